@@ -376,6 +376,12 @@ TdmReports::TdmReports(db::Connection *connection, db::Connection *writeConnecti
         source->setObjectName(QStringLiteral("ds") + QString::fromLatin1(group));
         m_sources[source->objectName().toLower()] = std::move(source);
     }
+    // The server's subject groups (bound once the catalogues are there) and two that stay unbound.
+    for (const char *name : {"dSFachgruppe", "dsVerkehrssprachen", "dsInformatik"}) {
+        auto source = std::make_unique<db::DataSource>();
+        source->setObjectName(QString::fromLatin1(name));
+        m_sources[source->objectName().toLower()] = std::move(source);
+    }
     for (auto &[name, q] : m_queries)
         m_holder->ConnectToDataset(q.get(), DMR, false);
     RechenfelderAnlegen();
@@ -408,7 +414,13 @@ db::Query *TdmReports::QueryByName(const QString &name) const
 db::DataSource *TdmReports::DataSourceByName(const QString &name) const
 {
     const auto it = m_sources.find(name.toLower());
-    return it == m_sources.end() ? nullptr : it->second.get();
+    if (it == m_sources.end())
+        return nullptr;
+    db::DataSource *source = it->second.get();
+    // The catalogue module may come after this one, and may be made anew after a sign-in.
+    if (!source->dataset() && it->first == u"dsfachgruppe" && rest::DM_REST)
+        source->setDataset(rest::DM_REST->mtblFachgruppen);
+    return source;
 }
 
 db::MemTable *TdmReports::MemTableByName(const QString &name) const

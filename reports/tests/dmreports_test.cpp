@@ -473,6 +473,36 @@ TEST_P(DmReportsTest, NationalityAndSubjectGroupRegister)
     EXPECT_TRUE(dm->ActiveDatasets().isEmpty());
 }
 
+TEST_P(DmReportsTest, SubjectGroupSourceShowsTheServerCatalogue)
+{
+    // two sources of the catalogue stay without data; the subject groups follow the server's table
+    for (const char *name : {"dsVerkehrssprachen", "dsInformatik"}) {
+        ASSERT_TRUE(dm->DataSourceByName(QString::fromLatin1(name))) << name;
+        EXPECT_FALSE(dm->DataSourceByName(QString::fromLatin1(name))->dataset()) << name;
+    }
+    ASSERT_TRUE(dm->DataSourceByName(QStringLiteral("dSFachgruppe")));
+    EXPECT_FALSE(dm->DataSourceByName(QStringLiteral("dSFachgruppe"))->dataset());
+    rest::CreateDM_REST();
+    ASSERT_TRUE(rest::DM_REST->mtblFachgruppen->loadRows(
+        {{0, QStringLiteral("FS"), 3, QStringLiteral("FS"), QStringLiteral("Fremdsprachen"), 2000, 9999, 1, 3,
+          0},
+         {0, QStringLiteral("NW"), 7, QStringLiteral("NW"), QStringLiteral("Naturwissenschaften"), 2000, 9999,
+          2, 7, 0}}));
+    db::Dataset *gruppen = dm->DataSourceByName(QStringLiteral("DSFACHGRUPPE"))->dataset();
+    ASSERT_EQ(gruppen, static_cast<db::Dataset *>(rest::DM_REST->mtblFachgruppen));
+    QStringList texte;
+    for (gruppen->first(); !gruppen->eof(); gruppen->next())
+        texte << gruppen->fieldByName(QStringLiteral("text"))->asString();
+    EXPECT_EQ(texte, (QStringList{QStringLiteral("Fremdsprachen"), QStringLiteral("Naturwissenschaften")}));
+    // a new catalogue module after the next sign-in is found again
+    rest::FreeDM_REST();
+    EXPECT_FALSE(dm->DataSourceByName(QStringLiteral("dSFachgruppe"))->dataset());
+    rest::CreateDM_REST();
+    EXPECT_EQ(dm->DataSourceByName(QStringLiteral("dSFachgruppe"))->dataset(),
+              static_cast<db::Dataset *>(rest::DM_REST->mtblFachgruppen));
+    rest::FreeDM_REST();
+}
+
 TEST_P(DmReportsTest, PositioningAndOverviewSubjects)
 {
     const QStringList rows = {
