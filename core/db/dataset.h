@@ -221,6 +221,9 @@ protected:
     {
         Bookmark id = 0;
         QVariantList values;
+        // Calculated and lookup values wait for their first read (a big list opens without
+        // computing rows nobody looks at).
+        bool calcPending = false;
     };
 
     // Subclasses: fill the records (and create fields when there are no persistent ones).
@@ -242,7 +245,7 @@ protected:
     void viewChanged(Bookmark keep) { rebuildView(keep); }
     std::vector<std::unique_ptr<Record>> &records() { return m_records; }
     QVariantList &editBuffer() { return m_editBuf; }
-    QVariantList *currentValues() { return m_view.empty() ? nullptr : &m_view[size_t(m_cur)]->values; }
+    QVariantList *currentValues();
     const QVariantList &oldBuffer() const { return m_oldBuf; }
     // Whether the field was set since edit or insert (unset fields still hold the old value).
     bool isAssigned(int fieldIndex) const { return m_assigned[size_t(fieldIndex)] != 0; }
@@ -258,10 +261,14 @@ private:
 
     bool fire(const Event &event);
     template <class Body> bool guarded(Body &&body);
-    const QVariantList *activeBuffer() const;
+    // The values fields read; `calculated`: the reader wants a calculated or lookup value.
+    const QVariantList *activeBuffer(bool calculated = true) const;
     QVariantList *writableBuffer(Field *field);
     bool setFieldValue(Field *field, const QVariant &value);
     void calcRecord(QVariantList &values);
+    // Computes the record's calculated values when they still wait for their first read.
+    void ensureCalc(Record *record) const;
+    void ensureCalc(const QList<int> &fieldIndexes);
     // The calculated values of the row in edit, computed when read rather than at every assignment.
     void freshenEditCalc() const;
     void indexCalcFields();
