@@ -668,8 +668,12 @@ void Dataset::finishOpen()
     prepareLookups();
     m_state = DatasetState::Browse;
     if (m_hasCalc)
-        for (auto &r : m_records)
-            r->calcPending = true;
+        for (auto &r : m_records) {
+            if (m_calcOnRead)
+                r->calcPending = true;
+            else
+                calcRecord(r->values);
+        }
     if (m_masterSource) {
         m_lastMasterValues = masterValues();
         m_masterKnown = true;

@@ -152,6 +152,11 @@ public:
     void setCheckRequired(bool on) { m_checkRequired = on; }
     bool autoCalcFields() const { return m_autoCalcFields; }
     void setAutoCalcFields(bool on) { m_autoCalcFields = on; }
+    // On: an open leaves the rows' calculated fields to their first read, so a big list opens
+    // without computing rows nobody looks at. Only for a calculation without side effects
+    // (one that sets nothing outside its own row).
+    bool calcOnRead() const { return m_calcOnRead; }
+    void setCalcOnRead(bool on) { m_calcOnRead = on; }
 
     // --- filter and sort: the filter text and OnFilterRecord apply while filtered is on.
     bool setFilter(const QString &expression); // false when it does not parse (see lastError)
@@ -319,6 +324,7 @@ private:
     bool m_emptyAsNull = false;
     bool m_checkRequired = true;
     bool m_autoCalcFields = true;
+    bool m_calcOnRead = false;
     bool m_hasCalc = false;
     bool m_editCalcStale = false; // the edit buffer's calculated values wait for a read
     // calculated and lookup field indexes, renewed with the field list

@@ -516,7 +516,8 @@ TEST_P(QueryTest, CalculatedFieldsOfTheRowInEditFollowEveryAssignmentWhenRead)
 }
 
 // A big list opens without computing rows nobody reads; whatever reads a calculated value (a
-// grid, a field, a filter, a sort, a locate, an edit) finds it computed.
+// grid, a field, a filter, a sort, a locate, an edit) finds it computed. Without the setting every
+// row is computed at the open, for calculations that set something outside their row.
 TEST_P(QueryTest, CalculatedFieldsOfARowAreComputedWhenTheRowIsFirstRead)
 {
     auto q = schueler(QStringLiteral("SELECT * FROM Schueler ORDER BY ID"));
@@ -526,8 +527,10 @@ TEST_P(QueryTest, CalculatedFieldsOfARowAreComputedWhenTheRowIsFirstRead)
     int rechnungen = 0;
     q->onCalcFields = [&rechnungen](Dataset &ds) {
         ++rechnungen;
-        ds.fieldByName(QStringLiteral("Gross"))->setValue(ds.fieldByName(QStringLiteral("Name"))->asString().toUpper());
+        ds.fieldByName(QStringLiteral("Gross"))
+            ->setValue(ds.fieldByName(QStringLiteral("Name"))->asString().toUpper());
     };
+    q->setCalcOnRead(true);
     ASSERT_TRUE(q->open()) << q->lastError().toStdString();
     ASSERT_EQ(q->recordCount(), 3);
     EXPECT_EQ(rechnungen, 0);
@@ -564,6 +567,12 @@ TEST_P(QueryTest, CalculatedFieldsOfARowAreComputedWhenTheRowIsFirstRead)
     EXPECT_EQ(gross->oldValue().toString(), q->fieldByName(QStringLiteral("Name"))->asString().toUpper());
     q->cancel();
     EXPECT_LE(rechnungen, 3);
+
+    q->close();
+    q->setCalcOnRead(false);
+    rechnungen = 0;
+    ASSERT_TRUE(q->open());
+    EXPECT_EQ(rechnungen, 3);
 }
 
 TEST_P(QueryTest, RefreshStaysOnTheSameKey)
