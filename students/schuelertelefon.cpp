@@ -97,6 +97,9 @@ void TSchuelerTelefon::Lese_Daten(qint64 id)
     };
     const QList<std::pair<QString, QString>> zeilen{{tel, art(tel, QStringLiteral("Festnetznummer"))},
                                                     {fax, art(fax, QStringLiteral("Fax-Nummer"))}};
+    // The rows copy the student's own numbers: nothing to offer back to the student (a new row
+    // would otherwise match an empty fax and offer to write the phone number there).
+    AutomaticScope automatic(*schueler);
     for (const auto &[nummer, bezeichnung] : zeilen) {
         if (nummer.isEmpty())
             continue;

@@ -466,6 +466,9 @@ void TDM1::bindStudentHandlers()
     };
     qrySchueler->afterScroll = [this](db::Dataset &) { schuelerGewechselt(); };
     qrySchueler->onCalcFields = [this](db::Dataset &) { calcSchueler(); };
+    // The list of a big school opens without computing every row; calcSchueler sets nothing
+    // outside its row.
+    qrySchueler->setCalcOnRead(true);
     qrySchueler->afterFieldsCreated = [this](TDMQuery &q) {
         if (db::Field *ortId = q.findField(QStringLiteral("Ort_ID")))
             ortId->onChange = [this](db::Field &f) {

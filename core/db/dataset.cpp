@@ -330,7 +330,7 @@ void Dataset::enableControls()
 
 // ---------------------------------------------------------------- buffers
 
-const QVariantList *Dataset::activeBuffer() const
+const QVariantList *Dataset::activeBuffer(bool calculated) const
 {
     if (m_calcBuf)
         return m_calcBuf;
@@ -338,9 +338,42 @@ const QVariantList *Dataset::activeBuffer() const
         return m_filterBuf;
     if (m_state == DatasetState::Edit || m_state == DatasetState::Insert)
         return &m_editBuf;
-    if (!m_view.empty())
-        return &m_view[size_t(m_cur)]->values;
+    if (!m_view.empty()) {
+        Record *r = m_view[size_t(m_cur)];
+        if (calculated)
+            ensureCalc(r);
+        return &r->values;
+    }
     return nullptr;
+}
+
+QVariantList *Dataset::currentValues()
+{
+    if (m_view.empty())
+        return nullptr;
+    Record *r = m_view[size_t(m_cur)];
+    ensureCalc(r);
+    return &r->values;
+}
+
+void Dataset::ensureCalc(Record *record) const
+{
+    if (!record->calcPending)
+        return;
+    record->calcPending = false;
+    const_cast<Dataset *>(this)->calcRecord(record->values);
+}
+
+void Dataset::ensureCalc(const QList<int> &fieldIndexes)
+{
+    bool berechnet = false;
+    for (int i : fieldIndexes)
+        if (i >= 0 && i < int(m_fields.size()) && !m_fields[size_t(i)]->isDataField())
+            berechnet = true;
+    if (!berechnet)
+        return;
+    for (Record *r : m_view)
+        ensureCalc(r);
 }
 
 QVariant Dataset::rowValue(int row, int fieldIndex) const
@@ -352,7 +385,10 @@ QVariant Dataset::rowValue(int row, int fieldIndex) const
             freshenEditCalc();
         return m_editBuf[fieldIndex];
     }
-    return m_view[size_t(row)]->values[fieldIndex];
+    Record *r = m_view[size_t(row)];
+    if (r->calcPending && !m_fields[size_t(fieldIndex)]->isDataField())
+        ensureCalc(r);
+    return r->values[fieldIndex];
 }
 
 bool Dataset::setFieldValue(Field *field, const QVariant &value)
@@ -541,8 +577,10 @@ void Dataset::recalculate()
 {
     if (!m_hasCalc || !isActive())
         return;
-    for (auto &r : m_records)
+    for (auto &r : m_records) {
+        r->calcPending = false;
         calcRecord(r->values);
+    }
     if (m_state == DatasetState::Edit || m_state == DatasetState::Insert)
         calcRecord(m_editBuf);
     ++m_generation;
@@ -630,8 +668,12 @@ void Dataset::finishOpen()
     prepareLookups();
     m_state = DatasetState::Browse;
     if (m_hasCalc)
-        for (auto &r : m_records)
-            calcRecord(r->values);
+        for (auto &r : m_records) {
+            if (m_calcOnRead)
+                r->calcPending = true;
+            else
+                calcRecord(r->values);
+        }
     if (m_masterSource) {
         m_lastMasterValues = masterValues();
         m_masterKnown = true;
@@ -695,6 +737,8 @@ bool Dataset::setActive(bool on)
 
 bool Dataset::acceptRecord(Record *record)
 {
+    // A detail link, the filter text or OnFilterRecord may read calculated values.
+    ensureCalc(record);
     if (!m_detailIdx.isEmpty()) {
         if (!m_masterKnown)
             return false;
@@ -727,6 +771,12 @@ void Dataset::sortView()
 {
     if (m_sort.isEmpty() || m_view.size() < 2)
         return;
+    {
+        QList<int> felder;
+        for (const auto &s : std::as_const(m_sort))
+            felder.append(s.first);
+        ensureCalc(felder);
+    }
     QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     const size_t n = m_view.size();
@@ -1158,6 +1208,7 @@ int Dataset::locateIndex(const QList<int> &fields, const QVariantList &values, L
             v = c;
         wanted.append(v);
     }
+    ensureCalc(fields);
     if (options & int(LocateOption::PartialKey)) {
         const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
         for (size_t r = 0; r < m_view.size(); ++r) {
@@ -1285,6 +1336,7 @@ bool Dataset::edit()
         return insert();
     if (!fire(beforeEdit))
         return false;
+    ensureCalc(m_view[size_t(m_cur)]);
     m_oldBuf = m_view[size_t(m_cur)]->values;
     m_editBuf = m_oldBuf;
     m_editCalcStale = false;
@@ -1480,6 +1532,7 @@ bool Dataset::post()
     m_oldBuf.clear();
     m_editCalcStale = false;
     m_state = DatasetState::Browse;
+    record->calcPending = false;
     if (m_hasCalc)
         calcRecord(record->values);
     ++m_generation;

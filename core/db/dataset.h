@@ -152,6 +152,11 @@ public:
     void setCheckRequired(bool on) { m_checkRequired = on; }
     bool autoCalcFields() const { return m_autoCalcFields; }
     void setAutoCalcFields(bool on) { m_autoCalcFields = on; }
+    // On: an open leaves the rows' calculated fields to their first read, so a big list opens
+    // without computing rows nobody looks at. Only for a calculation without side effects
+    // (one that sets nothing outside its own row).
+    bool calcOnRead() const { return m_calcOnRead; }
+    void setCalcOnRead(bool on) { m_calcOnRead = on; }
 
     // --- filter and sort: the filter text and OnFilterRecord apply while filtered is on.
     bool setFilter(const QString &expression); // false when it does not parse (see lastError)
@@ -221,6 +226,9 @@ protected:
     {
         Bookmark id = 0;
         QVariantList values;
+        // Calculated and lookup values wait for their first read (a big list opens without
+        // computing rows nobody looks at).
+        bool calcPending = false;
     };
 
     // Subclasses: fill the records (and create fields when there are no persistent ones).
@@ -242,7 +250,7 @@ protected:
     void viewChanged(Bookmark keep) { rebuildView(keep); }
     std::vector<std::unique_ptr<Record>> &records() { return m_records; }
     QVariantList &editBuffer() { return m_editBuf; }
-    QVariantList *currentValues() { return m_view.empty() ? nullptr : &m_view[size_t(m_cur)]->values; }
+    QVariantList *currentValues();
     const QVariantList &oldBuffer() const { return m_oldBuf; }
     // Whether the field was set since edit or insert (unset fields still hold the old value).
     bool isAssigned(int fieldIndex) const { return m_assigned[size_t(fieldIndex)] != 0; }
@@ -258,10 +266,14 @@ private:
 
     bool fire(const Event &event);
     template <class Body> bool guarded(Body &&body);
-    const QVariantList *activeBuffer() const;
+    // The values fields read; `calculated`: the reader wants a calculated or lookup value.
+    const QVariantList *activeBuffer(bool calculated = true) const;
     QVariantList *writableBuffer(Field *field);
     bool setFieldValue(Field *field, const QVariant &value);
     void calcRecord(QVariantList &values);
+    // Computes the record's calculated values when they still wait for their first read.
+    void ensureCalc(Record *record) const;
+    void ensureCalc(const QList<int> &fieldIndexes);
     // The calculated values of the row in edit, computed when read rather than at every assignment.
     void freshenEditCalc() const;
     void indexCalcFields();
@@ -312,6 +324,7 @@ private:
     bool m_emptyAsNull = false;
     bool m_checkRequired = true;
     bool m_autoCalcFields = true;
+    bool m_calcOnRead = false;
     bool m_hasCalc = false;
     bool m_editCalcStale = false; // the edit buffer's calculated values wait for a read
     // calculated and lookup field indexes, renewed with the field list

@@ -331,9 +331,10 @@ QVariant Field::lookupValue(const QVariantList &row)
 
 QVariant Field::value() const
 {
-    if (m_kind != FieldKind::Data)
+    const bool berechnet = m_kind != FieldKind::Data;
+    if (berechnet)
         m_dataset->freshenEditCalc();
-    const QVariantList *buf = m_dataset->activeBuffer();
+    const QVariantList *buf = m_dataset->activeBuffer(berechnet);
     return buf && m_index >= 0 ? (*buf)[m_index] : QVariant();
 }
 

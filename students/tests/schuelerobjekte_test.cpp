@@ -169,6 +169,17 @@ TEST_P(SchuelerGraph, PhoneRowsAreFilledFromTheStudentAndAChangedRowOffersItsNum
     EXPECT_EQ(wert(QStringLiteral("SELECT Telefon FROM Schueler WHERE ID=2")).toString(), u"0171 555");
     EXPECT_FALSE(AktSchueler->Automatic);
 
+    // Rows made from a student's phone without a fax ask nothing and leave the fax empty.
+    exec("UPDATE Schueler SET Telefon='0171 666', Fax=NULL WHERE ID=1");
+    gefragt.clear();
+    antworten = {{QStringLiteral("Soll die geänderte Nummer auch bei den Stammdaten"), Ja}};
+    listeAuf(1);
+    EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerTelefone WHERE Schueler_ID=1")), 1);
+    EXPECT_TRUE(wert(QStringLiteral("SELECT Fax FROM Schueler WHERE ID=1")).isNull());
+    EXPECT_FALSE(gefragt.contains(QStringLiteral("Soll die geänderte Nummer auch bei den Stammdaten "
+                                                 "aktualisiert werden?")));
+    EXPECT_FALSE(AktSchueler->Automatic);
+
     // A locked student only shows: no rows are made for it.
     exec("UPDATE Schueler SET Telefon='0251 1' WHERE ID=4");
     listeAuf(4);

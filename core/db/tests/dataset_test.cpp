@@ -515,6 +515,66 @@ TEST_P(QueryTest, CalculatedFieldsOfTheRowInEditFollowEveryAssignmentWhenRead)
               QVariant(QStringLiteral("Élodie")));
 }
 
+// A big list opens without computing rows nobody reads; whatever reads a calculated value (a
+// grid, a field, a filter, a sort, a locate, an edit) finds it computed. Without the setting every
+// row is computed at the open, for calculations that set something outside their row.
+TEST_P(QueryTest, CalculatedFieldsOfARowAreComputedWhenTheRowIsFirstRead)
+{
+    auto q = schueler(QStringLiteral("SELECT * FROM Schueler ORDER BY ID"));
+    q->addField(QStringLiteral("ID"), FieldType::Integer);
+    q->addField(QStringLiteral("Name"), FieldType::String, 40);
+    Field *gross = q->addField(QStringLiteral("Gross"), FieldType::String, 40, FieldKind::Calculated);
+    int rechnungen = 0;
+    q->onCalcFields = [&rechnungen](Dataset &ds) {
+        ++rechnungen;
+        ds.fieldByName(QStringLiteral("Gross"))
+            ->setValue(ds.fieldByName(QStringLiteral("Name"))->asString().toUpper());
+    };
+    q->setCalcOnRead(true);
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    ASSERT_EQ(q->recordCount(), 3);
+    EXPECT_EQ(rechnungen, 0);
+    const int spalte = gross->index();
+    EXPECT_EQ(q->rowValue(2, spalte).toString(), q->rowValue(2, 1).toString().toUpper());
+    EXPECT_EQ(rechnungen, 1);
+    q->rowValue(2, spalte);
+    q->rowValue(1, 0); // a data column needs no calculation
+    EXPECT_EQ(rechnungen, 1);
+
+    const QString letzter = q->rowValue(2, 1).toString().toUpper();
+    ASSERT_TRUE(q->locate(QStringLiteral("Gross"), letzter));
+    EXPECT_EQ(gross->asString(), letzter);
+    ASSERT_TRUE(q->setSortOrder(QStringLiteral("Name DESC")));
+    QStringList erwartet;
+    for (int r = 0; r < q->recordCount(); ++r)
+        erwartet << q->rowValue(r, 1).toString().toUpper();
+    ASSERT_TRUE(q->setSortOrder(QStringLiteral("Gross DESC")));
+    QStringList sortiert;
+    for (int r = 0; r < q->recordCount(); ++r)
+        sortiert << q->rowValue(r, spalte).toString();
+    EXPECT_EQ(sortiert, erwartet);
+    ASSERT_TRUE(q->setFilter(QStringLiteral("Gross = '") + letzter + QLatin1Char('\'')));
+    ASSERT_TRUE(q->setFiltered(true));
+    EXPECT_EQ(q->recordCount(), 1);
+    ASSERT_TRUE(q->setFiltered(false));
+
+    // A reopen leaves the rows uncomputed again; an edit starts from computed values.
+    q->close();
+    rechnungen = 0;
+    ASSERT_TRUE(q->open());
+    ASSERT_TRUE(q->last());
+    ASSERT_TRUE(q->edit());
+    EXPECT_EQ(gross->oldValue().toString(), q->fieldByName(QStringLiteral("Name"))->asString().toUpper());
+    q->cancel();
+    EXPECT_LE(rechnungen, 3);
+
+    q->close();
+    q->setCalcOnRead(false);
+    rechnungen = 0;
+    ASSERT_TRUE(q->open());
+    EXPECT_EQ(rechnungen, 3);
+}
+
 TEST_P(QueryTest, RefreshStaysOnTheSameKey)
 {
     auto q = schueler(QStringLiteral("SELECT * FROM Schueler ORDER BY Name"));
