@@ -59,6 +59,8 @@ std::vector<R> regelnAufbauen()
               "nur in einer zentralen Installation im Menü, dort ab Sitzungsbeginn gesperrt"));
     add(grund("Act_Extras_Unterrichts_Compare", G::Zustand, "ab Sitzungsbeginn gesperrt, ohne eigene Arbeit"));
     add(grund("Act_Extras_Fotos_Scale", G::Zustand, "skaliert nur, wenn Schüler ein Foto haben"));
+    add(grund("Act_Extras_Schulpflicht_Set", G::Zustand,
+              "nur vom 15. Mai bis zum 31. Juli, nie am Weiterbildungskolleg"));
     add(grund("Act_Extras_TransactionsLog_Show", G::Zustand, "sichtbar, solange das Transaktionsprotokoll läuft"));
 
     // --- Lehrkräfte: the teacher editor's operations

@@ -16,6 +16,7 @@
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerliste.h"
+#include "mainwindow/sessionstart.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "ui/ribbon.h"
 
@@ -84,6 +85,10 @@ TEST_P(AnmeldungsRechte, NoPageBeforeSignInThenWhatTheRightsLeave)
     QAction *vorlagen = fenster.Aktionen()->Aktion(QStringLiteral("Act_Schulverwaltung_ZeugnisvorlagenZuordnen"));
     ASSERT_TRUE(vorlagen);
     EXPECT_EQ(vorlagen->isVisible(), b.vorlagen);
+    // Compulsory schooling is set by hand only in the weeks before the school year ends.
+    QAction *schulpflicht = fenster.Aktionen()->Aktion(QStringLiteral("Act_Extras_Schulpflicht_Set"));
+    ASSERT_TRUE(schulpflicht);
+    EXPECT_EQ(schulpflicht->isVisible(), mainwindow::SchulpflichtAktionSichtbar(QDate::currentDate(), sfGY));
 
     QMenu *menu = fenster.SchuelerListe()->mnuSchueler;
     ASSERT_TRUE(menu);
