@@ -162,7 +162,7 @@ std::vector<R> regelnAufbauen()
         recht(n, 33, "Reports anlegen und bearbeiten");
     for (const char *n : {"Act_Reports_ReportCut", "Act_Reports_ReportDelete"})
         recht(n, 34, "Reports löschen");
-    recht("Act_Print_GrundschulZeugnisseZuordnen", 33, "Zeugnisvorlagen zuordnen");
+    recht("Act_Print_GrundschulZeugnisseZuordnen", 33, "Zeugnisse zuordnen");
     recht("Act_Schulverwaltung_ZeugnisvorlagenZuordnen", 62, "Stammdaten (Administrator oder Recht 62)");
     // both show only while their catalogue is writable, which takes right 62 (and the main site)
     recht("Act_Katalog_Faecher_Load", 62, "nur, wenn der Benutzer die Fächer ändern darf");
@@ -278,9 +278,12 @@ QString ZensusListe()
     }
     // Entries of the menus and pop-ups that are no actions of the table.
     for (const TZensusRegel &r : ZensusRegeln())
-        if (!AktionsZeile(QString::fromUtf8(r.name)))
-            zeilen << QStringLiteral("%1\t\tMenü\t%2: %3")
-                          .arg(QString::fromUtf8(r.name), ZensusGrundText(r.grund), QString::fromUtf8(r.text));
+        if (!AktionsZeile(QString::fromUtf8(r.name))) {
+            const QString grund =
+                ZensusGrundText(r.grund) + (r.recht != 0 ? QStringLiteral(" (") + recht(r.recht) + QLatin1Char(')')
+                                                         : QString());
+            zeilen << QStringLiteral("%1\t\tMenü\t%2: %3").arg(QString::fromUtf8(r.name), grund, QString::fromUtf8(r.text));
+        }
     return zeilen.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
