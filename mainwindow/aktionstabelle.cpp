@@ -564,8 +564,14 @@ void TAktionsTabelle::Aktualisieren()
                     if (b->defaultAction() && b->defaultAction()->isVisible())
                         etwas = true;
             }
-            m_ribbon->setPageVisible(p, etwas && !p->property(kRibbonSeiteGesperrt).toBool());
+            m_ribbon->setPageVisible(p, m_seitenFrei && etwas && !p->property(kRibbonSeiteGesperrt).toBool());
         }
+}
+
+void TAktionsTabelle::SeitenFreigeben(bool frei)
+{
+    m_seitenFrei = frei;
+    Aktualisieren();
 }
 
 void TAktionsTabelle::Ausfuehren(QAction *a)

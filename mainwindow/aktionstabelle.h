@@ -248,6 +248,8 @@ public:
     void RibbonFuellen(TRibbon *ribbon);
     // The registries are checked again: an action shows when its module registered.
     void Aktualisieren();
+    // Without a signed-in user no page shows: every page needs a right or the open school.
+    void SeitenFreigeben(bool frei);
     // The shared handler (also used by tests to run an action as if clicked).
     void Ausfuehren(QAction *aktion);
 
@@ -268,6 +270,7 @@ private:
     QHash<QString, QAction *> m_aktionen;
     QList<QAction *> m_reihenfolge;
     QPointer<TRibbon> m_ribbon;
+    bool m_seitenFrei = true;
 };
 
 } // namespace mainwindow

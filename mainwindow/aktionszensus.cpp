@@ -59,6 +59,8 @@ std::vector<R> regelnAufbauen()
               "nur in einer zentralen Installation im Menü, dort ab Sitzungsbeginn gesperrt"));
     add(grund("Act_Extras_Unterrichts_Compare", G::Zustand, "ab Sitzungsbeginn gesperrt, ohne eigene Arbeit"));
     add(grund("Act_Extras_Fotos_Scale", G::Zustand, "skaliert nur, wenn Schüler ein Foto haben"));
+    add(grund("Act_Extras_Schulpflicht_Set", G::Zustand,
+              "nur vom 15. Mai bis zum 31. Juli, nie am Weiterbildungskolleg"));
     add(grund("Act_Extras_TransactionsLog_Show", G::Zustand, "sichtbar, solange das Transaktionsprotokoll läuft"));
 
     // --- Lehrkräfte: the teacher editor's operations
@@ -90,7 +92,11 @@ std::vector<R> regelnAufbauen()
     add(nicht("Act_GroupProcesses_Teilleistungen", {sfG, sfBA}, "keine Teilleistungen an dieser Schulform"));
 
     // --- Kataloge
-    add(nur("Act_Katalog_Kindergaerten", {sfG}, "Kindergärten nur an der Grundschule"));
+    add(nur("Act_Katalog_Kindergaerten", {sfG, sfV, sfS, sfFW, sfPS, sfBA},
+            "Kindergärten nur an Schulformen mit Angaben zur Vorschulentwicklung"));
+    add(nicht("Act_Schulverwaltung_AKZ", bk, "Ankreuzzeugnisse gibt es nicht am Berufskolleg"));
+    add(nicht("Act_Schulverwaltung_ZeugnisvorlagenZuordnen", {sfG, sfS},
+              "Grund- und Förderschule ordnen ihre Zeugnisse über \"Grundschulzeugnisse zuordnen\" zu"));
     add(nicht("Act_Katalog_FoerderSchweRPunkte", {sfBA}, "ohne Förderschwerpunkte an dieser Schulform"));
     add(nur("Act_Katalog_Berufe", berufsbildend, "Berufe nur an berufsbildenden Schulen"));
     add(nur("Act_Katalog_EinschulungsArten", berufsbildend, "Einschulungsarten nur an berufsbildenden Schulen"));
@@ -137,7 +143,12 @@ std::vector<R> regelnAufbauen()
                           "Act_SchuelerEd_Lock", "Act_SchuelerEd_Unlock"})
         recht(n, 12, "Schülerdaten ändern");
     recht("Act_SchuelerEd_Delete", 13, "Schüler löschen");
-    recht("mniSuSLoeschmarkierungAufheben", 13, "Schüler löschen");
+    recht("mniEntloeschen", 12, "Schülerdaten ändern");
+    recht("mniEntloeschen", 13, "Schüler löschen");
+    add(grund("mniEntloeschen", G::Zustand, "nur bei einem Schüler mit Löschmarkierung"));
+    recht("mniCopyNamesToClip", 42, "Daten exportieren");
+    recht("mniExpOrtToExcel", 42, "Daten exportieren");
+    recht("mniZuPerGruppeHinzu", 75, "allgemeine Personengruppen (Recht 12 oder 75)");
     recht("Act_KatalogExt_Floskeln_DeleteAll", RechtAdmin, "alle Floskeln löschen");
     recht("Act_KatalogExt_Floskeln_ImpOrt", 62, "Kataloge bearbeiten");
     recht("Act_KatalogExt_AnkrFloskeln_ImpOrt", 62, "Kataloge bearbeiten");
@@ -147,9 +158,15 @@ std::vector<R> regelnAufbauen()
     recht("Act_DatenAust_ExcelNotenDaten_Import", 41, "Daten importieren");
     recht("Act_SchuelerEd_RepOrts_Main", 32, "Reports (Recht 31) oder Standard-Formulare (Recht 32)");
     for (const char *n : {"Act_Reports_ReportCreate", "Act_Reports_ReportEdit", "Act_Reports_ReportRename",
-                          "Act_Reports_ReportCopy", "Act_Reports_ReportCut", "Act_Reports_ReportPaste",
-                          "Act_Reports_ReportDelete"})
-        recht(n, 31, "Reports bearbeiten");
+                          "Act_Reports_ReportCopy", "Act_Reports_ReportPaste"})
+        recht(n, 33, "Reports anlegen und bearbeiten");
+    for (const char *n : {"Act_Reports_ReportCut", "Act_Reports_ReportDelete"})
+        recht(n, 34, "Reports löschen");
+    recht("Act_Print_GrundschulZeugnisseZuordnen", 33, "Zeugnisse zuordnen");
+    recht("Act_Schulverwaltung_ZeugnisvorlagenZuordnen", 62, "Stammdaten (Administrator oder Recht 62)");
+    // both show only while their catalogue is writable, which takes right 62 (and the main site)
+    recht("Act_Katalog_Faecher_Load", 62, "nur, wenn der Benutzer die Fächer ändern darf");
+    recht("Act_Katalog_StdTafel_Standard", 62, "nur, wenn der Benutzer die Stundentafeln ändern darf");
     recht("tbpgVerwaltung", 61, "die Seite \"Verwaltung\"");
     recht("tbpgLehrer", 91, "die Seite \"Lehrkräfte\" (eines der Rechte 91, 92, 94 und 95)");
     for (const char *n : {"Act_Lehrer_DatenImportieren", "Act_Lehrer_StundenBerechnen"})
@@ -261,9 +278,12 @@ QString ZensusListe()
     }
     // Entries of the menus and pop-ups that are no actions of the table.
     for (const TZensusRegel &r : ZensusRegeln())
-        if (!AktionsZeile(QString::fromUtf8(r.name)))
-            zeilen << QStringLiteral("%1\t\tMenü\t%2: %3")
-                          .arg(QString::fromUtf8(r.name), ZensusGrundText(r.grund), QString::fromUtf8(r.text));
+        if (!AktionsZeile(QString::fromUtf8(r.name))) {
+            const QString grund =
+                ZensusGrundText(r.grund) + (r.recht != 0 ? QStringLiteral(" (") + recht(r.recht) + QLatin1Char(')')
+                                                         : QString());
+            zeilen << QStringLiteral("%1\t\tMenü\t%2: %3").arg(QString::fromUtf8(r.name), grund, QString::fromUtf8(r.text));
+        }
     return zeilen.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

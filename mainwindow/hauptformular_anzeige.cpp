@@ -199,6 +199,9 @@ bool Tfrm_Hauptformular::FensterEinrichten()
     umgebung.StatusText = [this](int panel, const QString &text) { m_schuelerHost->panelText(panel, text); };
     umgebung.Meldung = [](const QString &text) { ui::MessageDialog(text, ui::mtInformation, ui::mbOK); };
     m_kartei->Einrichten(umgebung);
+    // The pages the user's rights left show from here on, the student page first.
+    if (m_aktionen)
+        m_aktionen->SeitenFreigeben(true);
     if (m_ribbon)
         m_ribbon->setActivePage(QStringLiteral("Schüler"));
     m_splitter->show();

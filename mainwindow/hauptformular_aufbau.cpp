@@ -187,6 +187,8 @@ void Tfrm_Hauptformular::RibbonFuellen()
     });
     menuBar()->hide();
     m_ribbon->setActivePage(verwaltung);
+    // Until a user signs in, the window offers only the file menu (printer, info, end).
+    m_aktionen->SeitenFreigeben(false);
 
     // Our own pictures from the icon pack beside the program; without the pack the buttons show text.
     m_icons = std::make_unique<TIconHandlerDB>(QStringLiteral("Tessil3"));

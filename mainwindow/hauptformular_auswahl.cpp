@@ -19,6 +19,7 @@
 #include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/gruppen/gruppenanbindung.h"
 #include "mainwindow/hauptformular_intern.h"
+#include "mainwindow/karteiregeln.h"
 #include "mainwindow/kategoriefilter.h"
 #include "mainwindow/listenbefehle.h"
 #include "mainwindow/schuelermail.h"
@@ -163,7 +164,7 @@ void Tfrm_Hauptformular::AuswahlEinrichten()
 void Tfrm_Hauptformular::ListenBefehleEinrichten()
 {
     QMenu *menu = m_liste->mnuSchueler;
-    if (!menu || menu->findChild<QAction *>(QStringLiteral("mniSuSLoeschmarkierungAufheben")))
+    if (!menu || menu->findChild<QAction *>(QStringLiteral("mniEntloeschen")))
         return;
     if (!menu->isEmpty())
         menu->addSeparator();
@@ -178,7 +179,7 @@ void Tfrm_Hauptformular::ListenBefehleEinrichten()
     ListenMarkierungEinrichten(menu);
 
     QAction *undelete =
-        hfaAktion(menu, "mniSuSLoeschmarkierungAufheben", QStringLiteral("Löschmarkierung aufheben"));
+        hfaAktion(menu, "mniEntloeschen", QStringLiteral("Löschmarkierung aufheben"));
     connect(undelete, &QAction::triggered, this, [this] {
         if (!DM1)
             return;
@@ -191,11 +192,16 @@ void Tfrm_Hauptformular::ListenBefehleEinrichten()
     });
 
     QAction *gruppe =
-        hfaAktion(menu, "mniSuSPersonengruppe",
+        hfaAktion(menu, "mniZuPerGruppeHinzu",
                   QStringLiteral("Markierte Datensätze zu allgemeiner Personengruppe hinzufügen"));
     connect(gruppe, &QAction::triggered, this, [this] {
         if (!DM1 || !EigeneSchuleObj)
             return;
+        if (!mainwindow::ListenBefehlErlaubt(mainwindow::TListenBefehl::Personengruppe,
+                                             [this](int r) { return Darf(r); })) {
+            hfaFehler(QStringLiteral("Sie haben nicht das Recht, Personengruppen zu bearbeiten."));
+            return;
+        }
         QStringList fehler;
         mainwindow::MarkierteZuPersonengruppe(*DM1->connection(), *EigeneSchuleObj,
                                               m_liste->AusgewaehlteZeilen(), qint32(m_liste->AktuelleID()),
@@ -204,16 +210,25 @@ void Tfrm_Hauptformular::ListenBefehleEinrichten()
             hfaFehler(fehler.join(QLatin1Char('\n')));
     });
 
-    QAction *kopieren = hfaAktion(menu, "mniSuSZwischenablage",
+    // What leaves the program is an export: right 42, checked again when it runs.
+    const auto exportErlaubt = [this] {
+        if (mainwindow::ListenBefehlErlaubt(mainwindow::TListenBefehl::Export, [this](int r) { return Darf(r); }))
+            return true;
+        hfaFehler(QStringLiteral("Sie haben nicht das Recht, Daten zu exportieren."));
+        return false;
+    };
+    QAction *kopieren = hfaAktion(menu, "mniCopyNamesToClip",
                                   QStringLiteral("Markierte Datensätze in Zwischenablage kopieren"));
-    connect(kopieren, &QAction::triggered, this, [this] {
-        if (AktSchueler)
+    connect(kopieren, &QAction::triggered, this, [this, exportErlaubt] {
+        if (AktSchueler && exportErlaubt())
             AktSchueler->CopyNamesToClipboard(m_liste->grdSchueler);
     });
 
-    QAction *excel = hfaAktion(menu, "mniSuSExcelExport",
+    QAction *excel = hfaAktion(menu, "mniExpOrtToExcel",
                                QStringLiteral("Markierte Datensätze in Excel-Datei exportieren"));
-    connect(excel, &QAction::triggered, this, [this] {
+    connect(excel, &QAction::triggered, this, [this, exportErlaubt] {
+        if (!exportErlaubt())
+            return;
         // The grid export clears the grid's selection, which here are the user's marks: keep them.
         const QList<qint32> marken = m_liste->Markierte().IDs();
         mainwindow::MarkierteInExcelExportieren(
@@ -328,14 +343,19 @@ void Tfrm_Hauptformular::ListenMenueAnpassen()
         return;
     auto aktion = [menu](const char *name) { return menu->findChild<QAction *>(QString::fromLatin1(name)); };
     const bool zeilen = m_liste->AktuelleID() > 0;
-    if (QAction *a = aktion("mniSuSLoeschmarkierungAufheben"))
+    if (QAction *a = aktion("mniEntloeschen")) {
+        // shown as the card header says for the current student; taking the mark back is right 13's
+        if (mainwindow::TSchuelerKartei *k = Kartei()) {
+            const mainwindow::TLayoutZustand kopf = mainwindow::SchuelerKopfAnpassen(k->Eingabe(), QString());
+            if (const auto s = kopf.find(QStringLiteral("mniEntloeschen")); s != kopf.end() && s->second.visible)
+                a->setVisible(*s->second.visible);
+        }
         a->setEnabled(zeilen && Darf(13));
-    for (const char *name : {"mniSuSPersonengruppe", "mniSuSZwischenablage", "mniSuSExcelExport", "mnuAuswahlAlle",
+    }
+    for (const char *name : {"mniZuPerGruppeHinzu", "mniCopyNamesToClip", "mniExpOrtToExcel", "mnuAuswahlAlle",
                              "mnuAuswahlKomplement", "mniSuSSchuelerGruppe"})
         if (QAction *a = aktion(name))
             a->setEnabled(zeilen);
-    if (QAction *a = aktion("mniSuSPersonengruppe"))
-        a->setVisible(EigeneSchuleObj != nullptr);
     if (QAction *a = aktion("mniSuSSchuelerGruppe"))
         a->setVisible(masterdata::SchuelerListeObjekt() != nullptr);
     if (QAction *a = aktion("mniBasisdatenUebernehmen"))

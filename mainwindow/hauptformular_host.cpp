@@ -18,6 +18,7 @@
 #include "core/datamodule/dm1.h"
 #include "core/school/eigeneschule.h"
 #include "core/school/schoolhooks.h"
+#include "mainwindow/backstagemenues.h"
 #include "mainwindow/dialoge/zeugnisbemfenster.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/kategoriefilter.h"
@@ -248,6 +249,9 @@ void Tfrm_Hauptformular::LayoutAnpassen()
     // Pages the rights opened again show when they have something to offer.
     if (m_aktionen)
         m_aktionen->Aktualisieren();
+    // The catalogue menu lists the actions the layout left visible, and only those.
+    if (m_backstage && m_backstage->KatalogMenu() && m_backstage->KatalogMenu()->Items().Count() > 0)
+        m_backstage->KatalogMenueFuellen();
 }
 
 bool Tfrm_Hauptformular::FormKeyDown(QKeyEvent *event)

@@ -213,6 +213,11 @@ bool Tfrm_Hauptformular::SitzungStarten()
     start.setzen(QStringLiteral("SchulpflichtAktion"), [this] {
         m_schulpflichtAktionSichtbar =
             mainwindow::SchulpflichtAktionSichtbar(QDate::currentDate(), EigeneSchuleObj->SF());
+        // outside the weeks before the school year's end the tools do not offer it
+        if (QAction *a = m_aktionen ? m_aktionen->Aktion(QStringLiteral("Act_Extras_Schulpflicht_Set")) : nullptr) {
+            a->setProperty("tessilFesteAusblendung", !m_schulpflichtAktionSichtbar);
+            a->setVisible(m_schulpflichtAktionSichtbar);
+        }
         return true;
     });
     start.setzen(QStringLiteral("FensterTitelSetzen"), [this] {

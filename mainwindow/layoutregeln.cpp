@@ -850,7 +850,8 @@ const QHash<QString, QString> &lrGebauteNamen()
         {QStringLiteral("lcbxEinschulungsartASD"), QStringLiteral("cbxEinschulungsartASD")},
         {QStringLiteral("mniFotoLaden"), QStringLiteral("actFotoLaden")},
         {QStringLiteral("mniFotoLoeschen"), QStringLiteral("actFotoLoeschen")},
-        {QStringLiteral("mniSammelEMailBetriebe"), QStringLiteral("mniSuSEMailBetriebe")}};
+        {QStringLiteral("mniSammelEMailBetriebe"), QStringLiteral("mniSuSEMailBetriebe")},
+        {QStringLiteral("mniZRV"), QStringLiteral("Act_Schulverwaltung_ZeugnisvorlagenZuordnen")}};
     return namen;
 }
 

@@ -125,6 +125,17 @@ bool LoeschmarkierungAufheben(db::Connection &conn, const QString &ids, bool dar
     return true;
 }
 
+bool ListenBefehlErlaubt(TListenBefehl befehl, const std::function<bool(int)> &darf)
+{
+    switch (befehl) {
+    case TListenBefehl::Personengruppe:
+        return darf(12) || darf(75);
+    case TListenBefehl::Export:
+        return darf(42);
+    }
+    return false;
+}
+
 QList<TGruppenSchueler> GruppenSchuelerLesen(db::Connection &conn, const QList<qint32> &ids)
 {
     QList<TGruppenSchueler> ergebnis;

@@ -66,6 +66,13 @@ void ListenFarbenAnbinden(DataGrid *grid, std::function<TSchulForm()> schulform,
 // when the IDs are no list of numbers or the statement failed.
 bool LoeschmarkierungAufheben(db::Connection &conn, const QString &ids, bool darf13, QString *fehler);
 
+// The pop-up's entries that the layout shows by right, and that test the right again when they run.
+enum class TListenBefehl {
+    Personengruppe, // to a general person group: right 12 or 75
+    Export          // to the clipboard or a spreadsheet: right 42
+};
+bool ListenBefehlErlaubt(TListenBefehl befehl, const std::function<bool(int)> &darf);
+
 // ---- person group
 
 // What the person group takes of a student.

@@ -237,6 +237,7 @@ TRibbonPage *TRibbon::addPage(const QString &caption, const QString &objectName)
     const QSignalBlocker blocker(m_tabs); // the first page is active without a change
     m_tabs->addTab(caption);
     m_pages->setCurrentIndex(m_tabs->currentIndex());
+    m_pages->setVisible(!m_minimized);
     return p;
 }
 
@@ -304,8 +305,23 @@ void TRibbon::setPageVisible(TRibbonPage *page, bool visible)
                 m_tabs->setCurrentIndex(k);
                 break;
             }
+    // The first page shown after none was is the active one, without a change (as the first page added).
+    if (visible && !m_tabs->isTabVisible(m_tabs->currentIndex())) {
+        const QSignalBlocker blocker(m_tabs);
+        m_tabs->setCurrentIndex(i);
+    }
     m_pages->setCurrentIndex(m_tabs->currentIndex());
+    // With every page hidden no page's buttons may show beneath the empty tab bar.
+    m_pages->setVisible(!m_minimized && hasVisiblePage());
     fitPageHeight();
+}
+
+bool TRibbon::hasVisiblePage() const
+{
+    for (int k = 0; k < m_tabs->count(); ++k)
+        if (m_tabs->isTabVisible(k))
+            return true;
+    return false;
 }
 
 bool TRibbon::isPageVisible(const TRibbonPage *page) const
@@ -318,7 +334,7 @@ void TRibbon::setMinimized(bool minimized)
 {
     const bool changed = minimized != m_minimized;
     m_minimized = minimized;
-    m_pages->setVisible(!minimized);
+    m_pages->setVisible(!minimized && hasVisiblePage());
     m_minimizeButton->setArrowType(minimized ? Qt::DownArrow : Qt::UpArrow);
     m_minimizeButton->setToolTip(minimized ? QStringLiteral("Menüband wiederherstellen")
                                            : QStringLiteral("Menüband minimieren"));

@@ -86,6 +86,7 @@ public:
 
     // Hiding the active page makes the first shown page active.
     void setPageVisible(TRibbonPage *page, bool visible);
+    bool hasVisiblePage() const;
     bool isPageVisible(const TRibbonPage *page) const;
 
     // Minimised, only the tabs are shown.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "mainwindow/aktionshost.h"
+#include "mainwindow/aktionstabelle.h"
 #include "mainwindow/mainwindow.h"
 #include "ui/ribbon.h"
 
@@ -23,6 +24,11 @@ TEST(AktionsHost, WindowShellPagesModesAndNoSession)
     } aufraeumen;
     THauptformularAktionsHost host(fenster);
 
+    // Nobody signed in: no page shows, none becomes active.
+    host.RibbonSeiteAktivieren(QStringLiteral("tbpgSchueler"));
+    EXPECT_NE(fenster.Ribbon()->activePage()->objectName(), QStringLiteral("tbpgSchueler"));
+    // The pages as the window shows them once a session set it up.
+    fenster.Aktionen()->SeitenFreigeben(true);
     host.RibbonSeiteAktivieren(QStringLiteral("tbpgSchueler"));
     ASSERT_TRUE(fenster.Ribbon()->activePage());
     EXPECT_EQ(fenster.Ribbon()->activePage()->objectName(), QStringLiteral("tbpgSchueler"));

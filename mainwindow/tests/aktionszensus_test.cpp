@@ -18,10 +18,12 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/datamodule/dm1.h"
+#include "core/db/connection.h"
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "core/school/markierteschueler.h"
@@ -131,6 +133,7 @@ struct Bild
     bool nachfragen = false;
     QString gesperrt;
     int optionen = -1;
+    QString autoBerechnung; // the automatic processes ran
 
     QStringList unterschiede(const Bild &n) const
     {
@@ -171,25 +174,15 @@ struct Bild
             d << QStringLiteral("Sperre");
         if (n.optionen != optionen)
             d << QStringLiteral("Einstellungsseite");
+        if (n.autoBerechnung != autoBerechnung)
+            d << QStringLiteral("automatische Prozesse");
         return d;
     }
 };
 
 // Findings of the walk not mended yet, each with what is known of it. The test prints every one it
 // meets and fails on anything else; an entry goes once its finding is mended.
-const std::pair<const char *, const char *> kOffen[] = {
-    {"Aktion Act_Lehrer_", "the teacher list as a mode of its own with its form is being built"},
-    {"Aktion Act_Katalog_Kindergaerten", "the layout hides the catalogue at every school form"},
-    {"Aktion Act_Schulverwaltung_AKZ", "hidden at one school form by the layout, reason not written down"},
-    {"Aktion Act_Extras_AutoProcess_StArt", "no visible change at one school form"},
-    {"Aktion Act_Katalog_StdTafel_Standard", "hidden although the school form is one it is for"},
-    {"Aktion Act_Katalog_Faecher_Load", "hidden although the school form is one it is for"},
-    {"Aktion Act_Print_GrundschulZeugnisseZuordnen", "disabled by the layout, reason not written down"},
-    {"Seite tbpgSchueler", "from another page back to \"Schüler\" the walk sees no change; not examined"},
-    {"Aktion Act_Reports_Report", "the report explorer hides its editing actions beyond right 31"},
-    {"Kataloge Kindergärten", "entry of an action the layout hides"},
-    {"Kataloge Angaben für Ankreuzzeugnisse", "entry of an action the layout hides"},
-};
+const std::vector<std::pair<const char *, const char *>> kOffen = {};
 
 struct Fall
 {
@@ -256,6 +249,10 @@ protected:
                 b.optionen = int(o->AktuelleSeite());
 
         b.nachfragen = m_fenster->SchuelerListe()->FSchuljahrNachfragen;
+        // A school where the checks find nothing shows nothing: the processes note their run.
+        if (m_autoBerechnungLesen && DM1 && DM1->connection())
+            b.autoBerechnung =
+                DM1->connection()->scalar(QStringLiteral("select AutoBerechnung from Tessil_Verwaltung")).toString();
         if (DM1 && DM1->qrySchueler->isActive() && !DM1->qrySchueler->isEmpty())
             if (db::Field *f = DM1->qrySchueler->findField(QStringLiteral("Gesperrt")))
                 b.gesperrt = f->asString();
@@ -411,6 +408,9 @@ protected:
             m_fenster->Kartei()->Kartei->setCurrentIndex(1);
         if (name == QLatin1String("Act_Extras_AufnahmeYear_Reset"))
             liste->FSchuljahrNachfragen = false;
+        m_autoBerechnungLesen = name == QLatin1String("Act_Extras_AutoProcess_StArt");
+        if (m_autoBerechnungLesen)
+            DM1->connection()->execute(QStringLiteral("update Tessil_Verwaltung set AutoBerechnung=NULL"));
         if (name == QLatin1String("Act_Erzieherdaten_InZwischenablage") || name == QLatin1String("mniErzAdresseKopieren"))
             karteZeigen(m_fenster->Kartei()->findChild<QWidget *>(QStringLiteral("grdErz")));
         if (name.startsWith(QLatin1String("pmnuEditor/")))
@@ -427,6 +427,7 @@ protected:
     QStringList m_fehler;
     // A forwarded action reached a form that knew it.
     bool m_erreicht = false;
+    bool m_autoBerechnungLesen = false;
     // Runs after the reset, before the picture the action is compared with.
     std::function<void()> m_vor;
 };
@@ -530,7 +531,7 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
     for (TRibbonPage *p : ribbon->pages()) {
         const QString name = p->objectName().isEmpty() ? p->caption() : p->objectName();
         // From the page "Schüler" to each other page, and from "Kataloge" back to it.
-        if (p->caption() == QLatin1String("Schüler"))
+        if (p->caption() == QStringLiteral("Schüler"))
             m_vor = [ribbon] { ribbon->setActivePage(ribbon->page(QStringLiteral("Kataloge"))); };
         pruefen(QStringLiteral("Seite"), name, ribbon->isPageVisible(p), true, nullptr,
                 [ribbon, p] { ribbon->setActivePage(p); });
@@ -659,10 +660,10 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
 
     QStringList unerklaert;
     for (const QString &f : std::as_const(m_fehler)) {
-        const auto offen = std::find_if(std::begin(kOffen), std::end(kOffen), [&f](const auto &o) {
+        const auto offen = std::find_if(kOffen.begin(), kOffen.end(), [&f](const auto &o) {
             return f.startsWith(QString::fromUtf8(o.first));
         });
-        if (offen == std::end(kOffen))
+        if (offen == kOffen.end())
             unerklaert << f;
         else
             std::cout << "[ OFFEN    ] " << f.toStdString() << " (" << offen->second << ")\n";

@@ -176,8 +176,8 @@ TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool
         auto eintrag = [&](const char *name) {
             return menu->findChild<QAction *>(QString::fromLatin1(name));
         };
-        ASSERT_TRUE(eintrag("mniSuSExcelExport"));
-        eintrag("mniSuSExcelExport")->trigger();
+        ASSERT_TRUE(eintrag("mniExpOrtToExcel"));
+        eintrag("mniExpOrtToExcel")->trigger();
         if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
                               {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) == 0) {
             QProcess p;
@@ -238,11 +238,11 @@ TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool
         EXPECT_TRUE(papierkorb.contains(x3));
         EXPECT_EQ(listenIDs(), papierkorb);
         fenster.SchuelerListe()->mnuSchueler->aboutToShow();
-        ASSERT_TRUE(eintrag("mniSuSLoeschmarkierungAufheben"));
-        EXPECT_FALSE(eintrag("mniSuSLoeschmarkierungAufheben")->isEnabled());
+        ASSERT_TRUE(eintrag("mniEntloeschen"));
+        EXPECT_FALSE(eintrag("mniEntloeschen")->isEnabled());
         EXPECT_TRUE(eintrag("Act_Auswahl_FilterFehlEndeEintraege")->isVisible()); // its dialog is registered
-        eintrag("mniSuSLoeschmarkierungAufheben")->setEnabled(true);               // whatever the menu shows
-        eintrag("mniSuSLoeschmarkierungAufheben")->trigger();
+        eintrag("mniEntloeschen")->setEnabled(true);               // whatever the menu shows
+        eintrag("mniEntloeschen")->trigger();
         EXPECT_EQ(messages.last(),
                   QStringLiteral("Sie haben nicht das Recht, Löschmarkierungen aufzuheben."));
         EXPECT_EQ(spalte(c, "Geloescht", x3), QStringLiteral("+"));

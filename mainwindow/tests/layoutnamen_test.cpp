@@ -174,16 +174,6 @@ const std::set<QString> &NochNichtGebaut()
         "memFoerderBemGS",
         "memVersetzungBem",
         "memVersetzungBemGS",
-        // student list pop-up: built with the list's entries
-        "mniCopyNamesToClip",
-        // student list pop-up, for a deleted student
-        "mniEntloeschen",
-        // student list pop-up: built with the list's entries
-        "mniExpOrtToExcel",
-        // the administration ribbon's "Zeugnisvorlagen zuordnen"
-        "mniZRV",
-        // student list pop-up ("… zu individueller Schülergruppe hinzufügen")
-        "mniZuPerGruppeHinzu",
         "navAlleSchulen",
         "navLeistungen",
         "pnlAbschlBK",
@@ -191,7 +181,17 @@ const std::set<QString> &NochNichtGebaut()
         "pnlGesamtnoten",
         "pnlIndivR2",
         "pnlIndivR4a",
-        // a field mask of the grade-level object, not a control
+    };
+    return namen;
+}
+
+// Names a rule gives to something that is no control of the window, each with the reason.
+const std::set<QString> &KeineSteuerelemente()
+{
+    static const std::set<QString> namen{
+        // The edit mask of the grade-level object's statistics key: the grade-level editor offers
+        // the keys of the statistics catalogue as a pick list, and a two-digit mask would refuse
+        // the keys "EF", "Q1" and "Q2" that the same rule's school forms use.
         "Jahrgaenge.ASDJahrgang",
     };
     return namen;
@@ -263,7 +263,7 @@ TEST_P(LayoutNamen, EveryNameARuleAddressesIsCarriedByTheSignedInWindow)
         alle[name];
     TLayoutZustand erwartet;
     for (const auto &[name, s] : alle)
-        if (!NochNichtGebaut().count(name))
+        if (!NochNichtGebaut().count(name) && !KeineSteuerelemente().count(name))
             erwartet[name];
     const QStringList fehlend = LayoutNamenOhneZiel(&anmeldung.fenster(), erwartet);
     TLayoutZustand ausstehend;

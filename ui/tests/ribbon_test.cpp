@@ -171,6 +171,20 @@ TEST(Ribbon, HiddenPagesAreSkipped)
     ribbon.setPageVisible(reports, false);
     EXPECT_EQ(ribbon.activePage(), schueler);
     EXPECT_EQ(ribbon.findChild<QTabBar *>()->currentIndex(), 0);
+
+    // With no page left, none of their buttons shows; one page back and its buttons show again.
+    auto *seiten = ribbon.findChild<QWidget *>(QStringLiteral("RibbonSeiten"));
+    ASSERT_TRUE(seiten);
+    for (TRibbonPage *p : {schueler, verwaltung, reports})
+        ribbon.setPageVisible(p, false);
+    EXPECT_FALSE(ribbon.hasVisiblePage());
+    EXPECT_TRUE(seiten->isHidden());
+    ribbon.setMinimized(true);
+    ribbon.setMinimized(false);
+    EXPECT_TRUE(seiten->isHidden());
+    ribbon.setPageVisible(verwaltung, true);
+    EXPECT_FALSE(seiten->isHidden());
+    EXPECT_EQ(ribbon.activePage(), verwaltung);
 }
 
 // A page shown again while the ribbon is on screen gets room for its tab.
