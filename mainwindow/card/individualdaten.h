@@ -2,8 +2,8 @@
 
 // The contents of "Individualdaten I" and "II" beyond the header: the student's address with
 // place, postcode, district and street lists, the further-functions menu with the photo and the
-// side windows; on the second page the previous and the future school with the school chooser
-// and the vocational fields.
+// side windows, and the vocational data below; on the second page the previous and the future
+// school with the school chooser and the vocational-class searches.
 
 #include <QPointer>
 
@@ -108,8 +108,8 @@ private:
     QWidget *m_form = nullptr;
 };
 
-// Right column of "Individualdaten I" below the address: the vocational data of WB, BK and SB
-// (training, occupation from its catalogue with "+"), and the current term's branch.
+// Right column of "Individualdaten I" below the address: the vocational data that the layout
+// rules show at WB, BK and SB (training, the occupation from its catalogue with "+").
 class TBerufsdatenInhalt : public TKarteiSeitenInhalt
 {
     Q_OBJECT

@@ -80,7 +80,7 @@ TSchulbesuchSeite::TSchulbesuchSeite(QWidget *parent) : TKarteiSeitenInhalt(pare
     // beside the list, since right 22 alone files a resubmission but does not see the list
     auto *unten = new QHBoxLayout;
     unten->addWidget(gbWechselIntern, 1);
-    unten->addWidget(btnInWiedervorlage, 0, Qt::AlignBottom);
+    unten->addWidget(btnInWiedervorlage);
     lay->addLayout(unten);
     connect(btnLSInAbgangsliste, &QPushButton::clicked, this, [this] { LetzteSchuleUebernehmen(); });
     connect(btnInAbgangsliste, &QPushButton::clicked, this, [this] {

@@ -319,8 +319,12 @@ void TLaufbahnZusatz::Einrichten(TSchuelerKartei &kartei)
         m_fachklasse->setObjectName(QStringLiteral("pnlFachKlasseR"));
         auto *fk = new QFormLayout(m_fachklasse);
         fk->setContentsMargins(0, 0, 0, 0);
-        zaZeile(fk, "lblFachKlasseR", "aktuelle Fachklasse:",
-                a.auswahl(QStringLiteral("Fachklasse_ID"), zaFachklassen(), m_fachklasse), "lcbxFachKlasseR");
+        QComboBox *fachklasse =
+            zaZeile(fk, "lblFachKlasseR", "aktuelle Fachklasse:",
+                    a.auswahl(QStringLiteral("Fachklasse_ID"), zaFachklassen(), m_fachklasse), "lcbxFachKlasseR");
+        // long class names must not widen the page past the screen
+        fachklasse->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        fachklasse->setMinimumContentsLength(12);
         // below the address, above the box's closing stretch
         if (auto *box = qobject_cast<QBoxLayout *>(kartei.pnlIndivR->layout()))
             box->insertWidget(std::max(0, box->count() - 1), m_fachklasse);

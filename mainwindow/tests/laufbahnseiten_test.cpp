@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,7 @@
 #include "students/schueler.h"
 #include "ui/basislistebearbeiten.h"
 #include "ui/katalogeditorhost.h"
+#include "ui/tests/screenshottesting.h"
 #include "ui/datagrid.h"
 
 using namespace sessiontest;
@@ -90,6 +93,8 @@ public:
             *fehler = sitzung->meldungen.join(u'|');
             return false;
         }
+        // the office's smallest screen, as the window's own size check takes it
+        sitzung->fenster().resize(QSize(1366, 768));
         kartei = sitzung->fenster().Kartei();
         if (!kartei || !DM1->qrySchueler->locate(QStringLiteral("ID"), id)) {
             *fehler = QStringLiteral("no card or no student");
@@ -171,6 +176,30 @@ TEST_P(BerufsdatenNachSchulform, ShowOnlyAtVocationalSchools)
     auto *top2 = l.w<QWidget>("layBasisDatenTop2");
     ASSERT_TRUE(top2);
     EXPECT_EQ(top2->isVisible(), f.beruflich);
+
+    // at 1366x768 the pages scroll down at most, never sideways (rendered when a folder is named)
+    for (const char *seite : {"tsIndivIDual", "tsIndivIDual2", "tsSchulbesuch"}) {
+        l.oeffne(seite);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        if (!uitest::screenshotDir().isEmpty()) {
+            uitest::shootWindow(&l.sitzung->fenster(),
+                                QStringLiteral("laufbahn-%1-%2").arg(QLatin1String(f.name), QLatin1String(seite)));
+            // the schools at the end of the second page
+            if (auto *flaeche = l.w<QScrollArea>("scrlbxIndiv2"); flaeche && flaeche->isVisible()) {
+                flaeche->verticalScrollBar()->setValue(flaeche->verticalScrollBar()->maximum());
+                QApplication::processEvents();
+                uitest::shootWindow(&l.sitzung->fenster(), QStringLiteral("laufbahn-%1-%2-unten")
+                                                               .arg(QLatin1String(f.name), QLatin1String(seite)));
+            }
+        }
+        for (QScrollArea *flaeche : l.sitzung->fenster().findChildren<QScrollArea *>())
+            if (flaeche->isVisible() && (flaeche->objectName() == QLatin1String("scrlRightSide") ||
+                                         flaeche->objectName().startsWith(QLatin1String("scrlbxIndiv"))))
+                EXPECT_EQ(flaeche->horizontalScrollBar()->maximum(), 0)
+                    << seite << " " << flaeche->objectName().toStdString() << ": content "
+                    << flaeche->widget()->minimumSizeHint().width() << " px in " << flaeche->viewport()->width();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Schulformen, BerufsdatenNachSchulform,
