@@ -281,11 +281,13 @@ void TLaufbahnZusatz::Einrichten(TSchuelerKartei &kartei)
             "vorauss. Abschluss:", m_felder->text(QStringLiteral("AbschlussDatum"), m_form),
             "edAbschlussDatum")
         ->setMinimumWidth(220);
-    // the term's branch follows its grade level (term page); here it is only shown
-    a.nurAnzeige(zaZeile(form, "lblGliederung", "Gliederung:",
-                         a.liste(QStringLiteral("ASDSchulgliederung"), zaRest(&rest::TDM_REST::mtblASDSchulgl),
-                                 QStringLiteral("kuerzel"), QStringLiteral("text"), m_form, QStringLiteral(" ")),
-                         "lcbxGliederung"));
+    // the current term's branch, as the student list reads it: it follows the grade level (term
+    // page) and is only shown here
+    m_felder->nurAnzeige(zaZeile(form, "lblGliederung", "Gliederung:",
+                                 m_felder->liste(QStringLiteral("ASDSchulgliederung"),
+                                                 zaRest(&rest::TDM_REST::mtblASDSchulgl), QStringLiteral("kuerzel"),
+                                                 QStringLiteral("text"), m_form, QStringLiteral(" ")),
+                                 "lcbxGliederung"));
     zaZeile(form, "lblKlassenart", "Klassenart:",
             a.liste(QStringLiteral("Klassenart"), zaRest(&rest::TDM_REST::mtblKlassenart),
                     QStringLiteral("schluessel"), QStringLiteral("text"), m_form, QStringLiteral(" ")),

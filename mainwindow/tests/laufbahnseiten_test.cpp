@@ -172,6 +172,16 @@ TEST_P(BerufsdatenNachSchulform, ShowOnlyAtVocationalSchools)
     auto *gliederung = l.w<QLabel>("lblGliederung");
     ASSERT_TRUE(gliederung);
     EXPECT_TRUE(gliederung->isVisible());
+    // it shows the branch of the student's current term
+    const QString sgl =
+        l.c.scalar(QStringLiteral("select ASDSchulgliederung from SchuelerLernabschnittsdaten a join Schueler s on "
+                                  "s.ID=a.Schueler_ID and s.Schuljahresabschnitts_ID=a.Schuljahresabschnitts_ID "
+                                  "where s.ID=? and a.WechselNr=0"),
+                   {l.id})
+            .toString();
+    auto *sglListe = l.w<QComboBox>("lcbxGliederung");
+    ASSERT_TRUE(sglListe);
+    EXPECT_EQ(sglListe->currentData().toString(), sgl);
     l.oeffne("tsIndivIDual2");
     auto *top2 = l.w<QWidget>("layBasisDatenTop2");
     ASSERT_TRUE(top2);
