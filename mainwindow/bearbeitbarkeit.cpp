@@ -71,8 +71,8 @@ TSeitenSchalter SeiteBearbeitbarSetzen(TBearbeitSeite seite, bool erlaubt, const
         s.AutoEdit = erlaubt;
         z[QStringLiteral("navAlleSchulen")].enabled = erlaubt;
         bbAktiv(z,
-                {"gbVorherigeSchule", "btnVorherigeSchuleHinzu", "btnVorherigeSchuleAdresse", "gbNeueSchule",
-                 "btnNeueSchuleHinzu", "btnNeueSchuleAdresse", "gbWechselIntern", "btnDatenWeitergeben"},
+                {"gbVorherigeSchule", "btnSchuleHinzu", "btnLSAdresse", "gbNeueSchule", "btnSchuleNeuHinzu",
+                 "btnAdresseZS", "gbWechselIntern", "btnDatenWeitergeben"},
                 erlaubt);
         z[QStringLiteral("gbAlleSchulen")].visible = erlaubt;
         break;

@@ -24,14 +24,17 @@
 #include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
+#include "core/school/jahrgang.h"
 #include "core/tableobjects/katalogklassen.h"
 #include "core/util/messagedialog.h"
 #include "mainwindow/card/erzieherseite.h"
 #include "mainwindow/card/weiteredaten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
+#include "masterdata/fachklassenbearbeiten.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
 #include "signin/settings.h"
+#include "students/personaldatenzusatz.h"
 #include "students/schueler.h"
 #include "students/schuelerpersonaldaten.h"
 #include "ui/auswahlausliste.h"
@@ -428,8 +431,8 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     auto *lay = new QVBoxLayout(m_form);
     lay->setContentsMargins(0, 0, 0, 0);
 
-    auto *ls = new QGroupBox(QStringLiteral("Zuletzt besuchte Schule"), m_form);
-    ls->setObjectName(QStringLiteral("gbLetzteSchule"));
+    auto *ls = new QGroupBox(QStringLiteral("Vor der Aufnahme besuchte Schule /Einrichtung"), m_form);
+    ls->setObjectName(QStringLiteral("gbVorherigeSchule"));
     auto *lsForm = new QFormLayout(ls);
     edLSSchulName = m_felder->text(QStringLiteral("LSSchulName"), ls);
     edLSSchulName->setObjectName(QStringLiteral("lcbxLSSchulName"));
@@ -481,10 +484,6 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     QLineEdit *lsSgl = m_felder->text(QStringLiteral("LSSGL"), ls);
     lsSgl->setObjectName(QStringLiteral("edLSSGL"));
     lsForm->addRow(QStringLiteral("Gliederung:"), lsSgl);
-    QCheckBox *ausbildung =
-        m_felder->check(QStringLiteral("HatBerufsausbildung"), QStringLiteral("Berufsausbildung vorhanden"), ls);
-    ausbildung->setObjectName(QStringLiteral("chbxHatBerufsausbildung"));
-    lsForm->addRow(QString(), ausbildung);
     lblLSFachKlasse = new QLabel(QStringLiteral("Fachklasse:"), ls);
     lblLSFachKlasse->setObjectName(QStringLiteral("lblLSFachKlasse"));
     edLSFachKlasse = m_felder->text(QStringLiteral("LSFachklKennung"), ls);
@@ -497,12 +496,10 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     fkl->addWidget(edLSFachKlasse, 1);
     fkl->addWidget(btnLSFachKlasse);
     lsForm->addRow(lblLSFachKlasse, fk);
-    // the vocational-class search is a dialog of the catalogue editor's search: not here yet
-    btnLSFachKlasse->hide();
     lay->addWidget(ls);
 
-    auto *zs = new QGroupBox(QStringLiteral("Künftige Schule"), m_form);
-    zs->setObjectName(QStringLiteral("gbZukSchule"));
+    auto *zs = new QGroupBox(QStringLiteral("Wechsel zu aufnehmender Schule"), m_form);
+    zs->setObjectName(QStringLiteral("gbNeueSchule"));
     auto *zsForm = new QFormLayout(zs);
     edZSSchulName = m_felder->text(QStringLiteral("ZSSchulName"), zs);
     edZSSchulName->setObjectName(QStringLiteral("lcbxZukSchule"));
@@ -518,17 +515,32 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     btnAdresseZS->setObjectName(QStringLiteral("btnAdresseZS"));
     zsZeile->layout()->addWidget(btnAdresseZS);
     zsForm->addRow(QStringLiteral("Schule:"), zsZeile);
+    auto *zsKnoepfe = new QHBoxLayout;
+    // a school change through the central installation; shown by the layout rules only there
+    btnSchulwechsel = new QPushButton(QStringLiteral("Schulwechsel"), zs);
+    btnSchulwechsel->setObjectName(QStringLiteral("btnSchulwechsel"));
+    btnSchulwechsel->hide();
+    // the session start hides it: no receiving school takes the data from here
+    btnDatenWeitergeben = new QPushButton(QStringLiteral("Daten an aufnehmende Schule weitergeben"), zs);
+    btnDatenWeitergeben->setObjectName(QStringLiteral("btnDatenWeitergeben"));
+    btnDatenWeitergeben->hide();
+    zsKnoepfe->addWidget(btnSchulwechsel);
+    zsKnoepfe->addWidget(btnDatenWeitergeben);
+    zsKnoepfe->addStretch(1);
+    zsForm->addRow(zsKnoepfe);
     lay->addWidget(zs);
 
-    auto *beruf = new QGroupBox(QStringLiteral("Beruf"), m_form);
-    beruf->setObjectName(QStringLiteral("gbBeruf"));
+    // the vocational base data (the layout rules show them at WB, BK and SB)
+    auto *beruf = new QGroupBox(QStringLiteral("Berufliche Qualifikation"), m_form);
+    beruf->setObjectName(QStringLiteral("layBasisDatenTop2"));
     auto *bForm = new QFormLayout(beruf);
-    QLineEdit *b = m_felder->text(QStringLiteral("Beruf"), beruf);
-    b->setObjectName(QStringLiteral("edBeruf"));
-    QLineEdit *bq = m_felder->text(QStringLiteral("Berufsqualifikation"), beruf);
-    bq->setObjectName(QStringLiteral("edBerufsqualifikation"));
-    bForm->addRow(QStringLiteral("Beruf:"), b);
-    bForm->addRow(QStringLiteral("Berufsqualifikation:"), bq);
+    edBerufsqualifikation = m_felder->text(QStringLiteral("Berufsqualifikation"), beruf);
+    edBerufsqualifikation->setObjectName(QStringLiteral("edBerufsqualifikation"));
+    btnBerufsQuali = new QPushButton(QStringLiteral("..."), beruf);
+    btnBerufsQuali->setObjectName(QStringLiteral("btnBerufsQuali"));
+    btnBerufsQuali->setToolTip(QStringLiteral("Fachklasse suchen"));
+    btnBerufsQuali->setFixedWidth(32);
+    bForm->addRow(QStringLiteral("Berufsqualifikation:"), mitKnopf(edBerufsqualifikation, btnBerufsQuali, beruf));
     lay->addWidget(beruf);
 
     connect(btnLSSchuleWaehlen, &QPushButton::clicked, this, [this] { LSSchuleWaehlen(); });
@@ -537,6 +549,8 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     connect(btnZukSchuleWaehlen, &QPushButton::clicked, this, [this] { ZukSchuleWaehlen(); });
     connect(btnSchuleHinzu, &QPushButton::clicked, this, [this] { SchuleHinzu(false); });
     connect(btnSchuleNeuHinzu, &QPushButton::clicked, this, [this] { SchuleHinzu(true); });
+    connect(btnLSFachKlasse, &QPushButton::clicked, this, [this] { LSFachklasseSuchen(); });
+    connect(btnBerufsQuali, &QPushButton::clicked, this, [this] { BerufsqualifikationSuchen(); });
     connect(lcbxLSSchulform, &QComboBox::activated, this,
             [this](int i) { LSSchulformWaehlen(lcbxLSSchulform->itemText(i)); });
     if (db::DataSource *ds = DM1->dataSource(QStringLiteral("dsSchueler"))) {
@@ -629,9 +643,12 @@ void TIndividual2Inhalt::anzeigen()
     lblLSFachKlasse->setVisible(bk);
     edLSFachKlasse->setVisible(bk);
     const bool schreibbar = zeile() && darf(12);
+    // the layout enables the search with right 12; it shows beside the field
+    btnLSFachKlasse->setEnabled(schreibbar);
+    btnLSFachKlasse->setVisible(bk && btnLSFachKlasse->isEnabled());
     for (QWidget *w : {static_cast<QWidget *>(lcbxLSSchulform), static_cast<QWidget *>(btnLSSchuleWaehlen),
                        static_cast<QWidget *>(btnZukSchuleWaehlen), static_cast<QWidget *>(btnSchuleHinzu),
-                       static_cast<QWidget *>(btnSchuleNeuHinzu)})
+                       static_cast<QWidget *>(btnSchuleNeuHinzu), static_cast<QWidget *>(btnBerufsQuali)})
         w->setEnabled(schreibbar);
     // only reading: no right needed, but a window to show it in
     const bool adressFenster = mainwindow::StartDialogRegistriert(QStringLiteral("TFrm_SchulanSchrift"));
@@ -749,6 +766,61 @@ bool TIndividual2Inhalt::SchuleHinzu(bool alsZukuenftige)
     return ok;
 }
 
+QString FachklSIMAusKennung(const QString &kennung)
+{
+    // "bkindex-key-addition": the statistics key joins the second and the third part
+    const QStringList teile = kennung.split(u'-');
+    return teile.size() >= 3 ? teile.at(1) + teile.at(2) : QString();
+}
+
+bool TIndividual2Inhalt::fachklasseWaehlen(int bkIndex, QString *kennung, QString *text)
+{
+    db::MemTable *katalog = rest::DM_REST ? rest::DM_REST->mtblASDFachklassen : nullptr;
+    if (!katalog)
+        return false;
+    TFrm_FachKlasseSuchen dlg(katalog, this);
+    dlg.setBK_Index(bkIndex);
+    dlg.setGeschlecht(feldWert("Geschlecht").toInt());
+    dlg.FormShow();
+    if (ui::execModal(&dlg) != QDialog::Accepted)
+        return false;
+    *kennung = dlg.FachklKennung();
+    *text = dlg.FachklText();
+    return !kennung->isEmpty();
+}
+
+bool TIndividual2Inhalt::LSFachklasseSuchen()
+{
+    db::Query *q = zeile();
+    if (!q || !darf(12) || !AktSchueler)
+        return false;
+    const QString sim = feldWert("LSSchulformSIM").toString().trimmed();
+    if (sim.isEmpty()) {
+        util::MessageDialog(QStringLiteral("Bitte wählen Sie erst eine für das Berufskolleg gültige HerkunftSForm aus"),
+                            util::mtError, util::mbOK);
+        return false;
+    }
+    QString kennung, text;
+    if (!fachklasseWaehlen(BKIndexVonGliederung(sim, feldWert("LSSchulform").toString()), &kennung, &text) ||
+        !AktSchueler->Aktivieren())
+        return false;
+    q->fieldByName(QStringLiteral("LSFachklKennung"))->setValue(kennung);
+    q->fieldByName(QStringLiteral("LSFachklSIM"))->setValue(FachklSIMAusKennung(kennung));
+    return true;
+}
+
+bool TIndividual2Inhalt::BerufsqualifikationSuchen()
+{
+    db::Query *q = zeile();
+    if (!q || !darf(12) || !AktSchueler)
+        return false;
+    // the catalogue's category of occupations
+    QString kennung, text;
+    if (!fachklasseWaehlen(10, &kennung, &text) || !AktSchueler->Aktivieren())
+        return false;
+    return personaldaten::FeldInBearbeitungSetzen(*q, QStringLiteral("Berufsqualifikation"), text, true);
+}
+
 bool TIndividual2Inhalt::LSSchulformWaehlen(const QString &krz, bool fokus)
 {
     db::Query *q = zeile();
@@ -766,7 +838,105 @@ bool TIndividual2Inhalt::LSSchulformWaehlen(const QString &krz, bool fokus)
     return ok;
 }
 
+// ---------------------------------------------------------------- vocational data
+
+TBerufsdatenInhalt::TBerufsdatenInhalt(QWidget *parent) : TKarteiSeitenInhalt(parent)
+{
+    setObjectName(QStringLiteral("pnlBerufsdaten"));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    pnlIndivR2 = new QWidget(this);
+    pnlIndivR2->setObjectName(QStringLiteral("pnlIndivR2"));
+    new QVBoxLayout(pnlIndivR2);
+    pnlIndivR2->layout()->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(pnlIndivR2);
+    // built here, not with the data: the layout rules and the "+" beside find them from the start
+    pnlIndivR4a = new QWidget(this);
+    pnlIndivR4a->setObjectName(QStringLiteral("pnlIndivR4a"));
+    auto *form = new QFormLayout(pnlIndivR4a);
+    form->setContentsMargins(0, 0, 0, 0);
+    lblBeruf = new QLabel(QStringLiteral("Beruf:"), pnlIndivR4a);
+    lblBeruf->setObjectName(QStringLiteral("lblBeruf"));
+    lcbxBeruf = new QComboBox(pnlIndivR4a);
+    lcbxBeruf->setObjectName(QStringLiteral("lcbxBeruf"));
+    lcbxBeruf->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    lcbxBeruf->setMinimumContentsLength(12);
+    lblBeruf->setBuddy(lcbxBeruf);
+    btnBerufHinzu = plus("btnBerufHinzu", QStringLiteral("Neuer Beruf"), pnlIndivR4a);
+    form->addRow(lblBeruf, mitKnopf(lcbxBeruf, btnBerufHinzu, pnlIndivR4a));
+    lay->addWidget(pnlIndivR4a);
+    connect(lcbxBeruf, &QComboBox::activated, this, [this](int i) { BerufWaehlen(lcbxBeruf->itemText(i)); });
+}
+
+bool TBerufsdatenInhalt::darf(int recht) const
+{
+    return rechtIn(m_kartei, recht);
+}
+
+void TBerufsdatenInhalt::Einrichten(TSchuelerKartei &kartei)
+{
+    m_kartei = &kartei;
+    if (!DM1)
+        return;
+    delete m_felder;
+    delete m_ausbildung;
+    m_felder = new TFeldBinder(DM1->dataSource(QStringLiteral("dsSchueler")), this);
+    m_ausbildung = m_felder->check(QStringLiteral("HatBerufsausbildung"),
+                                   QStringLiteral("Berufsausbildung vorhanden"), pnlIndivR2);
+    m_ausbildung->setObjectName(QStringLiteral("chbxHatBerufsausbildung"));
+    pnlIndivR2->layout()->addWidget(m_ausbildung);
+    for (const QMetaObject::Connection &v : std::as_const(m_verbindungen))
+        disconnect(v);
+    m_verbindungen.clear();
+    if (db::DataSource *ds = DM1->dataSource(QStringLiteral("dsSchueler")))
+        m_verbindungen = {connect(ds, &db::DataSource::dataChanged, this, [this](db::Field *) { anzeigen(); }),
+                          connect(ds, &db::DataSource::stateChanged, this, [this] { anzeigen(); })};
+    m_felder->anzeigen();
+    anzeigen();
+}
+
+void TBerufsdatenInhalt::Zeigen()
+{
+    if (m_felder)
+        m_felder->anzeigen();
+    anzeigen();
+}
+
+void TBerufsdatenInhalt::anzeigen()
+{
+    // the catalogue may have grown by "+": the list is read anew each time
+    const QSignalBlocker block(lcbxBeruf);
+    lcbxBeruf->clear();
+    lcbxBeruf->addItem(QString());
+    if (DM1 && DM1->qryBeschaeftigungsart)
+        for (const auto &[text, t] : TFeldBinder::werteAus(DM1->qryBeschaeftigungsart, QStringLiteral("Bezeichnung"),
+                                                           QStringLiteral("Bezeichnung")))
+            lcbxBeruf->addItem(text);
+    // a stored occupation outside the catalogue still shows
+    const QString jetzt = feldWert("Beruf").toString();
+    int i = lcbxBeruf->findText(jetzt);
+    if (i < 0) {
+        lcbxBeruf->addItem(jetzt);
+        i = lcbxBeruf->count() - 1;
+    }
+    lcbxBeruf->setCurrentIndex(i);
+    lcbxBeruf->setEnabled(zeile() && darf(12));
+}
+
+bool TBerufsdatenInhalt::BerufWaehlen(const QString &beruf)
+{
+    db::Query *q = zeile();
+    if (!q || !AktSchueler || beruf == feldWert("Beruf").toString()) {
+        anzeigen();
+        return false;
+    }
+    const bool ok = personaldaten::FeldInBearbeitungSetzen(*q, QStringLiteral("Beruf"), beruf, darf(12));
+    anzeigen();
+    return ok;
+}
+
 } // namespace mainwindow
 
 TESSIL_KARTEI_SEITE("pnlIndivR", 10, mainwindow::TAdressInhalt);
+TESSIL_KARTEI_SEITE("pnlIndivR", 20, mainwindow::TBerufsdatenInhalt);
 TESSIL_KARTEI_SEITE("pnlIndiv2", 10, mainwindow::TIndividual2Inhalt);

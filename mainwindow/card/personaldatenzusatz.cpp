@@ -2,8 +2,6 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 
@@ -62,21 +60,11 @@ void TPersonaldatenZusatz::Einrichten(TSchuelerKartei &kartei)
         if (btnAdrZusatz)
             connect(btnAdrZusatz, &QPushButton::clicked, this, [this] { AdressZusatzBearbeiten(); });
     }
-    auto *beruf = kartei.findChild<QLineEdit *>(QStringLiteral("edBeruf"));
-    if (beruf && !btnBerufHinzu) {
-        if (auto *form = qobject_cast<QFormLayout *>(beruf->parentWidget()->layout())) {
-            auto *zeile = new QWidget(beruf->parentWidget());
-            auto *l = new QHBoxLayout(zeile);
-            l->setContentsMargins(0, 0, 0, 0);
-            delete form->replaceWidget(beruf, zeile);
-            l->addWidget(beruf, 1);
-            btnBerufHinzu = new QPushButton(QStringLiteral("+"), zeile);
-            btnBerufHinzu->setObjectName(QStringLiteral("btnBerufHinzu"));
-            btnBerufHinzu->setToolTip(QStringLiteral("Neuer Beruf"));
-            btnBerufHinzu->setFixedWidth(28);
-            l->addWidget(btnBerufHinzu);
+    // the "+" stands beside the occupation list of "Individualdaten I"
+    if (!btnBerufHinzu) {
+        btnBerufHinzu = kartei.findChild<QPushButton *>(QStringLiteral("btnBerufHinzu"));
+        if (btnBerufHinzu)
             connect(btnBerufHinzu, &QPushButton::clicked, this, [this] { BerufHinzu(); });
-        }
     }
     if (auto *versetzung = kartei.findChild<QComboBox *>(QStringLiteral("lcbxLSVersetzung"));
         versetzung && versetzung->contextMenuPolicy() != Qt::CustomContextMenu) {

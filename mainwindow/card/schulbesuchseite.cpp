@@ -1,5 +1,6 @@
 #include "mainwindow/card/schulbesuchseite.h"
 
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
 #include "core/util/messagedialog.h"
+#include "mainwindow/card/karteinavigator.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "students/schueler.h"
@@ -49,17 +51,37 @@ TSchulbesuchSeite::TSchulbesuchSeite(QWidget *parent) : TKarteiSeitenInhalt(pare
     btnAbschlussDetails = new QPushButton(QStringLiteral("Details zeigen/ändern"), this);
     btnAbschlussDetails->setObjectName(QStringLiteral("pmnuAbschlDetails"));
     btnAbschlussDetails->hide(); // the details dialog comes with a later module
-    btnZSEigene = new QPushButton(QStringLiteral("Wechsel innerhalb der eigenen Schule"), this);
-    btnZSEigene->setObjectName(QStringLiteral("btnZSEigene"));
-    for (QPushButton *b :
-         {btnLSInAbgangsliste, btnInAbgangsliste, btnAbschlussDetails, btnAbschlussLoeschen, btnZSEigene})
+    btnInWiedervorlage = new QPushButton(QStringLiteral("Wiedervorlage"), this);
+    btnInWiedervorlage->setObjectName(QStringLiteral("btnInWiedervorlage"));
+    btnInWiedervorlage->setToolTip(QStringLiteral("Eintrag in Wiedervorlage hinzufügen"));
+    for (QPushButton *b : {btnLSInAbgangsliste, btnInAbgangsliste, btnAbschlussDetails, btnAbschlussLoeschen})
         leiste->addWidget(b);
     leiste->addStretch(1);
-    lay->addLayout(leiste);
-    grdABGaenge = new DataGrid(this);
+
+    gbAlleSchulen = new QGroupBox(QStringLiteral("Alle bisher besuchten Schulen"), this);
+    gbAlleSchulen->setObjectName(QStringLiteral("gbAlleSchulen"));
+    auto *alleLay = new QVBoxLayout(gbAlleSchulen);
+    alleLay->addLayout(leiste);
+    grdABGaenge = new DataGrid(gbAlleSchulen);
     grdABGaenge->setObjectName(QStringLiteral("grdABGaenge"));
     grdABGaenge->setReadOnly(true);
-    lay->addWidget(grdABGaenge, 1);
+    navAlleSchulen = new TKarteiNavigator("navAlleSchulen", grdABGaenge, gbAlleSchulen);
+    alleLay->addWidget(navAlleSchulen);
+    alleLay->addWidget(grdABGaenge, 1);
+    lay->addWidget(gbAlleSchulen, 1);
+
+    gbWechselIntern = new QGroupBox(QStringLiteral("Wechsel innerhalb der eigenen Schule"), this);
+    gbWechselIntern->setObjectName(QStringLiteral("gbWechselIntern"));
+    auto *wechselLay = new QHBoxLayout(gbWechselIntern);
+    btnZSEigene = new QPushButton(QStringLiteral("Wechsel innerhalb der eigenen Schule"), gbWechselIntern);
+    btnZSEigene->setObjectName(QStringLiteral("btnZSEigene"));
+    wechselLay->addWidget(btnZSEigene);
+    wechselLay->addStretch(1);
+    // beside the list, since right 22 alone files a resubmission but does not see the list
+    auto *unten = new QHBoxLayout;
+    unten->addWidget(gbWechselIntern, 1);
+    unten->addWidget(btnInWiedervorlage);
+    lay->addLayout(unten);
     connect(btnLSInAbgangsliste, &QPushButton::clicked, this, [this] { LetzteSchuleUebernehmen(); });
     connect(btnInAbgangsliste, &QPushButton::clicked, this, [this] {
         if (util::MessageDialog(personaldaten::kEntlassungFrage, util::mtConfirmation, util::mbOKCancel) ==
@@ -73,6 +95,7 @@ TSchulbesuchSeite::TSchulbesuchSeite(QWidget *parent) : TKarteiSeitenInhalt(pare
             AbschlussDetailsZeigen();
     });
     connect(btnZSEigene, &QPushButton::clicked, this, [this] { WechselInnerhalbSchule(); });
+    connect(btnInWiedervorlage, &QPushButton::clicked, this, [this] { InWiedervorlage(); });
 }
 
 bool TSchulbesuchSeite::darf(int recht) const
@@ -117,6 +140,7 @@ void TSchulbesuchSeite::Einrichten(TSchuelerKartei &kartei)
     if (db::DatasetModel *m = grdABGaenge->datasetModel())
         connect(m, &QAbstractItemModel::modelReset, grdABGaenge, anwenden);
     anwenden();
+    navAlleSchulen->Binden(kartei);
 }
 
 void TSchulbesuchSeite::Zeigen()
@@ -125,6 +149,13 @@ void TSchulbesuchSeite::Zeigen()
     btnLSInAbgangsliste->setEnabled(schreibbar);
     btnInAbgangsliste->setEnabled(schreibbar);
     btnAbschlussLoeschen->setEnabled(schreibbar);
+    // rows are typed into the list as the school-career rights allow (rights 11 and 12)
+    const bool laufbahn = schreibbar && darf(11);
+    grdABGaenge->setReadOnly(!laufbahn);
+    grdABGaenge->setAllowedOperations(laufbahn ? DataGrid::AllowInsert | DataGrid::AllowUpdate |
+                                                     DataGrid::AllowAppend
+                                               : 0);
+    btnInWiedervorlage->setEnabled(schuelerDa());
     btnAbschlussDetails->setVisible(StartDialogRegistriert(QString::fromLatin1(DlgAbgangDetails)));
     // the change needs the class chooser and what enables it: rights 11 and 12
     btnZSEigene->setVisible(StartDialogRegistriert(QString::fromLatin1(DlgKlassenAuswahl)));
@@ -161,6 +192,21 @@ bool TSchulbesuchSeite::EintragLoeschen()
         util::mrYes)
         return false;
     return q->remove();
+}
+
+bool TSchulbesuchSeite::InWiedervorlage()
+{
+    if (!schuelerDa() || !(darf(12) || darf(22)))
+        return false;
+    const auto wert = [](const char *feld) {
+        const db::Field *f = DM1->qrySchueler->findField(QString::fromLatin1(feld));
+        return f ? f->value() : QVariant();
+    };
+    // kind 2: a student, with the class the entry is filed under
+    return StartDialogAufrufen(QStringLiteral("TFrm_EintragWiedervorlage"),
+                               {{QStringLiteral("Typ"), 2},
+                                {QStringLiteral("Personen_IDs"), wert("ID").toString()},
+                                {QStringLiteral("Klassen_ID"), wert("Klassen_ID").toInt()}});
 }
 
 bool TSchulbesuchSeite::AbschlussDetailsZeigen()

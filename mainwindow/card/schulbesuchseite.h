@@ -10,9 +10,12 @@
 #include "mainwindow/karteiseiten.h"
 
 class DataGrid;
+class QGroupBox;
 class QPushButton;
 
 namespace mainwindow {
+
+class TKarteiNavigator;
 
 // The class chooser registers under this name. It receives "Titel", "MitCheckboxen" and
 // "Ergebnis" (a TDialogErgebnis to fill with "Klassen_ID", "InLS" and "InAbgListe").
@@ -36,10 +39,14 @@ public:
     bool WechselInnerhalbSchule();
     // "Details zeigen/ändern" of the row under the cursor.
     bool AbschlussDetailsZeigen();
+    // A resubmission entry for the student, through its dialog.
+    bool InWiedervorlage();
 
+    QGroupBox *gbAlleSchulen = nullptr, *gbWechselIntern = nullptr;
+    TKarteiNavigator *navAlleSchulen = nullptr;
     DataGrid *grdABGaenge = nullptr;
     QPushButton *btnLSInAbgangsliste = nullptr, *btnInAbgangsliste = nullptr, *btnZSEigene = nullptr,
-                *btnAbschlussLoeschen = nullptr, *btnAbschlussDetails = nullptr;
+                *btnAbschlussLoeschen = nullptr, *btnAbschlussDetails = nullptr, *btnInWiedervorlage = nullptr;
 
 private:
     bool darf(int recht) const;

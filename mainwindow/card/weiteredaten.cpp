@@ -6,9 +6,11 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <tuple>
 
@@ -19,6 +21,8 @@
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
+#include "core/tableobjects/basisobjekt.h"
+#include "core/tableobjects/katalogklassen.h"
 #include "core/util/messagedialog.h"
 #include "mainwindow/card/erzieherseite.h"
 #include "mainwindow/card/weitereseiten.h"
@@ -72,6 +76,15 @@ void wdLeeren(QWidget *form)
 {
     qDeleteAll(form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
     delete form->layout();
+}
+
+// Student data may be written: right 12 or an administrator.
+bool wdSchreibbar(const QPointer<TSchuelerKartei> &kartei)
+{
+    if (!kartei)
+        return false;
+    const TKarteiUmgebung &u = kartei->Umgebung();
+    return (u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(12));
 }
 
 } // namespace
@@ -166,10 +179,26 @@ void TWeitereDatenInhalt::Einrichten(TSchuelerKartei &kartei)
             f.liste(QStringLiteral("Fahrschueler_ID"), DM1->qryFahrSchuelerArt, QStringLiteral("ID"),
                     QStringLiteral("Bezeichnung"), rechts_, QStringLiteral(" ")),
             "lcbxFahrschueler");
-    wdZeile(rechts, "lblHaltestelle", "Haltestelle:",
-            f.liste(QStringLiteral("Haltestelle_ID"), DM1->qryHaltesTelle, QStringLiteral("ID"),
-                    QStringLiteral("Bezeichnung"), rechts_, QStringLiteral(" ")),
-            "lcbxHaltestelle");
+    {
+        // the stop with its "+" (shown by the layout rules with right 82 at the main site)
+        auto *zeile = new QWidget(rechts_);
+        auto *zl = new QHBoxLayout(zeile);
+        zl->setContentsMargins(0, 0, 0, 0);
+        lcbxHaltestelle = f.liste(QStringLiteral("Haltestelle_ID"), DM1->qryHaltesTelle, QStringLiteral("ID"),
+                                  QStringLiteral("Bezeichnung"), zeile, QStringLiteral(" "));
+        lcbxHaltestelle->setObjectName(QStringLiteral("lcbxHaltestelle"));
+        btnHaltesTelleHinzu = new QPushButton(QStringLiteral("+"), zeile);
+        btnHaltesTelleHinzu->setObjectName(QStringLiteral("btnHaltesTelleHinzu"));
+        btnHaltesTelleHinzu->setToolTip(QStringLiteral("Neue Haltestelle"));
+        btnHaltesTelleHinzu->setFixedWidth(28);
+        zl->addWidget(lcbxHaltestelle, 1);
+        zl->addWidget(btnHaltesTelleHinzu);
+        auto *l = new QLabel(QStringLiteral("Haltestelle:"), rechts_);
+        l->setObjectName(QStringLiteral("lblHaltestelle"));
+        l->setBuddy(lcbxHaltestelle);
+        rechts->addRow(l, zeile);
+        connect(btnHaltesTelleHinzu, &QPushButton::clicked, this, [this] { HaltestelleHinzu(); });
+    }
     // the save derives it from the birth date
     f.nurAnzeige(wdHaken(f, rechts, "Volljaehrig", "Volljährig", "chbxVolljaehrig"));
     wdHaken(f, rechts, "SchulpflichtErf", "Schulpflicht erfüllt", "chbxSchulpflicht");
@@ -192,6 +221,31 @@ void TWeitereDatenInhalt::Zeigen()
 {
     if (m_felder)
         m_felder->anzeigen();
+    if (btnHaltesTelleHinzu)
+        btnHaltesTelleHinzu->setEnabled(wdSchreibbar(m_kartei));
+}
+
+bool TWeitereDatenInhalt::HaltestelleHinzu()
+{
+    TBasisObjekt *haltestellen = KatalogObjekt(QStringLiteral("HaltestelleObjekt"));
+    db::Query *q = DM1 && DM1->qrySchueler->isActive() && !DM1->qrySchueler->isEmpty() ? DM1->qrySchueler : nullptr;
+    if (!haltestellen || !q || !AktSchueler || !wdSchreibbar(m_kartei))
+        return false;
+    // the student goes into edit mode before the catalogue is asked
+    if (!AktSchueler->Aktivieren())
+        return false;
+    const QString id = haltestellen->NeuerWert();
+    if (id.isEmpty())
+        return false;
+    DM1->LookupListenAktualisieren(DM1->qryHaltesTelle);
+    if (lcbxHaltestelle->findData(id) < 0)
+        lcbxHaltestelle->addItem(
+            DM1->byKey(DM1->qryHaltesTelle, QStringLiteral("ID"), id.toLongLong(), QStringLiteral("Bezeichnung"))
+                .toString(),
+            id);
+    const bool ok = q->fieldByName(QStringLiteral("Haltestelle_ID"))->setValue(id.toLongLong());
+    m_felder->anzeigen();
+    return ok;
 }
 
 bool TWeitereDatenInhalt::eventFilter(QObject *o, QEvent *e)

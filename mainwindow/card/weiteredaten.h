@@ -13,6 +13,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 class TFeldBinder;
 
 namespace mainwindow {
@@ -33,9 +34,13 @@ public:
     void Einrichten(TSchuelerKartei &kartei) override;
     void Zeigen() override;
     bool eventFilter(QObject *o, QEvent *e) override;
+    // "+" beside the stop: a new stop from its catalogue becomes the student's (not yet saved).
+    bool HaltestelleHinzu();
 
     QLineEdit *edGeburtsdatum = nullptr;
-    QComboBox *lcbxGeschlecht = nullptr, *lcbxStaat = nullptr, *lcbxStaat2 = nullptr, *lcbxReligion = nullptr;
+    QComboBox *lcbxGeschlecht = nullptr, *lcbxStaat = nullptr, *lcbxStaat2 = nullptr, *lcbxReligion = nullptr,
+              *lcbxHaltestelle = nullptr;
+    QPushButton *btnHaltesTelleHinzu = nullptr;
 
 private:
     QPointer<TSchuelerKartei> m_kartei;

@@ -281,6 +281,13 @@ void TLaufbahnZusatz::Einrichten(TSchuelerKartei &kartei)
             "vorauss. Abschluss:", m_felder->text(QStringLiteral("AbschlussDatum"), m_form),
             "edAbschlussDatum")
         ->setMinimumWidth(220);
+    // the current term's branch, as the student list reads it: it follows the grade level (term
+    // page) and is only shown here
+    m_felder->nurAnzeige(zaZeile(form, "lblGliederung", "Gliederung:",
+                                 m_felder->liste(QStringLiteral("ASDSchulgliederung"),
+                                                 zaRest(&rest::TDM_REST::mtblASDSchulgl), QStringLiteral("kuerzel"),
+                                                 QStringLiteral("text"), m_form, QStringLiteral(" ")),
+                                 "lcbxGliederung"));
     zaZeile(form, "lblKlassenart", "Klassenart:",
             a.liste(QStringLiteral("Klassenart"), zaRest(&rest::TDM_REST::mtblKlassenart),
                     QStringLiteral("schluessel"), QStringLiteral("text"), m_form, QStringLiteral(" ")),
@@ -314,8 +321,12 @@ void TLaufbahnZusatz::Einrichten(TSchuelerKartei &kartei)
         m_fachklasse->setObjectName(QStringLiteral("pnlFachKlasseR"));
         auto *fk = new QFormLayout(m_fachklasse);
         fk->setContentsMargins(0, 0, 0, 0);
-        zaZeile(fk, "lblFachKlasseR", "aktuelle Fachklasse:",
-                a.auswahl(QStringLiteral("Fachklasse_ID"), zaFachklassen(), m_fachklasse), "lcbxFachKlasseR");
+        QComboBox *fachklasse =
+            zaZeile(fk, "lblFachKlasseR", "aktuelle Fachklasse:",
+                    a.auswahl(QStringLiteral("Fachklasse_ID"), zaFachklassen(), m_fachklasse), "lcbxFachKlasseR");
+        // long class names must not widen the page past the screen
+        fachklasse->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        fachklasse->setMinimumContentsLength(12);
         // below the address, above the box's closing stretch
         if (auto *box = qobject_cast<QBoxLayout *>(kartei.pnlIndivR->layout()))
             box->insertWidget(std::max(0, box->count() - 1), m_fachklasse);

@@ -21,9 +21,11 @@
 #include "core/util/registry.h"
 #include "mainwindow/card/erzieherseite.h"
 #include "mainwindow/card/individualdaten.h"
+#include "mainwindow/card/karteinavigator.h"
 #include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
+#include "masterdata/fachklassenbearbeiten.h"
 #include "students/schuelerpersonaldaten.h"
 #include "students/tests/schuelertestsupport.h"
 #include "ui/auswahlausliste.h"
@@ -464,6 +466,91 @@ TEST_P(PersonaldatenSeiten, GuardianUpAndDownButtonsMoveTheRow)
     ASSERT_TRUE(erz->locate(QStringLiteral("ID"), 22));
     seite->btnErzRunter->click();
     EXPECT_EQ(reihenfolge(), QStringLiteral("Erste,Zweite"));
+}
+
+// The vocational controls and the list of previous schools, each as the office uses it, stored with
+// the row's save; without right 12 none of them touches the row.
+TEST_P(PersonaldatenSeiten, VocationalControlsAndTheListOfSchoolsWriteTheirData)
+{
+    exec("INSERT INTO K_BeschaeftigungsArt (ID, Bezeichnung, Sichtbar, Aenderbar) VALUES "
+         "(1, 'Tischler/-in', '+', '+')");
+    ASSERT_TRUE(dm->qryBeschaeftigungsart->open()) << dm->qryBeschaeftigungsart->lastError().toStdString();
+    rest::CreateDM_REST();
+    ASSERT_TRUE(rest::DM_REST->mtblASDFachklassen->loadRows(
+        {{QStringLiteral("101"), QStringLiteral("00"), QString(), QString(), QString(), QStringLiteral("Tischler/-in"),
+          QStringLiteral("Tischler"), QStringLiteral("Tischlerin"), 10, QStringLiteral("10100"),
+          QStringLiteral("10-101-00")}}));
+    exec("UPDATE Schueler SET LSSchulform='BK', LSSchulformSIM='BK' WHERE ID=1");
+    listeAuf(1);
+    auto *beruf = inhalt<TBerufsdatenInhalt>();
+    auto *schulen = inhalt<TIndividual2Inhalt>();
+    ASSERT_TRUE(beruf && schulen);
+    int gesucht = 0;
+    const ui::ModalAnswerer vorher = ui::setModalAnswerer({});
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *d = qobject_cast<TFrm_FachKlasseSuchen *>(r.dialog)) {
+            ++gesucht;
+            d->grd->dataset()->first();
+            return int(QDialog::Accepted);
+        }
+        return vorher(r);
+    });
+    struct Fall
+    {
+        const char *control;
+        std::function<bool()> bedienen;
+        const char *feld, *gespeichert;
+    };
+    const Fall faelle[] = {
+        {"lcbxBeruf",
+         [&] {
+             beruf->Zeigen();
+             const int i = beruf->lcbxBeruf->findText(QStringLiteral("Tischler/-in"));
+             beruf->lcbxBeruf->setCurrentIndex(i);
+             emit beruf->lcbxBeruf->activated(i);
+             return i > 0;
+         },
+         "Beruf", "Tischler/-in"},
+        {"btnBerufsQuali", [&] { return schulen->BerufsqualifikationSuchen(); }, "Berufsqualifikation",
+         "Tischlerin"},
+        {"btnLSFachKlasse", [&] { return schulen->LSFachklasseSuchen(); }, "LSFachklKennung", "10-101-00"},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.control);
+        const QString sql = QStringLiteral("SELECT %1 FROM Schueler WHERE ID=1").arg(QLatin1String(f.feld));
+        rechte = {11};
+        const int vorherGesucht = gesucht;
+        f.bedienen();
+        EXPECT_EQ(liste()->state(), db::DatasetState::Browse) << "without right 12";
+        EXPECT_EQ(gesucht, vorherGesucht);
+        rechte = {11, 12};
+        EXPECT_TRUE(f.bedienen());
+        ASSERT_TRUE(liste()->post()) << liste()->lastError().toStdString();
+        EXPECT_EQ(wert(sql).toString(), QString::fromUtf8(f.gespeichert));
+    }
+    EXPECT_EQ(wert(QStringLiteral("SELECT LSFachklSIM FROM Schueler WHERE ID=1")).toString(), QStringLiteral("10100"));
+    ui::setModalAnswerer(vorher);
+
+    // a row typed into the list of schools, and deleted with right 13 after its question
+    oeffne("tsSchulbesuch");
+    auto *besuch = inhalt<TSchulbesuchSeite>();
+    ASSERT_TRUE(besuch && besuch->navAlleSchulen);
+    besuch->Zeigen();
+    const auto zeilen = [&] {
+        return anzahl(QStringLiteral("SELECT count(*) FROM SchuelerAbgaenge WHERE Schueler_ID=1 AND "
+                                     "AbgangsSchule='Grundschule am Park'"));
+    };
+    ASSERT_TRUE(besuch->navAlleSchulen->Einfuegen());
+    besuch->grdABGaenge->dataset()->fieldByName(QStringLiteral("AbgangsSchule"))
+        ->setValue(QStringLiteral("Grundschule am Park"));
+    ASSERT_TRUE(besuch->navAlleSchulen->Speichern());
+    EXPECT_EQ(zeilen(), 1);
+    antworten[QStringLiteral("Datensatz löschen?")] = schuelertest::Ja;
+    EXPECT_FALSE(besuch->navAlleSchulen->Loeschen());
+    EXPECT_EQ(zeilen(), 1);
+    rechte = {11, 12, 13};
+    EXPECT_TRUE(besuch->navAlleSchulen->Loeschen());
+    EXPECT_EQ(zeilen(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PersonaldatenSeiten,

@@ -1,0 +1,395 @@
+// The school-career and vocational controls of the card in the signed-in main window on the demo
+// school: what each shows for the school form and the user, and what each writes or opens, read
+// back from the database.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include "core/datamodule/dm1.h"
+#include "core/db/field.h"
+#include "core/db/memtable.h"
+#include "core/db/query.h"
+#include "core/rest/dmrest.h"
+#include "core/tableobjects/basisobjekt.h"
+#include "core/tableobjects/cataloghost.h"
+#include "mainwindow/card/individualdaten.h"
+#include "mainwindow/card/karteinavigator.h"
+#include "mainwindow/card/schulbesuchseite.h"
+#include "mainwindow/card/weiteredaten.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/schuelerkartei.h"
+#include "mainwindow/tests/sessiontestsupport.h"
+#include "masterdata/eintragwiedervorlage.h"
+#include "masterdata/fachklassenbearbeiten.h"
+#include "server/demo/schoolforms.h"
+#include "students/schueler.h"
+#include "ui/basislistebearbeiten.h"
+#include "ui/katalogeditorhost.h"
+#include "ui/tests/screenshottesting.h"
+#include "ui/datagrid.h"
+
+using namespace sessiontest;
+
+namespace {
+
+TEST(FachklasseKennung, StatisticsKeyJoinsTheSecondAndThirdPart)
+{
+    const struct
+    {
+        const char *kennung, *sim;
+    } faelle[] = {{"10-201-00", "20100"}, {"2-104-01", "10401"}, {"10-201", ""}, {"", ""}};
+    for (const auto &f : faelle)
+        EXPECT_EQ(mainwindow::FachklSIMAusKennung(QString::fromLatin1(f.kennung)), QString::fromLatin1(f.sim))
+            << f.kennung;
+}
+
+// A signed-in window on a demo school of the form, for the login; the first active student shown.
+class Laufbahn
+{
+public:
+    // the catalogue editors open through the host the program sets up at its start
+    Laufbahn() { SetCatalogHost(&katalogHost); }
+    ~Laufbahn()
+    {
+        sitzung.reset();
+        SetCatalogHost(nullptr);
+    }
+    bool starten(ovrak::demo::SchoolForm form, const char *login, QString *fehler, bool *ohneServer)
+    {
+        if (qstrcmp(login, "Admin") != 0) {
+            demo.login = QString::fromLatin1(login);
+            demo.istAdmin = false;
+        }
+        ovrak::DemoOptions options;
+        options.students = 20;
+        options.schoolForm = form;
+        if (!demo.aufbauen(options, fehler, ohneServer) || !demo.oeffnen(c, fehler))
+            return false;
+        // an occupation and a vocational class of the state's catalogue to pick
+        c.execute(QStringLiteral("delete from K_BeschaeftigungsArt"));
+        if (!c.execute(QStringLiteral("insert into K_BeschaeftigungsArt (ID, Bezeichnung, Sichtbar, Aenderbar) "
+                                      "values (1, 'Tischler/-in', '+', '+'), (2, 'Koch/Köchin', '+', '+')"))) {
+            *fehler = c.lastErrorText();
+            return false;
+        }
+        id = c.scalar(QStringLiteral("select min(ID) from Schueler where Status=2 and Geloescht='-'")).toLongLong();
+        c.execute(QStringLiteral("update Schueler set LSSchulform='BK', LSSchulformSIM=NULL, Beruf=NULL, "
+                                 "Berufsqualifikation=NULL, Haltestelle_ID=NULL where ID=?"),
+                  {id});
+        sitzung = std::make_unique<DemoAnmeldung>(demo, QSize(1366, 768));
+        sitzung->weitere = [this](const ui::ModalRequest &r) { return dialog ? dialog(r) : std::nullopt; };
+        if (!sitzung->starten()) {
+            *fehler = sitzung->meldungen.join(u'|');
+            return false;
+        }
+        // the office's smallest screen, as the window's own size check takes it
+        sitzung->fenster().resize(QSize(1366, 768));
+        kartei = sitzung->fenster().Kartei();
+        if (!kartei || !DM1->qrySchueler->locate(QStringLiteral("ID"), id)) {
+            *fehler = QStringLiteral("no card or no student");
+            return false;
+        }
+        QApplication::processEvents();
+        return true;
+    }
+    void oeffne(const char *seite)
+    {
+        kartei->Kartei->setCurrentWidget(kartei->Seite(QString::fromLatin1(seite)));
+        QApplication::processEvents();
+    }
+    template <class T> T *w(const char *name)
+    {
+        return sitzung->fenster().findChild<T *>(QString::fromLatin1(name));
+    }
+    void uebernehmen()
+    {
+        sitzung->fenster().Aktionen()->Aktion(QStringLiteral("Act_SchuelerEd_APply"))->trigger();
+        QApplication::processEvents();
+    }
+    QString gespeichert(const char *feld)
+    {
+        return c.scalar(QStringLiteral("select cast(%1 as char) from Schueler where ID=?").arg(QLatin1String(feld)),
+                        {id})
+            .toString();
+    }
+
+    TKatalogEditorHost katalogHost;
+    DemoSitzung demo;
+    db::Connection c;
+    qint64 id = 0;
+    std::unique_ptr<DemoAnmeldung> sitzung;
+    mainwindow::TSchuelerKartei *kartei = nullptr;
+    // the dialogs beside the message boxes
+    std::function<std::optional<QVariant>(const ui::ModalRequest &)> dialog;
+};
+
+#define LAUFBAHN_STARTEN(l, form, login)                                                                     \
+    do {                                                                                                     \
+        QString fehler;                                                                                      \
+        bool ohneServer = false;                                                                             \
+        if (!(l).starten(form, login, &fehler, &ohneServer)) {                                               \
+            if (ohneServer)                                                                                  \
+                GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";                         \
+            FAIL() << fehler.toStdString();                                                                  \
+        }                                                                                                    \
+    } while (0)
+
+struct FormFall
+{
+    const char *name;
+    ovrak::demo::SchoolForm form;
+    bool beruflich;
+};
+
+class BerufsdatenNachSchulform : public ::testing::TestWithParam<FormFall>
+{
+};
+
+// The vocational data show at WB, BK and SB only: the occupation beside the address, the training
+// tick, the qualification box of the second page; the branch of the term shows everywhere.
+TEST_P(BerufsdatenNachSchulform, ShowOnlyAtVocationalSchools)
+{
+    const FormFall &f = GetParam();
+    Laufbahn l;
+    LAUFBAHN_STARTEN(l, f.form, "Admin");
+    l.oeffne("tsIndivIDual");
+    for (const char *name : {"pnlIndivR2", "pnlIndivR4a", "lblBeruf", "lcbxBeruf", "chbxHatBerufsausbildung"}) {
+        auto *w = l.w<QWidget>(name);
+        ASSERT_TRUE(w) << name;
+        EXPECT_EQ(w->isVisible(), f.beruflich) << name;
+    }
+    auto *gliederung = l.w<QLabel>("lblGliederung");
+    ASSERT_TRUE(gliederung);
+    EXPECT_TRUE(gliederung->isVisible());
+    // it shows the branch of the student's current term
+    const QString sgl =
+        l.c.scalar(QStringLiteral("select ASDSchulgliederung from SchuelerLernabschnittsdaten a join Schueler s on "
+                                  "s.ID=a.Schueler_ID and s.Schuljahresabschnitts_ID=a.Schuljahresabschnitts_ID "
+                                  "where s.ID=? and a.WechselNr=0"),
+                   {l.id})
+            .toString();
+    auto *sglListe = l.w<QComboBox>("lcbxGliederung");
+    ASSERT_TRUE(sglListe);
+    EXPECT_EQ(sglListe->currentData().toString(), sgl);
+    l.oeffne("tsIndivIDual2");
+    auto *top2 = l.w<QWidget>("layBasisDatenTop2");
+    ASSERT_TRUE(top2);
+    EXPECT_EQ(top2->isVisible(), f.beruflich);
+
+    // at 1366x768 the pages scroll down at most, never sideways (rendered when a folder is named)
+    for (const char *seite : {"tsIndivIDual", "tsIndivIDual2", "tsSchulbesuch"}) {
+        l.oeffne(seite);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        if (!uitest::screenshotDir().isEmpty()) {
+            uitest::shootWindow(&l.sitzung->fenster(),
+                                QStringLiteral("laufbahn-%1-%2").arg(QLatin1String(f.name), QLatin1String(seite)));
+            // the schools at the end of the second page
+            if (auto *flaeche = l.w<QScrollArea>("scrlbxIndiv2"); flaeche && flaeche->isVisible()) {
+                flaeche->verticalScrollBar()->setValue(flaeche->verticalScrollBar()->maximum());
+                QApplication::processEvents();
+                uitest::shootWindow(&l.sitzung->fenster(), QStringLiteral("laufbahn-%1-%2-unten")
+                                                               .arg(QLatin1String(f.name), QLatin1String(seite)));
+            }
+        }
+        for (QScrollArea *flaeche : l.sitzung->fenster().findChildren<QScrollArea *>())
+            if (flaeche->isVisible() && (flaeche->objectName() == QLatin1String("scrlRightSide") ||
+                                         flaeche->objectName().startsWith(QLatin1String("scrlbxIndiv"))))
+                EXPECT_EQ(flaeche->horizontalScrollBar()->maximum(), 0)
+                    << seite << " " << flaeche->objectName().toStdString() << ": content "
+                    << flaeche->widget()->minimumSizeHint().width() << " px in " << flaeche->viewport()->width();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schulformen, BerufsdatenNachSchulform,
+                         ::testing::Values(FormFall{"BK", ovrak::demo::SchoolForm::BK, true},
+                                           FormFall{"WB", ovrak::demo::SchoolForm::WB, true},
+                                           FormFall{"GY", ovrak::demo::SchoolForm::GY, false}),
+                         [](const ::testing::TestParamInfo<FormFall> &i) { return std::string(i.param.name); });
+
+// At a vocational college, each control as the office uses it, saved with "Übernehmen".
+TEST(BerufsdatenSchreiben, EachControlWritesItsFieldThroughTheCard)
+{
+    Laufbahn l;
+    LAUFBAHN_STARTEN(l, ovrak::demo::SchoolForm::BK, "Admin");
+    ASSERT_TRUE(rest::DM_REST && rest::DM_REST->mtblASDFachklassen->recordCount() > 0)
+        << "the server's catalogue of vocational classes";
+
+    // the catalogue dialogs as the user answers them
+    QString fachklasseText, fachklasseKennung;
+    int suchIndex = -1;
+    QStringList geoeffnet;
+    l.dialog = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {
+        if (auto *d = qobject_cast<TFrm_FachKlasseSuchen *>(r.dialog)) {
+            geoeffnet << d->windowTitle();
+            suchIndex = d->BK_Index();
+            db::Dataset *kat = d->grd->dataset();
+            if (!kat || kat->isEmpty())
+                return int(QDialog::Rejected);
+            kat->last();
+            fachklasseText = d->FachklText();
+            fachklasseKennung = d->FachklKennung();
+            return int(QDialog::Accepted);
+        }
+        if (auto *d = qobject_cast<Tfrm_BasisListe_Bearbeiten *>(r.dialog)) {
+            // a new stop typed into the catalogue
+            geoeffnet << d->windowTitle();
+            db::Dataset *ds = d->Liste()->Datenquelle();
+            if (!ds->append())
+                return int(QDialog::Rejected);
+            ds->fieldByName(QStringLiteral("Bezeichnung"))->setValue(QStringLiteral("Marktplatz"));
+            ds->fieldByName(QStringLiteral("Sortierung"))->setValue(90);
+            const bool ok = ds->post();
+            EXPECT_TRUE(ok) << ds->lastError().toStdString() << l.sitzung->meldungen.join(u'|').toStdString();
+            return int(ok ? QDialog::Accepted : QDialog::Rejected);
+        }
+        return std::nullopt;
+    };
+
+    l.oeffne("tsIndivIDual");
+    auto *beruf = l.w<QComboBox>("lcbxBeruf");
+    ASSERT_TRUE(beruf);
+    const int tischler = beruf->findText(QStringLiteral("Tischler/-in"));
+    ASSERT_GT(tischler, 0);
+    beruf->setCurrentIndex(tischler);
+    emit beruf->activated(tischler);
+    auto *haltestelle = l.w<QPushButton>("btnHaltesTelleHinzu");
+    ASSERT_TRUE(haltestelle && haltestelle->isVisible() && haltestelle->isEnabled());
+    haltestelle->click();
+    l.uebernehmen();
+    EXPECT_EQ(l.gespeichert("Beruf"), QStringLiteral("Tischler/-in"));
+    const QString halt =
+        l.c.scalar(QStringLiteral("select cast(ID as char) from K_Haltestelle where Bezeichnung='Marktplatz'")).toString();
+    ASSERT_FALSE(halt.isEmpty()) << "the stop reached its catalogue: " << geoeffnet.join(u'|').toStdString();
+    EXPECT_EQ(l.gespeichert("Haltestelle_ID"), halt);
+    auto *haltListe = l.w<QComboBox>("lcbxHaltestelle");
+    ASSERT_TRUE(haltListe);
+    EXPECT_EQ(haltListe->currentText(), QStringLiteral("Marktplatz"));
+
+    l.oeffne("tsIndivIDual2");
+    auto *quali = l.w<QPushButton>("btnBerufsQuali");
+    ASSERT_TRUE(quali && quali->isVisible() && quali->isEnabled());
+    quali->click();
+    EXPECT_EQ(suchIndex, 10);
+    l.uebernehmen();
+    ASSERT_FALSE(fachklasseText.isEmpty());
+    EXPECT_EQ(l.gespeichert("Berufsqualifikation"), fachklasseText);
+
+    // the last school's vocational class needs the origin form first
+    auto *lsFachklasse = l.w<QPushButton>("btnLSFachKlasse");
+    ASSERT_TRUE(lsFachklasse && lsFachklasse->isVisible() && lsFachklasse->isEnabled());
+    l.sitzung->meldungen.clear();
+    lsFachklasse->click();
+    EXPECT_EQ(l.sitzung->meldungen,
+              QStringList{QStringLiteral("Bitte wählen Sie erst eine für das Berufskolleg gültige HerkunftSForm aus")});
+    EXPECT_EQ(DM1->qrySchueler->state(), db::DatasetState::Browse);
+    ASSERT_TRUE(AktSchueler->Aktivieren());
+    DM1->qrySchueler->fieldByName(QStringLiteral("LSSchulformSIM"))->setValue(QStringLiteral("BK"));
+    fachklasseKennung.clear();
+    lsFachklasse->click();
+    l.uebernehmen();
+    ASSERT_FALSE(fachklasseKennung.isEmpty());
+    EXPECT_EQ(l.gespeichert("LSFachklKennung"), fachklasseKennung);
+    EXPECT_EQ(l.gespeichert("LSFachklSIM"), mainwindow::FachklSIMAusKennung(fachklasseKennung));
+    EXPECT_EQ(geoeffnet, (QStringList{QStringLiteral("Haltestellen neu eingeben"), QStringLiteral("Suche Fachklasse"),
+                                      QStringLiteral("Suche Fachklasse")}));
+}
+
+struct BenutzerFall
+{
+    const char *login;
+    bool laufbahn;     // rights 11 and 12: the school-career groups and the list
+    bool wiedervorlage; // right 12 or 22
+};
+
+class LaufbahnSeite : public ::testing::TestWithParam<BenutzerFall>
+{
+};
+
+// The school-career controls as each user meets them; the office adds a row to the list of
+// schools with its navigator and files a resubmission for the student through the real dialog.
+TEST_P(LaufbahnSeite, FollowsTheUsersRightsAndWritesTheListOfSchools)
+{
+    const BenutzerFall &f = GetParam();
+    Laufbahn l;
+    LAUFBAHN_STARTEN(l, ovrak::demo::SchoolForm::GY, f.login);
+    l.oeffne("tsSchulbesuch");
+    auto *alle = l.w<QGroupBox>("gbAlleSchulen");
+    auto *nav = l.w<mainwindow::TKarteiNavigator>("navAlleSchulen");
+    auto *wechsel = l.w<QGroupBox>("gbWechselIntern");
+    auto *wv = l.w<QPushButton>("btnInWiedervorlage");
+    ASSERT_TRUE(alle && nav && wechsel && wv);
+    EXPECT_EQ(alle->isVisible(), f.laufbahn);
+    EXPECT_EQ(nav->isEnabled(), f.laufbahn);
+    EXPECT_EQ(wechsel->isEnabled(), f.laufbahn);
+    EXPECT_EQ(wv->isVisible(), f.wiedervorlage);
+    l.oeffne("tsIndivIDual2");
+    for (const char *name : {"gbVorherigeSchule", "gbNeueSchule", "btnSchuleHinzu", "btnSchuleNeuHinzu"}) {
+        auto *w = l.w<QWidget>(name);
+        ASSERT_TRUE(w) << name;
+        EXPECT_EQ(w->isEnabled(), f.laufbahn) << name;
+    }
+    // hidden here: the central installation's change and the hand-over to the receiving school
+    for (const char *name : {"btnSchulwechsel", "btnDatenWeitergeben"}) {
+        auto *w = l.w<QWidget>(name);
+        ASSERT_TRUE(w) << name;
+        EXPECT_TRUE(w->isHidden()) << name;
+    }
+
+    if (f.wiedervorlage) {
+        l.oeffne("tsSchulbesuch");
+        int typ = -1, klasse = -1;
+        QString personen;
+        l.dialog = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {
+            if (auto *d = qobject_cast<TFrm_EintragWiedervorlage *>(r.dialog)) {
+                typ = d->FTyp;
+                personen = d->FPersonen_IDs;
+                klasse = d->FKlassen_ID;
+                return int(QDialog::Rejected);
+            }
+            return std::nullopt;
+        };
+        wv->click();
+        EXPECT_EQ(typ, 2);
+        EXPECT_EQ(personen, QString::number(l.id));
+        EXPECT_EQ(klasse, DM1->qrySchueler->fieldByName(QStringLiteral("Klassen_ID"))->asInteger());
+    }
+
+    if (f.laufbahn) {
+        l.oeffne("tsSchulbesuch");
+        const auto zeilen = [&] {
+            return l.c.scalar(QStringLiteral("select count(*) from SchuelerAbgaenge where Schueler_ID=? and "
+                                             "AbgangsSchule='Grundschule am Park'"),
+                              {l.id})
+                .toInt();
+        };
+        EXPECT_EQ(zeilen(), 0);
+        nav->actEinfuegen->trigger();
+        auto *grid = l.w<DataGrid>("grdABGaenge");
+        ASSERT_TRUE(grid && grid->dataset());
+        EXPECT_FALSE(grid->isReadOnly());
+        ASSERT_EQ(grid->dataset()->state(), db::DatasetState::Insert);
+        grid->dataset()->fieldByName(QStringLiteral("AbgangsSchule"))->setValue(QStringLiteral("Grundschule am Park"));
+        nav->actSpeichern->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(zeilen(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Benutzer, LaufbahnSeite,
+                         ::testing::Values(BenutzerFall{"Sekretariat", true, true},
+                                           BenutzerFall{"Klassenlehrer", false, true}),
+                         [](const ::testing::TestParamInfo<BenutzerFall> &i) { return std::string(i.param.login); });
+
+} // namespace
