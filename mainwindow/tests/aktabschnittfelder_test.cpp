@@ -22,6 +22,7 @@
 #include "mainwindow/programstart.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/serverclient.h"
+#include "mainwindow/tests/abschnittseingaben.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "signin/loginwindow.h"
 #include "signin/mtnuser.h"
@@ -412,9 +413,18 @@ TEST(AktAbschnittFelder, WithoutGradeRightsTheTermPageChangesNothing)
 
         for (QWidget *w : {static_cast<QWidget *>(felder->lcbxJahrgangAkt),
                            static_cast<QWidget *>(felder->cbxAbschlArtAktHJSISII),
-                           static_cast<QWidget *>(felder->cbxZeugnisart)})
+                           static_cast<QWidget *>(felder->cbxZeugnisart),
+                           static_cast<QWidget *>(felder->lcbxKlassenart),
+                           static_cast<QWidget *>(felder->lcbxAbschlussBAktHJSISII),
+                           static_cast<QWidget *>(felder->chbxAbschlIstPrognose),
+                           static_cast<QWidget *>(felder->cbxGesamtNoteGS),
+                           static_cast<QWidget *>(felder->lucbxSchuljahr),
+                           static_cast<QWidget *>(felder->btnFehlStd),
+                           static_cast<QWidget *>(felder->btnFehlStundenSummeAuSFehlzeiten)})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         EXPECT_FALSE(felder->Act_AnkrKomp_Holen->isEnabled());
+        EXPECT_FALSE(felder->FehlstundenSummeBerechnen(false));
+        EXPECT_FALSE(felder->SchuljahrGewaehlt(aktSJA + 1));
         // the handlers refuse even when reached
         emit felder->cbxAbschlArtAktHJSISII->activated(2);
         EXPECT_EQ(la->state(), db::DatasetState::Browse);
@@ -433,6 +443,69 @@ TEST(AktAbschnittFelder, WithoutGradeRightsTheTermPageChangesNothing)
                 .isNull());
         fenster.close();
     }
+}
+
+// Each control of the term page that writes the shown term row, used by the administrator in the
+// signed-in window: chosen, ticked or clicked, saved and read back; the absence sums computed both
+// ways; the term row moved to a free school-year section and refused where the student has one.
+TEST(AktAbschnittFelder, EachTermControlWritesItsColumnInTheSignedInWindow)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 20;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    mainwindow::TSchuelerKartei *kartei = anmeldung.fenster().Kartei();
+    auto *felder = inhalt<mainwindow::TAktAbschnittFelder>(kartei, "tsAktHJ");
+    ASSERT_TRUE(felder);
+    // a student with grade rows in the current term and a row in an earlier one
+    const int aktSJA = EigeneSchuleObj->AktAbschnittID();
+    const qint64 schuelerID =
+        c.scalar(QStringLiteral("select min(A.Schueler_ID) from SchuelerLernabschnittsdaten A join Schueler S on "
+                                "S.ID=A.Schueler_ID where S.Status=2 and S.Geloescht='-' and "
+                                "A.Schuljahresabschnitts_ID=? and A.WechselNr=0 and exists (select 1 from "
+                                "SchuelerLeistungsdaten L where L.Abschnitt_ID=A.ID) and exists (select 1 from "
+                                "SchuelerLernabschnittsdaten B where B.Schueler_ID=A.Schueler_ID and "
+                                "B.Schuljahresabschnitts_ID<>A.Schuljahresabschnitts_ID)"),
+                 {aktSJA})
+            .toLongLong();
+    ASSERT_GT(schuelerID, 0);
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), schuelerID));
+    kartei->Kartei->setCurrentWidget(kartei->Seite(QStringLiteral("tsAktHJ")));
+    QApplication::processEvents();
+    db::Query *la = DM2->qrySchuelerLernabschnitte;
+    ASSERT_TRUE(la->isActive() && la->locate(QStringLiteral("Schuljahresabschnitts_ID"), aktSJA));
+    felder->SchuelerAbschnittAnpassen();
+    abschnitttest::TAbschnittsLauf lauf;
+    lauf.felder = felder;
+    lauf.zeile = la->fieldByName(QStringLiteral("ID"))->asLargeInt();
+    lauf.meldungen = &anmeldung.meldungen;
+    lauf.wert = [&c](const QString &sql, const QVariantList &werte) { return c.scalar(sql, werte); };
+    lauf.ausfuehren = [&c](const QString &sql, const QVariantList &werte) { return c.execute(sql, werte); };
+    lauf.eingabenSchreiben();
+    lauf.fehlstundenKnoepfe();
+    lauf.fehlstundenBerechnen();
+    const qint64 belegt =
+        c.scalar(QStringLiteral("select min(Schuljahresabschnitts_ID) from SchuelerLernabschnittsdaten where "
+                                "Schueler_ID=? and Schuljahresabschnitts_ID<>?"),
+                 {schuelerID, aktSJA})
+            .toLongLong();
+    const qint64 frei =
+        c.scalar(QStringLiteral("select min(ID) from Schuljahresabschnitte where ID not in (select "
+                                "Schuljahresabschnitts_ID from SchuelerLernabschnittsdaten where Schueler_ID=?)"),
+                 {schuelerID})
+            .toLongLong();
+    ASSERT_GT(frei, 0);
+    lauf.schuljahrWechseln(frei, belegt);
 }
 
 } // namespace
