@@ -15,6 +15,7 @@
 
 #include "core/db/dataset.h"
 #include "core/db/field.h"
+#include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "mainwindow/card/aktabschnittfelder.h"
 #include "signin/settings.h"

@@ -151,7 +151,6 @@ const std::set<QString> &NochNichtGebaut()
         // student list pop-up ("… zu individueller Schülergruppe hinzufügen")
         "mniZuPerGruppeHinzu",
         "navAlleSchulen",
-        "navLeistungen",
         "pnlIndivR2",
         "pnlIndivR4a",
         // a field mask of the grade-level object, not a control
