@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QPushButton>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -253,7 +253,8 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     liste(lcbxFolgeklasseAktHJSISII, "lcbxFolgeklasseAktHJSISII", zaSek);
     f3->addRow(beschriftung("lblAbschlussAktHJSISII", QStringLiteral("Abschluss:"), zaSek),
                lcbxAbschlussAktHJSISII);
-    QLabel *lblB = beschriftung("lblAbschlussBAktHJSISII", QStringLiteral("berufsbezogener Abschluss:"), zaSek);
+    QLabel *lblB =
+        beschriftung("lblAbschlussBAktHJSISII", QStringLiteral("berufsbezogener Abschluss:"), zaSek);
     f3->addRow(lblB, lcbxAbschlussBAktHJSISII);
     // only vocational schools grant it
     lblB->hide();
@@ -301,7 +302,8 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     btnFehlStd->setToolTip(QStringLiteral("Summe aus den Fehlstunden der Fächer berechnen"));
     btnFehlStundenSummeAuSFehlzeiten = new QPushButton(QStringLiteral("Berechnen"), fehl);
     btnFehlStundenSummeAuSFehlzeiten->setObjectName(QStringLiteral("btnFehlStundenSummeAuSFehlzeiten"));
-    btnFehlStundenSummeAuSFehlzeiten->setToolTip(QStringLiteral("Summe aus den erfassten Fehlzeiten berechnen"));
+    btnFehlStundenSummeAuSFehlzeiten->setToolTip(
+        QStringLiteral("Summe aus den erfassten Fehlzeiten berechnen"));
     auto *fehlKnoepfe = new QHBoxLayout;
     fehlKnoepfe->addWidget(btnFehlStd);
     fehlKnoepfe->addWidget(btnFehlStundenSummeAuSFehlzeiten);
@@ -512,8 +514,9 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
             db::Connection *c = verbindung();
             QList<QPair<QVariant, QString>> werte;
             if (c && EigeneSchuleObj)
-                for (const auto &[id, klasse] : Folgeklassen(*c, wert("Schuljahresabschnitts_ID").toLongLong(),
-                                                             EigeneSchuleObj->AnzahlAbschnitte()))
+                for (const auto &[id, klasse] :
+                     Folgeklassen(*c, wert("Schuljahresabschnitts_ID").toLongLong(),
+                                  EigeneSchuleObj->AnzahlAbschnitte()))
                     werte.append({id, klasse});
             listeSetzen(cb, werte);
             zeigeWert(cb, wert("Folgeklasse_ID"));
@@ -528,8 +531,9 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
             [this] { setzen("Klassenart", lcbxKlassenart->currentData()); });
     // the vocational qualification: options of the regulation's vocational course
     lcbxAbschlussBAktHJSISII->VorOeffnen = [this] {
-        const TListenFilter f = AbschlussFilter(wert("PruefOrdnung").toString(), asdJahrgang(),
-                                                wert("ASDSchulgliederung").toString(), true, QStringLiteral("B"));
+        const TListenFilter f =
+            AbschlussFilter(wert("PruefOrdnung").toString(), asdJahrgang(),
+                            wert("ASDSchulgliederung").toString(), true, QStringLiteral("B"));
         if (!f.Oeffnen) {
             ui::MessageDialog(f.Meldung, ui::mtWarning, ui::mbOK);
             return false;
@@ -548,7 +552,8 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
         if (!setzen("AbschlIstPrognose", an ? QStringLiteral("+") : QStringLiteral("-")))
             anzeigen();
     });
-    for (auto [cb, feldName] : {std::pair{cbxGesamtNoteGS, "Gesamtnote_GS"}, {cbxGesamtNoteNW, "Gesamtnote_NW"}})
+    for (auto [cb, feldName] :
+         {std::pair{cbxGesamtNoteGS, "Gesamtnote_GS"}, {cbxGesamtNoteNW, "Gesamtnote_NW"}})
         connect(cb, &QComboBox::activated, this, [this, cb = cb, feldName = feldName] {
             if (!setzen(feldName, cb->currentData()))
                 anzeigen();
@@ -559,8 +564,9 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     lucbxSchuljahr->VorOeffnen = [this] {
         QList<QPair<QVariant, QString>> werte;
         if (EigeneSchuleObj)
-            for (const auto &[id, text] : auswahl(QStringLiteral("select ID, Jahr, Abschnitt from "
-                                                                 "Schuljahresabschnitte order by Jahr, Abschnitt")))
+            for (const auto &[id, text] :
+                 auswahl(QStringLiteral("select ID, Jahr, Abschnitt from "
+                                        "Schuljahresabschnitte order by Jahr, Abschnitt")))
                 werte.append({id, EigeneSchuleObj->SchuljahrAbschnittText(id.toInt())});
         listeSetzen(lucbxSchuljahr, werte);
         zeigeWert(lucbxSchuljahr, wert("Schuljahresabschnitts_ID"));
@@ -708,8 +714,8 @@ void TAktAbschnittFelder::listenFuellen()
         lcbxPruefungsordnungAkt,
         katalogZeilen(rest::DM_REST ? rest::DM_REST->mtblPruefOrdnungen : nullptr, "PO_Krz", "PO_Name"));
     for (QComboBox *cb : {lcbxAbschlussAktHJSISII, lcbxAbschlussBAktHJSISII})
-        listeSetzen(cb, katalogZeilen(rest::DM_REST ? rest::DM_REST->mtblPruefOrd_Optionen : nullptr, "OP_Krz",
-                                      "OP_Name"));
+        listeSetzen(cb, katalogZeilen(rest::DM_REST ? rest::DM_REST->mtblPruefOrd_Optionen : nullptr,
+                                      "OP_Krz", "OP_Name"));
 }
 
 void TAktAbschnittFelder::Zeigen()
@@ -865,9 +871,10 @@ bool TAktAbschnittFelder::FehlstundenSummeBerechnen(bool ausFehlzeiten)
         return false;
     // a pending change of the row is saved first, the sums must not undo it
     if (la->state() != db::DatasetState::Browse && !la->post()) {
-        ui::MessageDialog(la->lastError().isEmpty() ? QStringLiteral("Der Lernabschnitt konnte nicht gespeichert "
-                                                                     "werden.")
-                                                    : la->lastError(),
+        ui::MessageDialog(la->lastError().isEmpty()
+                              ? QStringLiteral("Der Lernabschnitt konnte nicht gespeichert "
+                                               "werden.")
+                              : la->lastError(),
                           ui::mtError, ui::mbOK);
         return false;
     }

@@ -810,7 +810,8 @@ bool TNotenGitterSeite::FachLoeschen()
     const qint64 id = d->fieldByName(QStringLiteral("ID"))->asLargeInt();
     // with its course membership and partial grades, in one transaction
     QString fehler;
-    const bool ok = MarkierteFaecherLoeschen(*DM2->connection(), {id}, m_rechte.Struktur, m_gesperrt, &fehler);
+    const bool ok =
+        MarkierteFaecherLoeschen(*DM2->connection(), {id}, m_rechte.Struktur, m_gesperrt, &fehler);
     if (!ok)
         ui::MessageDialog(fehler, ui::mtError, ui::mbOK);
     d->disableControls();
@@ -828,8 +829,9 @@ bool TNotenGitterSeite::FachSpeichern()
         return false;
     const bool ok = d->post();
     if (!ok)
-        ui::MessageDialog(d->lastError().isEmpty() ? QStringLiteral("Das Fach konnte nicht gespeichert werden.")
-                                                   : d->lastError(),
+        ui::MessageDialog(d->lastError().isEmpty()
+                              ? QStringLiteral("Das Fach konnte nicht gespeichert werden.")
+                              : d->lastError(),
                           ui::mtError, ui::mbOK);
     navigatorSetzen();
     return ok;

@@ -34,7 +34,8 @@ struct TAbschnittsLauf
     // The column of the term row as text.
     QString gespeichert(const QString &spalte) const
     {
-        return wert(QStringLiteral("select %1 from SchuelerLernabschnittsdaten where ID=?").arg(spalte), {zeile})
+        return wert(QStringLiteral("select %1 from SchuelerLernabschnittsdaten where ID=?").arg(spalte),
+                    {zeile})
             .toString();
     }
 
@@ -47,8 +48,9 @@ struct TAbschnittsLauf
         const QString po = gespeichert(QStringLiteral("PruefOrdnung"));
         const QString sgl = gespeichert(QStringLiteral("ASDSchulgliederung"));
         const QString jg =
-            wert(QStringLiteral("select J.ASDJahrgang from EigeneSchule_Jahrgaenge J, SchuelerLernabschnittsdaten A "
-                                "where A.ID=? and J.ID=A.Jahrgang_ID"),
+            wert(QStringLiteral(
+                     "select J.ASDJahrgang from EigeneSchule_Jahrgaenge J, SchuelerLernabschnittsdaten A "
+                     "where A.ID=? and J.ID=A.Jahrgang_ID"),
                  {zeile})
                 .toString();
         ASSERT_FALSE(po.isEmpty() || jg.isEmpty()) << "the term needs a regulation and a grade level";
@@ -151,7 +153,8 @@ struct TAbschnittsLauf
         felder->SchuelerAbschnittAnpassen();
         EXPECT_TRUE(felder->chbxAbschlIstPrognose->isChecked());
         EXPECT_EQ(felder->cbxGesamtNoteGS->currentText(), QStringLiteral("3"));
-        EXPECT_EQ(felder->lcbxKlassenart->currentData().toString(), gespeichert(QStringLiteral("Klassenart")));
+        EXPECT_EQ(felder->lcbxKlassenart->currentData().toString(),
+                  gespeichert(QStringLiteral("Klassenart")));
     }
 
     // The absence mode of the lower level decides which of the two buttons shows; with the totals
@@ -166,7 +169,8 @@ struct TAbschnittsLauf
             bool proFach, ausFehlzeiten;
         };
         for (const Fall f : {Fall{0, true, false}, Fall{1, false, true}, Fall{2, false, false}}) {
-            TessilSettings->FFehlzeitenBerechnungsmodus = TessilSettings->FFehlzeitenBerechnungsmodusS2 = f.modus;
+            TessilSettings->FFehlzeitenBerechnungsmodus = TessilSettings->FFehlzeitenBerechnungsmodusS2 =
+                f.modus;
             felder->SchuelerAbschnittAnpassen();
             EXPECT_EQ(!felder->btnFehlStd->isHidden(), f.proFach) << f.modus;
             EXPECT_EQ(!felder->btnFehlStundenSummeAuSFehlzeiten->isHidden(), f.ausFehlzeiten) << f.modus;
@@ -183,7 +187,8 @@ struct TAbschnittsLauf
                                               "Abschnitt_ID=?"),
                                {4, 1, zeile}));
         const int faecher =
-            wert(QStringLiteral("select count(*) from SchuelerLeistungsdaten where Abschnitt_ID=?"), {zeile}).toInt();
+            wert(QStringLiteral("select count(*) from SchuelerLeistungsdaten where Abschnitt_ID=?"), {zeile})
+                .toInt();
         ASSERT_GT(faecher, 0);
         ASSERT_TRUE(felder->btnFehlStd->isEnabled());
         felder->btnFehlStd->click();
@@ -191,13 +196,16 @@ struct TAbschnittsLauf
         EXPECT_EQ(gespeichert(QStringLiteral("SumFehlStdU")).toInt(), faecher);
 
         const int vorher =
-            wert(QStringLiteral("select count(*) from SchuelerFehlstunden where Abschnitt_ID=?"), {zeile}).toInt();
-        ASSERT_TRUE(ausfuehren(QStringLiteral("delete from SchuelerFehlstunden where Abschnitt_ID=?"), {zeile}) ||
-                    vorher == 0);
-        ASSERT_TRUE(ausfuehren(QStringLiteral("insert into SchuelerFehlstunden (Abschnitt_ID, Datum, FehlStd, "
-                                              "Entschuldigt) values (?, ?, ?, ?), (?, ?, ?, ?)"),
-                               {zeile, QDate(2026, 9, 14), 3, QStringLiteral("-"), zeile, QDate(2026, 9, 15), 2,
-                                QStringLiteral("+")}));
+            wert(QStringLiteral("select count(*) from SchuelerFehlstunden where Abschnitt_ID=?"), {zeile})
+                .toInt();
+        ASSERT_TRUE(
+            ausfuehren(QStringLiteral("delete from SchuelerFehlstunden where Abschnitt_ID=?"), {zeile}) ||
+            vorher == 0);
+        ASSERT_TRUE(
+            ausfuehren(QStringLiteral("insert into SchuelerFehlstunden (Abschnitt_ID, Datum, FehlStd, "
+                                      "Entschuldigt) values (?, ?, ?, ?), (?, ?, ?, ?)"),
+                       {zeile, QDate(2026, 9, 14), 3, QStringLiteral("-"), zeile, QDate(2026, 9, 15), 2,
+                        QStringLiteral("+")}));
         ASSERT_TRUE(felder->btnFehlStundenSummeAuSFehlzeiten->isEnabled());
         felder->btnFehlStundenSummeAuSFehlzeiten->click();
         EXPECT_EQ(gespeichert(QStringLiteral("SumFehlStd")).toInt(), 5);
@@ -205,8 +213,9 @@ struct TAbschnittsLauf
         // the page shows the new sums
         EXPECT_EQ(felder->edSumFehlStd->text(), QStringLiteral("5"));
         // the list the promotion check wrote is shown, not typed
-        ASSERT_TRUE(ausfuehren(QStringLiteral("update SchuelerLernabschnittsdaten set MoeglNPFaecher=? where ID=?"),
-                               {QStringLiteral("D, E"), zeile}));
+        ASSERT_TRUE(
+            ausfuehren(QStringLiteral("update SchuelerLernabschnittsdaten set MoeglNPFaecher=? where ID=?"),
+                       {QStringLiteral("D, E"), zeile}));
         felder->btnFehlStd->click();
         EXPECT_EQ(felder->edNPFaecher->text(), QStringLiteral("D, E"));
         EXPECT_TRUE(felder->edNPFaecher->isReadOnly());

@@ -412,16 +412,15 @@ TEST(AktAbschnittFelder, WithoutGradeRightsTheTermPageChangesNothing)
         const int zeilen =
             c.scalar(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten")).toInt();
 
-        for (QWidget *w : {static_cast<QWidget *>(felder->lcbxJahrgangAkt),
-                           static_cast<QWidget *>(felder->cbxAbschlArtAktHJSISII),
-                           static_cast<QWidget *>(felder->cbxZeugnisart),
-                           static_cast<QWidget *>(felder->lcbxKlassenart),
-                           static_cast<QWidget *>(felder->lcbxAbschlussBAktHJSISII),
-                           static_cast<QWidget *>(felder->chbxAbschlIstPrognose),
-                           static_cast<QWidget *>(felder->cbxGesamtNoteGS),
-                           static_cast<QWidget *>(felder->lucbxSchuljahr),
-                           static_cast<QWidget *>(felder->btnFehlStd),
-                           static_cast<QWidget *>(felder->btnFehlStundenSummeAuSFehlzeiten)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(felder->lcbxJahrgangAkt),
+              static_cast<QWidget *>(felder->cbxAbschlArtAktHJSISII),
+              static_cast<QWidget *>(felder->cbxZeugnisart), static_cast<QWidget *>(felder->lcbxKlassenart),
+              static_cast<QWidget *>(felder->lcbxAbschlussBAktHJSISII),
+              static_cast<QWidget *>(felder->chbxAbschlIstPrognose),
+              static_cast<QWidget *>(felder->cbxGesamtNoteGS), static_cast<QWidget *>(felder->lucbxSchuljahr),
+              static_cast<QWidget *>(felder->btnFehlStd),
+              static_cast<QWidget *>(felder->btnFehlStundenSummeAuSFehlzeiten)})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         EXPECT_FALSE(felder->Act_AnkrKomp_Holen->isEnabled());
         EXPECT_FALSE(felder->FehlstundenSummeBerechnen(false));
@@ -471,13 +470,14 @@ TEST(AktAbschnittFelder, EachTermControlWritesItsColumnInTheSignedInWindow)
     // a student with grade rows in the current term and a row in an earlier one
     const int aktSJA = EigeneSchuleObj->AktAbschnittID();
     const qint64 schuelerID =
-        c.scalar(QStringLiteral("select min(A.Schueler_ID) from SchuelerLernabschnittsdaten A join Schueler S on "
-                                "S.ID=A.Schueler_ID where S.Status=2 and S.Geloescht='-' and "
-                                "A.Schuljahresabschnitts_ID=? and A.WechselNr=0 and exists (select 1 from "
-                                "SchuelerLeistungsdaten L where L.Abschnitt_ID=A.ID) and exists (select 1 from "
-                                "SchuelerLernabschnittsdaten B where B.Schueler_ID=A.Schueler_ID and "
-                                "B.Schuljahresabschnitts_ID<>A.Schuljahresabschnitts_ID)"),
-                 {aktSJA})
+        c.scalar(
+             QStringLiteral("select min(A.Schueler_ID) from SchuelerLernabschnittsdaten A join Schueler S on "
+                            "S.ID=A.Schueler_ID where S.Status=2 and S.Geloescht='-' and "
+                            "A.Schuljahresabschnitts_ID=? and A.WechselNr=0 and exists (select 1 from "
+                            "SchuelerLeistungsdaten L where L.Abschnitt_ID=A.ID) and exists (select 1 from "
+                            "SchuelerLernabschnittsdaten B where B.Schueler_ID=A.Schueler_ID and "
+                            "B.Schuljahresabschnitts_ID<>A.Schuljahresabschnitts_ID)"),
+             {aktSJA})
             .toLongLong();
     ASSERT_GT(schuelerID, 0);
     ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), schuelerID));
@@ -501,9 +501,10 @@ TEST(AktAbschnittFelder, EachTermControlWritesItsColumnInTheSignedInWindow)
                  {schuelerID, aktSJA})
             .toLongLong();
     const qint64 frei =
-        c.scalar(QStringLiteral("select min(ID) from Schuljahresabschnitte where ID not in (select "
-                                "Schuljahresabschnitts_ID from SchuelerLernabschnittsdaten where Schueler_ID=?)"),
-                 {schuelerID})
+        c.scalar(
+             QStringLiteral("select min(ID) from Schuljahresabschnitte where ID not in (select "
+                            "Schuljahresabschnitts_ID from SchuelerLernabschnittsdaten where Schueler_ID=?)"),
+             {schuelerID})
             .toLongLong();
     ASSERT_GT(frei, 0);
     lauf.schuljahrWechseln(frei, belegt);
@@ -600,12 +601,15 @@ TEST_P(AktAbschnittFormen, ThePageShowsWhatTheSchoolFormGrants)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Schulformen, AktAbschnittFormen,
-    ::testing::Values(TermFormFall{"G", ovrak::demo::SchoolForm::G, "Pr", true, false, false, false, "Abschluss:"},
-                      TermFormFall{"GY", ovrak::demo::SchoolForm::GY, "SI", false, true, true, false, "Abschluss:"},
-                      TermFormFall{"BK", ovrak::demo::SchoolForm::BK, nullptr, false, false, true, true,
-                                   "allgemeinbildender Abschluss"}),
-    [](const ::testing::TestParamInfo<TermFormFall> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Schulformen, AktAbschnittFormen,
+                         ::testing::Values(TermFormFall{"G", ovrak::demo::SchoolForm::G, "Pr", true, false,
+                                                        false, false, "Abschluss:"},
+                                           TermFormFall{"GY", ovrak::demo::SchoolForm::GY, "SI", false, true,
+                                                        true, false, "Abschluss:"},
+                                           TermFormFall{"BK", ovrak::demo::SchoolForm::BK, nullptr, false,
+                                                        false, true, true, "allgemeinbildender Abschluss"}),
+                         [](const ::testing::TestParamInfo<TermFormFall> &i) {
+                             return std::string(i.param.name);
+                         });
 
 } // namespace

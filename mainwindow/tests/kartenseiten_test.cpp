@@ -692,7 +692,8 @@ TEST_P(KartenSeitenTest, TermPageInputsReachTheTermRow)
     exec("INSERT INTO EigeneSchule_Faecher (ID, FachKrz, Bezeichnung) VALUES (1, 'D', 'Deutsch'), "
          "(2, 'E', 'Englisch')");
     exec("INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID) VALUES (100, 10, 1), (101, 10, 2)");
-    exec("UPDATE SchuelerLernabschnittsdaten SET PruefOrdnung='APO-SI', ASDSchulgliederung='***' WHERE ID=10");
+    exec(
+        "UPDATE SchuelerLernabschnittsdaten SET PruefOrdnung='APO-SI', ASDSchulgliederung='***' WHERE ID=10");
     // an earlier term of Anna's: moving the current row there is refused
     exec("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, WechselNr, "
          "Hochrechnung, Klassen_ID, Jahrgang_ID) VALUES (14, 1, 2, 0, 0, 2, 1)");

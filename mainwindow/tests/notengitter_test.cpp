@@ -258,7 +258,8 @@ TEST_P(NotenGitterTest, MarkierteFaecherLoeschenNurMitStrukturrechtUndOhneSperre
 // without the term's edit right the navigator is off and its delete does nothing.
 TEST_P(NotenGitterTest, SubjectNavigatorAddsAndDeletesRowsAsTheTermAllows)
 {
-    exec("INSERT INTO EigeneSchule_Faecher (ID, FachKrz, Bezeichnung, Sortierung) VALUES (3, 'E', 'Englisch', 3)");
+    exec("INSERT INTO EigeneSchule_Faecher (ID, FachKrz, Bezeichnung, Sortierung) VALUES (3, 'E', "
+         "'Englisch', 3)");
     umgebung.IsAdmin = [] { return true; };
     karte->Einrichten(umgebung);
     // the card's set-up put the program's user back into the row rule
@@ -268,9 +269,10 @@ TEST_P(NotenGitterTest, SubjectNavigatorAddsAndDeletesRowsAsTheTermAllows)
     zeile(101);
     ASSERT_TRUE(seite->navLeistungen->isEnabled());
     const auto zaehlen = [this] {
-        return QList<int>{anzahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where Abschnitt_ID=10")),
-                          anzahl(QStringLiteral("select count(*) from SchuelerEinzelleistungen")),
-                          anzahl(QStringLiteral("select count(*) from Kurs_Schueler where Schueler_ID=1"))};
+        return QList<int>{
+            anzahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where Abschnitt_ID=10")),
+            anzahl(QStringLiteral("select count(*) from SchuelerEinzelleistungen")),
+            anzahl(QStringLiteral("select count(*) from Kurs_Schueler where Schueler_ID=1"))};
     };
     seite->actFachEinfuegen->trigger();
     ASSERT_EQ(DM2->qrySchuelerLeistungen->state(), db::DatasetState::Insert);
