@@ -562,13 +562,7 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     connect(btnFehlStundenSummeAuSFehlzeiten, &QPushButton::clicked, this,
             [this] { FehlstundenSummeBerechnen(true); });
     lucbxSchuljahr->VorOeffnen = [this] {
-        QList<QPair<QVariant, QString>> werte;
-        if (EigeneSchuleObj)
-            for (const auto &[id, text] :
-                 auswahl(QStringLiteral("select ID, Jahr, Abschnitt from "
-                                        "Schuljahresabschnitte order by Jahr, Abschnitt")))
-                werte.append({id, EigeneSchuleObj->SchuljahrAbschnittText(id.toInt())});
-        listeSetzen(lucbxSchuljahr, werte);
+        listeSetzen(lucbxSchuljahr, schuljahre());
         zeigeWert(lucbxSchuljahr, wert("Schuljahresabschnitts_ID"));
         return true;
     };
@@ -703,19 +697,24 @@ void TAktAbschnittFelder::listenFuellen()
         listeSetzen(cb, auswahl(QStringLiteral("select ID, Klasse from Klassen order by Klasse")));
     listeSetzen(lcbxKlassenart,
                 katalogZeilen(rest::DM_REST ? rest::DM_REST->mtblKlassenart : nullptr, "schluessel", "text"));
-    if (EigeneSchuleObj) {
-        QList<QPair<QVariant, QString>> jahre;
-        for (const auto &[id, text] :
-             auswahl(QStringLiteral("select ID, Jahr from Schuljahresabschnitte order by Jahr, Abschnitt")))
-            jahre.append({id, EigeneSchuleObj->SchuljahrAbschnittText(id.toInt())});
-        listeSetzen(lucbxSchuljahr, jahre);
-    }
+    listeSetzen(lucbxSchuljahr, schuljahre());
     listeSetzen(
         lcbxPruefungsordnungAkt,
         katalogZeilen(rest::DM_REST ? rest::DM_REST->mtblPruefOrdnungen : nullptr, "PO_Krz", "PO_Name"));
     for (QComboBox *cb : {lcbxAbschlussAktHJSISII, lcbxAbschlussBAktHJSISII})
         listeSetzen(cb, katalogZeilen(rest::DM_REST ? rest::DM_REST->mtblPruefOrd_Optionen : nullptr,
                                       "OP_Krz", "OP_Name"));
+}
+
+QList<QPair<QVariant, QString>> TAktAbschnittFelder::schuljahre() const
+{
+    QList<QPair<QVariant, QString>> r;
+    if (!EigeneSchuleObj)
+        return r;
+    for (const auto &zeile :
+         auswahl(QStringLiteral("select ID, Jahr from Schuljahresabschnitte order by Jahr, Abschnitt")))
+        r.append({zeile.first, EigeneSchuleObj->SchuljahrAbschnittText(zeile.first.toInt())});
+    return r;
 }
 
 void TAktAbschnittFelder::Zeigen()

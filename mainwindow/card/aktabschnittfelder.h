@@ -119,6 +119,8 @@ private:
     QString asdJahrgang() const;
     bool abschnittBearbeitbar() const;
     void listenFuellen();
+    // the school-year sections, as the term picker shows them
+    QList<QPair<QVariant, QString>> schuljahre() const;
     void anzeigen();
     void kompetenzListeFuellen();
     void kompetenzDetailFuellen();
