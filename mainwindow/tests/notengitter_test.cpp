@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -318,6 +319,41 @@ TEST_P(NotenGitterTest, SubjectNavigatorAddsAndDeletesRowsAsTheTermAllows)
     EXPECT_FALSE(seite->FachLoeschen());
     EXPECT_FALSE(seite->FachEinfuegen());
     EXPECT_EQ(zaehlen().first(), 1);
+}
+
+// "Zuweisungen durchführen" only where the user may change the term's subjects: the administrator
+// opens the window, a user without the term's edit right gets a message and no window.
+TEST_P(NotenGitterTest, AssignmentsOnlyWhereTheTermsSubjectsMayChange)
+{
+    const TStartDialog alt = StartDialogHolen(QStringLiteral("TFrm_Zuweisungen"));
+    int geoeffnet = 0;
+    StartDialogRegistrieren(QStringLiteral("TFrm_Zuweisungen"), [&geoeffnet](const QVariantMap &) {
+        ++geoeffnet;
+        return true;
+    });
+    auto zurueck = qScopeGuard([alt] {
+        if (alt)
+            StartDialogRegistrieren(QStringLiteral("TFrm_Zuweisungen"), alt);
+        else
+            StartDialogEntfernen(QStringLiteral("TFrm_Zuweisungen"));
+    });
+    for (const bool admin : {true, false}) {
+        umgebung.IsAdmin = [admin] { return admin; };
+        karte->Einrichten(umgebung);
+        LeistungsZeilenRegelInstallieren([this] { return benutzer; });
+        annaZeigen();
+        auto *aktion = karte->findChild<QAction *>(QStringLiteral("Act_LD_ZuweisungenMachen"));
+        ASSERT_TRUE(aktion);
+        EXPECT_EQ(aktion->isEnabled(), admin);
+        gefragt.clear();
+        const int vorher = geoeffnet;
+        // reached even when disabled (a shortcut, a menu): the rule holds where it runs
+        QMetaObject::invokeMethod(aktion, [aktion] { emit aktion->triggered(); });
+        QApplication::processEvents();
+        EXPECT_EQ(geoeffnet - vorher, admin ? 1 : 0) << admin;
+        EXPECT_EQ(gefragt.contains(QStringLiteral("Sie dürfen die Leistungsdaten dieses Schülers nicht ändern.")),
+                  !admin);
+    }
 }
 
 TEST_P(NotenGitterTest, FachFehlzeitAbbruchSchreibtNichts)
