@@ -28,13 +28,14 @@ TListenFilter PruefOrdnungFilter(const QString &gliederung, const QString &schul
 }
 
 TListenFilter AbschlussFilter(const QString &pruefOrdnung, const QString &asdJahrgang,
-                              const QString &gliederung, bool berufskolleg)
+                              const QString &gliederung, bool berufskolleg, const QString &bildungsgang)
 {
     if (pruefOrdnung.trimmed().isEmpty())
         return {false, {}, QStringLiteral("Keine Prüfungsordnung definiert")};
     const QString a = db::FilterExpression::quote(QStringLiteral("A"));
-    QString f = QStringLiteral("OP_Art=%1 and OP_POKrz=%2 and OP_Bildungsgang=%1 and OP_Jahrgaenge like %3")
-                    .arg(a, db::FilterExpression::quote(pruefOrdnung), listenMuster(asdJahrgang));
+    QString f = QStringLiteral("OP_Art=%1 and OP_POKrz=%2 and OP_Bildungsgang=%4 and OP_Jahrgaenge like %3")
+                    .arg(a, db::FilterExpression::quote(pruefOrdnung), listenMuster(asdJahrgang),
+                         db::FilterExpression::quote(bildungsgang));
     if (berufskolleg)
         f += QStringLiteral(" and OP_BKAnl_Typ like %1").arg(listenMuster(gliederung));
     return {true, f, {}};

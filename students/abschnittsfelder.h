@@ -29,8 +29,10 @@ struct TListenFilter
 TListenFilter PruefOrdnungFilter(const QString &gliederung, const QString &schulformKrz,
                                  const QString &asdJahrgang);
 // Leaving qualifications of the term's regulation and grade level; at BK and SB also by branch.
+// The course of education "A" gives the general qualifications, "B" the vocational ones.
 TListenFilter AbschlussFilter(const QString &pruefOrdnung, const QString &asdJahrgang,
-                              const QString &gliederung, bool berufskolleg);
+                              const QString &gliederung, bool berufskolleg,
+                              const QString &bildungsgang = QStringLiteral("A"));
 
 // The items of `AbschlussArt`, stored as their index "0".."3".
 QStringList AbschlussArtTexte();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -23,6 +25,9 @@
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
+#include "groups/gruppenlauf.h"
+#include "groups/gruppenoperationen.h"
+#include "groups/ops/mahnungfehlstunden.h"
 #include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/card/abschnittanpassen.h"
 #include "mainwindow/card/schulbesuchseite.h"
@@ -131,8 +136,12 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
 
-    auto *kopf = new QHBoxLayout;
-    navAbschnitt = new QToolBar(this);
+    // the term chosen: the navigator, the term's name and, for the administrator, its school year
+    auto *wahl = new QGroupBox(QStringLiteral("Lernabschnitt auswählen"), this);
+    wahl->setObjectName(QStringLiteral("gsAktHjLeft"));
+    auto *kopf = new QHBoxLayout(wahl);
+    kopf->setContentsMargins(4, 0, 4, 0);
+    navAbschnitt = new QToolBar(wahl);
     navAbschnitt->setObjectName(QStringLiteral("navAbschnitt"));
     navAbschnitt->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const auto knopf = [&](QAction *&a, const char *name, const QString &text, const QString &tipp) {
@@ -149,72 +158,184 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     knopf(actBearbeiten, "Bearbeiten", QStringLiteral("✎"), QStringLiteral("Lernabschnitt bearbeiten"));
     knopf(actSpeichern, "Speichern", QStringLiteral("✓"), QStringLiteral("Speichern"));
     knopf(actAbbrechen, "Abbrechen", QStringLiteral("✗"), QStringLiteral("Abbrechen"));
-    lblAbschnitt = new QLabel(this);
+    lblAbschnitt = new QLabel(wahl);
     lblAbschnitt->setObjectName(QStringLiteral("lblAbschnitt"));
     kopf->addWidget(navAbschnitt);
     kopf->addWidget(lblAbschnitt, 1);
-    lblNoteneingabeGesperrt = new QLabel(QStringLiteral("Noteneingabe gesperrt"), this);
+    lucbxSchuljahr = new TAbschnittListe(wahl);
+    lucbxSchuljahr->setObjectName(QStringLiteral("lucbxSchuljahr"));
+    lucbxSchuljahr->setToolTip(QStringLiteral("Schuljahr und Abschnitt des Lernabschnitts"));
+    lucbxSchuljahr->setMinimumContentsLength(14);
+    lucbxSchuljahr->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    kopf->addWidget(lucbxSchuljahr);
+    lblNoteneingabeGesperrt = new QLabel(QStringLiteral("Noteneingabe gesperrt"), wahl);
     lblNoteneingabeGesperrt->setObjectName(QStringLiteral("lblNoteneingabeGesperrt"));
     lblNoteneingabeGesperrt->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     lblNoteneingabeGesperrt->hide();
     kopf->addWidget(lblNoteneingabeGesperrt);
-    lay->addLayout(kopf);
+    lay->addWidget(wahl);
 
-    auto *zeile = new QHBoxLayout;
-    auto *allg = new QGroupBox(QStringLiteral("Allgemeine Angaben"), this);
-    allg->setObjectName(QStringLiteral("gbAllgAngaben1"));
-    auto *f1 = new QFormLayout(allg);
-    const auto liste = [&](TAbschnittListe *&cb, const char *name) {
-        cb = new TAbschnittListe(allg);
+    const auto liste = [](TAbschnittListe *&cb, const char *name, QWidget *eltern) {
+        cb = new TAbschnittListe(eltern);
         cb->setObjectName(QString::fromLatin1(name));
         cb->setMinimumContentsLength(12);
         cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     };
-    liste(cbxKlasse, "cbxKlasse");
-    liste(lcbxJahrgangAkt, "lcbxJahrgangAkt");
-    liste(lcbxFachKlasseAkt, "lcbxFachKlasseAkt");
-    liste(lcbxPruefungsordnungAkt, "lcbxPruefungsordnungAkt");
-    liste(lcbxFolgeklasseAktHJSISII, "lcbxFolgeklasseAktHJSISII");
+    const auto beschriftung = [](const char *name, const QString &text, QWidget *eltern) {
+        auto *l = new QLabel(text, eltern);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    auto *zeile = new QHBoxLayout;
+    auto *allg = new QGroupBox(QStringLiteral("Allgemeine Angaben I"), this);
+    allg->setObjectName(QStringLiteral("gbAllgAngaben1"));
+    auto *f1 = new QFormLayout(allg);
+    liste(cbxKlasse, "cbxKlasse", allg);
+    liste(lcbxJahrgangAkt, "lcbxJahrgangAkt", allg);
+    liste(lcbxPruefungsordnungAkt, "lcbxPruefungsordnungAkt", allg);
+    liste(lcbxKlassenart, "lcbxKlassenart", allg);
     f1->addRow(QStringLiteral("Klasse:"), cbxKlasse);
     f1->addRow(QStringLiteral("Jahrgang:"), lcbxJahrgangAkt);
-    f1->addRow(QStringLiteral("Fachklasse:"), lcbxFachKlasseAkt);
     f1->addRow(QStringLiteral("Prüfungsordnung:"), lcbxPruefungsordnungAkt);
-    f1->addRow(QStringLiteral("Folgeklasse:"), lcbxFolgeklasseAktHJSISII);
-    zeile->addWidget(allg, 1);
+    f1->addRow(beschriftung("lblKlassenartAkt", QStringLiteral("Klassenart:"), allg), lcbxKlassenart);
+    // the vocational class only at vocational schools
+    layAktAllg_BK = new QWidget(allg);
+    layAktAllg_BK->setObjectName(QStringLiteral("layAktAllg_BK"));
+    auto *fBK = new QFormLayout(layAktAllg_BK);
+    fBK->setContentsMargins(0, 0, 0, 0);
+    liste(lcbxFachKlasseAkt, "lcbxFachKlasseAkt", layAktAllg_BK);
+    fBK->addRow(QStringLiteral("Fachklasse:"), lcbxFachKlasseAkt);
+    f1->addRow(layAktAllg_BK);
+    auto *allgSpalte = new QVBoxLayout;
+    allgSpalte->addWidget(allg);
 
-    auto *abschluss = new QGroupBox(QStringLiteral("Abschluss und Zeugnis"), this);
-    abschluss->setObjectName(QStringLiteral("gbAllgAngaben2"));
-    auto *f2 = new QFormLayout(abschluss);
-    lcbxAbschlussAktHJSISII = new TAbschnittListe(abschluss);
-    lcbxAbschlussAktHJSISII->setObjectName(QStringLiteral("lcbxAbschlussAktHJSISII"));
-    cbxAbschlArtAktHJSISII = new QComboBox(abschluss);
+    auto *allg2 = new QGroupBox(QStringLiteral("Allgemeine Angaben II"), this);
+    allg2->setObjectName(QStringLiteral("gbAllgAngaben2"));
+    auto *f2 = new QFormLayout(allg2);
+    cbxZeugnisart = new QComboBox(allg2);
+    cbxZeugnisart->setObjectName(QStringLiteral("cbxZeugnisart"));
+    // The names are shown, the code is stored.
+    cbxZeugnisart->setEditable(false);
+    cbxZeugnisart->setMinimumContentsLength(12);
+    cbxZeugnisart->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    f2->addRow(QStringLiteral("Zeugnisart:"), cbxZeugnisart);
+    allgSpalte->addWidget(allg2);
+    allgSpalte->addStretch(1);
+    zeile->addLayout(allgSpalte, 1);
+
+    // the degree of a secondary term
+    auto *sek = new QWidget(this);
+    sek->setObjectName(QStringLiteral("gbAbschlussAktHJSISII"));
+    auto *sekLay = new QVBoxLayout(sek);
+    sekLay->setContentsMargins(0, 0, 0, 0);
+    auto *zaSek = new QGroupBox(QStringLiteral("Zeugnis/Abschluss"), sek);
+    zaSek->setObjectName(QStringLiteral("gbZeugnisAbschlussSek"));
+    sekLay->addWidget(zaSek);
+    auto *f3 = new QFormLayout(zaSek);
+    liste(lcbxAbschlussAktHJSISII, "lcbxAbschlussAktHJSISII", zaSek);
+    liste(lcbxAbschlussBAktHJSISII, "lcbxAbschlussBAktHJSISII", zaSek);
+    cbxAbschlArtAktHJSISII = new QComboBox(zaSek);
     cbxAbschlArtAktHJSISII->setObjectName(QStringLiteral("cbxAbschlArtAktHJSISII"));
     cbxAbschlArtAktHJSISII->addItem(QString(), QVariant());
     const QStringList arten = AbschlussArtTexte();
     for (int i = 0; i < arten.size(); ++i)
         cbxAbschlArtAktHJSISII->addItem(arten[i], i);
-    cbxZeugnisart = new QComboBox(abschluss);
-    cbxZeugnisart->setObjectName(QStringLiteral("cbxZeugnisart"));
-    // The names are shown, the code is stored.
-    cbxZeugnisart->setEditable(false);
-    f2->addRow(QStringLiteral("Abschluss:"), lcbxAbschlussAktHJSISII);
-    f2->addRow(QStringLiteral("Abschlussart:"), cbxAbschlArtAktHJSISII);
-    f2->addRow(QStringLiteral("Zeugnisart:"), cbxZeugnisart);
-    lcbxNachprFachAktHJSISII = new TAbschnittListe(abschluss);
-    lcbxNachprFachAktHJSISII->setObjectName(QStringLiteral("lcbxNachprFachAktHJSISII"));
-    f2->addRow(QStringLiteral("Nachprüfungsfach:"), lcbxNachprFachAktHJSISII);
-    zeile->addWidget(abschluss, 1);
+    cbxAbschlArtAktHJSISII->setMinimumContentsLength(12);
+    cbxAbschlArtAktHJSISII->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    chbxAbschlIstPrognose = new QCheckBox(QStringLiteral("Abschluss ist Prognose"), zaSek);
+    chbxAbschlIstPrognose->setObjectName(QStringLiteral("chbxAbschlIstPrognose"));
+    chbxAbschlIstPrognose->hide();
+    liste(lcbxNachprFachAktHJSISII, "lcbxNachprFachAktHJSISII", zaSek);
+    edNPFaecher = new QLineEdit(zaSek);
+    edNPFaecher->setObjectName(QStringLiteral("edNPFaecher"));
+    // the promotion check writes the list; it is shown, not typed
+    edNPFaecher->setReadOnly(true);
+    liste(lcbxFolgeklasseAktHJSISII, "lcbxFolgeklasseAktHJSISII", zaSek);
+    f3->addRow(beschriftung("lblAbschlussAktHJSISII", QStringLiteral("Abschluss:"), zaSek),
+               lcbxAbschlussAktHJSISII);
+    QLabel *lblB =
+        beschriftung("lblAbschlussBAktHJSISII", QStringLiteral("berufsbezogener Abschluss:"), zaSek);
+    f3->addRow(lblB, lcbxAbschlussBAktHJSISII);
+    // only vocational schools grant it
+    lblB->hide();
+    lcbxAbschlussBAktHJSISII->hide();
+    f3->addRow(QStringLiteral("Abschlussart:"), cbxAbschlArtAktHJSISII);
+    f3->addRow(chbxAbschlIstPrognose);
+    f3->addRow(QStringLiteral("Nachprüfungsfach:"), lcbxNachprFachAktHJSISII);
+    f3->addRow(beschriftung("lblNPFaecher", QStringLiteral("Mögl. Nachprüfungsfächer:"), zaSek), edNPFaecher);
+    f3->addRow(QStringLiteral("Folgeklasse:"), lcbxFolgeklasseAktHJSISII);
 
+    // the degree of a primary term
+    auto *pr = new QWidget(this);
+    pr->setObjectName(QStringLiteral("gbAbschlussAktHJPr"));
+    auto *prLay = new QVBoxLayout(pr);
+    prLay->setContentsMargins(0, 0, 0, 0);
+    auto *zaGS = new QGroupBox(QStringLiteral("Zeugnis/Abschluss"), pr);
+    zaGS->setObjectName(QStringLiteral("gbZeugnisAbschlussGS"));
+    prLay->addWidget(zaGS);
+    prLay->addStretch(1);
+    auto *f4 = new QFormLayout(zaGS);
+    liste(lcbxFolgeklasseAktHJPr, "lcbxFolgeklasseAktHJPr", zaGS);
+    f4->addRow(QStringLiteral("Folgeklasse:"), lcbxFolgeklasseAktHJPr);
+    btnZuruecksTellungGS = new QPushButton(QStringLiteral("Zurückstsellung durchführen"), zaGS);
+    btnZuruecksTellungGS->setObjectName(QStringLiteral("btnZuruecksTellungGS"));
+    btnZuruecksTellungGS->hide();
+    f4->addRow(btnZuruecksTellungGS);
+    pr->hide();
+    auto *abschlussSpalte = new QVBoxLayout;
+    abschlussSpalte->addWidget(sek);
+    abschlussSpalte->addWidget(pr);
+    zeile->addLayout(abschlussSpalte, 1);
+
+    auto *rechts = new QVBoxLayout;
     auto *fehl = new QGroupBox(QStringLiteral("Fehlstunden"), this);
     fehl->setObjectName(QStringLiteral("gbFehlstunden"));
-    auto *f3 = new QFormLayout(fehl);
+    auto *f5 = new QFormLayout(fehl);
     lblUeberFehlStundenGrenze = new QLabel(QStringLiteral("Grenzwert überschritten"), fehl);
     lblUeberFehlStundenGrenze->setObjectName(QStringLiteral("lblUeberFehlStundenGrenze"));
     lblUeberFehlStundenGrenze->setStyleSheet(QStringLiteral("color: red"));
     lblUeberFehlStundenGrenze->hide();
     // the binder makes the two sum fields in Einrichten
-    f3->addRow(lblUeberFehlStundenGrenze);
-    zeile->addWidget(fehl);
+    f5->addRow(lblUeberFehlStundenGrenze);
+    btnFehlStd = new QPushButton(QStringLiteral("Berechnen"), fehl);
+    btnFehlStd->setObjectName(QStringLiteral("btnFehlStd"));
+    btnFehlStd->setToolTip(QStringLiteral("Summe aus den Fehlstunden der Fächer berechnen"));
+    btnFehlStundenSummeAuSFehlzeiten = new QPushButton(QStringLiteral("Berechnen"), fehl);
+    btnFehlStundenSummeAuSFehlzeiten->setObjectName(QStringLiteral("btnFehlStundenSummeAuSFehlzeiten"));
+    btnFehlStundenSummeAuSFehlzeiten->setToolTip(
+        QStringLiteral("Summe aus den erfassten Fehlzeiten berechnen"));
+    auto *fehlKnoepfe = new QHBoxLayout;
+    fehlKnoepfe->addWidget(btnFehlStd);
+    fehlKnoepfe->addWidget(btnFehlStundenSummeAuSFehlzeiten);
+    f5->addRow(fehlKnoepfe);
+    rechts->addWidget(fehl);
+    // the learning-area grades of the lower secondary level
+    pnlGesamtnoten = new QGroupBox(QStringLiteral("Lernbereichsnoten"), this);
+    pnlGesamtnoten->setObjectName(QStringLiteral("pnlGesamtnoten"));
+    // label above its grade: the names are long, the column narrow
+    auto *f6 = new QVBoxLayout(pnlGesamtnoten);
+    f6->setSpacing(2);
+    const auto note = [&](QComboBox *&cb, const char *name) {
+        cb = new QComboBox(pnlGesamtnoten);
+        cb->setObjectName(QString::fromLatin1(name));
+        cb->addItem(QString(), QVariant());
+        for (int n = 1; n <= 6; ++n)
+            cb->addItem(QString::number(n), n);
+    };
+    note(cbxGesamtNoteGS, "cbxGesamtNoteGS");
+    note(cbxGesamtNoteNW, "cbxGesamtNoteNW");
+    for (auto [name, text, cb] :
+         {std::tuple{"lblGesamtNoteGS", "Lernbereichsnote Gesellschaftswissenschaft", cbxGesamtNoteGS},
+          {"lblGesamtNoteNW", "Lernbereichsnote Naturwissenschaft", cbxGesamtNoteNW}}) {
+        QLabel *l = beschriftung(name, QString::fromUtf8(text), pnlGesamtnoten);
+        l->setWordWrap(true);
+        f6->addWidget(l);
+        f6->addWidget(cb);
+    }
+    pnlGesamtnoten->hide();
+    rechts->addWidget(pnlGesamtnoten);
+    rechts->addStretch(1);
+    zeile->addLayout(rechts);
     lay->addLayout(zeile);
 
     // commands of the term page; those whose dialog is not there stay hidden
@@ -333,8 +454,6 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
             [this] { setzen("Fachklasse_ID", lcbxFachKlasseAkt->currentData()); });
     connect(lcbxPruefungsordnungAkt, &QComboBox::activated, this,
             [this] { setzen("PruefOrdnung", lcbxPruefungsordnungAkt->currentData()); });
-    connect(lcbxFolgeklasseAktHJSISII, &QComboBox::activated, this,
-            [this] { setzen("Folgeklasse_ID", lcbxFolgeklasseAktHJSISII->currentData()); });
     connect(lcbxAbschlussAktHJSISII, &QComboBox::activated, this, [this] { abschlussGewaehlt(); });
     connect(lcbxNachprFachAktHJSISII, &QComboBox::activated, this,
             [this] { lcbxNachprFachAktHJSISIIClick(); });
@@ -390,18 +509,67 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
         if (rest::DM_REST && rest::DM_REST->mtblPruefOrd_Optionen)
             rest::DM_REST->mtblPruefOrd_Optionen->setFiltered(false);
     };
-    lcbxFolgeklasseAktHJSISII->VorOeffnen = [this] {
-        db::Connection *c = verbindung();
-        QList<QPair<QVariant, QString>> werte;
-        if (c && EigeneSchuleObj)
-            for (const auto &[id, klasse] : Folgeklassen(*c, wert("Schuljahresabschnitts_ID").toLongLong(),
-                                                         EigeneSchuleObj->AnzahlAbschnitte()))
-                werte.append({id, klasse});
-        listeSetzen(cbxKlasse, auswahl(QStringLiteral("select ID, Klasse from Klassen order by Klasse")));
-        listeSetzen(lcbxFolgeklasseAktHJSISII, werte);
-        zeigeWert(lcbxFolgeklasseAktHJSISII, wert("Folgeklasse_ID"));
+    const auto folgeklassen = [this](TAbschnittListe *cb) {
+        cb->VorOeffnen = [this, cb] {
+            db::Connection *c = verbindung();
+            QList<QPair<QVariant, QString>> werte;
+            if (c && EigeneSchuleObj)
+                for (const auto &[id, klasse] :
+                     Folgeklassen(*c, wert("Schuljahresabschnitts_ID").toLongLong(),
+                                  EigeneSchuleObj->AnzahlAbschnitte()))
+                    werte.append({id, klasse});
+            listeSetzen(cb, werte);
+            zeigeWert(cb, wert("Folgeklasse_ID"));
+            return true;
+        };
+        connect(cb, &QComboBox::activated, this, [this, cb] { setzen("Folgeklasse_ID", cb->currentData()); });
+    };
+    folgeklassen(lcbxFolgeklasseAktHJSISII);
+    folgeklassen(lcbxFolgeklasseAktHJPr);
+
+    connect(lcbxKlassenart, &QComboBox::activated, this,
+            [this] { setzen("Klassenart", lcbxKlassenart->currentData()); });
+    // the vocational qualification: options of the regulation's vocational course
+    lcbxAbschlussBAktHJSISII->VorOeffnen = [this] {
+        const TListenFilter f =
+            AbschlussFilter(wert("PruefOrdnung").toString(), asdJahrgang(),
+                            wert("ASDSchulgliederung").toString(), true, QStringLiteral("B"));
+        if (!f.Oeffnen) {
+            ui::MessageDialog(f.Meldung, ui::mtWarning, ui::mbOK);
+            return false;
+        }
+        db::Dataset *op = rest::DM_REST ? rest::DM_REST->mtblPruefOrd_Optionen : nullptr;
+        if (op && op->setFilter(f.Filter))
+            op->setFiltered(true);
+        listeSetzen(lcbxAbschlussBAktHJSISII, katalogZeilen(op, "OP_Krz", "OP_Name"));
+        zeigeWert(lcbxAbschlussBAktHJSISII, wert("Abschluss_B"));
         return true;
     };
+    lcbxAbschlussBAktHJSISII->NachSchliessen = lcbxAbschlussAktHJSISII->NachSchliessen;
+    connect(lcbxAbschlussBAktHJSISII, &QComboBox::activated, this,
+            [this] { setzen("Abschluss_B", lcbxAbschlussBAktHJSISII->currentData()); });
+    connect(chbxAbschlIstPrognose, &QCheckBox::clicked, this, [this](bool an) {
+        if (!setzen("AbschlIstPrognose", an ? QStringLiteral("+") : QStringLiteral("-")))
+            anzeigen();
+    });
+    for (auto [cb, feldName] :
+         {std::pair{cbxGesamtNoteGS, "Gesamtnote_GS"}, {cbxGesamtNoteNW, "Gesamtnote_NW"}})
+        connect(cb, &QComboBox::activated, this, [this, cb = cb, feldName = feldName] {
+            if (!setzen(feldName, cb->currentData()))
+                anzeigen();
+        });
+    connect(btnFehlStd, &QPushButton::clicked, this, [this] { FehlstundenSummeBerechnen(false); });
+    connect(btnFehlStundenSummeAuSFehlzeiten, &QPushButton::clicked, this,
+            [this] { FehlstundenSummeBerechnen(true); });
+    lucbxSchuljahr->VorOeffnen = [this] {
+        listeSetzen(lucbxSchuljahr, schuljahre());
+        zeigeWert(lucbxSchuljahr, wert("Schuljahresabschnitts_ID"));
+        return true;
+    };
+    connect(lucbxSchuljahr, &QComboBox::activated, this, [this] {
+        if (!SchuljahrGewaehlt(lucbxSchuljahr->currentData().toLongLong()))
+            anzeigen();
+    });
 
     // the competences: a sub-page of the term tabs, added in Einrichten
     tsAnkreuzzeugnisse = new QWidget;
@@ -525,14 +693,28 @@ void TAktAbschnittFelder::listenFuellen()
                 auswahl(QStringLiteral("select ID, FKS_AP_SIM from EigeneSchule_Fachklassen "
                                        "where Sichtbar=? order by Sortierung, FKS_AP_SIM"),
                         {QStringLiteral("+")}));
-    listeSetzen(lcbxFolgeklasseAktHJSISII,
-                auswahl(QStringLiteral("select ID, Klasse from Klassen order by Klasse")));
+    for (QComboBox *cb : {lcbxFolgeklasseAktHJSISII, lcbxFolgeklasseAktHJPr})
+        listeSetzen(cb, auswahl(QStringLiteral("select ID, Klasse from Klassen order by Klasse")));
+    listeSetzen(lcbxKlassenart,
+                katalogZeilen(rest::DM_REST ? rest::DM_REST->mtblKlassenart : nullptr, "schluessel", "text"));
+    listeSetzen(lucbxSchuljahr, schuljahre());
     listeSetzen(
         lcbxPruefungsordnungAkt,
         katalogZeilen(rest::DM_REST ? rest::DM_REST->mtblPruefOrdnungen : nullptr, "PO_Krz", "PO_Name"));
-    listeSetzen(
-        lcbxAbschlussAktHJSISII,
-        katalogZeilen(rest::DM_REST ? rest::DM_REST->mtblPruefOrd_Optionen : nullptr, "OP_Krz", "OP_Name"));
+    for (QComboBox *cb : {lcbxAbschlussAktHJSISII, lcbxAbschlussBAktHJSISII})
+        listeSetzen(cb, katalogZeilen(rest::DM_REST ? rest::DM_REST->mtblPruefOrd_Optionen : nullptr,
+                                      "OP_Krz", "OP_Name"));
+}
+
+QList<QPair<QVariant, QString>> TAktAbschnittFelder::schuljahre() const
+{
+    QList<QPair<QVariant, QString>> r;
+    if (!EigeneSchuleObj)
+        return r;
+    for (const auto &zeile :
+         auswahl(QStringLiteral("select ID, Jahr from Schuljahresabschnitte order by Jahr, Abschnitt")))
+        r.append({zeile.first, EigeneSchuleObj->SchuljahrAbschnittText(zeile.first.toInt())});
+    return r;
 }
 
 void TAktAbschnittFelder::Zeigen()
@@ -634,7 +816,16 @@ void TAktAbschnittFelder::anzeigen()
     zeigeWert(lcbxFachKlasseAkt, wert("Fachklasse_ID"));
     zeigeWert(lcbxPruefungsordnungAkt, wert("PruefOrdnung"));
     zeigeWert(lcbxFolgeklasseAktHJSISII, wert("Folgeklasse_ID"));
+    zeigeWert(lcbxFolgeklasseAktHJPr, wert("Folgeklasse_ID"));
     zeigeWert(lcbxAbschlussAktHJSISII, wert("Abschluss"));
+    zeigeWert(lcbxAbschlussBAktHJSISII, wert("Abschluss_B"));
+    zeigeWert(lcbxKlassenart, wert("Klassenart"));
+    zeigeWert(lucbxSchuljahr, wert("Schuljahresabschnitts_ID"));
+    zeigeWert(cbxGesamtNoteGS, wert("Gesamtnote_GS"));
+    zeigeWert(cbxGesamtNoteNW, wert("Gesamtnote_NW"));
+    chbxAbschlIstPrognose->setChecked(wert("AbschlIstPrognose").toString() == QLatin1String("+"));
+    edNPFaecher->setText(wert("MoeglNPFaecher").toString());
+    edNPFaecher->setCursorPosition(0);
     // the subject by its short name; the list is read again only for a subject it lacks
     if (const QVariant np = wert("NPV_Fach_ID"); !leer(np) && lcbxNachprFachAktHJSISII->findData(np) < 0)
         nachpruefFaecherFuellen();
@@ -669,6 +860,79 @@ void TAktAbschnittFelder::anzeigen()
     actAbbrechen->setEnabled(bearbeitet);
     actLoeschen->setEnabled(zeilen && !bearbeitet);
     actBearbeiten->setEnabled(zeilen && !bearbeitet);
+}
+
+bool TAktAbschnittFelder::FehlstundenSummeBerechnen(bool ausFehlzeiten)
+{
+    db::Dataset *la = abschnitte();
+    db::Connection *c = verbindung();
+    if (!la || !c || !AktSchueler || !abschnittBearbeitbar() || groups::TGruppenLauf::laeuft())
+        return false;
+    // a pending change of the row is saved first, the sums must not undo it
+    if (la->state() != db::DatasetState::Browse && !la->post()) {
+        ui::MessageDialog(la->lastError().isEmpty()
+                              ? QStringLiteral("Der Lernabschnitt konnte nicht gespeichert "
+                                               "werden.")
+                              : la->lastError(),
+                          ui::mtError, ui::mbOK);
+        return false;
+    }
+    const qint64 sja = wert("Schuljahresabschnitts_ID").toLongLong();
+    const QVariant zeile = wert("ID");
+    groups::TLaufErgebnis ergebnis;
+    QStringList befunde;
+    {
+        groups::TGruppenLauf lauf(*c);
+        groups::TGruppenAufruf aufruf{lauf, {AktSchueler->ID}, {}, {AktSchueler->ID}, int(sja), {}};
+        ergebnis = groups::FehlStundenAktualisieren(aufruf, sja, ausFehlzeiten);
+        befunde = lauf.befunde();
+    }
+    if (auto *q = qobject_cast<db::Query *>(la)) {
+        q->close();
+        q->open();
+        q->locate(QStringLiteral("ID"), zeile);
+    }
+    SchuelerAbschnittAnpassen();
+    if (!ergebnis.fehler.isEmpty()) {
+        ui::MessageDialog(QStringLiteral("Die Fehlstunden konnten nicht berechnet werden:\n") +
+                              ergebnis.meldungsZeilen(befunde).join(u'\n'),
+                          ui::mtError, ui::mbOK);
+        return false;
+    }
+    return true;
+}
+
+bool TAktAbschnittFelder::SchuljahrGewaehlt(qint64 schuljahresabschnittsID)
+{
+    db::Dataset *la = abschnitte();
+    db::Connection *c = verbindung();
+    const TKarteiUmgebung *u = m_kartei ? &m_kartei->Umgebung() : nullptr;
+    if (!la || !c || !u || !(u->IsAdmin && u->IsAdmin()) || schuljahresabschnittsID <= 0)
+        return false;
+    if (schuljahresabschnittsID == wert("Schuljahresabschnitts_ID").toLongLong())
+        return true;
+    db::ResultSet rs;
+    if (!c->select(QStringLiteral("select Jahr, Abschnitt from Schuljahresabschnitte where ID=?"), rs,
+                   {schuljahresabschnittsID}) ||
+        rs.rows.isEmpty())
+        return false;
+    const int belegt =
+        c->scalar(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Schueler_ID=? and "
+                                 "Schuljahresabschnitts_ID=? and WechselNr=? and ID<>?"),
+                  {wert("Schueler_ID"), schuljahresabschnittsID, wert("WechselNr").toInt(), wert("ID")})
+            .toInt();
+    if (belegt > 0) {
+        ui::MessageDialog(QStringLiteral("Für dieses Schuljahr hat der Schüler bereits einen Lernabschnitt."),
+                          ui::mtError, ui::mbOK);
+        return false;
+    }
+    if (!setzen("Schuljahresabschnitts_ID", schuljahresabschnittsID))
+        return false;
+    // the row's own copy of year and term, where it stores one
+    for (auto [name, i] : {std::pair{"Jahr", 0}, {"Abschnitt", 1}})
+        if (db::Field *f = feld(name); f && f->kind() == db::FieldKind::Data)
+            f->setValue(rs.rows.first().value(i));
+    return true;
 }
 
 bool TAktAbschnittFelder::AbschnittBearbeiten()
@@ -714,8 +978,17 @@ void TAktAbschnittFelder::SchuelerAbschnittAnpassen()
           static_cast<QComboBox *>(lcbxPruefungsordnungAkt),
           static_cast<QComboBox *>(lcbxFolgeklasseAktHJSISII),
           static_cast<QComboBox *>(lcbxAbschlussAktHJSISII),
-          static_cast<QComboBox *>(lcbxNachprFachAktHJSISII), cbxAbschlArtAktHJSISII, cbxZeugnisart})
+          static_cast<QComboBox *>(lcbxNachprFachAktHJSISII), cbxAbschlArtAktHJSISII, cbxZeugnisart,
+          static_cast<QComboBox *>(lcbxKlassenart), static_cast<QComboBox *>(lcbxAbschlussBAktHJSISII),
+          static_cast<QComboBox *>(lcbxFolgeklasseAktHJPr)})
         cb->setEnabled(r.Bearbeitbar);
+    chbxAbschlIstPrognose->setEnabled(r.Bearbeitbar);
+    btnFehlStundenSummeAuSFehlzeiten->setEnabled(r.Bearbeitbar);
+    // learning-area grades: with grade input open and the term editable
+    for (QComboBox *cb : {cbxGesamtNoteGS, cbxGesamtNoteNW})
+        cb->setEnabled(r.Bearbeitbar && !r.Gesperrt);
+    // the term's school year is the administrator's to change
+    lucbxSchuljahr->setEnabled(e.IstAdmin && abschnitte());
     if (m_binder)
         m_binder->setReadOnly(!r.Bearbeitbar);
     actEinfuegen->setVisible(r.Bearbeitbar &&
@@ -764,6 +1037,13 @@ void TAktAbschnittFelder::SchuelerAbschnittAnpassen()
     TLayoutZustand seite = AbschnittSeiteAnpassen(a);
     seite.erase(QStringLiteral("tsAnkreuzzeugnisse")); // the tab is switched above
     LayoutAnwenden(m_kartei, seite);
+    // the degree box of the pupil's level; the learning-area grades where the school form grades
+    // them (tag of the layout rules) and only in the lower secondary level
+    const bool primar = a.SekStufe == QLatin1String("Pr");
+    findChild<QWidget *>(QStringLiteral("gbAbschlussAktHJPr"))->setVisible(primar);
+    findChild<QWidget *>(QStringLiteral("gbAbschlussAktHJSISII"))->setVisible(!primar);
+    pnlGesamtnoten->setVisible(!primar && pnlGesamtnoten->property("tag").toInt() == 1 &&
+                               a.SekStufeDetail == QLatin1String("SI"));
     anzeigen();
 }
 

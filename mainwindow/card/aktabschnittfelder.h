@@ -12,6 +12,8 @@
 #include "mainwindow/karteiseiten.h"
 
 class QAction;
+class QCheckBox;
+class QPushButton;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -67,11 +69,25 @@ public:
     // The re-examination subject chosen in its list: refused and cleared when the subject allows
     // none.
     bool lcbxNachprFachAktHJSISIIClick();
+    // The absence sums of the shown term from the subject rows (false) or from the absence
+    // records (true), written into the term row.
+    bool FehlstundenSummeBerechnen(bool ausFehlzeiten);
+    // The admin moves the term row to another school-year section; refused when the student has a
+    // row there already.
+    bool SchuljahrGewaehlt(qint64 schuljahresabschnittsID);
 
     TAbschnittListe *cbxKlasse = nullptr, *lcbxJahrgangAkt = nullptr, *lcbxFachKlasseAkt = nullptr,
                     *lcbxPruefungsordnungAkt = nullptr, *lcbxFolgeklasseAktHJSISII = nullptr,
                     *lcbxAbschlussAktHJSISII = nullptr, *lcbxNachprFachAktHJSISII = nullptr;
     QComboBox *cbxAbschlArtAktHJSISII = nullptr, *cbxZeugnisart = nullptr;
+    TAbschnittListe *lcbxKlassenart = nullptr, *lcbxAbschlussBAktHJSISII = nullptr,
+                    *lcbxFolgeklasseAktHJPr = nullptr, *lucbxSchuljahr = nullptr;
+    QComboBox *cbxGesamtNoteGS = nullptr, *cbxGesamtNoteNW = nullptr;
+    QCheckBox *chbxAbschlIstPrognose = nullptr;
+    QLineEdit *edNPFaecher = nullptr;
+    QPushButton *btnFehlStd = nullptr, *btnFehlStundenSummeAuSFehlzeiten = nullptr,
+                *btnZuruecksTellungGS = nullptr;
+    QWidget *pnlGesamtnoten = nullptr, *layAktAllg_BK = nullptr;
     QLineEdit *edSumFehlStd = nullptr, *edSumFehlStdU = nullptr, *edFehlstundenGrenzwert = nullptr;
     QLabel *lblAbschnitt = nullptr, *lblUeberFehlStundenGrenze = nullptr, *lblNoteneingabeGesperrt = nullptr;
     QToolBar *navAbschnitt = nullptr;
@@ -103,6 +119,8 @@ private:
     QString asdJahrgang() const;
     bool abschnittBearbeitbar() const;
     void listenFuellen();
+    // the school-year sections, as the term picker shows them
+    QList<QPair<QVariant, QString>> schuljahre() const;
     void anzeigen();
     void kompetenzListeFuellen();
     void kompetenzDetailFuellen();

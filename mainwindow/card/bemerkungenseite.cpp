@@ -77,9 +77,9 @@ TBemerkungenSeite::TBemerkungenSeite(QWidget *parent) : TKarteiSeitenInhalt(pare
     innenLay->setContentsMargins(0, 0, 0, 0);
     rollen->setWidget(innen);
     m_pr = new QWidget(innen);
-    m_pr->setObjectName(QStringLiteral("pnlBemPr"));
+    m_pr->setObjectName(QStringLiteral("gbBemAktHJPr"));
     m_sek = new QWidget(innen);
-    m_sek->setObjectName(QStringLiteral("pnlBemSISII"));
+    m_sek->setObjectName(QStringLiteral("gbBemAbschlussAktHJSISII"));
     auto *fPr = new QFormLayout(m_pr);
     auto *fSek = new QFormLayout(m_sek);
     for (QFormLayout *f : {fPr, fSek})

@@ -298,6 +298,9 @@ TBKRechte BKAbschlussRechteSetzen(const TBKRechteEingabe &e)
     r.AktionAktiv[QString::fromLatin1(kAktMuendlich)] = aktiv("btnBKMuendlPruefungen");
     r.AktionAktiv[QString::fromLatin1(kAktAbschluss)] = aktiv("btnBKAbschlussBerechnen");
     r.D03D04Aktiv = b.Erlaubt;
+    if (const auto it = b.controls.find(QStringLiteral("gbBKFaecher"));
+        it != b.controls.end() && it->second.caption)
+        r.FaecherTitel = *it->second.caption;
     return r;
 }
 

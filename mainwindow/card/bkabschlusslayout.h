@@ -68,6 +68,7 @@ struct TBKRechte
     bool Erlaubt = false;
     std::map<QString, bool> AktionAktiv;
     bool D03D04Aktiv = false;
+    QString FaecherTitel = QStringLiteral("Fächer");
 };
 TBKRechte BKAbschlussRechteSetzen(const TBKRechteEingabe &e);
 

@@ -62,7 +62,7 @@ QString bksAnzeige(const QString &wert)
 
 TBKAbschlussSeite::TBKAbschlussSeite(QWidget *seite) : TKarteiSeitenInhalt(seite)
 {
-    setObjectName(QStringLiteral("pnlBKAbschlussSeite"));
+    setObjectName(QStringLiteral("pnlAbschlBK"));
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 4, 4, 4);
     m_leiste = new QToolBar(this);
@@ -97,7 +97,7 @@ TBKAbschlussSeite::TBKAbschlussSeite(QWidget *seite) : TKarteiSeitenInhalt(seite
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *links = new QWidget(scroll);
-    links->setObjectName(QStringLiteral("pnlBKALinks"));
+    links->setObjectName(QStringLiteral("pnlBKAbschlLeft"));
     m_links = new QVBoxLayout(links);
     m_links->setContentsMargins(0, 0, 4, 0);
     scroll->setWidget(links);
@@ -151,12 +151,17 @@ TBKAbschlussSeite::TBKAbschlussSeite(QWidget *seite) : TKarteiSeitenInhalt(seite
     b->layout()->addWidget(lcbxBKAbschluss);
     m_links->addStretch(1);
 
-    grdBKAbschl = new DataGrid(spltBKA);
+    gbBKFaecher = new QGroupBox(QStringLiteral("Fächer"), spltBKA);
+    gbBKFaecher->setObjectName(QStringLiteral("gbBKFaecher"));
+    auto *faecherLay = new QVBoxLayout(gbBKFaecher);
+    faecherLay->setContentsMargins(4, 2, 4, 4);
+    grdBKAbschl = new DataGrid(gbBKFaecher);
     grdBKAbschl->setObjectName(QStringLiteral("grdBKAbschl"));
+    faecherLay->addWidget(grdBKAbschl);
     grdBKAbschl->setToggleOnClick(false);
     grdBKAbschl->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     spltBKA->addWidget(scroll);
-    spltBKA->addWidget(grdBKAbschl);
+    spltBKA->addWidget(gbBKFaecher);
     spltBKA->setStretchFactor(1, 1);
     spltBKA->setSizes({300, 600});
     lay->addWidget(spltBKA, 1);
@@ -334,6 +339,8 @@ void TBKAbschlussSeite::BKAbschlussSeiteAnpassen()
             mdl->setReadOnly(m_layout.MdlPruefungNurLesen);
     grdBKAbschl->setReadOnly(!m_rechte.Erlaubt);
     grdBKAbschl->setVisible(m_layout.GitterSichtbar);
+    gbBKFaecher->setVisible(m_layout.GitterSichtbar);
+    gbBKFaecher->setTitle(m_rechte.FaecherTitel);
 
     for (const auto &[name, sichtbar] : m_layout.Panels)
         if (QWidget *p = findChild<QWidget *>(name))

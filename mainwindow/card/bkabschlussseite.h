@@ -43,6 +43,8 @@ public:
     QAction *Aktion(const QString &name) const;
 
     DataGrid *grdBKAbschl = nullptr;
+    // the subject grid's box; its caption tells when grade input is locked
+    QGroupBox *gbBKFaecher = nullptr;
     QComboBox *lcbxBKAbschluss = nullptr;
 
 private:

@@ -13,6 +13,7 @@
 #include "core/school/eigeneschule.h"
 #include "mainwindow/card/abiturregeln.h"
 #include "mainwindow/card/abiturseite.h"
+#include "mainwindow/card/abschnittwechsel.h"
 #include "mainwindow/card/notengitter.h"
 #include "mainwindow/karteiseiten.h"
 #include "mainwindow/schuelerkartei.h"
@@ -90,9 +91,14 @@ public:
     {
         Act_LD_FaecherEinfuegen->setEnabled(AktSchueler && AktSchueler->FachKopierInfo.Abschnitt_ID > 0);
         Act_LD_StdTafelEinf->setVisible(StartDialogRegistriert(QString::fromLatin1(GruppeStundentafelnZuweisen)));
-        // visibility by school form comes from the layout rules; without the window nothing opens
-        Act_LD_ZuweisungenMachen->setEnabled(StartDialogRegistriert(QStringLiteral("TFrm_Zuweisungen")));
+        // visibility by school form comes from the layout rules; without the window nothing opens,
+        // and only where the user may change the term's subjects
+        Act_LD_ZuweisungenMachen->setEnabled(FaecherAenderbar() &&
+                                             StartDialogRegistriert(QStringLiteral("TFrm_Zuweisungen")));
     }
+
+    // The subjects of the shown term may be changed (the term's edit rule after the lock).
+    bool FaecherAenderbar() const { return m_kartei && AktAbschnittZustand(*m_kartei).FaecherBearbeitbar; }
 
     // The grades of the shown term may be changed: the grade rule for the term and no lock.
     bool NotenAenderbar() const
@@ -169,6 +175,11 @@ public:
 
     void ZuweisungenMachen()
     {
+        if (!FaecherAenderbar()) {
+            ui::MessageDialog(QStringLiteral("Sie dürfen die Leistungsdaten dieses Schülers nicht ändern."),
+                              ui::mtError, ui::mbOK);
+            return;
+        }
         db::Dataset *la = DM2 ? DM2->qrySchuelerLernabschnitte : nullptr;
         if (TSchulFach *f = FachObjekt())
             f->SortierungNeu(ldText(la, "SekStufe") == QLatin1String("SII") ? 3 : 2);

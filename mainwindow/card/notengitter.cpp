@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "core/datamodule/dm1.h"
@@ -22,6 +23,7 @@
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/util/schoolfunctions.h"
+#include "mainwindow/card/abschnittwechsel.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
@@ -107,6 +109,24 @@ TNotenGitterSeite::TNotenGitterSeite(QWidget *seite) : TKarteiSeitenInhalt(seite
     rbNoten->setChecked(true);
     pn->addWidget(rbNoten);
     pn->addWidget(rbPunkte);
+    navLeistungen = new QToolBar(this);
+    navLeistungen->setObjectName(QStringLiteral("navLeistungen"));
+    navLeistungen->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto knopf = [this](QAction *&a, const char *name, const QString &text, const QString &tipp) {
+        a = new QAction(text, navLeistungen);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(tipp);
+        navLeistungen->addAction(a);
+    };
+    knopf(actFachEinfuegen, "Einfuegen", QStringLiteral("+"), QStringLiteral("Fach hinzufügen"));
+    knopf(actFachLoeschen, "Loeschen", QStringLiteral("−"), QStringLiteral("Fach löschen"));
+    knopf(actFachSpeichern, "Speichern", QStringLiteral("✓"), QStringLiteral("Speichern"));
+    knopf(actFachAbbrechen, "Abbrechen", QStringLiteral("✗"), QStringLiteral("Abbrechen"));
+    connect(actFachEinfuegen, &QAction::triggered, this, [this] { FachEinfuegen(); });
+    connect(actFachLoeschen, &QAction::triggered, this, [this] { FachLoeschen(); });
+    connect(actFachSpeichern, &QAction::triggered, this, [this] { FachSpeichern(); });
+    connect(actFachAbbrechen, &QAction::triggered, this, [this] { FachAbbrechen(); });
+    kopf->addWidget(navLeistungen);
     kopf->addWidget(layPunkteNoten);
     lblNoteneingabeGesperrt = new QLabel(QStringLiteral("Noteneingabe gesperrt"), this);
     lblNoteneingabeGesperrt->setObjectName(QStringLiteral("lblNoteneingabeGesperrt"));
@@ -447,6 +467,7 @@ void TNotenGitterSeite::LeistungsDatenAnpassen()
         mniFachFehlzeit->setEnabled(m_rechte.FachFehlzeit);
     }
     mniMarkierteLoeschen->setEnabled(m_rechte.Struktur && !m_gesperrt);
+    navigatorSetzen();
     lblNoteneingabeGesperrt->setVisible(m_gesperrt);
     spaltenZeigen();
     mahnungZeigen();
@@ -730,6 +751,97 @@ void TNotenGitterSeite::MarkierteFaecherLoeschenAusfuehren()
     d->enableControls();
     grdAktHj->clearSelection();
     LeistungsDatenAnpassen();
+}
+
+bool TNotenGitterSeite::zeilenAendernErlaubt() const
+{
+    TSchuelerLeistung *l = leistung();
+    return navLeistungen->isEnabled() && l && l->DarfAnzahlAEndern() && m_rechte.Struktur && !m_gesperrt;
+}
+
+void TNotenGitterSeite::navigatorSetzen()
+{
+    bool aktiv = false;
+    if (m_kartei) {
+        const TAbschnittErgebnis r = AktAbschnittZustand(*m_kartei);
+        const auto it = r.controls.find(QStringLiteral("navLeistungen"));
+        aktiv = it != r.controls.end() && it->second.enabled.value_or(false);
+    }
+    navLeistungen->setEnabled(aktiv);
+    db::Dataset *d = noten();
+    const bool bearbeitet = d && d->isActive() && d->state() != db::DatasetState::Browse;
+    actFachEinfuegen->setEnabled(zeilenAendernErlaubt());
+    actFachLoeschen->setEnabled(zeilenAendernErlaubt() && d && d->isActive() && !d->isEmpty());
+    actFachSpeichern->setEnabled(bearbeitet);
+    actFachAbbrechen->setEnabled(bearbeitet);
+}
+
+bool TNotenGitterSeite::FachEinfuegen()
+{
+    db::Dataset *d = noten();
+    if (!d || !d->isActive() || !zeilenAendernErlaubt())
+        return false;
+    if (d->state() != db::DatasetState::Browse && !FachSpeichern())
+        return false;
+    const bool ok = d->append();
+    navigatorSetzen();
+    return ok;
+}
+
+bool TNotenGitterSeite::FachLoeschen()
+{
+    db::Dataset *d = noten();
+    if (!d || !d->isActive() || d->isEmpty() || !DM2 || !zeilenAendernErlaubt())
+        return false;
+    // several marked rows go as the pop-up's "Markierte Fächer löschen"
+    if (markierteZeilen().size() > 1) {
+        MarkierteFaecherLoeschenAusfuehren();
+        return true;
+    }
+    if (ui::MessageDialog(QStringLiteral("Datensatz löschen?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        return false;
+    if (d->state() == db::DatasetState::Insert) {
+        d->cancel();
+        navigatorSetzen();
+        return true;
+    }
+    if (d->state() != db::DatasetState::Browse)
+        d->cancel();
+    const qint64 id = d->fieldByName(QStringLiteral("ID"))->asLargeInt();
+    // with its course membership and partial grades, in one transaction
+    QString fehler;
+    const bool ok =
+        MarkierteFaecherLoeschen(*DM2->connection(), {id}, m_rechte.Struktur, m_gesperrt, &fehler);
+    if (!ok)
+        ui::MessageDialog(fehler, ui::mtError, ui::mbOK);
+    d->disableControls();
+    d->close();
+    d->open();
+    d->enableControls();
+    LeistungsDatenAnpassen();
+    return ok;
+}
+
+bool TNotenGitterSeite::FachSpeichern()
+{
+    db::Dataset *d = noten();
+    if (!d || !d->isActive() || d->state() == db::DatasetState::Browse)
+        return false;
+    const bool ok = d->post();
+    if (!ok)
+        ui::MessageDialog(d->lastError().isEmpty()
+                              ? QStringLiteral("Das Fach konnte nicht gespeichert werden.")
+                              : d->lastError(),
+                          ui::mtError, ui::mbOK);
+    navigatorSetzen();
+    return ok;
+}
+
+void TNotenGitterSeite::FachAbbrechen()
+{
+    if (db::Dataset *d = noten(); d && d->isActive() && d->state() != db::DatasetState::Browse)
+        d->cancel();
+    navigatorSetzen();
 }
 
 void TNotenGitterSeite::FachFehlzeitEingeben()

@@ -19,6 +19,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QStyleOptionViewItem;
+class QToolBar;
 class TSchuelerLeistung;
 
 namespace db {
@@ -54,6 +55,12 @@ public:
     // Asks, then deletes the marked rows (refused without structure right or under the lock).
     void MarkierteFaecherLoeschenAusfuehren();
     void FachFehlzeitEingeben();
+    // The subject navigator: a subject row added; deleted after a question (several marked rows
+    // as "Markierte Fächer löschen"); saved or cancelled.
+    bool FachEinfuegen();
+    bool FachLoeschen();
+    bool FachSpeichern();
+    void FachAbbrechen();
     void FachFoerdermassnahmeAnlegenAusfuehren();
     void FoerdermassnahmeBearbeiten(bool aendernErlaubt);
     // The course list of the row's subject and the term.
@@ -71,6 +78,9 @@ public:
     QLabel *lblTLModus = nullptr, *lblNoteneingabeGesperrt = nullptr, *lblFooter = nullptr,
            *pnlAktHjMahnung = nullptr;
     QMenu *pumFaecher = nullptr;
+    QToolBar *navLeistungen = nullptr;
+    QAction *actFachEinfuegen = nullptr, *actFachLoeschen = nullptr, *actFachSpeichern = nullptr,
+            *actFachAbbrechen = nullptr;
     QAction *mniAuswahlAufheben = nullptr, *mniMarkierteLoeschen = nullptr, *mniFachFehlzeit = nullptr,
             *mniFoerdermassn = nullptr;
 
@@ -86,6 +96,9 @@ private:
     void mahnungZeigen();
     void zellStil(int row, int column, QStyleOptionViewItem &option);
     void feldNurLesen(const char *feld, bool nurLesen);
+    // Adding and removing rows: the term's rule for the navigator and the row's structure right.
+    bool zeilenAendernErlaubt() const;
+    void navigatorSetzen();
 
     TLeistungsZeilenRechte m_rechte;
     bool m_gesperrt = false;

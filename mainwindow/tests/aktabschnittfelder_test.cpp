@@ -22,7 +22,9 @@
 #include "mainwindow/programstart.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/serverclient.h"
+#include "mainwindow/tests/abschnittseingaben.h"
 #include "mainwindow/tests/sessiontestsupport.h"
+#include "server/demo/schoolforms.h"
 #include "signin/loginwindow.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
@@ -410,11 +412,19 @@ TEST(AktAbschnittFelder, WithoutGradeRightsTheTermPageChangesNothing)
         const int zeilen =
             c.scalar(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten")).toInt();
 
-        for (QWidget *w : {static_cast<QWidget *>(felder->lcbxJahrgangAkt),
-                           static_cast<QWidget *>(felder->cbxAbschlArtAktHJSISII),
-                           static_cast<QWidget *>(felder->cbxZeugnisart)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(felder->lcbxJahrgangAkt),
+              static_cast<QWidget *>(felder->cbxAbschlArtAktHJSISII),
+              static_cast<QWidget *>(felder->cbxZeugnisart), static_cast<QWidget *>(felder->lcbxKlassenart),
+              static_cast<QWidget *>(felder->lcbxAbschlussBAktHJSISII),
+              static_cast<QWidget *>(felder->chbxAbschlIstPrognose),
+              static_cast<QWidget *>(felder->cbxGesamtNoteGS), static_cast<QWidget *>(felder->lucbxSchuljahr),
+              static_cast<QWidget *>(felder->btnFehlStd),
+              static_cast<QWidget *>(felder->btnFehlStundenSummeAuSFehlzeiten)})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         EXPECT_FALSE(felder->Act_AnkrKomp_Holen->isEnabled());
+        EXPECT_FALSE(felder->FehlstundenSummeBerechnen(false));
+        EXPECT_FALSE(felder->SchuljahrGewaehlt(aktSJA + 1));
         // the handlers refuse even when reached
         emit felder->cbxAbschlArtAktHJSISII->activated(2);
         EXPECT_EQ(la->state(), db::DatasetState::Browse);
@@ -434,5 +444,172 @@ TEST(AktAbschnittFelder, WithoutGradeRightsTheTermPageChangesNothing)
         fenster.close();
     }
 }
+
+// Each control of the term page that writes the shown term row, used by the administrator in the
+// signed-in window: chosen, ticked or clicked, saved and read back; the absence sums computed both
+// ways; the term row moved to a free school-year section and refused where the student has one.
+TEST(AktAbschnittFelder, EachTermControlWritesItsColumnInTheSignedInWindow)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 20;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    mainwindow::TSchuelerKartei *kartei = anmeldung.fenster().Kartei();
+    auto *felder = inhalt<mainwindow::TAktAbschnittFelder>(kartei, "tsAktHJ");
+    ASSERT_TRUE(felder);
+    // a student with grade rows in the current term and a row in an earlier one
+    const int aktSJA = EigeneSchuleObj->AktAbschnittID();
+    const qint64 schuelerID =
+        c.scalar(
+             QStringLiteral("select min(A.Schueler_ID) from SchuelerLernabschnittsdaten A join Schueler S on "
+                            "S.ID=A.Schueler_ID where S.Status=2 and S.Geloescht='-' and "
+                            "A.Schuljahresabschnitts_ID=? and A.WechselNr=0 and exists (select 1 from "
+                            "SchuelerLeistungsdaten L where L.Abschnitt_ID=A.ID) and exists (select 1 from "
+                            "SchuelerLernabschnittsdaten B where B.Schueler_ID=A.Schueler_ID and "
+                            "B.Schuljahresabschnitts_ID<>A.Schuljahresabschnitts_ID)"),
+             {aktSJA})
+            .toLongLong();
+    ASSERT_GT(schuelerID, 0);
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), schuelerID));
+    kartei->Kartei->setCurrentWidget(kartei->Seite(QStringLiteral("tsAktHJ")));
+    QApplication::processEvents();
+    db::Query *la = DM2->qrySchuelerLernabschnitte;
+    ASSERT_TRUE(la->isActive() && la->locate(QStringLiteral("Schuljahresabschnitts_ID"), aktSJA));
+    felder->SchuelerAbschnittAnpassen();
+    abschnitttest::TAbschnittsLauf lauf;
+    lauf.felder = felder;
+    lauf.zeile = la->fieldByName(QStringLiteral("ID"))->asLargeInt();
+    lauf.meldungen = &anmeldung.meldungen;
+    lauf.wert = [&c](const QString &sql, const QVariantList &werte) { return c.scalar(sql, werte); };
+    lauf.ausfuehren = [&c](const QString &sql, const QVariantList &werte) { return c.execute(sql, werte); };
+    lauf.eingabenSchreiben();
+    lauf.fehlstundenKnoepfe();
+    lauf.fehlstundenBerechnen();
+    const qint64 belegt =
+        c.scalar(QStringLiteral("select min(Schuljahresabschnitts_ID) from SchuelerLernabschnittsdaten where "
+                                "Schueler_ID=? and Schuljahresabschnitts_ID<>?"),
+                 {schuelerID, aktSJA})
+            .toLongLong();
+    const qint64 frei =
+        c.scalar(
+             QStringLiteral("select min(ID) from Schuljahresabschnitte where ID not in (select "
+                            "Schuljahresabschnitts_ID from SchuelerLernabschnittsdaten where Schueler_ID=?)"),
+             {schuelerID})
+            .toLongLong();
+    ASSERT_GT(frei, 0);
+    lauf.schuljahrWechseln(frei, belegt);
+}
+
+// The term page by school form: the primary degree box with its next class at a primary school, the
+// secondary one elsewhere; the learning-area grades in the lower secondary level of a school that
+// grades them; the vocational qualification, its label and the vocational panel at a vocational
+// college. A primary school shows the deferral button only for a central installation.
+struct TermFormFall
+{
+    const char *name;
+    ovrak::demo::SchoolForm form;
+    const char *sekStufe; // of the student shown; nullptr: any
+    bool primar, gesamtnoten, npFaecher, berufsbezogen;
+    const char *abschlussText;
+};
+
+class AktAbschnittFormen : public ::testing::TestWithParam<TermFormFall>
+{
+};
+
+TEST_P(AktAbschnittFormen, ThePageShowsWhatTheSchoolFormGrants)
+{
+    const TermFormFall &f = GetParam();
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 30;
+    options.schoolForm = f.form;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    mainwindow::TSchuelerKartei *kartei = anmeldung.fenster().Kartei();
+    auto *felder = inhalt<mainwindow::TAktAbschnittFelder>(kartei, "tsAktHJ");
+    ASSERT_TRUE(felder);
+    const int aktSJA = EigeneSchuleObj->AktAbschnittID();
+    QString sql = QStringLiteral("select min(S.ID) from Schueler S join SchuelerLernabschnittsdaten A on "
+                                 "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=? and A.WechselNr=0 join "
+                                 "EigeneSchule_Jahrgaenge J on J.ID=A.Jahrgang_ID where S.Status=2 and "
+                                 "S.Geloescht='-'");
+    QVariantList werte{aktSJA};
+    if (f.sekStufe) {
+        sql += QStringLiteral(" and J.SekStufe=?");
+        werte << QString::fromLatin1(f.sekStufe);
+    }
+    const qint64 schuelerID = c.scalar(sql, werte).toLongLong();
+    ASSERT_GT(schuelerID, 0);
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), schuelerID));
+    kartei->Kartei->setCurrentWidget(kartei->Seite(QStringLiteral("tsAktHJ")));
+    QApplication::processEvents();
+    ASSERT_TRUE(DM2->qrySchuelerLernabschnitte->locate(QStringLiteral("Schuljahresabschnitts_ID"), aktSJA));
+    felder->SchuelerAbschnittAnpassen();
+    const auto sichtbar = [felder](const char *name) {
+        auto *w = felder->findChild<QWidget *>(QString::fromLatin1(name));
+        EXPECT_TRUE(w) << name;
+        return w && w->isVisibleTo(felder);
+    };
+    EXPECT_EQ(sichtbar("gbAbschlussAktHJPr"), f.primar);
+    EXPECT_EQ(sichtbar("gbAbschlussAktHJSISII"), !f.primar);
+    EXPECT_EQ(sichtbar("pnlGesamtnoten"), f.gesamtnoten);
+    EXPECT_EQ(sichtbar("edNPFaecher"), f.npFaecher && !f.primar);
+    EXPECT_EQ(sichtbar("lcbxAbschlussBAktHJSISII"), f.berufsbezogen);
+    EXPECT_EQ(sichtbar("layAktAllg_BK"), f.berufsbezogen);
+    EXPECT_EQ(felder->findChild<QLabel *>(QStringLiteral("lblAbschlussAktHJSISII"))->text(),
+              QString::fromUtf8(f.abschlussText));
+
+    // the next class of a primary term is chosen in its own box
+    if (f.primar) {
+        EXPECT_FALSE(sichtbar("btnZuruecksTellungGS"));
+        TessilSettings->FZentralExtended = true;
+        anmeldung.fenster().LayoutAnpassen();
+        EXPECT_TRUE(sichtbar("btnZuruecksTellungGS"));
+        TessilSettings->FZentralExtended = false;
+        anmeldung.fenster().LayoutAnpassen();
+        felder->SchuelerAbschnittAnpassen();
+        const int i = abschnitttest::TAbschnittsLauf::letzterEintrag(felder->lcbxFolgeklasseAktHJPr);
+        ASSERT_GT(i, 0);
+        felder->lcbxFolgeklasseAktHJPr->setCurrentIndex(i);
+        emit felder->lcbxFolgeklasseAktHJPr->activated(i);
+        felder->actSpeichern->trigger();
+        EXPECT_EQ(c.scalar(QStringLiteral("select Folgeklasse_ID from SchuelerLernabschnittsdaten where "
+                                          "Schueler_ID=? and Schuljahresabschnitts_ID=? and WechselNr=0"),
+                           {schuelerID, aktSJA})
+                      .toLongLong(),
+                  felder->lcbxFolgeklasseAktHJPr->itemData(i).toLongLong());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schulformen, AktAbschnittFormen,
+                         ::testing::Values(TermFormFall{"G", ovrak::demo::SchoolForm::G, "Pr", true, false,
+                                                        false, false, "Abschluss:"},
+                                           TermFormFall{"GY", ovrak::demo::SchoolForm::GY, "SI", false, true,
+                                                        true, false, "Abschluss:"},
+                                           TermFormFall{"BK", ovrak::demo::SchoolForm::BK, nullptr, false,
+                                                        false, true, true, "allgemeinbildender Abschluss"}),
+                         [](const ::testing::TestParamInfo<TermFormFall> &i) {
+                             return std::string(i.param.name);
+                         });
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "mainwindow/startprozesse.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "rules/pruefungsalgorithmus.h"
+#include "signin/settings.h"
 #include "ui/datagrid.h"
 #include "ui/msgdialog.h"
 #include "ui/tests/screenshottesting.h"
@@ -337,6 +338,29 @@ TEST_F(BKAbschlussDemo, UserWithoutGradeRightIsRefused)
     }
     EXPECT_TRUE(laufMeldungen.isEmpty());
     EXPECT_EQ(bkStand(c, id), vorher);
+}
+
+// The subject box tells the office when grade input is locked (the school's lock here); the grid
+// is then read-only, for the administrator too.
+TEST_F(BKAbschlussDemo, SubjectBoxSaysWhenGradeInputIsLocked)
+{
+    if (!aufbauen())
+        GTEST_SKIP_("no MariaDB test server (TESSIL_MARIADB_* not set)");
+    zeige(bkSchueler(c, "C01"));
+    auto *box = seite->findChild<QGroupBox *>(QStringLiteral("gbBKFaecher"));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isAncestorOf(seite->grdBKAbschl));
+    struct Fall
+    {
+        bool gesperrt;
+        const char *titel;
+    };
+    for (const Fall &f : {Fall{true, "Fächer (Noteneingabe gesperrt)"}, Fall{false, "Fächer"}}) {
+        TessilSettings->FSchulOptionen.NoteneingabeGesperrt = f.gesperrt;
+        seite->BKAbschlussSeiteAnpassen();
+        EXPECT_EQ(box->title(), QString::fromUtf8(f.titel));
+        EXPECT_EQ(seite->grdBKAbschl->isReadOnly(), f.gesperrt);
+    }
 }
 
 // The page for a student of each of several branches (TESSIL_UI_SCREENSHOTS names the folder).

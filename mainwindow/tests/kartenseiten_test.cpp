@@ -21,6 +21,7 @@
 
 #include "core/school/eigeneschule.h"
 #include "core/util/registry.h"
+#include "mainwindow/card/aktabschnittfelder.h"
 #include "mainwindow/card/dokumentablage.h"
 #include "mainwindow/card/einwilligungen.h"
 #include "mainwindow/card/foerderung.h"
@@ -29,6 +30,7 @@
 #include "mainwindow/karteiseiten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
+#include "mainwindow/tests/abschnittseingaben.h"
 #include "mainwindow/tests/karteieingabefaelle.h"
 #include "mainwindow/tests/startdialogbeiseite.h"
 #include "students/abschnittwaehlendialog.h"
@@ -680,6 +682,59 @@ TEST_P(KartenSeitenTest, TypedDatesAndLengthsAreStoredAsMeantOrRefused)
     };
     EXPECT_GE(lauf.schuelerfelder(), 5);
     lauf.vermerkdatum(7);
+}
+
+// The term page's own inputs on a school database of either kind: class kind, vocational
+// qualification, prognosis, learning-area grades and next class each land in the term row's
+// column; the absence sums are computed both ways; the administrator moves the row to a free term.
+TEST_P(KartenSeitenTest, TermPageInputsReachTheTermRow)
+{
+    exec("INSERT INTO EigeneSchule_Faecher (ID, FachKrz, Bezeichnung) VALUES (1, 'D', 'Deutsch'), "
+         "(2, 'E', 'Englisch')");
+    exec("INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID) VALUES (100, 10, 1), (101, 10, 2)");
+    exec(
+        "UPDATE SchuelerLernabschnittsdaten SET PruefOrdnung='APO-SI', ASDSchulgliederung='***' WHERE ID=10");
+    // an earlier term of Anna's: moving the current row there is refused
+    exec("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, WechselNr, "
+         "Hochrechnung, Klassen_ID, Jahrgang_ID) VALUES (14, 1, 2, 0, 0, 2, 1)");
+    {
+        db::Dataset *t = rest::DM_REST->mtblKlassenart;
+        ASSERT_TRUE(t->isActive() || t->open());
+        t->append();
+        t->fieldByName(QStringLiteral("schluessel"))->setValue(QStringLiteral("GK"));
+        t->fieldByName(QStringLiteral("text"))->setValue(QStringLiteral("Ganztagsklasse"));
+        ASSERT_TRUE(t->post());
+    }
+    admin = true;
+    karte->Einrichten(umgebung);
+    zeige(1);
+    QStringList meldungen;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *m = qobject_cast<TMtnFrmMsgDialog *>(r.dialog))
+            meldungen << m->Msg();
+        return int(ui::mrOk);
+    });
+    auto ohneAntwort = qScopeGuard([] { ui::setModalAnswerer({}); });
+    oeffne("tsAktHJ");
+    QApplication::processEvents();
+    auto *felder = inhalt<TAktAbschnittFelder>("tsAktHJ");
+    ASSERT_TRUE(felder);
+    db::Dataset *la = DM2->qrySchuelerLernabschnitte;
+    ASSERT_TRUE(la->isActive() && la->locate(QStringLiteral("ID"), 10));
+    felder->SchuelerAbschnittAnpassen();
+
+    abschnitttest::TAbschnittsLauf lauf;
+    lauf.felder = felder;
+    lauf.zeile = 10;
+    lauf.meldungen = &meldungen;
+    lauf.wert = [this](const QString &sql, const QVariantList &werte) { return conn().scalar(sql, werte); };
+    lauf.ausfuehren = [this](const QString &sql, const QVariantList &werte) {
+        return conn().execute(sql, werte);
+    };
+    lauf.eingabenSchreiben();
+    lauf.fehlstundenKnoepfe();
+    lauf.fehlstundenBerechnen();
+    lauf.schuljahrWechseln(3, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KartenSeitenTest,

@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <algorithm>
 #include <memory>
 
@@ -250,6 +252,108 @@ TEST_P(NotenGitterTest, MarkierteFaecherLoeschenNurMitStrukturrechtUndOhneSperre
     EXPECT_EQ(zaehlen(), (QList<int>{1, 0, 1}));
     EXPECT_EQ(anzahl(QStringLiteral("select count(*) from Kurs_Schueler where Schueler_ID=2")), 1);
     EXPECT_EQ(DM2->qrySchuelerLeistungen->recordCount(), 1);
+}
+
+// The subject navigator: the administrator adds a subject row and deletes one after the question
+// (with its partial grade and course membership); several marked rows go as the marked delete;
+// without the term's edit right the navigator is off and its delete does nothing.
+TEST_P(NotenGitterTest, SubjectNavigatorAddsAndDeletesRowsAsTheTermAllows)
+{
+    exec("INSERT INTO EigeneSchule_Faecher (ID, FachKrz, Bezeichnung, Sortierung) VALUES (3, 'E', "
+         "'Englisch', 3)");
+    umgebung.IsAdmin = [] { return true; };
+    karte->Einrichten(umgebung);
+    // the card's set-up put the program's user back into the row rule
+    LeistungsZeilenRegelInstallieren([this] { return benutzer; });
+    annaZeigen();
+    benutzer.Rechte.IstAdmin = true;
+    zeile(101);
+    ASSERT_TRUE(seite->navLeistungen->isEnabled());
+    const auto zaehlen = [this] {
+        return QList<int>{
+            anzahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where Abschnitt_ID=10")),
+            anzahl(QStringLiteral("select count(*) from SchuelerEinzelleistungen")),
+            anzahl(QStringLiteral("select count(*) from Kurs_Schueler where Schueler_ID=1"))};
+    };
+    seite->actFachEinfuegen->trigger();
+    ASSERT_EQ(DM2->qrySchuelerLeistungen->state(), db::DatasetState::Insert);
+    DM2->qrySchuelerLeistungen->fieldByName(QStringLiteral("Fach_ID"))->setValue(3);
+    ASSERT_TRUE(seite->actFachSpeichern->isEnabled());
+    seite->actFachSpeichern->trigger();
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where Abschnitt_ID=10 and "
+                                    "Fach_ID=3")),
+              1);
+    EXPECT_EQ(zaehlen(), (QList<int>{3, 1, 1}));
+
+    struct Fall
+    {
+        int antwort;
+        QList<int> danach;
+    };
+    for (const Fall &f : {Fall{ui::mrNo, {3, 1, 1}}, Fall{ui::mrYes, {2, 0, 0}}}) {
+        antworten[QStringLiteral("Datensatz löschen?")] = f.antwort;
+        zeile(100);
+        seite->grdAktHj->clearSelection();
+        seite->actFachLoeschen->trigger();
+        EXPECT_EQ(zaehlen(), f.danach) << f.antwort;
+    }
+    EXPECT_TRUE(gefragt.contains(QStringLiteral("Datensatz löschen?")));
+    antworten[QStringLiteral("Ausgewählte Fächer löschen?")] = ui::mrYes;
+    markieren({0, 1});
+    seite->actFachLoeschen->trigger();
+    EXPECT_EQ(zaehlen(), (QList<int>{0, 0, 0}));
+
+    // a user who may not change the term: nothing to click, nothing deleted when reached
+    exec("INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Sortierung) VALUES (102, 10, 1, 1)");
+    umgebung.IsAdmin = [] { return false; };
+    benutzer.Rechte.IstAdmin = false;
+    karte->Einrichten(umgebung);
+    LeistungsZeilenRegelInstallieren([this] { return benutzer; });
+    listeAuf(1);
+    karte->SchuelerNameZeigen();
+    QApplication::processEvents();
+    ASSERT_TRUE(DM2->qrySchuelerLeistungen->locate(QStringLiteral("ID"), 102));
+    seite->LeistungsDatenAnpassen();
+    EXPECT_FALSE(seite->navLeistungen->isEnabled());
+    antworten[QStringLiteral("Datensatz löschen?")] = ui::mrYes;
+    EXPECT_FALSE(seite->FachLoeschen());
+    EXPECT_FALSE(seite->FachEinfuegen());
+    EXPECT_EQ(zaehlen().first(), 1);
+}
+
+// "Zuweisungen durchführen" only where the user may change the term's subjects: the administrator
+// opens the window, a user without the term's edit right gets a message and no window.
+TEST_P(NotenGitterTest, AssignmentsOnlyWhereTheTermsSubjectsMayChange)
+{
+    const TStartDialog alt = StartDialogHolen(QStringLiteral("TFrm_Zuweisungen"));
+    int geoeffnet = 0;
+    StartDialogRegistrieren(QStringLiteral("TFrm_Zuweisungen"), [&geoeffnet](const QVariantMap &) {
+        ++geoeffnet;
+        return true;
+    });
+    auto zurueck = qScopeGuard([alt] {
+        if (alt)
+            StartDialogRegistrieren(QStringLiteral("TFrm_Zuweisungen"), alt);
+        else
+            StartDialogEntfernen(QStringLiteral("TFrm_Zuweisungen"));
+    });
+    for (const bool admin : {true, false}) {
+        umgebung.IsAdmin = [admin] { return admin; };
+        karte->Einrichten(umgebung);
+        LeistungsZeilenRegelInstallieren([this] { return benutzer; });
+        annaZeigen();
+        auto *aktion = karte->findChild<QAction *>(QStringLiteral("Act_LD_ZuweisungenMachen"));
+        ASSERT_TRUE(aktion);
+        EXPECT_EQ(aktion->isEnabled(), admin);
+        gefragt.clear();
+        const int vorher = geoeffnet;
+        // reached even when disabled (a shortcut, a menu): the rule holds where it runs
+        QMetaObject::invokeMethod(aktion, [aktion] { emit aktion->triggered(); });
+        QApplication::processEvents();
+        EXPECT_EQ(geoeffnet - vorher, admin ? 1 : 0) << admin;
+        EXPECT_EQ(gefragt.contains(QStringLiteral("Sie dürfen die Leistungsdaten dieses Schülers nicht ändern.")),
+                  !admin);
+    }
 }
 
 TEST_P(NotenGitterTest, FachFehlzeitAbbruchSchreibtNichts)
