@@ -449,8 +449,9 @@ TEST_P(GruppenAendern, SelectionFollowsTheListAfterTheChange)
         engine.listenQuelle = [this, a, b, c] {
             groups::TListenAbfrage q;
             q.connection = &con();
-            q.sql = SchuelerListeBasisSQL() +
-                    QStringLiteral(" AND Schueler.Status=2 AND Schueler.ID IN (%1,%2,%3)").arg(a).arg(b).arg(c);
+            q.sql =
+                SchuelerListeBasisSQL() +
+                QStringLiteral(" AND Schueler.Status=2 AND Schueler.ID IN (%1,%2,%3)").arg(a).arg(b).arg(c);
             return q;
         };
         engine.AuswahlArt = art;
