@@ -17,10 +17,9 @@
 #include "core/school/markierteschueler.h"
 #include "groups/gruppendialoge.h"
 #include "groups/gruppeninhalt.h"
-#include "groups/gruppenoperationen.h"
 #include "groups/laufwartefenster.h"
+#include "groups/gruppenoperationen.h"
 #include "groups/ops/faecherpruefungen.h"
-#include "groups/ops/uebergaben.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 #include "students/abschnittwaehlendialog.h"
@@ -388,29 +387,6 @@ void TGruppenAktion::MarkierungenAktualisieren()
 {
     fSchuelerListe.clear();
     if (GruppenHooks().gridMarkierungen)
-        GruppenHooks().gridMarkierungen(m_markiert.IDs());
-}
-
-void TGruppenAktion::AnsichtAktualisieren()
-{
-    if (AktSchueler && AktSchueler->Datenquelle() && AktSchueler->Datenquelle()->isActive()) {
-        db::Query *liste = AktSchueler->Datenquelle();
-        liste->close();
-        liste->open();
-    }
-    if (!FQrySuS_IDs || !FQrySuS_IDs->isActive())
-        return;
-    oeffneAuswahl();
-    QList<qint64> abfrage;
-    abfrage.reserve(m_zeilen.size());
-    for (const TAuswahlZeile &z : std::as_const(m_zeilen))
-        abfrage << z.ID;
-    QList<qint64> markiert;
-    for (qint32 id : m_markiert.IDs())
-        markiert << id;
-    const QList<qint64> vorher = fSchuelerListe;
-    fSchuelerListe = AuswahlNachAenderung(AuswahlArt, abfrage, vorher, markiert);
-    if (AuswahlArt == TAuswahlArt::aaMarkiert && fSchuelerListe != vorher && GruppenHooks().gridMarkierungen)
         GruppenHooks().gridMarkierungen(m_markiert.IDs());
 }
 

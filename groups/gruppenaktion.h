@@ -126,9 +126,6 @@ public:
     void DelMarkiert(qint64 s_id);
     void MarkierungenEntfernen(const QString &liste);
     void MarkierungenAktualisieren();
-    // After a bulk change: reopens the student list and the selection query and rebuilds the
-    // selection from what they now hold.
-    void AnsichtAktualisieren();
     void AddToTempList(qint64 s_id);
     void DelFromTempList(qint64 s_id);
 

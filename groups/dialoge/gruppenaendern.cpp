@@ -941,9 +941,6 @@ void TFrm_GruppenAendern::btnGoClick()
     for (const QString &m : m_ergebnis.meldungen)
         ui::MessageDialog(m, ui::mtError, ui::mbOK);
     Zuruecksetzen();
-    // the master-data pages can move students out of the list (status, deletion mark)
-    if (plan.seite == TGaSeite::IndividualI || plan.seite == TGaSeite::IndividualII)
-        m_engine->AnsichtAktualisieren();
 }
 
 namespace {

@@ -24,7 +24,6 @@
 #include "groups/ops/gruppenhilfen.h"
 #include "groups/ops/zeugnisbemerkungen.h"
 #include "signin/settings.h"
-#include "students/schueler.h"
 #include "ui/folderdialogs.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -386,9 +385,6 @@ void TFrm_AusweisNummern::btnStartClick()
         {{QStringLiteral("loeschen"), loeschen},
          {QStringLiteral("wiederverwenden"), chbxWiederverwenden->isChecked()},
          {QStringLiteral("beginn"), TessilSettings ? TessilSettings->FAusweisBeginnNummernbereich : 0}});
-    // the card and the list show the new numbers
-    if (AktSchueler)
-        AktSchueler->RefreshDatenQuelle();
 }
 
 TFrm_VermerkeMerkmaleLoeschen::TFrm_VermerkeMerkmaleLoeschen(TGruppenAktion *engine, QWidget *parent)

@@ -431,59 +431,6 @@ TEST_P(GruppenAendern, WindowAppliesTheActivePage)
     EXPECT_TRUE(f.Werte(TGaSeite::IndividualI).isEmpty());
 }
 
-// After the master-data pages the selection is built anew from the list as it now is: students
-// whose new status takes them out of the list leave the selection, marked or not.
-TEST_P(GruppenAendern, SelectionFollowsTheListAfterTheChange)
-{
-    const int a = schueler(QStringLiteral("Ra"));
-    const int b = schueler(QStringLiteral("Rb"));
-    const int c = schueler(QStringLiteral("Rc"));
-    for (const groups::TAuswahlArt art : {groups::TAuswahlArt::aaAlle, groups::TAuswahlArt::aaMarkiert}) {
-        SCOPED_TRACE(int(art));
-        sql(QStringLiteral("update Schueler set Status=2 where ID in (?,?,?)"), {a, b, c});
-        groups::TGruppenAktion engine;
-        TBenutzerRechte r;
-        r.Angemeldet = true;
-        r.IstAdmin = true;
-        engine.benutzerRechte = [r] { return r; };
-        engine.listenQuelle = [this, a, b, c] {
-            groups::TListenAbfrage q;
-            q.connection = &con();
-            q.sql =
-                SchuelerListeBasisSQL() +
-                QStringLiteral(" AND Schueler.Status=2 AND Schueler.ID IN (%1,%2,%3)").arg(a).arg(b).arg(c);
-            return q;
-        };
-        engine.AuswahlArt = art;
-        engine.SchuelerListeMarkiert().Leeren();
-        if (art == groups::TAuswahlArt::aaMarkiert) {
-            engine.SchuelerListeMarkiert().Hinzufuegen(a);
-            engine.SchuelerListeMarkiert().Hinzufuegen(b);
-        } else {
-            // only a and b in the list as the window hands it over
-            sql(QStringLiteral("update Schueler set Status=3 where ID=?"), {c});
-        }
-        engine.ListeFuellen();
-        ASSERT_EQ(engine.SchuelerListe(), (QList<qint64>{a, b}));
-        if (art == groups::TAuswahlArt::aaAlle)
-            sql(QStringLiteral("update Schueler set Status=2 where ID=?"), {c});
-        const auto vorher =
-            ui::setModalAnswerer([](const ui::ModalRequest &) -> QVariant { return int(ui::mrYes); });
-        groups::TFrm_GruppenAendern f(&engine);
-        f.FormShow();
-        f.SeiteWaehlen(TGaSeite::IndividualI);
-        ASSERT_TRUE(f.EingabeSetzen(TGaSeite::IndividualI, QStringLiteral("Status"), QStringLiteral("8")));
-        f.btnGoClick();
-        ui::setModalAnswerer(vorher);
-        ASSERT_TRUE(f.LetztesErgebnis().ok) << f.LetztesErgebnis().fehler.toStdString();
-        EXPECT_EQ(schuelerWert(a, QStringLiteral("Status")).toInt(), 8);
-        // all: the list now holds c alone; marked: no marked student is left in the list
-        EXPECT_EQ(engine.SchuelerListe(),
-                  art == groups::TAuswahlArt::aaAlle ? QList<qint64>{c} : QList<qint64>{});
-        engine.SchuelerListeMarkiert().Leeren();
-    }
-}
-
 // "Schulbesuch": the school chooser puts the chosen school's number and form into the page, a
 // cancelled chooser changes nothing; the list of leaving grade levels asks for a school form first
 // and stays narrowed only while it is open.

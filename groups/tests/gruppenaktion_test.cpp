@@ -11,7 +11,6 @@
 #include "core/school/markierteschueler.h"
 #include "core/util/integerlist.h"
 #include "groups/dialoge/optionsdialoge.h"
-#include "groups/dialoge/stammdatengruppen.h"
 #include "groups/grids/frmstundentafelwaehlen.h"
 #include "groups/gruppenaktion.h"
 #include "groups/gruppendialoge.h"
@@ -509,27 +508,6 @@ TEST_P(GruppenAktion, TimetableChooserTitleNamesTheVocationalClass)
     ui::setModalAnswerer({});
     // some students of the list have no section of the term, so no single branch is named
     EXPECT_EQ(titel.toStdString(), "Verfügbare Stundentafeln für Fachklasse Elektroniker");
-}
-
-// The generated ID-card numbers show in the student list at once, not only after the next read.
-TEST_P(GruppenAktion, IdCardNumbersShowInTheStudentListAtOnce)
-{
-    ASSERT_TRUE(exec(QStringLiteral("UPDATE Schueler SET Ausweisnummer=NULL")));
-    ASSERT_GE(AktSchueler->Lese_Daten(), 0);
-    engine->AuswahlArt = TAuswahlArt::aaAlle;
-    engine->ListeFuellen();
-    groups::TFrm_AusweisNummern dlg(engine.get());
-    dlg.btnStartClick();
-    ASSERT_EQ(wert(QStringLiteral("select count(*) from Schueler where Status=2 and Ausweisnummer is not null"))
-                  .toInt(),
-              4);
-    db::Query *liste = AktSchueler->Datenquelle();
-    ASSERT_NE(liste, nullptr);
-    QStringList nummern;
-    for (bool ok = liste->first(); ok && !liste->eof(); ok = liste->next())
-        nummern << liste->fieldByName(QStringLiteral("Ausweisnummer"))->asString();
-    EXPECT_EQ(nummern.size(), 4);
-    EXPECT_FALSE(nummern.contains(QString())) << nummern.join(QLatin1Char(',')).toStdString();
 }
 
 // Starting another kind frees the embedded dialogs in their order; a dialog without its main
