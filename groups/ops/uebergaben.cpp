@@ -15,6 +15,25 @@ using hilfe::TSql;
 
 namespace {
 
+// The rules count their students on the run's progress bar.
+class LaufFortschritt : public rules::TFortschritt
+{
+public:
+    explicit LaufFortschritt(TGruppenLauf &lauf) : m_lauf(lauf) {}
+    void setMaximum(int maximum) override { m_gesamt = maximum; }
+    void setPosition(int position) override
+    {
+        m_erledigt = position;
+        m_lauf.fortschritt(m_erledigt, m_gesamt);
+    }
+    void weiter() override { m_lauf.fortschritt(m_erledigt++, m_gesamt); }
+
+private:
+    TGruppenLauf &m_lauf;
+    int m_gesamt = 0;
+    int m_erledigt = 0;
+};
+
 QString ueIdListe(const QList<qint64> &ids)
 {
     QStringList t;
@@ -43,9 +62,19 @@ TLaufErgebnis VersetzungBerechnen(TGruppenAufruf &aufruf)
         return e;
     }
     algo->setBK_Modus(QStringLiteral("?"));
+    // the one algorithm of the program keeps no progress bar of this run
+    LaufFortschritt fortschritt(aufruf.lauf);
+    struct Abhaengen
+    {
+        rules::TPruefungsAlgorithmus *a;
+        ~Abhaengen() { a->setProgressBar(nullptr); }
+    } abhaengen{algo};
+    algo->setProgressBar(&fortschritt);
     QString ergebnis;
     // the rules bracket each student's statements themselves
-    if (!algo->Ausfuehren(true, ueIdListe(ids), ergebnis, false) && !ergebnis.isEmpty())
+    const bool ok = algo->Ausfuehren(true, ueIdListe(ids), ergebnis, false);
+    aufruf.lauf.fortschritt(int(ids.size()), int(ids.size()));
+    if (!ok && !ergebnis.isEmpty())
         aufruf.lauf.befunde() << ergebnis;
     e.bearbeitet = int(ids.size());
     return e;
