@@ -1,5 +1,7 @@
 #include "groups/ops/uebergaben.h"
 
+#include <QProgressBar>
+
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
 #include "groups/ops/gruppenhilfen.h"
@@ -93,7 +95,16 @@ TLaufErgebnis FachhochschulreifePruefen(TGruppenAufruf &aufruf, TSchuelerFHR *fh
         return e;
     upperschool::TFHRAlgorithmus lauf(fhr, false, &aufruf.lauf.connection(), fachgruppen);
     lauf.setLeistungsDatenHolen(true);
+    // The engine counts on a progress bar of its own: each student it starts goes to the run's.
+    QProgressBar balken;
+    QObject::connect(&balken, &QProgressBar::valueChanged, &balken, [&aufruf, &balken](int wert) {
+        if (wert > 0)
+            aufruf.lauf.fortschritt(wert - 1, balken.maximum());
+    });
+    lauf.setProgressBar(&balken);
     lauf.AuSFuehren(ueIdListe(ids));
+    lauf.setProgressBar(nullptr);
+    aufruf.lauf.fortschritt(int(ids.size()), int(ids.size()));
     lauf.MeldungenZeigen();
     lauf.setZeigeMeldungen(true);
     lauf.setLeistungsDatenHolen(false);

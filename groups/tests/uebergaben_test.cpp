@@ -3,6 +3,9 @@
 #include "groups/ops/uebergaben.h"
 #include "groups/tests/gruppenfixschule.h"
 #include "rules/pruefungsalgorithmus.h"
+#include "core/datamodule/dm1.h"
+#include "students/dm2.h"
+#include "students/schuelerfhr.h"
 
 namespace {
 
@@ -92,6 +95,32 @@ TEST_P(Uebergaben, PromotionCheckShowsItsProgressOnTheRunsBar)
     EXPECT_TRUE(schritte.contains(std::pair{0, 2}));
     EXPECT_TRUE(schritte.contains(std::pair{1, 2}));
     EXPECT_EQ(schritte.last(), (std::pair{2, 2}));
+}
+
+// The technical-college check counts the permitted students on the run's progress bar and ends
+// it full.
+TEST_P(Uebergaben, QualificationCheckShowsItsProgressOnTheRunsBar)
+{
+    schule(QStringLiteral("GY"));
+    const int a = schueler(QStringLiteral("Anna"), QStringLiteral("Q1"));
+    const int b = schueler(QStringLiteral("Bert"), QStringLiteral("Q1"));
+    const int c = schueler(QStringLiteral("Carl"), QStringLiteral("Q1"));
+    createDM2(&con());
+    {
+        TSchuelerFHR fhr(DM2->qrySchuelerFHR);
+        fhr.setTabellenname(QStringLiteral("SchuelerFHR"));
+        fhr.LinkFeld = QStringLiteral("Schueler_ID");
+        groups::TGruppenAufruf &x = aufruf({a, b, c}, QList<qint64>{a, c});
+        QList<std::pair<int, int>> schritte;
+        x.lauf.setFortschritt([&schritte](int erledigt, int gesamt) {
+            schritte.append({erledigt, gesamt});
+            return true;
+        });
+        const groups::TLaufErgebnis e = groups::FachhochschulreifePruefen(x, &fhr, {});
+        EXPECT_EQ(e.bearbeitet, 2);
+        EXPECT_EQ(schritte, (QList<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
+    }
+    freeDM2();
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, Uebergaben,
