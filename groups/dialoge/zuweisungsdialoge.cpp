@@ -115,7 +115,9 @@ void TFrm_TeilleistungsartenIndiv::FachGewaehlt()
 {
     cbxKursart->clear();
     const qint64 fach = cbxFach->currentData().toLongLong();
-    if (!m_k.con || fach <= 0 || m_k.schueler.isEmpty())
+    // the course kinds of the selection as it is now: marks may have changed since the dialog opened
+    const QList<qint64> schueler = m_k.aktuelleAuswahl ? m_k.aktuelleAuswahl() : m_k.schueler;
+    if (!m_k.con || fach <= 0 || schueler.isEmpty())
         return;
     db::ResultSet rs;
     if (!m_k.con->select(
@@ -125,7 +127,7 @@ void TFrm_TeilleistungsartenIndiv::FachGewaehlt()
                            "null) and A.WechselNr=0 and A.Schueler_ID in (%1) and L.Abschnitt_ID=A.ID "
                            "and L.Fach_ID=? and L.Kursart=EigeneSchule_Kursart.Kursart) order by "
                            "InternBez")
-                .arg(IdListe(m_k.schueler)),
+                .arg(IdListe(schueler)),
             rs, {m_k.rahmen.aktAbschnittID, fach}))
         return;
     for (const QVariantList &r : std::as_const(rs.rows))

@@ -186,9 +186,18 @@ std::unique_ptr<QWidget> stdTafelZuweisenErzeugen(TGruppenAktion &engine)
     // At vocational schools the title names the one class and branch of the selection; elsewhere
     // the caller's title (the card's grade level) stays.
     const TSchulForm sf = engine.Rahmen().sf;
-    if (sf == sfBK || sf == sfSB)
-        engine.AuswahlTitel =
-            StundentafelnAuswahlTitel(true, engine.Fachklassen_IDs(), engine.Gliederungen());
+    if (sf == sfBK || sf == sfSB) {
+        // the title names the one vocational class by its description, not by its ID
+        QStringList fachklassen = engine.Fachklassen_IDs();
+        if (fachklassen.size() == 1 && engine.Verbindung()) {
+            const QVariant bez = engine.Verbindung()->scalar(
+                QStringLiteral("select Bezeichnung from EigeneSchule_Fachklassen where ID=?"),
+                {fachklassen.first().toLongLong()});
+            if (!bez.toString().trimmed().isEmpty())
+                fachklassen = QStringList{bez.toString().trimmed()};
+        }
+        engine.AuswahlTitel = StundentafelnAuswahlTitel(true, fachklassen, engine.Gliederungen());
+    }
     return stdTafelDialog(engine, false);
 }
 

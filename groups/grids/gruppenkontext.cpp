@@ -28,6 +28,11 @@ TGruppenKontext TGruppenKontext::AusEngine(TGruppenAktion &engine)
         k.zeigeFachMemo = TessilSettings->FZeigeFachMemo;
     }
     TGruppenAktion *e = &engine;
+    k.aktuelleAuswahl = [e] {
+        if (e->SchuelerListe().isEmpty())
+            e->ListeFuellen();
+        return e->SchuelerListe();
+    };
     k.ldErlaubt = [e](qint64 s, int klasse) { return e->LeistungsdatenAendernErlaubt(s, klasse); };
     k.namen = [e](qint64 s) {
         const std::optional<TAuswahlZeile> z = e->Zeile(s);

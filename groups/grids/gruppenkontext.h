@@ -31,6 +31,9 @@ struct TGruppenKontext
 {
     db::Connection *con = nullptr;
     QList<qint64> schueler;   // the selection, in its order
+    // The engine's selection as it is now, built anew when it was emptied (a mark changed);
+    // unset: `schueler`.
+    std::function<QList<qint64>()> aktuelleAuswahl;
     QList<qint64> erlaubte;   // master data may be changed
     QList<qint64> erlaubteLD; // grade data may be changed
     TSchulRahmen rahmen;

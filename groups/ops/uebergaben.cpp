@@ -1,5 +1,7 @@
 #include "groups/ops/uebergaben.h"
 
+#include <QProgressBar>
+
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
 #include "groups/ops/gruppenhilfen.h"
@@ -14,6 +16,25 @@ namespace groups {
 using hilfe::TSql;
 
 namespace {
+
+// The rules count their students on the run's progress bar.
+class LaufFortschritt : public rules::TFortschritt
+{
+public:
+    explicit LaufFortschritt(TGruppenLauf &lauf) : m_lauf(lauf) {}
+    void setMaximum(int maximum) override { m_gesamt = maximum; }
+    void setPosition(int position) override
+    {
+        m_erledigt = position;
+        m_lauf.fortschritt(m_erledigt, m_gesamt);
+    }
+    void weiter() override { m_lauf.fortschritt(m_erledigt++, m_gesamt); }
+
+private:
+    TGruppenLauf &m_lauf;
+    int m_gesamt = 0;
+    int m_erledigt = 0;
+};
 
 QString ueIdListe(const QList<qint64> &ids)
 {
@@ -43,9 +64,19 @@ TLaufErgebnis VersetzungBerechnen(TGruppenAufruf &aufruf)
         return e;
     }
     algo->setBK_Modus(QStringLiteral("?"));
+    // the one algorithm of the program keeps no progress bar of this run
+    LaufFortschritt fortschritt(aufruf.lauf);
+    struct Abhaengen
+    {
+        rules::TPruefungsAlgorithmus *a;
+        ~Abhaengen() { a->setProgressBar(nullptr); }
+    } abhaengen{algo};
+    algo->setProgressBar(&fortschritt);
     QString ergebnis;
     // the rules bracket each student's statements themselves
-    if (!algo->Ausfuehren(true, ueIdListe(ids), ergebnis, false) && !ergebnis.isEmpty())
+    const bool ok = algo->Ausfuehren(true, ueIdListe(ids), ergebnis, false);
+    aufruf.lauf.fortschritt(int(ids.size()), int(ids.size()));
+    if (!ok && !ergebnis.isEmpty())
         aufruf.lauf.befunde() << ergebnis;
     e.bearbeitet = int(ids.size());
     return e;
@@ -64,7 +95,16 @@ TLaufErgebnis FachhochschulreifePruefen(TGruppenAufruf &aufruf, TSchuelerFHR *fh
         return e;
     upperschool::TFHRAlgorithmus lauf(fhr, false, &aufruf.lauf.connection(), fachgruppen);
     lauf.setLeistungsDatenHolen(true);
+    // The engine counts on a progress bar of its own: each student it starts goes to the run's.
+    QProgressBar balken;
+    QObject::connect(&balken, &QProgressBar::valueChanged, &balken, [&aufruf, &balken](int wert) {
+        if (wert > 0)
+            aufruf.lauf.fortschritt(wert - 1, balken.maximum());
+    });
+    lauf.setProgressBar(&balken);
     lauf.AuSFuehren(ueIdListe(ids));
+    lauf.setProgressBar(nullptr);
+    aufruf.lauf.fortschritt(int(ids.size()), int(ids.size()));
     lauf.MeldungenZeigen();
     lauf.setZeigeMeldungen(true);
     lauf.setLeistungsDatenHolen(false);

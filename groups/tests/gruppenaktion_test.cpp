@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -484,6 +485,29 @@ TEST_P(GruppenAktion, TimetableAssignmentTakesTheChosenTemplate)
     EXPECT_EQ(engine->DatenListe,
               (QStringList{QStringLiteral("1;PUK;4;-;1"), QStringLiteral("2;PUK;5;-;2")}));
     ui::setModalAnswerer({});
+}
+
+// At a vocational college the chooser's title names the selection's one vocational class by its
+// description.
+TEST_P(GruppenAktion, TimetableChooserTitleNamesTheVocationalClass)
+{
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO EigeneSchule_Fachklassen (ID, Bezeichnung, Sichtbar) "
+                                    "VALUES (7, 'Elektroniker', '+')")));
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET Fachklasse_ID=7, ASDSchulgliederung='A01'")));
+    ASSERT_GE(AktSchueler->Lese_Daten(), 0);
+    rahmen.sf = sfBK;
+    engine->PrepareProcesses(); // as the group window does when the list is read
+    engine->AuswahlArt = TAuswahlArt::aaAlle;
+    QString titel;
+    ui::setModalAnswerer([&titel](const ui::ModalRequest &r) -> QVariant {
+        if (auto *d = qobject_cast<groups::TFrm_StundentafelWaehlen *>(r.dialog))
+            titel = d->gbTafeln->title();
+        return int(ui::mrAbort);
+    });
+    engine->AuSFuehren(A::gaStundentafelnZuweisen);
+    ui::setModalAnswerer({});
+    // some students of the list have no section of the term, so no single branch is named
+    EXPECT_EQ(titel.toStdString(), "Verfügbare Stundentafeln für Fachklasse Elektroniker");
 }
 
 // Starting another kind frees the embedded dialogs in their order; a dialog without its main

@@ -2,6 +2,10 @@
 
 #include "groups/ops/uebergaben.h"
 #include "groups/tests/gruppenfixschule.h"
+#include "rules/pruefungsalgorithmus.h"
+#include "core/datamodule/dm1.h"
+#include "students/dm2.h"
+#include "students/schuelerfhr.h"
 
 namespace {
 
@@ -59,6 +63,64 @@ TEST_P(Uebergaben, TickBoxCompetencesDeletedForTheCurrentTerm)
     EXPECT_EQ(
         anzahl(QStringLiteral("select count(*) from SchuelerAnkreuzfloskeln where Abschnitt_ID=?"), {alt}),
         1);
+}
+
+// The promotion check counts the permitted students on the run's progress bar, ends it full, and
+// leaves the program's one algorithm without this run's bar.
+TEST_P(Uebergaben, PromotionCheckShowsItsProgressOnTheRunsBar)
+{
+    schule(QStringLiteral("GY"));
+    const int a = schueler(QStringLiteral("Anna"));
+    const int b = schueler(QStringLiteral("Bert"));
+    const int c = schueler(QStringLiteral("Carl"));
+    QStringList gezeigt;
+    rules::TPruefungsAlgorithmus::setMeldungenAnzeige(
+        [&gezeigt](const QStringList &zeilen, const QString &) { gezeigt = zeilen; });
+    groups::TGruppenAufruf &x = aufruf({a, b, c}, QList<qint64>{a, c});
+    QList<std::pair<int, int>> schritte;
+    x.lauf.setFortschritt([&schritte](int erledigt, int gesamt) {
+        schritte.append({erledigt, gesamt});
+        return true;
+    });
+    const groups::TLaufErgebnis e = groups::VersetzungBerechnen(x);
+    rules::TPruefungsAlgorithmus::setMeldungenAnzeige({});
+    rules::TPruefungsAlgorithmus *algo = rules::PruefungsAlgorithmus();
+    ASSERT_NE(algo, nullptr);
+    EXPECT_EQ(algo->ProgressBar(), nullptr);
+    rules::PruefungsAlgorithmusFreigeben();
+    EXPECT_EQ(e.bearbeitet, 2);
+    EXPECT_FALSE(gezeigt.isEmpty());
+    ASSERT_FALSE(schritte.isEmpty());
+    // one step per permitted student, then full
+    EXPECT_TRUE(schritte.contains(std::pair{0, 2}));
+    EXPECT_TRUE(schritte.contains(std::pair{1, 2}));
+    EXPECT_EQ(schritte.last(), (std::pair{2, 2}));
+}
+
+// The technical-college check counts the permitted students on the run's progress bar and ends
+// it full.
+TEST_P(Uebergaben, QualificationCheckShowsItsProgressOnTheRunsBar)
+{
+    schule(QStringLiteral("GY"));
+    const int a = schueler(QStringLiteral("Anna"), QStringLiteral("Q1"));
+    const int b = schueler(QStringLiteral("Bert"), QStringLiteral("Q1"));
+    const int c = schueler(QStringLiteral("Carl"), QStringLiteral("Q1"));
+    createDM2(&con());
+    {
+        TSchuelerFHR fhr(DM2->qrySchuelerFHR);
+        fhr.setTabellenname(QStringLiteral("SchuelerFHR"));
+        fhr.LinkFeld = QStringLiteral("Schueler_ID");
+        groups::TGruppenAufruf &x = aufruf({a, b, c}, QList<qint64>{a, c});
+        QList<std::pair<int, int>> schritte;
+        x.lauf.setFortschritt([&schritte](int erledigt, int gesamt) {
+            schritte.append({erledigt, gesamt});
+            return true;
+        });
+        const groups::TLaufErgebnis e = groups::FachhochschulreifePruefen(x, &fhr, {});
+        EXPECT_EQ(e.bearbeitet, 2);
+        EXPECT_EQ(schritte, (QList<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
+    }
+    freeDM2();
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, Uebergaben,

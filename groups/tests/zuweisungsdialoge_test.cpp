@@ -128,6 +128,32 @@ TEST_P(ZuweisungDb, PartialGradeKindsByCourseKindOnceOnlyForPermittedStudents)
     EXPECT_EQ(tl(mE), 0);
 }
 
+// The course kinds follow the selection as it is when the subject is chosen, not as it was when
+// the dialog opened.
+TEST_P(ZuweisungDb, CourseKindsOfTheSelectionAsItIsNow)
+{
+    const int anna = schueler(QStringLiteral("Anna"));
+    const int ben = schueler(QStringLiteral("Ben"));
+    leistung(aktAbschnitt(anna), mathe, {}, QStringLiteral("G"));
+    leistung(aktAbschnitt(ben), mathe, {}, QStringLiteral("E"));
+    QList<qint64> jetzt{anna};
+    TGruppenKontext k = kontext({anna}, {anna, ben});
+    k.aktuelleAuswahl = [&jetzt] { return jetzt; };
+    TFrm_TeilleistungsartenIndiv dlg(k);
+    dlg.FormShow();
+    dlg.cbxFach->setCurrentIndex(dlg.cbxFach->findData(mathe));
+    dlg.FachGewaehlt();
+    ASSERT_EQ(dlg.cbxKursart->count(), 1);
+    EXPECT_EQ(dlg.cbxKursart->itemData(0).toString(), QStringLiteral("G"));
+    jetzt = {ben}; // the user marked another student
+    dlg.FachGewaehlt();
+    ASSERT_EQ(dlg.cbxKursart->count(), 1);
+    EXPECT_EQ(dlg.cbxKursart->itemData(0).toString(), QStringLiteral("E"));
+    jetzt.clear(); // nobody left: no course kinds
+    dlg.FachGewaehlt();
+    EXPECT_EQ(dlg.cbxKursart->count(), 0);
+}
+
 TEST_P(ZuweisungDb, FailingInsertTakesBackTheWholeRun)
 {
     const int anna = schueler(QStringLiteral("Anna"));
