@@ -353,7 +353,7 @@ void TSchuelerFHR::Lese_Daten(qint64 id)
     a.ende(lesen(id));
 }
 
-bool TSchuelerFHR::lesen(qint64 id)
+bool TSchuelerFHR::lesen(qint64 id, bool mitFaechern)
 {
     db::Query *q = Datenquelle();
     if (!q)
@@ -382,7 +382,7 @@ bool TSchuelerFHR::lesen(qint64 id)
                 return false;
         }
     }
-    return !fFHRFaecher || fFHRFaecher->lesen(id);
+    return !mitFaechern || !fFHRFaecher || fFHRFaecher->lesen(id);
 }
 
 bool TSchuelerFHR::DatenAktualisieren(qint64 s_id, const QString &prfOrdnung, bool alle)
@@ -398,12 +398,14 @@ bool TSchuelerFHR::DatenAktualisieren(qint64 s_id, const QString &prfOrdnung, bo
     if (!a.bereit())
         return false;
     fPrfOrdnung = prfOrdnung;
-    if (!lesen(s_id))
+    // Subject rows about to be rebuilt are not read first.
+    const bool neuAufbau = alle && fFHRFaecher;
+    if (!lesen(s_id, !neuAufbau))
         return a.ende(false);
     fPrfOrdnung = prfOrdnung;
     if (!zuruecksetzen(QLatin1Char('T')) || !halbjahreEintragen())
         return a.ende(false);
-    if (alle && fFHRFaecher) {
+    if (neuAufbau) {
         fFHRFaecher->fPrfOrdnung = prfOrdnung;
         int neu = 0;
         if (!fFHRFaecher->neuAufbauen(s_id, neu))
@@ -825,9 +827,12 @@ bool TSchuelerFHRFaecher::neuAufbauen(qint64 s_id, int &neu)
         fPrfOrdnung = fhr()->fPrfOrdnung;
     if (!execute(QStringLiteral("DELETE FROM SchuelerFHRFaecher WHERE Schueler_ID=?"), {s_id}))
         return false;
-    // The open query gives the columns' types, so that the rows are stored as a post would store them.
-    setGeladeneID(s_id);
-    oeffnenMitID(s_id);
+    // The open query gives the columns' types, so that the rows are stored as a post would store them;
+    // the rows it shows do not matter, it is opened on the student once they are written.
+    if (!q->isActive()) {
+        setGeladeneID(s_id);
+        oeffnenMitID(s_id);
+    }
     if (!q->isActive())
         return false;
 
@@ -891,7 +896,9 @@ bool TSchuelerFHRFaecher::neuAufbauen(qint64 s_id, int &neu)
     if (!zeilen.schreiben(*q, s_id, [this] { return GetNeueID(); },
                           [this](const QString &sql, const QVariantList &w) { return execute(sql, w); }))
         return false;
-    return fhrh::neuOeffnen(q);
+    setGeladeneID(s_id);
+    oeffnenMitID(s_id);
+    return q->isActive();
 }
 
 void TSchuelerFHRFaecher::Loeschen()
