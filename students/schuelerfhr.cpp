@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QSet>
 #include <QVariant>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -124,36 +125,61 @@ public:
     }
     int anzahl() const { return int(m_zeilen.size()); }
 
-    // Values as a post stores them: converted to the column's type, text trimmed (empty: NULL).
+    // Values as a post stores them: converted to the column's type, text trimmed (empty: NULL). Every
+    // column of the table in each statement, a column not set is NULL (the table has no defaults),
+    // several rows per INSERT; the keys follow on from the first one the key manager gives.
     template <class NeueID, class Ausfuehren>
     bool schreiben(const db::Dataset &d, qint64 schuelerID, NeueID neueID, Ausfuehren ausfuehren) const
     {
-        for (const auto &[fachID, werte] : m_zeilen) {
-            QStringList spalten;
+        if (m_zeilen.empty())
+            return true;
+        QList<const db::Field *> felder;
+        QStringList spalten;
+        for (int i = 0; i < d.fieldCount(); ++i) {
+            const db::Field *f = d.field(i);
+            static const QStringList eigene{QStringLiteral("ID"), QStringLiteral("Schueler_ID"),
+                                            QStringLiteral("Fach_ID")};
+            if (f->isDataField() && !eigene.contains(f->fieldName(), Qt::CaseInsensitive)) {
+                felder << f;
+                spalten << f->fieldName();
+            }
+        }
+        qint64 id = neueID();
+        // A key the database gives (id <= 0) is left out.
+        const bool mitID = id > 0;
+        spalten.prepend(QStringLiteral("Fach_ID"));
+        spalten.prepend(QStringLiteral("Schueler_ID"));
+        if (mitID)
+            spalten.prepend(QStringLiteral("ID"));
+        const QString tupel = QLatin1Char('(') + platzhalter(int(spalten.size())) + QLatin1Char(')');
+        constexpr size_t kJeAnweisung = 8;
+        for (size_t von = 0; von < m_zeilen.size(); von += kJeAnweisung) {
+            const size_t bis = std::min(m_zeilen.size(), von + kJeAnweisung);
             QVariantList gebunden;
-            const qint64 id = neueID();
-            if (id > 0) { // else the database gives the key
-                spalten << QStringLiteral("ID");
-                gebunden << id;
-            }
-            spalten << QStringLiteral("Schueler_ID") << QStringLiteral("Fach_ID");
-            gebunden << schuelerID << fachID;
-            for (auto it = werte.constBegin(); it != werte.constEnd(); ++it) {
-                const db::Field *f = d.findField(it.key());
-                if (!f)
-                    continue;
-                QVariant wert;
-                if (!f->convert(it.value(), wert))
-                    return false;
-                if (wert.metaType().id() == QMetaType::QString) {
-                    const QString t = TrimBlanks(wert.toString());
-                    wert = t.isEmpty() ? QVariant() : QVariant(t);
+            QStringList tupelListe;
+            for (size_t n = von; n < bis; ++n) {
+                const auto &[fachID, werte] = m_zeilen[n];
+                if (mitID)
+                    gebunden << id++;
+                gebunden << schuelerID << fachID;
+                QHash<const db::Field *, QVariant> gesetzt;
+                for (auto it = werte.constBegin(); it != werte.constEnd(); ++it)
+                    if (const db::Field *f = d.findField(it.key()))
+                        gesetzt.insert(f, it.value());
+                for (const db::Field *f : std::as_const(felder)) {
+                    QVariant wert;
+                    if (!f->convert(gesetzt.value(f), wert))
+                        return false;
+                    if (wert.metaType().id() == QMetaType::QString) {
+                        const QString t = TrimBlanks(wert.toString());
+                        wert = t.isEmpty() ? QVariant() : QVariant(t);
+                    }
+                    gebunden << wert;
                 }
-                spalten << it.key();
-                gebunden << wert;
+                tupelListe << tupel;
             }
-            if (!ausfuehren(QStringLiteral("INSERT INTO SchuelerFHRFaecher (%1) VALUES (%2)")
-                                .arg(spalten.join(QLatin1Char(',')), platzhalter(int(spalten.size()))),
+            if (!ausfuehren(QStringLiteral("INSERT INTO SchuelerFHRFaecher (%1) VALUES %2")
+                                .arg(spalten.join(QLatin1Char(',')), tupelListe.join(QLatin1Char(','))),
                             gebunden))
                 return false;
         }
