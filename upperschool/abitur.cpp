@@ -464,7 +464,10 @@ bool TAbitur::SchuelerdatenLaden()
     AbiPruefer->Initialisieren(FBLL_Art.isEmpty() ? QLatin1Char('K') : FBLL_Art.at(0), FBLL_Punkte);
     AbiPruefer->setPruefungsOrdnung(FPruefOrdnung);
     bool sportAttest = false;
-    if (!m_abiFaecherAktuell && !abiFaecherLesen())
+    // Shared only outside an operation or in one that changes the rows alike in memory: any other
+    // may have written them before it loads.
+    const bool geteilt = m_abiFaecherAktuell && (!m_laeuft || m_schreibtAuchZeilen);
+    if (!geteilt && !abiFaecherLesen())
         return false;
     FFA_Fach.clear();
     FFA_Punkte = 0;

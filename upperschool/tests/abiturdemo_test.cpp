@@ -415,6 +415,29 @@ TEST_P(AbiturDemoTreiber, ZulassungNachDemMarkierenWieNachNeuemLesen)
     EXPECT_FALSE(abitur->Meldungen().join(QLatin1Char('\n')).contains(QStringLiteral("Datenbankfehler")));
 }
 
+// An operation that clears rows before it loads the student reads them anew, though loading the
+// student read them just before: the oral results cleared must not count.
+TEST_P(AbiturDemoTreiber, MuendlichePruefungenNeuFestlegenLiestDieGeleertenZeilen)
+{
+    const int id = con.scalar("select F.Schueler_ID from SchuelerAbiFaecher F where F.AbiFach='3' and "
+                              "F.MdlPruefErgebnis=12 and F.AbiPruefErgebnis=13")
+                       .toInt();
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(con.begin());
+    ASSERT_TRUE(con.execute("UPDATE SchuelerAbiFaecher SET MdlPflichtPruefung='-', MdlFreiwPruefung='-', "
+                            "MdlBestPruefung='-', MdlPruefErgebnis=NULL, MdlPruefFolge=NULL, "
+                            "AbiErgebnis=NULL WHERE Schueler_ID=?",
+                            {id}));
+    ASSERT_TRUE(abitur->setSchueler_ID(id));
+    abitur->MuendlichePruefungen(false);
+    const std::string erwartet = tabelle(con, kAbiturZeilen) + tabelle(con, kFachZeilen);
+    ASSERT_TRUE(con.rollback());
+
+    ASSERT_TRUE(abitur->setSchueler_ID(id));
+    abitur->MuendlichePruefungen(true);
+    EXPECT_EQ(tabelle(con, kAbiturZeilen) + tabelle(con, kFachZeilen), erwartet);
+}
+
 TEST_P(AbiturDemoTreiber, EinFehlgeschlagenerBefehlLaesstDieZeilenUnveraendert)
 {
     const int id = con.scalar("select F.Schueler_ID from SchuelerAbiFaecher F where F.AbiFach='3' and "
