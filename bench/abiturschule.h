@@ -182,8 +182,8 @@ inline void LeseSchleife(benchmark::State &state, const QList<int> &ids)
             sprachen->exec();
             while (sprachen->next())
                 d.sprachen.emplace_back(sprachen->value(0).toString(), sprachen->value(1).toString());
-            // Read twice, as the driver does: when loading the student and again for the operation.
-            for (int runde = 0; runde < 2; ++runde) {
+            // Read once, as the driver does: loading the student reads the rows its operations share.
+            for (int runde = 0; runde < 1; ++runde) {
                 d.faecher.clear();
                 faecher->reset();
                 faecher->bind(0, id);

@@ -378,6 +378,15 @@ void TEvalObj::F(const Variant *params, int count, Variant &result)
     }
 }
 
+void TEvalObj::ResetRunValues()
+{
+    for (const auto &a : m_args)
+        *a = Variant::fromByte(0);
+    for (TVarsList *list : {m_localVars.get(), UndefVars})
+        for (int i = 0; list && i < list->Count(); ++i)
+            *list->At(i)->Cell() = Variant::fromByte(0);
+}
+
 Variant TEvalObj::F(const std::vector<Variant> &params)
 {
     Variant r;

@@ -67,6 +67,9 @@ public:
     // Evaluates with positional arguments %0..; the value of RESULT (the byte 0 when never assigned).
     virtual void F(const Variant *params, int count, Variant &result);
     Variant F(const std::vector<Variant> &params = {});
+    // Puts the arguments and the script's own and undefined variables back to the values a compile
+    // gives them, so that a script compiled once runs each time as if compiled anew.
+    void ResetRunValues();
 
     bool ParseError() const { return m_parseError; }
     bool EvalError() const { return m_evalError; }

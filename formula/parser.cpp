@@ -253,6 +253,13 @@ Variant TCustomParser::F(const std::vector<Variant> &params)
     return r;
 }
 
+Variant TCustomParser::FromFresh(const std::vector<Variant> &params)
+{
+    m_eval->ValidateOperation(false);
+    m_eval->ResetRunValues();
+    return F(params);
+}
+
 void TCustomParser::DoCheck()
 {
     m_eval->ValidateOperation(false);

@@ -67,6 +67,9 @@ public:
     // Evaluates with positional arguments %0, %1, ...; compile and run errors are raised.
     virtual void F(const Variant *params, int count, Variant &result);
     Variant F(const std::vector<Variant> &params = {});
+    // As F, but every run starts from the values of a fresh compile (no variable keeps the last
+    // run's value): for a script kept compiled and run many times.
+    Variant FromFresh(const std::vector<Variant> &params);
     void DoCheck();
     bool Check(bool silent = true);
     Variant CallFunction(const QString &name, const std::vector<Variant> &params);

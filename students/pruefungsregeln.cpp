@@ -129,14 +129,13 @@ bool RegelLaden(const QString &prfOrdnung, const QString &abiFach, const QString
 TRegelErgebnis RegelAuswerten(const QString &krz, const std::vector<formula::Variant> &argumente)
 {
     TRegelErgebnis e;
-    formula::TExParser *parser = SchuelerParser();
+    formula::TExParser *parser = SchuelerParser() ? SchuelerRegelParser(Regelpuffer()) : nullptr;
     if (!parser) {
         e.meldung = QStringLiteral("Die Regel \"%1\" kann nicht ausgewertet werden.").arg(krz);
         return e;
     }
     try {
-        parser->AssignExpressionLines(Regelpuffer());
-        const formula::Variant v = parser->F(argumente);
+        const formula::Variant v = parser->FromFresh(argumente);
         if (v.isNull()) {
             e.meldung =
                 QStringLiteral("Die Regel \"%1\" liefert keinen Wert. Die Berechnung wird abgebrochen.")

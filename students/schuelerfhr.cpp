@@ -1,10 +1,12 @@
 #include "students/schuelerfhr.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QLocale>
 #include <QProgressBar>
 #include <QSet>
 #include <QVariant>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "core/school/eigeneschule.h"
 #include "core/util/gradenotation.h"
 #include "core/util/messagedialog.h"
+#include "core/util/tokens.h"
 #include "core/util/schoolfunctions.h"
 #include "students/pruefungsregeln.h"
 #include "students/schueler.h"
@@ -103,6 +106,90 @@ QString halbjahrSuffix(const QString &sekStufe, int abschnitt, const QString &wi
         suffix += QStringLiteral("_W");
     return istHalbjahr(suffix) ? suffix : QString();
 }
+
+// The rebuilt subject rows of one student, written in one go: one bound INSERT per subject instead
+// of a data-set post per grade row (each of which ran the whole post pipeline).
+class FachZeilen
+{
+public:
+    // The row of the subject; a new one is made by `anlegen` first.
+    template <class Anlegen> QVariantMap &zeile(const QVariant &fachID, Anlegen anlegen)
+    {
+        const qint64 id = fachID.toLongLong();
+        if (const auto it = m_index.constFind(id); it != m_index.constEnd())
+            return m_zeilen[size_t(*it)].second;
+        m_index.insert(id, int(m_zeilen.size()));
+        m_zeilen.emplace_back(fachID, QVariantMap{});
+        anlegen(m_zeilen.back().second);
+        return m_zeilen.back().second;
+    }
+    int anzahl() const { return int(m_zeilen.size()); }
+
+    // Values as a post stores them: converted to the column's type, text trimmed (empty: NULL). Every
+    // column of the table in each statement, a column not set is NULL (the table has no defaults),
+    // several rows per INSERT; the keys follow on from the first one the key manager gives.
+    template <class NeueID, class Ausfuehren>
+    bool schreiben(const db::Dataset &d, qint64 schuelerID, NeueID neueID, Ausfuehren ausfuehren) const
+    {
+        if (m_zeilen.empty())
+            return true;
+        QList<const db::Field *> felder;
+        QStringList spalten;
+        for (int i = 0; i < d.fieldCount(); ++i) {
+            const db::Field *f = d.field(i);
+            static const QStringList eigene{QStringLiteral("ID"), QStringLiteral("Schueler_ID"),
+                                            QStringLiteral("Fach_ID")};
+            if (f->isDataField() && !eigene.contains(f->fieldName(), Qt::CaseInsensitive)) {
+                felder << f;
+                spalten << f->fieldName();
+            }
+        }
+        qint64 id = neueID();
+        // A key the database gives (id <= 0) is left out.
+        const bool mitID = id > 0;
+        spalten.prepend(QStringLiteral("Fach_ID"));
+        spalten.prepend(QStringLiteral("Schueler_ID"));
+        if (mitID)
+            spalten.prepend(QStringLiteral("ID"));
+        const QString tupel = QLatin1Char('(') + platzhalter(int(spalten.size())) + QLatin1Char(')');
+        constexpr size_t kJeAnweisung = 8;
+        for (size_t von = 0; von < m_zeilen.size(); von += kJeAnweisung) {
+            const size_t bis = std::min(m_zeilen.size(), von + kJeAnweisung);
+            QVariantList gebunden;
+            QStringList tupelListe;
+            for (size_t n = von; n < bis; ++n) {
+                const auto &[fachID, werte] = m_zeilen[n];
+                if (mitID)
+                    gebunden << id++;
+                gebunden << schuelerID << fachID;
+                QHash<const db::Field *, QVariant> gesetzt;
+                for (auto it = werte.constBegin(); it != werte.constEnd(); ++it)
+                    if (const db::Field *f = d.findField(it.key()))
+                        gesetzt.insert(f, it.value());
+                for (const db::Field *f : std::as_const(felder)) {
+                    QVariant wert;
+                    if (!f->convert(gesetzt.value(f), wert))
+                        return false;
+                    if (wert.metaType().id() == QMetaType::QString) {
+                        const QString t = TrimBlanks(wert.toString());
+                        wert = t.isEmpty() ? QVariant() : QVariant(t);
+                    }
+                    gebunden << wert;
+                }
+                tupelListe << tupel;
+            }
+            if (!ausfuehren(QStringLiteral("INSERT INTO SchuelerFHRFaecher (%1) VALUES %2")
+                                .arg(spalten.join(QLatin1Char(',')), tupelListe.join(QLatin1Char(','))),
+                            gebunden))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::pair<QVariant, QVariantMap>> m_zeilen;
+    QHash<qint64, int> m_index;
+};
 
 // Messages wait until the action's transaction has ended.
 struct Meldung
@@ -292,7 +379,7 @@ void TSchuelerFHR::Lese_Daten(qint64 id)
     a.ende(lesen(id));
 }
 
-bool TSchuelerFHR::lesen(qint64 id)
+bool TSchuelerFHR::lesen(qint64 id, bool mitFaechern)
 {
     db::Query *q = Datenquelle();
     if (!q)
@@ -321,7 +408,7 @@ bool TSchuelerFHR::lesen(qint64 id)
                 return false;
         }
     }
-    return !fFHRFaecher || fFHRFaecher->lesen(id);
+    return !mitFaechern || !fFHRFaecher || fFHRFaecher->lesen(id);
 }
 
 bool TSchuelerFHR::DatenAktualisieren(qint64 s_id, const QString &prfOrdnung, bool alle)
@@ -337,12 +424,14 @@ bool TSchuelerFHR::DatenAktualisieren(qint64 s_id, const QString &prfOrdnung, bo
     if (!a.bereit())
         return false;
     fPrfOrdnung = prfOrdnung;
-    if (!lesen(s_id))
+    // Subject rows about to be rebuilt are not read first.
+    const bool neuAufbau = alle && fFHRFaecher;
+    if (!lesen(s_id, !neuAufbau))
         return a.ende(false);
     fPrfOrdnung = prfOrdnung;
     if (!zuruecksetzen(QLatin1Char('T')) || !halbjahreEintragen())
         return a.ende(false);
-    if (alle && fFHRFaecher) {
+    if (neuAufbau) {
         fFHRFaecher->fPrfOrdnung = prfOrdnung;
         int neu = 0;
         if (!fFHRFaecher->neuAufbauen(s_id, neu))
@@ -764,8 +853,12 @@ bool TSchuelerFHRFaecher::neuAufbauen(qint64 s_id, int &neu)
         fPrfOrdnung = fhr()->fPrfOrdnung;
     if (!execute(QStringLiteral("DELETE FROM SchuelerFHRFaecher WHERE Schueler_ID=?"), {s_id}))
         return false;
-    setGeladeneID(s_id);
-    oeffnenMitID(s_id);
+    // The open query gives the columns' types, so that the rows are stored as a post would store them;
+    // the rows it shows do not matter, it is opened on the student once they are written.
+    if (!q->isActive()) {
+        setGeladeneID(s_id);
+        oeffnenMitID(s_id);
+    }
     if (!q->isActive())
         return false;
 
@@ -788,11 +881,12 @@ bool TSchuelerFHRFaecher::neuAufbauen(qint64 s_id, int &neu)
         fhrh::melden(q->connection()->lastErrorText(), util::mtError);
         return false;
     }
-    fhrh::OhneAnzeige ohne(q);
     if (ProgressBar) {
         ProgressBar->setRange(0, int(rs.rows.size()));
         ProgressBar->setValue(0);
     }
+    // One row per subject, merged over the sections in their order (a later section overwrites).
+    fhrh::FachZeilen zeilen;
     for (const QVariantList &r : rs.rows) {
         if (ProgressBar)
             ProgressBar->setValue(ProgressBar->value() + 1);
@@ -803,34 +897,34 @@ bool TSchuelerFHRFaecher::neuAufbauen(qint64 s_id, int &neu)
             fhrh::halbjahrSuffix(r.value(11).toString(), r.value(1).toInt(), r.value(3).toString());
         if (suffix.isEmpty())
             continue;
-        const QVariant fachID = r.value(4);
-        if (!q->locate(QStringLiteral("Fach_ID"), fachID)) {
-            if (!q->append())
-                return false;
-            fhrh::setze(q, QStringLiteral("Schueler_ID"), s_id);
-            fhrh::setze(q, QStringLiteral("Fach_ID"), fachID);
-            fhrh::setze(q, QStringLiteral("FachKrz"), r.value(8));
+        QVariantMap &z = zeilen.zeile(r.value(4), [&](QVariantMap &neueZeile) {
+            neueZeile.insert(QStringLiteral("FachKrz"), r.value(8));
             // The grids list the subjects in the upper-school order.
-            fhrh::setze(q, QStringLiteral("FSortierung"), r.value(9));
-            ++neu;
-        } else if (!fhrh::bearbeiten(q)) {
-            return false;
-        }
-        fhrh::setze(q, QStringLiteral("KursartAllg"), LKGKVonKursart(kursart));
+            neueZeile.insert(QStringLiteral("FSortierung"), r.value(9));
+        });
+        z.insert(QStringLiteral("KursartAllg"), LKGKVonKursart(kursart));
         const QString note = r.value(7).toString().trimmed();
         if (!note.isEmpty()) {
             bool ok = false;
             const int punkte = NoteZuPunkte(note).toInt(&ok);
             if (ok && punkte >= 0)
-                fhrh::setze(q, QLatin1Char('P') + suffix, QString::number(punkte));
+                z.insert(QLatin1Char('P') + suffix, QString::number(punkte));
         }
-        fhrh::setze(q, QLatin1Char('K') + suffix, kursart);
-        fhrh::setze(q, QLatin1Char('H') + suffix, r.value(2));
-        fhrh::setze(q, QLatin1Char('R') + suffix, QStringLiteral("-"));
-        if (!fhrh::speichern(q))
-            return false;
+        z.insert(QLatin1Char('K') + suffix, kursart);
+        z.insert(QLatin1Char('H') + suffix, r.value(2));
+        z.insert(QLatin1Char('R') + suffix, QStringLiteral("-"));
     }
-    return fhrh::neuOeffnen(q);
+    neu = zeilen.anzahl();
+    // What a new row's edit asks first: the student's other pending edits are settled.
+    TSchueler *s = Schueler();
+    if (neu > 0 && s && !s->LoescheTotal && !s->Automatic && !s->ZustandPruefen())
+        return false;
+    if (!zeilen.schreiben(*q, s_id, [this] { return GetNeueID(); },
+                          [this](const QString &sql, const QVariantList &w) { return execute(sql, w); }))
+        return false;
+    setGeladeneID(s_id);
+    oeffnenMitID(s_id);
+    return q->isActive();
 }
 
 void TSchuelerFHRFaecher::Loeschen()

@@ -55,7 +55,7 @@ public:
     TSchuelerFHRFaecher *fFHRFaecher = nullptr;
 
 private:
-    bool lesen(qint64 id);
+    bool lesen(qint64 id, bool mitFaechern = true);
     bool zuruecksetzen(QChar modus);
     bool halbjahreEintragen();
     bool ergebnis(qint64 s_id);

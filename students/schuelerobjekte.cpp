@@ -1,5 +1,6 @@
 #include "students/schuelerobjekte.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include "core/datamodule/dm1.h"
@@ -289,6 +290,8 @@ struct Programmobjekte
     std::unique_ptr<formula::TEPRegFuncs> registry;
     std::unique_ptr<formula::TExParser> parser;
     std::unique_ptr<QStringList> regelpuffer;
+    // Compiled rule texts by text; they point into the registry and go before it.
+    QHash<QString, std::shared_ptr<formula::TExParser>> regeln;
 };
 
 Programmobjekte &programm()
@@ -302,6 +305,26 @@ Programmobjekte &programm()
 formula::TExParser *SchuelerParser()
 {
     return programm().parser.get();
+}
+
+formula::TExParser *SchuelerRegelParser(const QStringList &regel)
+{
+    Programmobjekte &p = programm();
+    if (!p.registry)
+        return nullptr;
+    const QString text = regel.join(QLatin1Char('\n'));
+    if (const auto it = p.regeln.constFind(text); it != p.regeln.constEnd())
+        return it->get();
+    // The server's lists hold a few dozen texts; anything beyond is dropped rather than kept.
+    constexpr int kHoechstens = 512;
+    if (p.regeln.size() >= kHoechstens)
+        p.regeln.clear();
+    auto parser = std::make_shared<formula::TExParser>();
+    parser->SetRegFuncs(p.registry.get());
+    parser->AssignExpressionLines(regel);
+    formula::TExParser *roh = parser.get();
+    p.regeln.insert(text, std::move(parser));
+    return roh;
 }
 
 QStringList &Regelpuffer()
@@ -326,6 +349,7 @@ void SchuelerProgrammEnde()
 {
     Programmobjekte &p = programm();
     if (p.parser) {
+        p.regeln.clear();
         p.parser.reset();
         p.registry.reset();
     }

@@ -61,6 +61,9 @@ class TExParser;
 // outside) and the rule buffer; made at program start, before any sign-in.
 formula::TExParser *SchuelerParser();
 QStringList &Regelpuffer();
+// A parser of the same registry that keeps the given rule text compiled: a run over many students
+// compiles each rule text once. Null before program start.
+formula::TExParser *SchuelerRegelParser(const QStringList &regel);
 void SchuelerProgrammStart();
 // Program end: parser and registry, rule buffer, the student object, the detail objects, the
 // description of the standard condition.

@@ -253,6 +253,7 @@ const TFachInfo *TAbitur::fach(int id)
 bool TAbitur::abiFaecherLesen()
 {
     m_abiFaecher.clear();
+    m_abiFaecherAktuell = false;
     db::ResultSet rs;
     // Only the columns the driver reads: the row has many more, each of which would be converted.
     if (!FCon->select(
@@ -302,6 +303,7 @@ bool TAbitur::abiFaecherLesen()
         z.MdlPruefErgebnis = iMdl >= 0 ? r.at(iMdl) : QVariant();
         m_abiFaecher.push_back(std::move(z));
     }
+    m_abiFaecherAktuell = true;
     return true;
 }
 
@@ -462,7 +464,10 @@ bool TAbitur::SchuelerdatenLaden()
     AbiPruefer->Initialisieren(FBLL_Art.isEmpty() ? QLatin1Char('K') : FBLL_Art.at(0), FBLL_Punkte);
     AbiPruefer->setPruefungsOrdnung(FPruefOrdnung);
     bool sportAttest = false;
-    if (!abiFaecherLesen())
+    // Shared only outside an operation or in one that changes the rows alike in memory: any other
+    // may have written them before it loads.
+    const bool geteilt = m_abiFaecherAktuell && (!m_laeuft || m_schreibtAuchZeilen);
+    if (!geteilt && !abiFaecherLesen())
         return false;
     FFA_Fach.clear();
     FFA_Punkte = 0;
@@ -581,6 +586,7 @@ bool TAbitur::beginnen()
         return false;
     }
     m_laeuft = true;
+    m_schreibtAuchZeilen = false;
     m_schreibfehler = false;
     m_schreibfehlerText.clear();
     aktuellenAbschnittLesen();
@@ -612,6 +618,8 @@ bool TAbitur::beenden(bool schreiben)
     if (m_schreibfehler)
         MeldungHinzu(
             QStringLiteral("Datenbankfehler, es wurde nichts gespeichert: %1").arg(m_schreibfehlerText));
+    if (!ok || !m_schreibtAuchZeilen)
+        m_abiFaecherAktuell = false;
     m_laeuft = false;
     return ok;
 }
@@ -678,6 +686,15 @@ void TAbitur::AbiturdatenZuruecksetzen(bool mitMarken, bool ergebnisseLoeschen)
     const QString ergebnisse =
         ergebnisseLoeschen ? QStringLiteral("AbiPruefErgebnis=NULL, MdlPruefErgebnis=NULL, ") : QString();
     const QString minus = QStringLiteral("-");
+    for (TAbiFachZeile &z : m_abiFaecher) {
+        if (mitMarken) {
+            for (int n = 3; n <= 6; ++n)
+                z.R[n] = minus;
+            z.R_FA = minus;
+        }
+        if (ergebnisseLoeschen)
+            z.AbiPruefErgebnis = z.MdlPruefErgebnis = QVariant();
+    }
     if (mitMarken)
         ausfuehren(
             QStringLiteral("UPDATE SchuelerAbiFaecher SET %1Zwischenstand=NULL, Durchschnitt=NULL, "
@@ -717,6 +734,7 @@ bool TAbitur::KurseMarkieren()
     const bool loeschen = !ergebnisseBehalten();
     if (!beginnen())
         return false;
+    m_schreibtAuchZeilen = true;
     if (FZeigeMeldungen) {
         FHeaderDone = false;
         FNameDone = false;
@@ -774,7 +792,7 @@ bool TAbitur::KurseMarkieren()
         // Column names come from this fixed list only; the values are bound. All rows in one statement.
         static const char *const spalten[] = {"R12_1", "R12_2", "R13_1", "R13_2"};
         TZeilenUpdate marken(QStringLiteral("SchuelerAbiFaecher"));
-        for (const TAbiFachZeile &z : m_abiFaecher) {
+        for (TAbiFachZeile &z : m_abiFaecher) {
             const TFachInfo *f = fach(z.Fach_ID);
             if (!f)
                 continue;
@@ -786,11 +804,14 @@ bool TAbitur::KurseMarkieren()
             if (!bekannt)
                 continue;
             for (int n = 3; n <= 6; ++n)
-                if (!z.P[n].isEmpty())
-                    marken.setze(z.ID, QLatin1String(spalten[n - 3]),
-                                 m[n] ? QStringLiteral("+") : QStringLiteral("-"));
-            if (!z.P_FA.isEmpty())
-                marken.setze(z.ID, QStringLiteral("R_FA"), mfa ? QStringLiteral("+") : QStringLiteral("-"));
+                if (!z.P[n].isEmpty()) {
+                    z.R[n] = m[n] ? QStringLiteral("+") : QStringLiteral("-");
+                    marken.setze(z.ID, QLatin1String(spalten[n - 3]), z.R[n]);
+                }
+            if (!z.P_FA.isEmpty()) {
+                z.R_FA = mfa ? QStringLiteral("+") : QStringLiteral("-");
+                marken.setze(z.ID, QStringLiteral("R_FA"), z.R_FA);
+            }
         }
         marken.schreiben(
             [this](const QString &sql, const QVariantList &werte) { return ausfuehren(sql, werte); });
@@ -808,6 +829,7 @@ void TAbitur::ZulassungPruefen(bool gruppe)
     const bool loeschen = !ergebnisseBehalten();
     if (!beginnen())
         return;
+    m_schreibtAuchZeilen = true;
     MeldungsKopfSchreiben();
     AbiturdatenZuruecksetzen(false, loeschen);
     AbiPruefer->setFuerAbitur(true);

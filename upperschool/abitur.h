@@ -178,6 +178,11 @@ private:
     int m_keineZulassungSchueler = 0;
 
     std::vector<TAbiFachZeile> m_abiFaecher;
+    // The rows above are what the database holds: read by setSchueler_ID (which the callers run
+    // right before an operation), kept by the operations that change them the same way in
+    // memory (marking, admission); any other operation, a rollback or a failed write reads anew.
+    bool m_abiFaecherAktuell = false;
+    bool m_schreibtAuchZeilen = false;
     QHash<int, TFachInfo> m_faecher;
     bool m_faecherGelesen = false;
 

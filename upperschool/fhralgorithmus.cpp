@@ -330,20 +330,19 @@ bool TFHRAlgorithmus::PaareAb5Versuchen()
 
 bool TFHRAlgorithmus::RelevanzZuruecksetzen()
 {
-    QStringList r;
+    // One statement for the row: ABS leaves positive and empty half-years as they are.
+    QStringList j, r;
     for (const QString &s : FHRSuffixe()) {
-        if (!fConTessil->execute(
-                QStringLiteral("update SchuelerFHR set J%1=-J%1 where Schueler_ID=? and J%1<0").arg(s),
-                {FS_ID}))
-            return fehler(QStringLiteral("Relevanz"));
+        j << QStringLiteral("J%1=ABS(J%1)").arg(s);
         r << QStringLiteral("R%1=?").arg(s);
     }
     if (!fConTessil->execute(
-            QStringLiteral("update SchuelerFHR set AnzRelLK=NULL, AnzRelGK=NULL, AnzDefLK=NULL, "
+            QStringLiteral("update SchuelerFHR set %1, AnzRelLK=NULL, AnzRelGK=NULL, AnzDefLK=NULL, "
                            "AnzDefGK=NULL, SummeLK=NULL, SummeGK=NULL, GesamtPunktzahl=NULL "
-                           "where Schueler_ID=?"),
+                           "where Schueler_ID=?")
+                .arg(j.join(QLatin1Char(','))),
             {FS_ID}))
-        return fehler(QStringLiteral("Ergebnisse"));
+        return fehler(QStringLiteral("Relevanz"));
     QVariantList werte(8, QStringLiteral("-"));
     werte << FS_ID;
     if (!fConTessil->execute(QStringLiteral("update SchuelerFHRFaecher set %1 where Schueler_ID=?")
@@ -449,11 +448,10 @@ bool TFHRAlgorithmus::PaarBerechnen(int k1, int k2)
 
 bool TFHRAlgorithmus::PaarMarkieren()
 {
-    for (int k : {FAbschnitt_1, FAbschnitt_2})
-        if (!fConTessil->execute(
-                QStringLiteral("update SchuelerFHR set J%1=-J%1 where Schueler_ID=?").arg(F_A_Fld[k]),
-                {FS_ID}))
-            return fehler(QStringLiteral("Relevanz"));
+    if (!fConTessil->execute(QStringLiteral("update SchuelerFHR set J%1=-J%1, J%2=-J%2 where Schueler_ID=?")
+                                 .arg(F_A_Fld[FAbschnitt_1], F_A_Fld[FAbschnitt_2]),
+                             {FS_ID}))
+        return fehler(QStringLiteral("Relevanz"));
     FSchreiben.clear();
     static const QStringList allgemein{QStringLiteral("GY"), QStringLiteral("GE"), QStringLiteral("BK"),
                                        QStringLiteral("SB")};
@@ -470,15 +468,36 @@ bool TFHRAlgorithmus::PaarMarkieren()
 
 bool TFHRAlgorithmus::markenAusfuehren()
 {
-    for (const auto &[id, n] : FSchreiben) {
+    // One statement per half-year for all its marked rows.
+    for (const int n : {1, 2}) {
         const QString &s = F_A_Fld[n == 1 ? FAbschnitt_1 : FAbschnitt_2];
-        if (!IstFHRSuffix(s))
-            continue;
-        if (!fConTessil->execute(QStringLiteral("update SchuelerFHRFaecher set R%1=? where ID=?").arg(s),
-                                 {QStringLiteral("+"), id}))
+        QVariantList ids;
+        for (const auto &[id, halbjahr] : FSchreiben)
+            if (halbjahr == n)
+                ids << id;
+        if (IstFHRSuffix(s) && !zeilenSetzen(QLatin1Char('R') + s, QStringLiteral("+"), ids))
             return fehler(QStringLiteral("Markierungen"));
     }
     FSchreiben.clear();
+    return true;
+}
+
+bool TFHRAlgorithmus::zeilenSetzen(const QString &spalte, const QVariant &wert, const QVariantList &ids)
+{
+    // Lists of a fixed length, so that the statements are prepared once for the run.
+    constexpr int kJeAnweisung = 16;
+    for (qsizetype von = 0; von < ids.size(); von += kJeAnweisung) {
+        QVariantList werte{wert};
+        werte << ids.mid(von, kJeAnweisung);
+        const qsizetype anzahl = werte.size() - 1;
+        for (qsizetype i = anzahl; i < kJeAnweisung; ++i)
+            werte << werte.last();
+        QStringList platzhalter(kJeAnweisung, QStringLiteral("?"));
+        if (!fConTessil->execute(QStringLiteral("update SchuelerFHRFaecher set %1=? where ID in (%2)")
+                                     .arg(spalte, platzhalter.join(QLatin1Char(','))),
+                                 werte))
+            return false;
+    }
     return true;
 }
 
@@ -500,15 +519,15 @@ bool TFHRAlgorithmus::KursartAllgSchreiben()
     if (!fConTessil->select(
             QStringLiteral("Select ID, K%1 from SchuelerFHRFaecher where Schueler_ID=?").arg(s), rs, {FS_ID}))
         return fehler(QStringLiteral("Kursarten"));
+    QVariantList lk, gk;
     for (const QVariantList &z : rs.rows) {
         const QString k = z.value(1).toString();
-        if (k.isEmpty())
-            continue;
-        const QString allg = k.left(2) == QLatin1String("LK") ? QStringLiteral("LK") : QStringLiteral("GK");
-        if (!fConTessil->execute(QStringLiteral("update SchuelerFHRFaecher set KursartAllg=? where ID=?"),
-                                 {allg, z.value(0)}))
-            return fehler(QStringLiteral("Kursarten"));
+        if (!k.isEmpty())
+            (k.left(2) == QLatin1String("LK") ? lk : gk) << z.value(0);
     }
+    if (!zeilenSetzen(QStringLiteral("KursartAllg"), QStringLiteral("LK"), lk) ||
+        !zeilenSetzen(QStringLiteral("KursartAllg"), QStringLiteral("GK"), gk))
+        return fehler(QStringLiteral("Kursarten"));
     return true;
 }
 

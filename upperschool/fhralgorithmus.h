@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <array>
 #include <utility>
 #include <vector>
@@ -204,6 +205,8 @@ private:
     bool paareVersuchen(int von);
     bool fehler(const QString &was);
     bool markenAusfuehren();
+    // Sets the column of the subject rows with the given IDs.
+    bool zeilenSetzen(const QString &spalte, const QVariant &wert, const QVariantList &ids);
 
     TSchuelerFHR *FSchuelerFHR;
     bool FZeigeMeldungen;

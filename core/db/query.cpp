@@ -506,11 +506,10 @@ bool Query::internalOpen()
 
 void Query::internalClose()
 {
-    // The SELECT stays for the next open (a detail reopens on every scroll of its master);
-    // the connection's close hook drops it with the session.
+    // The SELECT and the written statements stay for the next open (a detail reopens on every
+    // scroll of its master); the connection's close hook drops them with the session.
     d->writeReady = false;
     d->clearWrites();
-    d->explicitStatements.clear();
 }
 
 bool Query::internalMasterChanged()
@@ -616,37 +615,54 @@ bool Query::takeBackKey(qint64 lastId)
 bool Query::runExplicit(const QString &sql, bool inserting, bool checkAffected)
 {
     Connection *conn = d->connection;
+    // Kept across closes like the SELECT (a detail reopened per student posts the same statements);
+    // one that fails after reuse (a MariaDB statement gone stale after a schema change) is prepared
+    // anew once.
+    constexpr size_t kHoechstens = 64;
+    if (d->explicitStatements.size() >= kHoechstens && !d->explicitStatements.count(sql))
+        d->explicitStatements.clear();
     auto &slot = d->explicitStatements[sql];
-    if (!slot) {
-        slot = conn->prepare(sql);
-        if (!slot) {
-            d->explicitStatements.erase(sql);
-            setError(conn->lastErrorText(), conn->lastError());
-            return false;
-        }
-    }
-    Statement &st = *slot;
-    st.reset();
+    bool reused = bool(slot);
     const QVariantList &now = editBuffer().isEmpty() && currentValues() ? *currentValues() : editBuffer();
     const QVariantList &before = oldBuffer().isEmpty() ? now : oldBuffer();
-    for (const QString &name : parseParamNames(sql)) {
-        QVariant value;
-        if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && findField(name.mid(4))) {
-            value = before[fieldIndex(name.mid(4))];
-        } else if (name.startsWith(QLatin1String("NEW_"), Qt::CaseInsensitive) && findField(name.mid(4))) {
-            value = now[fieldIndex(name.mid(4))];
-        } else if (const int i = fieldIndex(name); i >= 0) {
-            value = now[i];
-        } else {
-            value = param(name);
+    for (;;) {
+        if (!slot) {
+            d->hookTo(conn);
+            slot = conn->prepare(sql);
+            if (!slot) {
+                d->explicitStatements.erase(sql);
+                setError(conn->lastErrorText(), conn->lastError());
+                return false;
+            }
         }
-        st.bind(name, value);
-    }
-    if (!st.exec()) {
+        Statement &st = *slot;
+        st.reset();
+        for (const QString &name : parseParamNames(sql)) {
+            QVariant value;
+            if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && findField(name.mid(4))) {
+                value = before[fieldIndex(name.mid(4))];
+            } else if (name.startsWith(QLatin1String("NEW_"), Qt::CaseInsensitive) &&
+                       findField(name.mid(4))) {
+                value = now[fieldIndex(name.mid(4))];
+            } else if (const int i = fieldIndex(name); i >= 0) {
+                value = now[i];
+            } else {
+                value = param(name);
+            }
+            st.bind(name, value);
+        }
+        if (st.exec())
+            break;
+        if (reused) {
+            reused = false;
+            slot.reset();
+            continue;
+        }
         setError(st.error().message, st.error());
         st.reset();
         return false;
     }
+    Statement &st = *slot;
     const qint64 affected = st.affectedRows();
     const qint64 lastId = inserting ? st.lastInsertId() : 0;
     st.reset();

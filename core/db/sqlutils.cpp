@@ -155,29 +155,16 @@ static qint64 maxValue(db::Connection *connection, const QString &table, const Q
     QString sql = QStringLiteral("SELECT MAX(%1) AS MaxID FROM %2").arg(field, table);
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
-    auto st = connection->prepare(sql);
-    if (!st) {
+    // Through the connection's kept statements: a key is asked for before every insert.
+    db::ResultSet rs;
+    if (!connection->select(sql, rs, params)) {
         if (error)
             *error = connection->lastErrorText();
         return 0;
     }
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        st->bind(it.key(), it.value());
-    if (!st->exec()) {
-        if (error)
-            *error = st->error().message;
-        return 0;
-    }
-    qint64 v = 0;
-    if (st->next())
-        v = st->value(0).toLongLong(); // NULL on an empty table counts 0
-    if (!st->error().isEmpty()) {
-        if (error)
-            *error = st->error().message;
-        return 0;
-    }
     *ok = true;
-    return v;
+    // NULL on an empty table counts 0
+    return rs.rows.isEmpty() ? 0 : rs.rows.first().value(0).toLongLong();
 }
 
 QString SqlVergleichsText(db::DriverKind kind, const QString &text)

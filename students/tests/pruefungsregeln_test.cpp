@@ -4,7 +4,10 @@
 
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
+#include "formula/evalobj.h"
+#include "formula/parser.h"
 #include "students/pruefungsregeln.h"
+#include "students/schuelerobjekte.h"
 #include "students/tests/schuelertestsupport.h"
 
 using namespace schuelertest;
@@ -86,6 +89,46 @@ TEST(Pruefungsregeln, RulesAreFoundByAllFourColumnsAndEvaluatedWithPositionalArg
     }
     rest::FreeDM_REST();
     SchuelerProgrammEnde();
+}
+
+// A run over many students keeps each rule text compiled; every evaluation still starts as a fresh
+// compile would, whatever rules ran in between.
+TEST(Pruefungsregeln, KeptRulesRunAsIfCompiledAnewAndAreCompiledOnce)
+{
+    SchuelerProgrammStart();
+    rest::CreateDM_REST();
+    ASSERT_TRUE(rest::DM_REST->mtblAbiInfos->loadRows({
+        {"APO-X/G9", "A", "FHR", "Summe", "s := s + %0; RESULT := s"},
+        {"APO-X/G9", "A", "FHR", "Zwei", "IF %1 > 0 THEN t := %1; RESULT := t + %0"},
+        {"APO-X/G9", "A", "FHR", "Kaputt", "%0 +"},
+    }));
+    const auto rechnen = [](const char *krz, std::vector<formula::Variant> argumente) {
+        const QString k = QString::fromLatin1(krz);
+        RegelLaden(QStringLiteral("APO-X/G9"), QStringLiteral("A"), k);
+        return RegelAuswerten(k, argumente);
+    };
+    const formula::TExParser *summe = nullptr;
+    for (int runde = 0; runde < 3; ++runde) {
+        const TRegelErgebnis a = rechnen("Summe", {formula::Variant(3.0)});
+        EXPECT_TRUE(a.ok) << a.meldung.toStdString();
+        EXPECT_DOUBLE_EQ(a.wert, 3) << "round " << runde;
+        if (runde == 0)
+            summe = SchuelerRegelParser(Regelpuffer());
+        EXPECT_EQ(SchuelerRegelParser(Regelpuffer()), summe) << "one compiled form per text";
+        EXPECT_TRUE(summe->Evaluator()->IsValid()) << "not compiled again";
+        // No second argument now: the first round's value of %1 and t must not survive.
+        const TRegelErgebnis b =
+            rechnen("Zwei", runde == 0 ? std::vector{formula::Variant(1.0), formula::Variant(10.0)}
+                                       : std::vector{formula::Variant(1.0)});
+        EXPECT_TRUE(b.ok) << b.meldung.toStdString();
+        EXPECT_DOUBLE_EQ(b.wert, runde == 0 ? 11 : 1) << "round " << runde;
+        const TRegelErgebnis c = rechnen("Kaputt", {formula::Variant(1.0)});
+        EXPECT_FALSE(c.ok) << "a text that does not compile fails every time";
+        EXPECT_TRUE(c.meldung.contains(QStringLiteral("Kaputt"))) << c.meldung.toStdString();
+    }
+    rest::FreeDM_REST();
+    SchuelerProgrammEnde();
+    EXPECT_EQ(SchuelerRegelParser({QStringLiteral("1")}), nullptr) << "gone with the registry";
 }
 
 namespace {

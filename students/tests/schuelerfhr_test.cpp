@@ -3,6 +3,7 @@
 // rule texts (synthetic ones, written for these tests). A rule that fails leaves nothing written.
 
 #include <QLocale>
+#include <algorithm>
 #include <map>
 
 #include "core/db/field.h"
@@ -188,6 +189,59 @@ TEST_P(FHRDaten, FirstDisplayCreatesTheRowAndTheSubjectsFromTheGrades)
     fhr->Lese_Daten(sid);
     EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerFHR where Schueler_ID=?"), {sid}), 1);
     EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join('|').toStdString();
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+// The rebuilt rows as a post of each would store them: keys from the key manager, the subject's
+// code trimmed and its upper-school order, the section's projection flag per half-year; the
+// student's old rows go, another student's stay; the shown rows are the new ones.
+TEST_P(FHRDaten, RebuiltRowsCarryEveryColumnAsAPostWouldStoreIt)
+{
+    ASSERT_TRUE(conn().execute(QStringLiteral("update EigeneSchule_Faecher set FachKrz='E  ' where ID=?"),
+                               {fachE}));
+    const int sid = qualifikationsphase(QStringLiteral("Spalten"));
+    const int anderer = fx->schueler(QStringLiteral("Anderer"), sja[2], QStringLiteral("Q1"), jg.value("Q1"));
+    ASSERT_TRUE(conn().execute(
+        QStringLiteral("update SchuelerLernabschnittsdaten set Hochrechnung=case when "
+                       "Schuljahresabschnitts_ID=? then 1 else 0 end where Schueler_ID=?"),
+        {sja[1], sid}));
+    ASSERT_TRUE(conn().execute(
+        QStringLiteral("insert into SchuelerFHRFaecher (ID, Schueler_ID, Fach_ID) values (900, ?, ?), "
+                       "(950, ?, ?)"),
+        {anderer, fachD, sid, fachSP}));
+    ASSERT_TRUE(fhr->DatenAktualisieren(sid, kFhrPO, true));
+
+    struct Zeile
+    {
+        int fach;
+        const char *krz;
+        int sortierung;
+        const char *h21, *h22;
+    };
+    const Zeile zeilen[] = {
+        {fachD, "D", 110, "0", "1"},  {fachM, "M", 120, "0", "1"},   {fachE, "E", 130, "0", "1"},
+        {fachBI, "BI", 140, "0", "1"}, {fachPX, "PX", 150, "", "1"}, // PX only in the second half-year
+    };
+    QList<int> ids;
+    for (const Zeile &z : zeilen) {
+        SCOPED_TRACE(z.krz);
+        ids << fachWert(sid, z.fach, "ID").toInt();
+        EXPECT_EQ(fachWert(sid, z.fach, "FachKrz"), QString::fromLatin1(z.krz));
+        EXPECT_EQ(fachWert(sid, z.fach, "FSortierung").toInt(), z.sortierung);
+        EXPECT_EQ(fachWert(sid, z.fach, "HSII_2_1"), QString::fromLatin1(z.h21));
+        EXPECT_EQ(fachWert(sid, z.fach, "HSII_2_2"), QString::fromLatin1(z.h22));
+        EXPECT_EQ(fachWert(sid, z.fach, "RSII_3_2"), QString()) << "half-years without a grade stay empty";
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (QList<int>{901, 902, 903, 904, 905})) << "keys after the highest one kept";
+    EXPECT_EQ(fachWert(sid, fachSP, "ID"), QString()) << "the student's old rows went";
+    EXPECT_EQ(fachWert(anderer, fachD, "ID").toInt(), 900);
+    db::Query *q = faecher->Datenquelle();
+    ASSERT_TRUE(q->isActive());
+    QList<int> gezeigt;
+    for (q->first(); !q->eof(); q->next())
+        gezeigt << q->fieldByName(QStringLiteral("Fach_ID"))->asInteger();
+    EXPECT_EQ(gezeigt, (QList<int>{fachD, fachM, fachE, fachBI, fachPX}));
     EXPECT_FALSE(conn().inTransaction());
 }
 

@@ -2,6 +2,7 @@
 // examinations: a real SQLite file made by the server's demo generator, and the same school on the
 // MariaDB test server.
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -368,6 +369,73 @@ TEST_P(AbiturDemoTreiber, ZulassungUndEndergebnisSchreibenDieAbiturzeilen)
                   .toInt(),
               con.scalar("select count(*) from SchuelerAbitur where Zugelassen='-' and Kurse_I is not null")
                   .toInt());
+}
+
+// Marking and admission right after loading the student share the subject rows read then; the
+// admission must come out as after reading the rows again.
+TEST_P(AbiturDemoTreiber, ZulassungNachDemMarkierenWieNachNeuemLesen)
+{
+    // The real checker with the subject groups of the state's catalogue, without which no one is
+    // admitted; the demo's course plans need "ignore course errors".
+    const auto lesen = [](const char *pfad) {
+        QFile f(QString::fromLatin1(pfad));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    rest::TDM_REST dm;
+    rest::TTessilRESTHandler katalog;
+    katalog.FEigeneSchulform = QStringLiteral("GY");
+    ASSERT_TRUE(katalog.KatalogdatenEinlesen(QStringLiteral("Fach"), *dm.mtblASDZulFaecher, {},
+                                             lesen(TESSIL_SOURCE_DIR "/server/catalogues/types/Fach.json")));
+    ASSERT_TRUE(katalog.KatalogdatenEinlesen(QStringLiteral("Fachgruppe"), *dm.mtblFachgruppen, {},
+                                             lesen(TESSIL_SOURCE_DIR "/server/catalogues/types/Fachgruppe.json")));
+    FarelMessenger->setSchulform(QStringLiteral("GY"));
+    TAbitur fahrer(&con, TAbitur::FachgruppenAusKatalog(dm));
+    fahrer.SetzeSchulDaten(QStringLiteral("GY"), 45);
+    fahrer.setZeigeMeldungen(false);
+    fahrer.setRueckfrage([](const QString &) { return false; });
+    TAbitur *abitur = &fahrer;
+    abitur->setBelegungSFehlerIgnorieren(true);
+    const auto lauf = [&](bool neuLesen) {
+        int zugelassen = 0;
+        for (const int id : q2.mid(0, 30)) {
+            EXPECT_TRUE(abitur->setSchueler_ID(id));
+            abitur->KurseMarkieren();
+            if (neuLesen)
+                EXPECT_TRUE(abitur->setSchueler_ID(id));
+            abitur->ZulassungPruefen(true);
+            zugelassen += abitur->DerAbiPruefer().AbiturErgebnisse().Ergebnisse.contains(aeZugelassen);
+        }
+        return std::pair{zugelassen, tabelle(con, kAbiturZeilen) + tabelle(con, kFachZeilen)};
+    };
+    const auto geteilt = lauf(false);
+    const auto frisch = lauf(true);
+    EXPECT_GT(geteilt.first, 0);
+    EXPECT_EQ(geteilt.first, frisch.first);
+    EXPECT_EQ(geteilt.second, frisch.second);
+    EXPECT_FALSE(abitur->Meldungen().join(QLatin1Char('\n')).contains(QStringLiteral("Datenbankfehler")));
+}
+
+// An operation that clears rows before it loads the student reads them anew, though loading the
+// student read them just before: the oral results cleared must not count.
+TEST_P(AbiturDemoTreiber, MuendlichePruefungenNeuFestlegenLiestDieGeleertenZeilen)
+{
+    const int id = con.scalar("select F.Schueler_ID from SchuelerAbiFaecher F where F.AbiFach='3' and "
+                              "F.MdlPruefErgebnis=12 and F.AbiPruefErgebnis=13")
+                       .toInt();
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(con.begin());
+    ASSERT_TRUE(con.execute("UPDATE SchuelerAbiFaecher SET MdlPflichtPruefung='-', MdlFreiwPruefung='-', "
+                            "MdlBestPruefung='-', MdlPruefErgebnis=NULL, MdlPruefFolge=NULL, "
+                            "AbiErgebnis=NULL WHERE Schueler_ID=?",
+                            {id}));
+    ASSERT_TRUE(abitur->setSchueler_ID(id));
+    abitur->MuendlichePruefungen(false);
+    const std::string erwartet = tabelle(con, kAbiturZeilen) + tabelle(con, kFachZeilen);
+    ASSERT_TRUE(con.rollback());
+
+    ASSERT_TRUE(abitur->setSchueler_ID(id));
+    abitur->MuendlichePruefungen(true);
+    EXPECT_EQ(tabelle(con, kAbiturZeilen) + tabelle(con, kFachZeilen), erwartet);
 }
 
 TEST_P(AbiturDemoTreiber, EinFehlgeschlagenerBefehlLaesstDieZeilenUnveraendert)

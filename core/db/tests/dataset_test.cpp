@@ -627,6 +627,35 @@ TEST_P(QueryTest, ReopenSeesSchemaChangesAndReopenedConnection)
               QStringLiteral("Neuer"));
 }
 
+// The written statements are kept across a reopen too; after a schema change in between the post
+// must still reach the row (a stale statement is prepared anew).
+TEST_P(QueryTest, KeptWriteStatementsSurviveReopenAndSchemaChange)
+{
+    auto q = schueler(QStringLiteral("SELECT * FROM Klassen ORDER BY ID"));
+    q->setModifySql(QStringLiteral("UPDATE Klassen SET Klasse = :Klasse WHERE ID = :Old_ID"));
+    const auto umbenennen = [&](int id, const QString &name) {
+        ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+        ASSERT_TRUE(q->locate(QStringLiteral("ID"), id));
+        ASSERT_TRUE(q->edit());
+        q->fieldByName(QStringLiteral("Klasse"))->setValue(name);
+        ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+        q->close();
+        EXPECT_EQ(dbValue(QStringLiteral("SELECT Klasse FROM Klassen WHERE ID = %1").arg(id)).toString(),
+                  name);
+    };
+    exec(QStringLiteral("UPDATE Klassen SET Klasse = 'A' WHERE ID = 1"));
+    umbenennen(1, QStringLiteral("E1"));
+    umbenennen(1, QStringLiteral("E2"));
+    exec(QStringLiteral("ALTER TABLE Klassen ADD COLUMN Kuerzel VARCHAR(5)"));
+    umbenennen(1, QStringLiteral("E3"));
+    exec(QStringLiteral("DROP TABLE Klassen"));
+    exec(QStringLiteral("CREATE TABLE Klassen (Klasse VARCHAR(20), ID INT NOT NULL PRIMARY KEY)"));
+    exec(QStringLiteral("INSERT INTO Klassen (ID, Klasse) VALUES (1, 'X'), (2, 'Y')"));
+    umbenennen(2, QStringLiteral("E4"));
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT Klasse FROM Klassen WHERE ID = 1")).toString(),
+              QStringLiteral("X"));
+}
+
 // A query may outlive its connection (closed or destroyed) without touching the gone session.
 TEST_P(QueryTest, QueryOutlivesItsConnection)
 {
