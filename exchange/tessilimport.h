@@ -112,8 +112,12 @@ public:
     // savepoint inside the kind's transaction. `zeile` returns false to drop its line; a failed
     // statement drops it too. `personen`: messages of the kind name the line's person.
     // False when the file held no data or the transaction could not be started.
+    // `sichern`: given by a kind whose lines may run in groups under one savepoint; called at the
+    // start of each group, it returns what puts the kind's own state back to that point, so that a
+    // group with a failing line is taken back and run again line by line.
+    using TZustandSichern = std::function<std::function<void()>()>;
     bool ZeilenImportieren(const QString &datei, const std::function<bool()> &zeile, bool personen = true,
-                           bool trimmen = true);
+                           bool trimmen = true, const TZustandSichern &sichern = {});
     bool DateiLaden(const QString &fn);
     // Field k (1-based) of the current line, empty when the line has fewer fields.
     QString Feld(int k) const;
@@ -317,7 +321,8 @@ private:
     void fremdeAdresseMerken(const QString &fremdeID, int id);
 
     // Runs the data lines of the import list (see ZeilenImportieren).
-    bool ListeImportieren(const std::function<bool()> &zeile, bool personen, bool trimmen);
+    bool ListeImportieren(const std::function<bool()> &zeile, bool personen, bool trimmen,
+                          const TZustandSichern &sichern = {});
     void KurseLaden(int abschnittID);
     // `kursZeile`: a line of courses only (not a lesson line naming a course and a class).
     int KursZeileImportieren(bool jahresLayout, int abschnittID, bool kursZeile = false);
