@@ -116,6 +116,11 @@ public:
     // start of each group, it returns what puts the kind's own state back to that point, so that a
     // group with a failing line is taken back and run again line by line.
     using TZustandSichern = std::function<std::function<void()>()>;
+    // For a kind whose lines keep nothing of their own from one line to the next.
+    static TZustandSichern OhneEigenenZustand()
+    {
+        return [] { return std::function<void()>([] {}); };
+    }
     bool ZeilenImportieren(const QString &datei, const std::function<bool()> &zeile, bool personen = true,
                            bool trimmen = true, const TZustandSichern &sichern = {});
     bool DateiLaden(const QString &fn);
