@@ -3,8 +3,9 @@
 // Reads a folder of exchange files into the school database, kind by kind in a fixed order.
 // The frame of one kind: the file is loaded, its data lines (numbered from 2) are split on "|"
 // and handed to the kind one by one. A kind's file runs in one transaction; every line gets a
-// savepoint, so a line whose statements do not all succeed leaves nothing behind (also no
-// catalogue row a resolver made for it, no key-cache entry it added). Statements hold column
+// savepoint (or, for a kind that can put its state back, every group of lines, run again line by
+// line when one fails), so a line whose statements do not all succeed leaves nothing behind (also
+// no catalogue row a resolver made for it, no key-cache entry it added). Statements hold column
 // names from the program and bound, typed values.
 //
 // Headless: progress, label and pending events go through TExportRueckmeldung; messages are
