@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/benchschule.h"
+#include "bench/perfsteuerung.h"
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
 #include "exchange/app/importprogramm.h"
@@ -672,7 +673,10 @@ void BM_AlleArtenImportieren(benchmark::State &state)
             for (const QString &t : z->c.tables())
                 d.leer[t] = z->c.scalar(QStringLiteral("select count(*) from %1").arg(t)).toInt();
         state.ResumeTiming();
-        if (!alleArtenImportieren(z->c, d.ordner.path())) {
+        perfSteuern("enable");
+        const bool ok = alleArtenImportieren(z->c, d.ordner.path());
+        perfSteuern("disable");
+        if (!ok) {
             state.SkipWithError("import failed");
             return;
         }

@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/benchschule.h"
+#include "bench/perfsteuerung.h"
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
 #include "core/db/field.h"
@@ -107,6 +108,7 @@ void BM_Notengitter(benchmark::State &state)
     }
     int zeilen = 0;
     int runde = 0;
+    perfSteuern("enable");
     for (auto _ : state) {
         auto daten = std::make_unique<groups::TGruppenNMFDaten>(s.c);
         daten->Schueler_IDs = s.schueler;
@@ -145,6 +147,7 @@ void BM_Notengitter(benchmark::State &state)
             std::fprintf(stderr, "window %lld load %lld paint %lld edits %lld save %lld\n", t0, t1 - t0,
                          t2 - t1, t3 - t2, uhr.elapsed() - t3);
     }
+    perfSteuern("disable");
     state.counters["rows"] = zeilen;
 }
 

@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/perfsteuerung.h"
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
 #include "core/db/memtable.h"
@@ -253,6 +254,7 @@ void BM_Assistent(benchmark::State &state)
         return;
     }
     int zeilen = 0;
+    perfSteuern("enable");
     for (auto _ : state) {
         s.c.begin();
         QStringList meldungen;
@@ -284,6 +286,7 @@ void BM_Assistent(benchmark::State &state)
             break;
         }
     }
+    perfSteuern("disable");
     state.counters["grid rows"] = zeilen;
 }
 

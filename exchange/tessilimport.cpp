@@ -24,6 +24,8 @@ namespace {
 
 const QString kArtSavepoint = QStringLiteral("tessil_import_art");
 const QString kZeileSavepoint = QStringLiteral("tessil_import_zeile");
+const QString kGruppeSavepoint = QStringLiteral("tessil_import_gruppe");
+constexpr int kZeilenJeGruppe = 64;
 
 QMap<QString, TTessilImport::TDateiImport> &registrierteImporte()
 {
@@ -369,16 +371,17 @@ void TTessilImport::rueckmeldungFortschritt(int position, int maximum)
 }
 
 bool TTessilImport::ZeilenImportieren(const QString &datei, const std::function<bool()> &zeile, bool personen,
-                                      bool trimmen)
+                                      bool trimmen, const TZustandSichern &sichern)
 {
     if (!QFileInfo::exists(datei))
         return false;
     if (!DateiLaden(datei))
         return false;
-    return ListeImportieren(zeile, personen, trimmen);
+    return ListeImportieren(zeile, personen, trimmen, sichern);
 }
 
-bool TTessilImport::ListeImportieren(const std::function<bool()> &zeile, bool personen, bool trimmen)
+bool TTessilImport::ListeImportieren(const std::function<bool()> &zeile, bool personen, bool trimmen,
+                                     const TZustandSichern &sichern)
 {
     if (!FCon)
         return false;
@@ -427,7 +430,7 @@ bool TTessilImport::ListeImportieren(const std::function<bool()> &zeile, bool pe
     };
     const int maximum = int(FImportListe.size()) - 1;
     rueckmeldungFortschritt(0, maximum);
-    for (int i = 1; i < FImportListe.size(); ++i) {
+    auto zeileBeginnen = [&](int i) {
         FZeile = i + 1;
         FFelder = ZeileTrennen(FImportListe.at(i), FFeldAnzahl, trimmen);
         FPersonen = personen;
@@ -436,6 +439,17 @@ bool TTessilImport::ListeImportieren(const std::function<bool()> &zeile, bool pe
         FInZeile = true;
         FZeileFehlgeschlagen = false;
         FCacheZeile.clear();
+    };
+    auto zeileBeenden = [&](int i) {
+        FInZeile = false;
+        FCacheZeile.clear();
+        rueckmeldungFortschritt(i, maximum);
+        if (Rueckmeldung)
+            Rueckmeldung->Verarbeiten();
+    };
+    // One line under its own savepoint: a line that fails leaves nothing behind.
+    auto einzeln = [&](int i) {
+        zeileBeginnen(i);
         Sicherungspunkt sp(*FCon, kZeileSavepoint);
         bool ok = false;
         try {
@@ -454,11 +468,66 @@ bool TTessilImport::ListeImportieren(const std::function<bool()> &zeile, bool pe
             if (FZeileFehlgeschlagen)
                 ZeilenMeldung(QStringLiteral("Zeile %1 wurde nicht übernommen").arg(FZeile));
         }
-        FInZeile = false;
-        FCacheZeile.clear();
-        rueckmeldungFortschritt(i, maximum);
-        if (Rueckmeldung)
-            Rueckmeldung->Verarbeiten();
+        zeileBeenden(i);
+    };
+    // Lines of a kind that can put its state back run in groups under one savepoint: a savepoint
+    // per line costs a statement each (a round trip on MariaDB, a copy of every page the line
+    // changes on SQLite). A group with a failing line is taken back whole, the importer's state and
+    // the kind's put back to the group's start, and its lines run again one by one up to the failing
+    // one, which so gives its own message as before.
+    auto gruppe = [&](int von) -> int {
+        const int bis = std::min(int(FImportListe.size()), von + kZeilenJeGruppe);
+        const std::function<void()> zuruecksetzen = sichern();
+        const qsizetype meldungen = FMeldungen.size();
+        const QHash<QString, int> naechsteIDs = FNaechsteIDs;
+        const bool stammdaten = FStammdatenGeaendert, kurseImportiert = FKurseImportiert;
+        QList<CacheAenderung> cacheGruppe;
+        Sicherungspunkt sp(*FCon, kGruppeSavepoint);
+        if (!sp.aktiv)
+            return von;
+        for (int i = von; i < bis; ++i) {
+            zeileBeginnen(i);
+            bool ok = false;
+            try {
+                ok = zeile() && !FZeileFehlgeschlagen;
+            } catch (...) {
+                ok = false;
+            }
+            cacheGruppe += FCacheZeile;
+            if (!ok) {
+                sp.zuruecknehmen();
+                FCacheZeile = cacheGruppe;
+                cacheZuruecknehmen();
+                if (FMeldungen.size() > meldungen) {
+                    FMeldungen.resize(meldungen);
+                    // MeldungHinzu reads the taken-back messages' set anew.
+                    FMeldungenMenge.clear();
+                    FMeldungenGesehen = 0;
+                }
+                FNaechsteIDs = naechsteIDs;
+                FStammdatenGeaendert = stammdaten;
+                FKurseImportiert = kurseImportiert;
+                zuruecksetzen();
+                FInZeile = false;
+                for (int j = von; j <= i; ++j)
+                    einzeln(j);
+                return i + 1;
+            }
+            zeileBeenden(i);
+        }
+        sp.stehenLassen();
+        return bis;
+    };
+    for (int i = 1; i < FImportListe.size();) {
+        if (sichern) {
+            const int weiter = gruppe(i);
+            if (weiter > i) {
+                i = weiter;
+                continue;
+            }
+        }
+        einzeln(i);
+        ++i;
     }
     abschliessen();
     return true;

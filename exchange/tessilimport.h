@@ -3,8 +3,9 @@
 // Reads a folder of exchange files into the school database, kind by kind in a fixed order.
 // The frame of one kind: the file is loaded, its data lines (numbered from 2) are split on "|"
 // and handed to the kind one by one. A kind's file runs in one transaction; every line gets a
-// savepoint, so a line whose statements do not all succeed leaves nothing behind (also no
-// catalogue row a resolver made for it, no key-cache entry it added). Statements hold column
+// savepoint (or, for a kind that can put its state back, every group of lines, run again line by
+// line when one fails), so a line whose statements do not all succeed leaves nothing behind (also
+// no catalogue row a resolver made for it, no key-cache entry it added). Statements hold column
 // names from the program and bound, typed values.
 //
 // Headless: progress, label and pending events go through TExportRueckmeldung; messages are
@@ -112,8 +113,17 @@ public:
     // savepoint inside the kind's transaction. `zeile` returns false to drop its line; a failed
     // statement drops it too. `personen`: messages of the kind name the line's person.
     // False when the file held no data or the transaction could not be started.
+    // `sichern`: given by a kind whose lines may run in groups under one savepoint; called at the
+    // start of each group, it returns what puts the kind's own state back to that point, so that a
+    // group with a failing line is taken back and run again line by line.
+    using TZustandSichern = std::function<std::function<void()>()>;
+    // For a kind whose lines keep nothing of their own from one line to the next.
+    static TZustandSichern OhneEigenenZustand()
+    {
+        return [] { return std::function<void()>([] {}); };
+    }
     bool ZeilenImportieren(const QString &datei, const std::function<bool()> &zeile, bool personen = true,
-                           bool trimmen = true);
+                           bool trimmen = true, const TZustandSichern &sichern = {});
     bool DateiLaden(const QString &fn);
     // Field k (1-based) of the current line, empty when the line has fewer fields.
     QString Feld(int k) const;
@@ -317,7 +327,8 @@ private:
     void fremdeAdresseMerken(const QString &fremdeID, int id);
 
     // Runs the data lines of the import list (see ZeilenImportieren).
-    bool ListeImportieren(const std::function<bool()> &zeile, bool personen, bool trimmen);
+    bool ListeImportieren(const std::function<bool()> &zeile, bool personen, bool trimmen,
+                          const TZustandSichern &sichern = {});
     void KurseLaden(int abschnittID);
     // `kursZeile`: a line of courses only (not a lesson line naming a course and a class).
     int KursZeileImportieren(bool jahresLayout, int abschnittID, bool kursZeile = false);

@@ -220,7 +220,8 @@ void TTessilImport::ImportiereSchuelerAbiFaecher(const QString &fn)
         b.AddIns(QStringLiteral("FachKrz"), Feld(4));
         tiabitur_detail::spaltenHinzu(*this, b, tiabitur_detail::kAbiFaecher);
         return tiabitur_detail::ausfuehren(*this, b);
-    });
+    },
+    true, true, OhneEigenenZustand()); // the statement buffer is set up afresh for every line
 }
 
 namespace tiabitur_detail {

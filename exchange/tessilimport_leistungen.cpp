@@ -138,6 +138,13 @@ void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
     QDate vorigesDatum;
     int vorigerSchueler = 0;
     QSet<int> geschrieben; // grade rows of this run
+    QList<int> geschriebenInGruppe; // rows the running group of lines added to it
+    auto merken = [&](int id) {
+        if (!geschrieben.contains(id)) {
+            geschrieben.insert(id);
+            geschriebenInGruppe << id;
+        }
+    };
     // A student's lines follow each other: the birth date read last and each term record's grade
     // level (grade lines do not change term records) are not read again.
     QString vorigerGebText;
@@ -340,14 +347,23 @@ void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
             int id = 0;
             if (!PufferEinfuegen(QStringLiteral("SchuelerLeistungsdaten"), &id))
                 return false;
-            geschrieben.insert(id);
+            merken(id);
             return true;
         }
-        geschrieben.insert(vorhanden);
+        merken(vorhanden);
         if (SchuelerAendern)
             return PufferAendern(QStringLiteral("SchuelerLeistungsdaten"), QStringLiteral("ID=?"),
                                  {vorhanden});
         return true;
+    },
+    true, true, [&] {
+        // The other sets of the kind hold what the database held before the kind wrote.
+        geschriebenInGruppe.clear();
+        return std::function<void()>([&] {
+            for (int id : std::as_const(geschriebenInGruppe))
+                geschrieben.remove(id);
+            geschriebenInGruppe.clear();
+        });
     });
 }
 

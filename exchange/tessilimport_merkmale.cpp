@@ -366,5 +366,6 @@ void TTessilImport::ImportiereSchuelerFehlstunden(const QString &fn)
             return PufferAendern(QStringLiteral("SchuelerFehlstunden"), QStringLiteral("ID=?"), {vorhanden});
         int id = 0;
         return PufferEinfuegen(QStringLiteral("SchuelerFehlstunden"), &id);
-    });
+    },
+    true, true, OhneEigenenZustand()); // `vorige` holds students and classes, which absences leave as they are
 }

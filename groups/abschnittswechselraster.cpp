@@ -60,32 +60,15 @@ QString awPlatzhalter(int n)
     return marks.join(QLatin1Char(','));
 }
 
-// Runs one bound statement; false with the database's message.
+// Runs one bound statement; false with the database's message. Through the connection: kept
+// prepared while the connection lives, inserts with their new key too.
 bool awAusfuehren(db::Connection &c, const QString &sql, const QVariantList &werte, QString &fehler,
                   qint64 *betroffen = nullptr, qint64 *neueId = nullptr)
 {
-    if (!neueId) {
-        // Through the connection: kept prepared while the writer's statement cache lives.
-        if (c.execute(sql, werte, betroffen))
-            return true;
-        fehler = c.lastErrorText();
-        return false;
-    }
-    std::unique_ptr<db::Statement> st = c.prepare(sql);
-    if (!st) {
-        fehler = c.lastErrorText();
-        return false;
-    }
-    st->bindAll(werte);
-    if (!st->exec()) {
-        fehler = st->error().message;
-        return false;
-    }
-    if (betroffen)
-        *betroffen = st->affectedRows();
-    if (neueId)
-        *neueId = st->lastInsertId();
-    return true;
+    if (c.execute(sql, werte, betroffen, neueId))
+        return true;
+    fehler = c.lastErrorText();
+    return false;
 }
 
 } // namespace

@@ -154,7 +154,8 @@ std::unique_ptr<Statement> Connection::prepare(const QString &sql)
 namespace {
 
 template <typename Binder>
-bool runStatement(Statement *st, DbError &error, Binder bindValues, qint64 *affectedRows)
+bool runStatement(Statement *st, DbError &error, Binder bindValues, qint64 *affectedRows,
+                  qint64 *lastInsertId = nullptr)
 {
     if (!st)
         return false;
@@ -165,6 +166,8 @@ bool runStatement(Statement *st, DbError &error, Binder bindValues, qint64 *affe
     }
     if (affectedRows)
         *affectedRows = st->affectedRows();
+    if (lastInsertId)
+        *lastInsertId = st->lastInsertId();
     return true;
 }
 
@@ -273,12 +276,13 @@ void Connection::releaseStatement(const QString &sql, Statement *st, bool ok)
         m_cached.erase(it);
 }
 
-bool Connection::execute(const QString &sql, const QVariantList &params, qint64 *affectedRows)
+bool Connection::execute(const QString &sql, const QVariantList &params, qint64 *affectedRows,
+                         qint64 *lastInsertId)
 {
     std::unique_ptr<Statement> fresh;
     Statement *st = statementFor(sql, Use::NoRows, fresh);
     const bool ok = runStatement(
-        st, m_error, [&](Statement &s) { s.bindAll(params); }, affectedRows);
+        st, m_error, [&](Statement &s) { s.bindAll(params); }, affectedRows, lastInsertId);
     releaseStatement(sql, st, ok);
     return ok;
 }

@@ -119,7 +119,9 @@ public:
     const ConnectionParams &params() const;
 
     std::unique_ptr<Statement> prepare(const QString &sql);
-    bool execute(const QString &sql, const QVariantList &params = {}, qint64 *affectedRows = nullptr);
+    // `lastInsertId`: the key an INSERT gave (the kept statement serves inserts too).
+    bool execute(const QString &sql, const QVariantList &params = {}, qint64 *affectedRows = nullptr,
+                 qint64 *lastInsertId = nullptr);
     bool execute(const QString &sql, const QVariantMap &params, qint64 *affectedRows = nullptr);
     bool select(const QString &sql, ResultSet &out, const QVariantList &params = {});
     bool select(const QString &sql, ResultSet &out, const QVariantMap &params);

@@ -763,6 +763,57 @@ TEST_P(LeistungenImportTest, FailedStatementsAreListedAndDropTheirLine)
     EXPECT_EQ(anzahl(QStringLiteral("select count(*) from K_Vermerkart")), 0);
 }
 
+// Grade lines run in groups under one savepoint; a line refused by the database takes its group
+// back, and the group's lines run again one by one: the line before it that updated a stored row
+// updates it again (no second row), the refused line gives its own messages and writes nothing, a
+// later line with a wrong subject is named, and the keys are those of a run line by line.
+TEST_P(LeistungenImportTest, RefusedLineInAGroupLosesNothingElse)
+{
+    fx().insert(QStringLiteral("EigeneSchule_Faecher"),
+                {"FachKrz", "Bezeichnung", "AufZeugnis", "Sichtbar", "Sortierung"}, {"E", "Fach E", "+", "+", 1});
+    const int pk = fx().insert(QStringLiteral("SchuelerLeistungsdaten"),
+                               {"Abschnitt_ID", "Fach_ID", "NotenKrz", "Hochrechnung"},
+                               {annaAbschnitt, fach["PK"], "4", 0});
+    const QString trigger = QStringLiteral("gruppe_verweigert");
+    ASSERT_TRUE(conn().execute(
+        (isMariaDb() ? QStringLiteral("create trigger %1 before insert on SchuelerLeistungsdaten for each row if "
+                                      "NEW.Fach_ID=%2 then signal sqlstate '45000' set message_text='kaputt'; "
+                                      "end if")
+                     : QStringLiteral("create trigger %1 before insert on SchuelerLeistungsdaten when "
+                                      "NEW.Fach_ID=%2 begin select raise(abort, 'kaputt'); end"))
+            .arg(trigger)
+            .arg(fach["D"])))
+        << conn().lastErrorText().toStdString();
+    struct Aufraeumen
+    {
+        db::Connection &c;
+        QString t;
+        ~Aufraeumen() { c.execute(QStringLiteral("drop trigger %1").arg(t)); }
+    } aufraeumen{conn(), trigger};
+
+    QStringList l{kopf(19)};
+    for (const auto &[krz, note] : {std::pair{"M", "2"}, {"PK", "3"}, {"D", "1"}, {"E", "1"}, {"ZZ", "5"}})
+        l << zeile(19, {{4, "2024"}, {5, "1"}, {6, krz}, {10, note}});
+    imp->ImportiereSchuelerLeistungsdaten(datei(QStringLiteral("SchuelerLeistungsdaten.dat"), l));
+
+    const QStringList &m = imp->Meldungen();
+    ASSERT_EQ(m.size(), 5) << meldungen();
+    EXPECT_TRUE(m.at(0).contains(QStringLiteral("kaputt"))) << m.at(0).toStdString();
+    EXPECT_EQ(m.at(2), QStringLiteral("Leistungsdaten (für Muster, Anna): Zeile 4 wurde nicht übernommen"));
+    EXPECT_EQ(m.at(4), QStringLiteral("Leistungsdaten (für Muster, Anna): Zeile 6, falsches Fach (ZZ)"));
+    EXPECT_EQ(zeilen(QStringLiteral("select F.FachKrz, L.NotenKrz from SchuelerLeistungsdaten L join "
+                                    "EigeneSchule_Faecher F on F.ID=L.Fach_ID order by F.FachKrz")),
+              (QStringList{QStringLiteral("E|1"), QStringLiteral("M|2"), QStringLiteral("PK|3")}));
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where ID=? and NotenKrz='3'"),
+                     {pk}),
+              1);
+    const int m_id = fx().count(QStringLiteral("select L.ID from SchuelerLeistungsdaten L join "
+                                               "EigeneSchule_Faecher F on F.ID=L.Fach_ID where F.FachKrz='M'"));
+    EXPECT_EQ(anzahl(QStringLiteral("select L.ID from SchuelerLeistungsdaten L join EigeneSchule_Faecher F on "
+                                    "F.ID=L.Fach_ID where F.FachKrz='E'")),
+              m_id + 1);
+}
+
 TEST_P(LeistungenImportTest, KindsRunFromTheFolderInTheirPlaces)
 {
     for (const char *d : {"SchuelerLeistungsdaten.dat", "SchuelerTeilleistungen.dat", "SchuelerAbitur.dat",

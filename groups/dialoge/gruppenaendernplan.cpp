@@ -562,63 +562,73 @@ TGaErgebnis TGruppenAendernPlan::lauf(const QList<qint64> &liste, const std::fun
         return s;
     };
 
+    // The SET list and the preview's differing-value sums of one change; the stamp columns are
+    // written but not shown.
+    struct Aenderung
+    {
+        QStringList teile, namen, faelle;
+        QVariantList werte, fallWerte;
+        QList<int> zeilenNr; // preview line per sum
+    };
+    auto vorbereiten = [&](QList<GaSpalte> s, bool stempel) {
+        if (stempel) {
+            s.append({QStringLiteral("ModifiziertAm"), QVariant(m_k.heute), QString()});
+            s.append({QStringLiteral("ModifiziertVon"), QVariant(m_k.benutzer), QString()});
+        }
+        Aenderung a;
+        for (const GaSpalte &sp : s) {
+            a.teile << sp.spalte + QStringLiteral("=?");
+            a.werte << sp.wert;
+            if (sp.caption.isEmpty())
+                continue;
+            a.namen << sp.caption;
+            const QString key = sp.caption + QLatin1Char('\n') + gaZeigen(sp.wert);
+            if (!z.zeilenIndex.contains(key)) {
+                z.zeilenIndex.insert(key, int(z.e.zeilen.size()));
+                z.e.zeilen.append({sp.caption, gaZeigen(sp.wert), 0});
+            }
+            a.faelle << QStringLiteral("sum(case when %1 is null or %1<>? then 1 else 0 end)").arg(sp.spalte);
+            a.fallWerte << sp.wert;
+            a.zeilenNr << z.zeilenIndex.value(key);
+        }
+        return a;
+    };
+    // Counts one student's row of sums (offset: columns before the sums).
+    auto summenZaehlen = [&](const Aenderung &a, const QVariantList &zeile, int offset) {
+        bool anders = false;
+        for (int i = 0; i < a.zeilenNr.size(); ++i)
+            if (zeile.value(offset + i).toInt() > 0) {
+                ++z.e.zeilen[a.zeilenNr.at(i)].anzahl;
+                anders = true;
+            }
+        return anders;
+    };
+    auto aenderungFehler = [&](const Aenderung &a) {
+        z.e.fehler = QStringLiteral("%1, %2: %3").arg(z.name(), a.namen.join(QStringLiteral(", ")), z.sql.fehler());
+        return false;
+    };
+
     // One UPDATE with its preview counts: the student counts for a column when the row's value
     // differs. False with the message that names student and columns.
     auto aendern = [&](const QString &tabelle, const QString &bedingung, const QVariantList &bedWerte,
                        QList<GaSpalte> s, bool stempel) -> bool {
         if (s.isEmpty())
             return true;
-        if (stempel) {
-            s.append({QStringLiteral("ModifiziertAm"), QVariant(m_k.heute), QString()});
-            s.append({QStringLiteral("ModifiziertVon"), QVariant(m_k.benutzer), QString()});
-        }
-        QStringList teile, namen;
-        QVariantList werte_;
-        for (const GaSpalte &sp : s) {
-            teile << sp.spalte + QStringLiteral("=?");
-            werte_ << sp.wert;
-            if (!sp.caption.isEmpty())
-                namen << sp.caption;
-        }
+        const Aenderung a = vorbereiten(std::move(s), stempel);
         // Per shown column the rows whose value differs, all columns in one query.
-        QStringList faelle;
-        QVariantList fallWerte;
-        QList<int> zeilenNr;
-        for (const GaSpalte &sp : s) {
-            if (sp.caption.isEmpty())
-                continue;
-            const QString key = sp.caption + QLatin1Char('\n') + gaZeigen(sp.wert);
-            if (!z.zeilenIndex.contains(key)) {
-                z.zeilenIndex.insert(key, int(z.e.zeilen.size()));
-                z.e.zeilen.append({sp.caption, gaZeigen(sp.wert), 0});
-            }
-            faelle << QStringLiteral("sum(case when %1 is null or %1<>? then 1 else 0 end)").arg(sp.spalte);
-            fallWerte << sp.wert;
-            zeilenNr << z.zeilenIndex.value(key);
-        }
-        if (!faelle.isEmpty()) {
+        if (!a.faelle.isEmpty()) {
             db::ResultSet anders;
             if (!z.sql.rows(QStringLiteral("select %1 from %2 where %3")
-                                .arg(faelle.join(QLatin1Char(',')), tabelle, bedingung),
-                            anders, fallWerte + bedWerte)) {
-                z.e.fehler = QStringLiteral("%1, %2: %3")
-                                 .arg(z.name(), namen.join(QStringLiteral(", ")), z.sql.fehler());
-                return false;
-            }
-            const QVariantList zeile = anders.rows.isEmpty() ? QVariantList() : anders.rows.first();
-            for (int i = 0; i < zeilenNr.size(); ++i)
-                if (zeile.value(i).toInt() > 0) {
-                    ++z.e.zeilen[zeilenNr.at(i)].anzahl;
-                    z.geaendert = true;
-                }
+                                .arg(a.faelle.join(QLatin1Char(',')), tabelle, bedingung),
+                            anders, a.fallWerte + bedWerte))
+                return aenderungFehler(a);
+            if (summenZaehlen(a, anders.rows.isEmpty() ? QVariantList() : anders.rows.first(), 0))
+                z.geaendert = true;
         }
         if (!z.sql.exec(QStringLiteral("update %1 set %2 where %3")
-                            .arg(tabelle, teile.join(QLatin1Char(',')), bedingung),
-                        werte_ + bedWerte)) {
-            z.e.fehler =
-                QStringLiteral("%1, %2: %3").arg(z.name(), namen.join(QStringLiteral(", ")), z.sql.fehler());
-            return false;
-        }
+                            .arg(tabelle, a.teile.join(QLatin1Char(',')), bedingung),
+                        a.werte + bedWerte))
+            return aenderungFehler(a);
         return true;
     };
     auto zaehlen = [&](const QString &caption, const QString &wert) {
@@ -839,9 +849,95 @@ TGaErgebnis TGruppenAendernPlan::lauf(const QList<qint64> &liste, const std::fun
         return true;
     };
 
+    // Pages where every student takes one UPDATE of one table by his key are written per set of
+    // students: one count and one UPDATE per set instead of per student. A set whose statements
+    // fail runs again student by student, for the message that names the student.
+    struct Menge
+    {
+        QString tabelle, schluessel, zusatz;
+        QVariantList zusatzWerte;
+        QList<GaSpalte> s;
+        bool stempel = false;
+    };
+    std::optional<Menge> menge;
+    if (seite == TGaSeite::Lernabschnitte)
+        menge = Menge{QString::fromLatin1(kGaZiel), QStringLiteral("Schueler_ID"),
+                      QStringLiteral(" and Schuljahresabschnitts_ID=?"), {feldWert("Schuljahr")}, spalten(kGaZiel),
+                      false};
+    else if (seite == TGaSeite::Schulbesuch)
+        menge = Menge{QString::fromLatin1(kGaSchueler), QStringLiteral("ID"), {}, {}, spalten(kGaSchueler), true};
+    // Well below the bound-value limit of older SQLite builds (999).
+    constexpr int kSatzGroesse = 400;
+    auto satzAendern = [&](const QList<qint64> &satz) -> bool {
+        if (menge->s.isEmpty() || satz.isEmpty())
+            return true;
+        const QList<TGaVorschauZeile> zeilenVorher = z.e.zeilen;
+        const QMap<QString, int> indexVorher = z.zeilenIndex;
+        const int geaendertVorher = z.e.geaendert;
+        const Aenderung a = vorbereiten(menge->s, menge->stempel);
+        QVariantList ids;
+        for (qint64 sid : satz)
+            ids << sid;
+        const QString wo = QStringLiteral("%1 in (%2)%3")
+                               .arg(menge->schluessel,
+                                    QStringList(satz.size(), QStringLiteral("?")).join(QLatin1Char(',')),
+                                    menge->zusatz);
+        bool ok = true;
+        if (!a.faelle.isEmpty()) {
+            db::ResultSet anders;
+            ok = z.sql.rows(QStringLiteral("select %1, %2 from %3 where %4 group by %1")
+                                .arg(menge->schluessel, a.faelle.join(QLatin1Char(',')), menge->tabelle, wo),
+                            anders, a.fallWerte + ids + menge->zusatzWerte);
+            for (const QVariantList &zeile : std::as_const(anders.rows))
+                if (ok && summenZaehlen(a, zeile, 1))
+                    ++z.e.geaendert;
+        }
+        ok = ok && z.sql.exec(QStringLiteral("update %1 set %2 where %3")
+                                  .arg(menge->tabelle, a.teile.join(QLatin1Char(',')), wo),
+                              a.werte + ids + menge->zusatzWerte);
+        if (ok)
+            return true;
+        // A failed statement took back only itself: the set starts again from the same rows.
+        z.e.zeilen = zeilenVorher;
+        z.zeilenIndex = indexVorher;
+        z.e.geaendert = geaendertVorher;
+        for (qint64 sid : satz) {
+            if (!einSchueler(sid))
+                return false;
+            if (z.geaendert)
+                ++z.e.geaendert;
+        }
+        return true;
+    };
+    auto mengeSchreiben = [&]() -> bool {
+        QList<qint64> satz;
+        for (int i = 0; i < liste.size(); ++i) {
+            const qint64 sid = liste.at(i);
+            if (Fortschritt && !probe)
+                Fortschritt(i, int(liste.size()));
+            if (erlaubt && !erlaubt(sid)) {
+                z.e.verweigert << sid;
+                continue;
+            }
+            if (!satz.contains(sid))
+                satz << sid;
+            if (satz.size() == kSatzGroesse) {
+                if (!satzAendern(satz))
+                    return false;
+                satz.clear();
+            }
+        }
+        return satzAendern(satz);
+    };
+
     TGruppenLauf lauf(m_c);
     lauf.setFortschritt({});
     const TLaufErgebnis le = lauf.alsEinheit([&]() -> QString {
+        if (menge) {
+            if (!mengeSchreiben())
+                return z.e.fehler;
+            return probe ? kGaProbe : QString();
+        }
         for (int i = 0; i < liste.size(); ++i) {
             const qint64 sid = liste.at(i);
             if (Fortschritt && !probe)

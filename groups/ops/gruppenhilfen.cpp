@@ -62,19 +62,13 @@ QVariant TSql::wert(const QString &sql, const QVariantList &werte, bool *ok)
 
 qint64 TSql::insert(const QString &sql, const QVariantList &werte)
 {
-    std::unique_ptr<db::Statement> st = m_c.prepare(sql);
-    if (!st) {
+    // Kept prepared by the connection: a run inserts once per student.
+    qint64 id = 0;
+    if (!m_c.execute(sql, werte, nullptr, &id)) {
         merke();
         return 0;
     }
-    st->bindAll(werte);
-    if (!st->exec()) {
-        if (m_fehler.isEmpty())
-            m_fehler = st->error().message;
-        merke();
-        return 0;
-    }
-    return st->lastInsertId();
+    return id;
 }
 
 TSchuelerObjekt::TSchuelerObjekt(db::Connection &c) : query(&c)

@@ -234,6 +234,68 @@ TEST_P(GruppenAendern, SectionsPage)
     }
 }
 
+// The sections and school-career pages write many students at once: the preview counts per
+// student as before (a row already holding the value does not count, a refused student is not
+// written), a selection longer than one set is written whole, and a student whose row the
+// database refuses is named while nobody keeps a change.
+TEST_P(GruppenAendern, SetPagesCountPerStudentAndNameTheRefusedOne)
+{
+    const int a = schueler(QStringLiteral("Erst"));
+    const int b = schueler(QStringLiteral("Zweit"));
+    const int c = schueler(QStringLiteral("Dritt"));
+    abschnitt(b, 2, QStringLiteral("07"), 1);
+    sql(QStringLiteral("update SchuelerLernabschnittsdaten set FehlstundenGrenzwert=30 where Schueler_ID=?"), {a});
+    sql(QStringLiteral("update Schueler set Entlassdatum=? where ID=?"), {QDate(2024, 7, 31), c});
+    // Per page: the input, the table and key column, who holds the value already, who is refused
+    // and who lacks it.
+    const struct
+    {
+        TGaSeite seite;
+        const char *taste, *eingabe, *tabelle, *schluessel;
+        int hat, verweigert;
+        const char *vorschau;
+    } faelle[] = {
+        {TGaSeite::Lernabschnitte, "FehlstundenGrenzwert", "30", "SchuelerLernabschnittsdaten", "Schueler_ID", a,
+         c, "max. Fehlstd. = 30: 1 Schüler"},
+        {TGaSeite::Schulbesuch, "Entlassdatum", "31.07.2024", "Schueler", "ID", c, a,
+         "Entlassdatum (eigene Schule) = 31.07.2024: 1 Schüler"},
+    };
+    for (const auto &f : faelle) {
+        const QString n = QString::fromLatin1(f.taste);
+        const QString tabelle = QString::fromLatin1(f.tabelle), schluessel = QString::fromLatin1(f.schluessel);
+        const QString lesen = QStringLiteral("select max(%1) from %2 where %3=?").arg(n, tabelle, schluessel);
+        QMap<QString, QString> werte{{n, QString::fromLatin1(f.eingabe)}};
+        if (f.seite == TGaSeite::Lernabschnitte)
+            werte.insert(QStringLiteral("Schuljahr"), QString::number(sja.at(2)));
+        const int nein = f.verweigert;
+        const auto v = plan(f.seite, werte).Vorschau({a, b, c, b}, [nein](qint64 id) { return id != nein; });
+        ASSERT_TRUE(v.ok) << n.toStdString() << v.fehler.toStdString();
+        EXPECT_EQ(v.vorschauText(), (QStringList{QString::fromUtf8(f.vorschau),
+                                                 QStringLiteral("Ohne Berechtigung, nicht geändert: 1 Schüler")}));
+        EXPECT_EQ(v.geaendert, 1) << n.toStdString();
+        {
+            gruppenfix::TVerweigerung verweigert(con(), tabelle, schluessel, b, QStringLiteral("UPDATE"));
+            const auto e = plan(f.seite, werte).Ausfuehren({a, b, c}, {});
+            EXPECT_FALSE(e.ok) << n.toStdString();
+            EXPECT_TRUE(e.fehler.startsWith(QStringLiteral("Zweit, Test, "))) << e.fehler.toStdString();
+        }
+        EXPECT_EQ(wert(lesen, {b}).toString(), QString()) << n.toStdString();
+        EXPECT_EQ(wert(lesen, {f.verweigert}).toString(), QString()) << n.toStdString();
+    }
+    // More students than one set holds.
+    QList<qint64> viele{a, b, c};
+    for (int i = 0; i < 450; ++i)
+        viele << schueler(QStringLiteral("Viele%1").arg(i));
+    auto p = plan(TGaSeite::Lernabschnitte, {{QStringLiteral("Schuljahr"), QString::number(sja.at(2))},
+                                             {QStringLiteral("FehlstundenGrenzwert"), QStringLiteral("12")}});
+    const auto e = p.Ausfuehren(viele, {});
+    ASSERT_TRUE(e.ok) << e.fehler.toStdString();
+    EXPECT_EQ(e.geaendert, viele.size());
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where "
+                                    "FehlstundenGrenzwert=12")),
+              viele.size() + 1); // b's second row of the term too
+}
+
 // Choosing a term on page I moves the student there: the section is made from the current one
 // and the section columns go to the new term's rows.
 TEST_P(GruppenAendern, TermMoveCreatesSectionAndWritesThere)

@@ -14,16 +14,19 @@ namespace gruppenfix {
 class TVerweigerung
 {
 public:
-    TVerweigerung(db::Connection &c, const QString &tabelle, const QString &spalte, qint64 wert) : m_c(c)
+    // `ereignis`: "INSERT" or "UPDATE".
+    TVerweigerung(db::Connection &c, const QString &tabelle, const QString &spalte, qint64 wert,
+                  const QString &ereignis = QStringLiteral("INSERT"))
+        : m_c(c)
     {
         const QString sql =
             c.kind() == db::DriverKind::SQLite
-                ? QStringLiteral("CREATE TRIGGER tessil_test_nein BEFORE INSERT ON %1 WHEN NEW.%2=%3 BEGIN "
+                ? QStringLiteral("CREATE TRIGGER tessil_test_nein BEFORE %4 ON %1 WHEN NEW.%2=%3 BEGIN "
                                  "SELECT RAISE(ABORT, 'Test: Einfügen verweigert'); END")
                 : QStringLiteral(
-                      "CREATE TRIGGER tessil_test_nein BEFORE INSERT ON %1 FOR EACH ROW IF NEW.%2=%3 "
+                      "CREATE TRIGGER tessil_test_nein BEFORE %4 ON %1 FOR EACH ROW IF NEW.%2=%3 "
                       "THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='Test: Einfügen verweigert'; END IF");
-        EXPECT_TRUE(c.execute(sql.arg(tabelle, spalte).arg(wert))) << c.lastErrorText().toStdString();
+        EXPECT_TRUE(c.execute(sql.arg(tabelle, spalte).arg(wert).arg(ereignis))) << c.lastErrorText().toStdString();
     }
     ~TVerweigerung() { m_c.execute(QStringLiteral("DROP TRIGGER tessil_test_nein")); }
 

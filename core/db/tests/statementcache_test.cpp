@@ -1,3 +1,5 @@
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
@@ -35,6 +37,27 @@ TEST_P(StatementCacheTest, KeptStatementsTakeOnlyTheNewBindings)
     ASSERT_EQ(rs.rows.size(), 1);
     EXPECT_EQ(rs.rows[0].value(0).toInt(), 1);
     EXPECT_EQ(rs.columns.size(), 1);
+}
+
+// An INSERT through execute is kept like any other statement; each call hands back its own key.
+TEST_P(StatementCacheTest, KeptInsertGivesEveryRowItsKey)
+{
+    exec(isMariaDb() ? QStringLiteral("CREATE TABLE Notizen (ID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, Text "
+                                      "VARCHAR(40))")
+                     : QStringLiteral("CREATE TABLE Notizen (ID INTEGER PRIMARY KEY, Text VARCHAR(40))"));
+    const QString einfuegen = QStringLiteral("INSERT INTO Notizen (Text) VALUES (?)");
+    QList<qint64> keys;
+    for (const char *text : {"eins", "zwei", "drei"}) {
+        qint64 id = 0, zeilen = 0;
+        ASSERT_TRUE(conn().execute(einfuegen, {QString::fromLatin1(text)}, &zeilen, &id))
+            << conn().lastErrorText().toStdString();
+        EXPECT_EQ(zeilen, 1);
+        keys << id;
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Text FROM Notizen WHERE ID=?"), {id}).toString(),
+                  QString::fromLatin1(text));
+    }
+    EXPECT_EQ(QSet<qint64>(keys.cbegin(), keys.cend()).size(), 3);
+    EXPECT_GT(keys.first(), 0);
 }
 
 // scalar reads one row of many; the kept statement must not hold the table afterwards.
