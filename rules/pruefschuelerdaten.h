@@ -297,6 +297,9 @@ protected:
 private:
     bool faecherZeilenLesen(int art, const db::ResultSet *&rows);
     std::unordered_map<QString, std::unique_ptr<db::Statement>> m_anweisungen;
+    // Column positions of the subject statements by statement kind, found on their first rows:
+    // each statement's column list is fixed, so the names are not searched per student.
+    std::vector<std::vector<int>> m_faecherSpalten;
     // Catalogue answers of the run: asked for every subject row of every option.
     QHash<QString, QString> m_fachgruppen;
     QHash<int, int> m_faechergruppen;
