@@ -653,7 +653,7 @@ void TPruefSchuelerDaten::FachHinzufuegen(const TFachEingabe &e)
     z.Fachgruppe_ID = e.Fachgruppe_ID;
     z.Prf10Fach = e.Prf10Fach;
     fC0.Anhaengen(z);
-    fCS.Anhaengen(z);
+    fCS.Anhaengen(std::move(z));
 }
 
 int TPruefSchuelerDaten::SprachBeginn(const QString &Fach)

@@ -86,6 +86,7 @@ public:
     bool Leer() const { return Zeilen.empty(); }
     void Leeren() { Zeilen.clear(); }
     void Anhaengen(const TFachZeile &z) { Zeilen.push_back(z); }
+    void Anhaengen(TFachZeile &&z) { Zeilen.push_back(std::move(z)); }
     TFachZeile *Suchen(int id);
     const TFachZeile *Suchen(int id) const;
     bool Loeschen(int id);
