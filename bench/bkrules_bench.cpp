@@ -2,7 +2,8 @@
 // Berufskolleg (second half-year; SQLite as arg 0, the MariaDB test server as arg 1) with the recording
 // writer, in the promotion run ("?") and the final-result run ("A"), against a hand-written loop that runs
 // the same reading statements per student (student and term, the vocational class, the term's subjects, the
-// language sequence) as prepared statements and reads the rows into structs. Prints the ratio
+// language sequence) as prepared statements, in one transaction per student as the run takes them, and reads
+// the rows into structs. Prints the ratio
 // of the promotion run to the hand loop per database at the end (goal: at most 2).
 
 #include <QTemporaryDir>
@@ -174,10 +175,16 @@ void BM_BKHandLoop(benchmark::State &state)
         size_t rows = 0;
         for (const QString &idText : ids) {
             const int id = idText.toInt();
+            // One transaction per student, as the run reads and writes them; no statement stays open
+            // past it.
+            s.c.begin();
             schueler->reset();
             schueler->bindAll({id, s.term});
-            if (!schueler->exec() || !schueler->next())
+            if (!schueler->exec() || !schueler->next()) {
+                schueler->reset();
+                s.c.commit();
                 continue;
+            }
             const int abschnittId = schueler->value(7).toInt();
             const int fachklasseId = schueler->value(11).toInt();
             QString name = schueler->value(1).toString(), gliederung = schueler->value(9).toString(),
@@ -209,6 +216,9 @@ void BM_BKHandLoop(benchmark::State &state)
             while (sprachen->next())
                 sp.push_back({sprachen->value(0).toString(), sprachen->value(1).toString(),
                               sprachen->value(3).toString(), sprachen->value(2).toInt()});
+            schueler->reset();
+            fachklasse->reset();
+            s.c.commit();
             rows += fz.size() + sp.size();
             benchmark::DoNotOptimize(fz.data());
             benchmark::DoNotOptimize(sp.data());

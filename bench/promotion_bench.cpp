@@ -1,7 +1,8 @@
 // The promotion check over every student of the current term of a 2,000-student demo Gymnasium
 // (second half-year; SQLite as arg 0, the MariaDB test server as arg 1) with the recording writer, against a
 // hand-written loop that runs the same reading statements per student (student and term, the term's subjects,
-// the language sequence, the stored qualification) as prepared statements and reads the rows into structs.
+// the language sequence, the stored qualification) as prepared statements, in one transaction per student as
+// the run takes them, and reads the rows into structs.
 // Also the check with real writes, one transaction per student (run last: it changes the school).
 // Prints the ratio per database at the end (goal: at most 2).
 
@@ -204,10 +205,16 @@ void BM_HandLoop(benchmark::State &state)
         for (const QString &idText : ids) {
             const int id = idText.toInt();
             SchuelerZeile sz;
+            // The program's unit is one student: its reads share one transaction, which ends before
+            // the next student (the run writes between), so every statement is done with by then.
+            s.c.begin();
             schueler->reset();
             schueler->bindAll({id, s.term});
-            if (!schueler->exec() || !schueler->next())
+            if (!schueler->exec() || !schueler->next()) {
+                schueler->reset();
+                s.c.commit();
                 continue;
+            }
             sz.id = schueler->value(0).toInt();
             sz.name = schueler->value(1).toString();
             sz.vorname = schueler->value(2).toString();
@@ -245,6 +252,9 @@ void BM_HandLoop(benchmark::State &state)
             abschluss->bindAll({sz.abschnittId});
             abschluss->exec();
             abschluss->next();
+            schueler->reset();
+            abschluss->reset();
+            s.c.commit();
             rows += fz.size() + sp.size();
             benchmark::DoNotOptimize(fz.data());
             benchmark::DoNotOptimize(sp.data());

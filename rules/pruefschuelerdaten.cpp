@@ -65,11 +65,6 @@ int spalteZahl(const db::ResultSet &rs, const QVariantList &row, const char *nam
     return i < 0 ? 0 : row.at(i).toInt();
 }
 
-bool hatSpalte(const db::ResultSet &rs, const char *name)
-{
-    return rs.indexOf(QLatin1String(name)) >= 0;
-}
-
 enum Anweisung { kKeine, kZP10, kBKAbschluss, kBK, kAllgemein };
 
 } // namespace
@@ -296,6 +291,7 @@ QVariant TPruefSchuelerDaten::Wert(const QString &sql, const QVariantList &param
 void TPruefSchuelerDaten::AnweisungenVergessen()
 {
     m_anweisungen.clear();
+    m_faecherSpalten.clear();
 }
 
 void TPruefSchuelerDaten::SchuelerZeilenVergessen()
@@ -439,19 +435,29 @@ bool TPruefSchuelerDaten::FaecherLaden()
     if (art != kKeine && faecherZeilenLesen(art, rs)) {
         const bool wb = FSchulform == QLatin1String("WB");
         const bool ge = FSchulform == QLatin1String("GE");
-        const bool mitWarnung = hatSpalte(*rs, "Warnung");
-        // Column positions once per call, not per row and column.
-        auto pos = [rs](const char *n) { return rs->indexOf(QLatin1String(n)); };
-        const int cFachKrz = pos("FachKrz"), cFachSchriftlich = pos("FachSchriftlich"),
-                  cFachSchriftlichBA = pos("FachSchriftlichBA"), cFach_ID = pos("Fach_ID"),
-                  cIstSchriftlich = pos("IstSchriftlich"), cIstSprache = pos("IstSprache"),
-                  cKursart = pos("Kursart"), cMdlPruefung = pos("MdlPruefung"),
-                  cMdlPruefungFW = pos("MdlPruefungFW"), cNoteAbschluss = pos("NoteAbschluss"),
-                  cNoteAbschlussBA = pos("NoteAbschlussBA"), cNoteMuendlich = pos("NoteMuendlich"),
-                  cNotePrfGesamt = pos("NotePrfGesamt"), cNoteSchriftlich = pos("NoteSchriftlich"),
-                  cNotenKrz = pos("NotenKrz"), cStatistikKrz = pos("StatistikKrz"),
-                  cUnterichtssprache = pos("Unterichtssprache"), cWarnung = pos("Warnung"),
-                  cWochenstunden = pos("Wochenstunden"), cZeugnisbez = pos("Zeugnisbez");
+        static const char *const namen[] = {
+            "FachKrz",         "FachSchriftlich",   "FachSchriftlichBA", "Fach_ID",         "IstSchriftlich",
+            "IstSprache",      "Kursart",           "MdlPruefung",       "MdlPruefungFW",   "NoteAbschluss",
+            "NoteAbschlussBA", "NoteMuendlich",     "NotePrfGesamt",     "NoteSchriftlich", "NotenKrz",
+            "StatistikKrz",    "Unterichtssprache", "Warnung",           "Wochenstunden",   "Zeugnisbez"};
+        constexpr size_t kSpalten = sizeof(namen) / sizeof(namen[0]);
+        if (m_faecherSpalten.size() <= size_t(art))
+            m_faecherSpalten.resize(size_t(art) + 1);
+        std::vector<int> p = m_faecherSpalten[size_t(art)];
+        if (p.size() != kSpalten) {
+            p.clear();
+            for (const char *n : namen)
+                p.push_back(rs->indexOf(QLatin1String(n)));
+            if (!rs->columns.isEmpty())
+                m_faecherSpalten[size_t(art)] = p;
+        }
+        const int cFachKrz = p[0], cFachSchriftlich = p[1], cFachSchriftlichBA = p[2], cFach_ID = p[3],
+                  cIstSchriftlich = p[4], cIstSprache = p[5], cKursart = p[6], cMdlPruefung = p[7],
+                  cMdlPruefungFW = p[8], cNoteAbschluss = p[9], cNoteAbschlussBA = p[10],
+                  cNoteMuendlich = p[11], cNotePrfGesamt = p[12], cNoteSchriftlich = p[13], cNotenKrz = p[14],
+                  cStatistikKrz = p[15], cUnterichtssprache = p[16], cWarnung = p[17], cWochenstunden = p[18],
+                  cZeugnisbez = p[19];
+        const bool mitWarnung = cWarnung >= 0;
         auto txt = [](const QVariantList &row, int i) { return i < 0 ? QString() : row.at(i).toString(); };
         auto num = [](const QVariantList &row, int i) { return i < 0 ? 0 : row.at(i).toInt(); };
         for (const auto &row : rs->rows) {
@@ -647,7 +653,7 @@ void TPruefSchuelerDaten::FachHinzufuegen(const TFachEingabe &e)
     z.Fachgruppe_ID = e.Fachgruppe_ID;
     z.Prf10Fach = e.Prf10Fach;
     fC0.Anhaengen(z);
-    fCS.Anhaengen(z);
+    fCS.Anhaengen(std::move(z));
 }
 
 int TPruefSchuelerDaten::SprachBeginn(const QString &Fach)

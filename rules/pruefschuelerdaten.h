@@ -86,6 +86,7 @@ public:
     bool Leer() const { return Zeilen.empty(); }
     void Leeren() { Zeilen.clear(); }
     void Anhaengen(const TFachZeile &z) { Zeilen.push_back(z); }
+    void Anhaengen(TFachZeile &&z) { Zeilen.push_back(std::move(z)); }
     TFachZeile *Suchen(int id);
     const TFachZeile *Suchen(int id) const;
     bool Loeschen(int id);
@@ -297,6 +298,9 @@ protected:
 private:
     bool faecherZeilenLesen(int art, const db::ResultSet *&rows);
     std::unordered_map<QString, std::unique_ptr<db::Statement>> m_anweisungen;
+    // Column positions of the subject statements by statement kind, found on their first rows:
+    // each statement's column list is fixed, so the names are not searched per student.
+    std::vector<std::vector<int>> m_faecherSpalten;
     // Catalogue answers of the run: asked for every subject row of every option.
     QHash<QString, QString> m_fachgruppen;
     QHash<int, int> m_faechergruppen;

@@ -116,6 +116,25 @@ QVariant convertMember(const QJsonValue &value, db::FieldType type)
     }
 }
 
+// The types convertMember gives a JSON text as it stands.
+bool takesText(db::FieldType type)
+{
+    switch (type) {
+    case db::FieldType::Boolean:
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+    case db::FieldType::LargeInt:
+    case db::FieldType::AutoInc:
+    case db::FieldType::Float:
+    case db::FieldType::Date:
+    case db::FieldType::DateTime:
+    case db::FieldType::Time:
+        return false;
+    default:
+        return true;
+    }
+}
+
 // A member of a report data row: empty texts, values that do not convert (e.g. the date
 // 0000-00-00) and day 0 (1899-12-30) or earlier leave the field empty.
 QVariant reportValue(const QJsonValue &member, db::FieldType type)
@@ -316,12 +335,20 @@ bool TTessilRESTHandler::ReportDatenHolen(db::Dataset &dataset, const QString &a
                 const bool date =
                     field->dataType() == db::FieldType::Date || field->dataType() == db::FieldType::DateTime;
                 QVariant value;
-                if (date && member->isString()) {
+                if (member->isString()) {
+                    // The text once: every toString() converts the member's stored text anew.
                     const QString text = member->toString();
-                    const auto known = dates.constFind(text);
-                    value = known != dates.constEnd()
-                                ? *known
-                                : *dates.insert(text, reportValue(*member, field->dataType()));
+                    if (text.isEmpty())
+                        continue;
+                    if (date) {
+                        const auto known = dates.constFind(text);
+                        value = known != dates.constEnd()
+                                    ? *known
+                                    : *dates.insert(text, reportValue(*member, field->dataType()));
+                    } else {
+                        value = takesText(field->dataType()) ? QVariant(text)
+                                                             : reportValue(*member, field->dataType());
+                    }
                 } else {
                     value = reportValue(*member, field->dataType());
                 }

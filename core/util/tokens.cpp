@@ -169,8 +169,23 @@ QString NextToken(const QString &text, QChar separator)
 
 bool IsInList(const QString &item, const QString &list)
 {
-    const QString wrapped = QLatin1Char(';') + list + QLatin1Char(';');
-    return wrapped.contains(QLatin1Char(';') + item + QLatin1Char(';'));
+    if (item.contains(QLatin1Char(';'))) {
+        // Several items in a row: a run of the list's items.
+        const QString wrapped = QLatin1Char(';') + list + QLatin1Char(';');
+        return wrapped.contains(QLatin1Char(';') + item + QLatin1Char(';'));
+    }
+    // Item by item, without building the wrapped texts: the course checks ask this very often.
+    const QStringView rest(list);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype end = rest.indexOf(QLatin1Char(';'), from);
+        const qsizetype stop = end < 0 ? rest.size() : end;
+        if (stop - from == item.size() && rest.sliced(from, stop - from) == item)
+            return true;
+        if (end < 0)
+            return false;
+        from = end + 1;
+    }
 }
 
 void AddToList(QString &list, const QString &item)

@@ -106,6 +106,25 @@ TEST(Lists, MembershipIsWholeItemAndExact)
     EXPECT_TRUE(IsInList(QString(), QStringLiteral("a;;b")));
 }
 
+TEST(Lists, MembershipAtTheEdgesOfTheList)
+{
+    const struct
+    {
+        const char *item;
+        const char *list;
+        bool in;
+    } cases[] = {
+        {"", "", true},         {"a", "", false},          {"", "a", false},        {"", "a;", true},
+        {"", ";a", true},       {"a", "a", true},          {"a", "ab", false},      {"b", "ab", false},
+        {"a", ";a", true},      {"a", "a;", true},         {"ab", "a;b", false},    {"b", "a;b", true},
+        {"a;b", "a;b;c", true}, {"b;c", "a;b;c", true},    {"a;c", "a;b;c", false}, {";", "a;;b", false},
+        {"a;", "a;b", false},   {"GK", "LK;GKs;GK", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsInList(QString::fromUtf8(c.item), QString::fromUtf8(c.list)), c.in)
+            << '"' << c.item << "\" in \"" << c.list << '"';
+}
+
 TEST(Lists, AddAndRemove)
 {
     const struct
