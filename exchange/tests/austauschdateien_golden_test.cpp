@@ -1,0 +1,209 @@
+// Golden files of the student term, grade, partial-grade and absence exchange files: every column
+// of every line written down from the column tables of the file set (not from the exporter's
+// output), on SQLite and MariaDB, read back by Python's csv with "|" and no quoting. The raw bytes
+// are checked for the byte-order mark and CR LF after every line.
+//
+// Inventory of the file formats of exchange and exports, and the tests that prove them:
+//   exchange .dat header lines .......... tessilexport_test EveryFileBeginsWithTheHeaderLineOfItsColumnTable
+//   term/grade/partial/absence lines .... this file (whole lines, every column)
+//   base data, class suffix, remarks .... tessilexport_test BaseDataNormalAndSchoolChange,
+//                                         ClassSuffixChangeRecordFirstAndRemarkBlocks (chosen columns)
+//   special-times file (three tables) ... tessilexport_test SpecialTimesHoldThreeTablesUnderOneHeader...
+//   ANSI variant ......................... tessilexport_test AnsiVariantReadsBackLikeUtf8... (iconv)
+//   exchange workbook (.xlsx) ........... tessilexport_test WorkbookHoldsOneSheetPerFile... (openpyxl)
+//   school-authority archive ............ schultraegerexport_test ListArchiveHoldsSixAesMembers... (7z)
+//   school-leaver CSV ................... banexport_test ActiveMarkedStudents... (Python csv)
+//   text export and templates ........... textexport_test, textexportvorlagen_test
+//   mail merge / certificates (.docx) ... serienbrief_test, gszeugnis_test (python-docx)
+//   platform XML ........................ pellago_test WholeDocumentValidatesAndMatchesTheGoldenDocument (xmllint)
+//   platform CSV, SDS ................... lernplattformexporter_test (Python csv, 7z)
+//   grade-module file (.nm3) ............ notenmodul_test, notenmodulimport_test (openssl enc -d)
+//   statistics database ................. statistik_test, statistikschueler_test, statistik_lehrer_test
+//   residence data, photos, workbooks ... weiteredateiexporte_test (Python csv, openpyxl)
+//   Abitur, ZP10, Vantrel, Tovi ......... programme_test
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "exchange/tessilexport.h"
+#include "masterdata/tests/termfixtures.h"
+
+namespace {
+
+// The records of an exchange file as Python's csv reads them ("|", no quoting, BOM dropped).
+QList<QStringList> goldenCsvZeilen(const QString &datei)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import csv, json, sys\n"
+                            "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                            "    print(json.dumps(list(csv.reader(f, delimiter='|', quoting=csv.QUOTE_NONE))))\n"),
+             datei});
+    if (!p.waitForFinished(15000) || p.exitCode() != 0) {
+        ADD_FAILURE() << p.readAllStandardError().toStdString();
+        return {};
+    }
+    QList<QStringList> zeilen;
+    for (const QJsonValue &z : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+        QStringList felder;
+        for (const QJsonValue &f : z.toArray())
+            felder << f.toString();
+        zeilen << felder;
+    }
+    return zeilen;
+}
+
+QByteArray rohLesen(const QString &datei)
+{
+    QFile f(datei);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class AustauschGolden : public termfix::TermDbTest
+{
+protected:
+    // Term 2021/1 (current) in school form `form`; class 5a with two class teachers; Adler with a main
+    // term record holding a value in every column, two grade rows, two partial grades and an absence;
+    // Berg without any record.
+    void schule(const QString &form)
+    {
+        akt = fx().term(2021, 1);
+        fx().ownSchool(form, akt);
+        const int jg = fx().insert("EigeneSchule_Jahrgaenge", {"InternKrz", "ASDJahrgang", "Sichtbar", "Sortierung"},
+                                   {"05", "05", "+", 1});
+        const int fk = fx().insert("EigeneSchule_Fachklassen", {"Kennung", "Bezeichnung"}, {"10-01", "Technik"});
+        const int klasse = fx().klasse(akt, {"5a", jg});
+        const int ein = fx().lehrer(QStringLiteral("EIN"));
+        const int zwe = fx().lehrer(QStringLiteral("ZWE"));
+        fx().insert("KlassenLehrer", {"Klassen_ID", "Lehrer_ID", "Reihenfolge"}, {klasse, zwe, 2});
+        fx().insert("KlassenLehrer", {"Klassen_ID", "Lehrer_ID", "Reihenfolge"}, {klasse, ein, 1});
+        const int fs1 = fx().insert("K_Foerderschwerpunkt", {"Bezeichnung", "StatistikKrz"}, {"Lernen", "LE"});
+        const int fs2 = fx().insert("K_Foerderschwerpunkt", {"Bezeichnung", "StatistikKrz"}, {"Sprache", "SQ"});
+        const int sp = fx().insert("K_Schwerpunkt", {"Bezeichnung"}, {"Naturwissenschaften"});
+        fx().insert("K_Schule", {"SchulNr", "Schulnr_SIM", "Name"}, {"654321", "777", "Nachbarschule"});
+        const int adler = fx().insert(
+            "Schueler",
+            {"Name", "Vorname", "Geburtsdatum", "Geschlecht", "Status", "Schuljahresabschnitts_ID", "Klasse",
+             "Jahrgang_ID", "Geloescht"},
+            {"Adler", "Anna", QDate(2010, 3, 5), 4, 2, akt, "5a", jg, "-"});
+        fx().insert("Schueler",
+                    {"Name", "Vorname", "Geburtsdatum", "Geschlecht", "Status", "Schuljahresabschnitts_ID", "Geloescht"},
+                    {"Berg", "Bert", QDate(2011, 1, 2), 3, 2, akt, "-"});
+        const int abschnitt = fx().insert(
+            "SchuelerLernabschnittsdaten",
+            {"Schueler_ID", "Schuljahresabschnitts_ID", "Jahr", "Abschnitt", "WechselNr", "Jahrgang_ID", "Klassen_ID",
+             "ASDSchulgliederung", "OrgFormKrz", "Klassenart", "Fachklasse_ID", "Foerderschwerpunkt_ID",
+             "Foerderschwerpunkt2_ID", "Schwerbehinderung", "SemesterWertung", "Wiederholung", "VersetzungKrz",
+             "AbschlussArt", "Schwerpunkt_ID", "Konferenzdatum", "ZeugnisDatum", "SumFehlStd", "SumFehlStdU",
+             "Abschluss", "Abschluss_B", "Zeugnisart", "FehlstundenGrenzwert", "DatumVon", "DatumBis"},
+            {adler, akt, 2021, 1, 0, jg, klasse, "A02", "1", "PG", fk, fs1, fs2, "+", "+", "-", "V", 2, sp,
+             QDate(2022, 1, 20), QDate(2022, 1, 28), 12, 3, "HA9", "BQ", "HJ", 20, QDate(2021, 8, 1),
+             QDate(2022, 1, 31)});
+        const int d = fx().insert("EigeneSchule_Faecher", {"FachKrz", "Bezeichnung", "Sichtbar", "Sortierung"},
+                                  {"D", "Deutsch", "+", 1});
+        const int m = fx().insert("EigeneSchule_Faecher", {"FachKrz", "Bezeichnung", "Sichtbar", "Sortierung"},
+                                  {"M", "Mathematik", "+", 2});
+        const int kurs = fx().insert("Kurse", {"KurzBez", "Schuljahresabschnitts_ID", "Fach_ID"}, {"D-GK1", akt, d});
+        // M first in the table: the grade lines follow the subject, not the row order
+        fx().insert("SchuelerLeistungsdaten", {"Abschnitt_ID", "Fach_ID", "NotenKrz", "Sortierung"}, {abschnitt, m, "3", 1});
+        const int leistung = fx().insert(
+            "SchuelerLeistungsdaten",
+            {"Abschnitt_ID", "Fach_ID", "Fachlehrer_ID", "Kursart", "Kurs_ID", "NotenKrz", "AbiFach", "Wochenstunden",
+             "SchulNr", "Zusatzkraft_ID", "WochenstdZusatzkraft", "FehlStd", "uFehlStd", "Sortierung"},
+            {abschnitt, d, ein, "GK", kurs, "2", "3", 4, 654321, zwe, 2, 4, 1, 2});
+        const int test = fx().insert("K_Einzelleistungen", {"Bezeichnung", "Sortierung"}, {"Test", 1});
+        const int arbeit = fx().insert("K_Einzelleistungen", {"Bezeichnung", "Sortierung"}, {"Klassenarbeit", 2});
+        fx().insert("SchuelerEinzelleistungen",
+                    {"Leistung_ID", "Art_ID", "Datum", "NotenKrz", "Bemerkung", "Lehrer_ID"},
+                    {leistung, arbeit, QDate(2021, 10, 4), "2-", "gut", ein});
+        fx().insert("SchuelerEinzelleistungen", {"Leistung_ID", "Art_ID", "Datum", "NotenKrz"},
+                    {leistung, test, QDate(2021, 9, 15), "3"});
+        fx().insert("SchuelerFehlstunden",
+                    {"Abschnitt_ID", "Datum", "Fach_ID", "VonStd", "BisStd", "FehlStd", "Entschuldigt", "Lehrer_ID"},
+                    {abschnitt, QDate(2021, 9, 14), d, 1, 2, 1.5, "+", ein});
+    }
+
+    bool exportieren(const QString &form)
+    {
+        TTessilExport e(&conn());
+        e.Datenarten = {ieSchuelerLernabschnittsdaten, ieSchuelerLeistungsdaten, ieSchuelerTeilleistungen,
+                        ieSchuelerFehlzeiten};
+        e.SQLAbfrage = {QStringLiteral("select Schueler.* from Schueler where Schueler.Status=:St "
+                                       "order by Schueler.Name, Schueler.ID"),
+                        {{"St", 2}}};
+        e.SchuelerAbfrage = e.SQLAbfrage;
+        e.Schulnr = 123456;
+        e.Schulform = form;
+        e.AbschnittIDvon = akt;
+        e.AbschnittIDbis = akt;
+        const bool ok = e.DatenExportieren(dir.path());
+        EXPECT_TRUE(ok) << e.Fehler().toStdString();
+        return ok;
+    }
+
+    QTemporaryDir dir;
+    int akt = 0;
+};
+
+const QString kAdlerKopf = QStringLiteral("Adler|Anna|05.03.2010|");
+
+TEST_P(AustauschGolden, TermGradePartialGradeAndAbsenceLinesColumnByColumn)
+{
+    struct Fall
+    {
+        QString form;
+        QString datei;
+        QStringList erwartet; // the record lines after the header line, joined with "|"
+    };
+    // The focus column is filled only for the forms R, SR, BK and SB.
+    const QString abschnittVorne =
+        kAdlerKopf + "2021|1|05|5a|A02|1|PG|10-01|LE|SQ|J|J|N|EIN|V|2|";
+    const QString abschnittHinten = "|20.01.2022|28.01.2022|12|3|HA9|BQ|HJ|20|01.08.2021|31.01.2022";
+    const QList<Fall> faelle = {
+        {"GY", "SchuelerLernabschnittsdaten.dat", {abschnittVorne + abschnittHinten}},
+        {"R", "SchuelerLernabschnittsdaten.dat", {abschnittVorne + "Naturwissenschaften" + abschnittHinten}},
+        {"SB", "SchuelerLernabschnittsdaten.dat", {abschnittVorne + "Naturwissenschaften" + abschnittHinten}},
+        {"GY",
+         "SchuelerLeistungsdaten.dat",
+         {kAdlerKopf + "2021|1|D|EIN|GK|D-GK1|2|3|4|777|ZWE|2|||4|1", kAdlerKopf + "2021|1|M||||3" + QString(9, u'|')}},
+        {"GY",
+         "SchuelerTeilleistungen.dat",
+         {kAdlerKopf + "2021|1|D|15.09.2021|Test|3||", kAdlerKopf + "2021|1|D|04.10.2021|Klassenarbeit|2-|gut|EIN"}},
+        {"GY", "SchuelerFehlstunden.dat", {kAdlerKopf + "5a|2021|1|14.09.2021|D|1|2|1,5|J|EIN"}},
+    };
+    QString letzteForm;
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE((f.form + " " + f.datei).toStdString());
+        if (f.form != letzteForm) {
+            if (!letzteForm.isEmpty())
+                SetUp(); // a fresh school for the next form
+            schule(f.form);
+            ASSERT_TRUE(exportieren(f.form));
+            letzteForm = f.form;
+        }
+        const QString pfad = dir.filePath(f.datei);
+        const QByteArray roh = rohLesen(pfad);
+        EXPECT_TRUE(roh.startsWith("\xEF\xBB\xBF"));
+        EXPECT_TRUE(roh.endsWith("\r\n"));
+        EXPECT_EQ(roh.count("\r\n"), f.erwartet.size() + 1);
+        const QList<QStringList> zeilen = goldenCsvZeilen(pfad);
+        ASSERT_EQ(zeilen.size(), f.erwartet.size() + 1);
+        for (int i = 0; i < f.erwartet.size(); ++i)
+            EXPECT_EQ(zeilen.at(i + 1), f.erwartet.at(i).split(u'|')) << "Zeile " << i + 2;
+        // every record line has as many columns as the header line
+        for (const QStringList &z : zeilen)
+            EXPECT_EQ(z.size(), zeilen.at(0).size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Datenbanken, AustauschGolden,
+                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
+                         dbtest::backendName);
+
+} // namespace
