@@ -65,6 +65,24 @@ QByteArray rohLesen(const QString &datei)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A record line of `n` columns holding `werte` (column number from 1 -> value), every other column empty.
+QStringList zeile(int n, const QMap<int, QString> &werte)
+{
+    QStringList z;
+    for (int i = 1; i <= n; ++i)
+        z << werte.value(i);
+    return z;
+}
+
+// The lines joined again, as strings a failing comparison prints readably.
+std::vector<std::string> lesbar(const QList<QStringList> &zeilen)
+{
+    std::vector<std::string> v;
+    for (const QStringList &z : zeilen)
+        v.push_back(z.join(u'|').toStdString());
+    return v;
+}
+
 class AustauschGolden : public termfix::TermDbTest
 {
 protected:
@@ -129,11 +147,13 @@ protected:
                     {abschnitt, QDate(2021, 9, 14), d, 1, 2, 1.5, "+", ein});
     }
 
-    bool exportieren(const QString &form)
+    bool exportieren(const QString &form,
+                     TImportExportDatenarten arten = {ieSchuelerLernabschnittsdaten, ieSchuelerLeistungsdaten,
+                                                      ieSchuelerTeilleistungen, ieSchuelerFehlzeiten})
     {
         TTessilExport e(&conn());
-        e.Datenarten = {ieSchuelerLernabschnittsdaten, ieSchuelerLeistungsdaten, ieSchuelerTeilleistungen,
-                        ieSchuelerFehlzeiten};
+        e.Datenarten = arten;
+        e.NurSichtbar = true;
         e.SQLAbfrage = {QStringLiteral("select Schueler.* from Schueler where Schueler.Status=:St "
                                        "order by Schueler.Name, Schueler.ID"),
                         {{"St", 2}}};
@@ -194,11 +214,90 @@ TEST_P(AustauschGolden, TermGradePartialGradeAndAbsenceLinesColumnByColumn)
         EXPECT_EQ(roh.count("\r\n"), f.erwartet.size() + 1);
         const QList<QStringList> zeilen = goldenCsvZeilen(pfad);
         ASSERT_EQ(zeilen.size(), f.erwartet.size() + 1);
-        for (int i = 0; i < f.erwartet.size(); ++i)
-            EXPECT_EQ(zeilen.at(i + 1), f.erwartet.at(i).split(u'|')) << "Zeile " << i + 2;
+        QList<QStringList> erwartet;
+        for (const QString &z : f.erwartet)
+            erwartet << z.split(u'|');
+        EXPECT_EQ(lesbar(zeilen.mid(1)), lesbar(erwartet));
         // every record line has as many columns as the header line
         for (const QStringList &z : zeilen)
             EXPECT_EQ(z.size(), zeilen.at(0).size());
+    }
+}
+
+// The school's own kinds: visible rows only, in their order, with the current term's classes and
+// teacher data and the export's term list for the courses.
+TEST_P(AustauschGolden, SubjectGradeLevelClassTeacherAndCourseLinesColumnByColumn)
+{
+    akt = fx().term(2021, 1);
+    const int frueher = fx().term(2020, 2);
+    fx().ownSchool(QStringLiteral("GY"), akt);
+    const int ort = fx().insert("K_Ort", {"PLZ", "Bezeichnung"}, {"12345", "Berg"});
+    const int jg = fx().insert("EigeneSchule_Jahrgaenge",
+                               {"InternKrz", "ASDJahrgang", "SGL", "Sichtbar", "Sortierung"}, {"05", "05", "A02", "+", 2});
+    fx().insert("EigeneSchule_Jahrgaenge", {"InternKrz", "Sichtbar", "Sortierung"}, {"EF", "+", 1});
+    fx().insert("EigeneSchule_Jahrgaenge", {"InternKrz", "Sichtbar", "Sortierung"}, {"06", "-", 3});
+    const int d = fx().insert("EigeneSchule_Faecher",
+                              {"FachKrz", "StatistikKrz", "Bezeichnung", "ZeugnisBez", "UeZeugnisBez",
+                               "Unterichtssprache", "Sortierung", "SortierungS2", "Gewichtung", "Sichtbar"},
+                              {"D", "D", "Deutsch", "Deutsch (Zeugnis)", "Deutsch Ü", "D", 2, 20, 1, "+"});
+    fx().insert("EigeneSchule_Faecher", {"FachKrz", "Bezeichnung", "Sortierung", "Sichtbar"}, {"M", "Mathe", 1, "+"});
+    fx().insert("EigeneSchule_Faecher", {"FachKrz", "Bezeichnung", "Sortierung", "Sichtbar"}, {"X", "Alt", 3, "-"});
+    const int fk = fx().insert("EigeneSchule_Fachklassen", {"Kennung", "Bezeichnung"}, {"10-01", "Technik"});
+    const int ein = fx().insert(
+        "K_Lehrer",
+        {"Kuerzel", "LIDKrz", "Anrede", "Titel", "Nachname", "Vorname", "Geschlecht", "Geburtsdatum", "StaatKrz",
+         "Ort_ID", "Strassenname", "HausNr", "Tel", "Handy", "Email", "Statistik", "EMailDienstlich", "Sichtbar"},
+        {"EIN", "EINS", "Frau", "Dr.", "Eins", "Eva", "4", QDate(1980, 2, 3), "DEU", ort, "Hauptstr.", "5", "0123",
+         "0170", "eva@example.org", "+", "eins@schule.example", "+"});
+    fx().insert("LehrerAbschnittsdaten",
+                {"Lehrer_ID", "Schuljahresabschnitts_ID", "Rechtsverhaeltnis", "Beschaeftigungsart", "Einsatzstatus",
+                 "PflichtstdSoll", "StammschulNr"},
+                {ein, akt, "L", "V", "A", 25.5, "123456"});
+    // the earlier term's row is not the current one
+    fx().insert("LehrerAbschnittsdaten", {"Lehrer_ID", "Schuljahresabschnitts_ID", "Rechtsverhaeltnis"},
+                {ein, frueher, "B"});
+    fx().insert("K_Lehrer", {"Kuerzel", "Nachname", "Geschlecht", "Statistik", "Sichtbar"}, {"ZWE", "Zwei", "3", "-", "+"});
+    fx().insert("K_Lehrer", {"Kuerzel", "Nachname", "Sichtbar"}, {"XYZ", "Versteckt", "-"});
+    const int k5b = fx().klasse(akt, {"5b", jg});
+    const int k5a = fx().klasse(akt, {"5a", jg, "6a", "+", fk, {}, "102"});
+    fx().klasse(akt, {"5c", jg, {}, "-"});
+    fx().klasse(frueher, {"4a", jg});
+    ASSERT_TRUE(conn().execute(QStringLiteral("update Klassen set OrgFormKrz=?, Klassenart=? where ID=?"), {"1", "PG", k5a}));
+    fx().insert("KlassenLehrer", {"Klassen_ID", "Lehrer_ID", "Reihenfolge"}, {k5a, ein, 1});
+    fx().insert("Kurse",
+                {"KurzBez", "Schuljahresabschnitts_ID", "Jahrgang_ID", "Fach_ID", "KursartAllg", "WochenStd",
+                 "WochenstdKL", "Lehrer_ID", "SchulNr", "Sortierung"},
+                {"D-GK1", akt, jg, d, "GK", 3, 1.5, ein, 654321, 2});
+    fx().insert("Kurse", {"KurzBez", "Schuljahresabschnitts_ID", "Sortierung"}, {"M-LK", akt, 1});
+    fx().insert("Kurse", {"KurzBez", "Schuljahresabschnitts_ID", "Sortierung"}, {"Alt", frueher, 0});
+    (void)k5b;
+
+    ASSERT_TRUE(exportieren(QStringLiteral("GY"), {ieFaecher, ieJahrgaenge, ieKlassen, ieLehrer, ieKurse}));
+    const QMap<QString, QList<QStringList>> erwartet = {
+        {"Faecher.dat",
+         {zeile(9, {{1, "M"}, {3, "Mathe"}, {7, "1"}}),
+          {"D", "D", "Deutsch", "Deutsch (Zeugnis)", "Deutsch Ü", "D", "2", "20", "1"}}},
+        {"Jahrgaenge.dat", {zeile(3, {{1, "EF"}}), {"05", "05", "A02"}}},
+        {"Klassen.dat",
+         {{"5a", "5a", "Klasse 5a", "05", "6a", "EIN", "1", "PG", "102", "10-01", "2021", "1"},
+          zeile(12, {{1, "5b"}, {2, "5b"}, {3, "Klasse 5b"}, {4, "05"}, {11, "2021"}, {12, "1"}})}},
+        {"Lehrkraefte.dat",
+         {{"EIN", "EINS", "Frau", "Dr.", "Eins", "Eva", "w", "03.02.1980", "DEU", "12345", "Berg", "Hauptstr. 5",
+           "0123", "0170", "eva@example.org", "L", "V", "A", "25,5", "", "J", "123456", "eins@schule.example"},
+          zeile(23, {{1, "ZWE"}, {5, "Zwei"}, {7, "m"}, {21, "N"}})}},
+        {"Kurse.dat",
+         {zeile(12, {{1, "M-LK"}, {3, "2021"}, {4, "1"}}),
+          {"D-GK1", "", "2021", "1", "05", "D", "GK", "3", "1,5", "EIN", "", "654321"}}},
+    };
+    for (auto it = erwartet.cbegin(); it != erwartet.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const QString pfad = dir.filePath(it.key());
+        const QByteArray roh = rohLesen(pfad);
+        EXPECT_TRUE(roh.startsWith("\xEF\xBB\xBF"));
+        EXPECT_EQ(roh.count("\r\n"), it.value().size() + 1);
+        const QList<QStringList> zeilen = goldenCsvZeilen(pfad);
+        ASSERT_EQ(zeilen.size(), it.value().size() + 1);
+        EXPECT_EQ(lesbar(zeilen.mid(1)), lesbar(it.value()));
     }
 }
 
