@@ -301,6 +301,89 @@ TEST_P(AustauschGolden, SubjectGradeLevelClassTeacherAndCourseLinesColumnByColum
     }
 }
 
+// The personal-data kinds a school sends first: base data (normal variant, previous-school block
+// from the stored fields), guardians and telephone numbers. Berg has no term record and no stored
+// flags, so his term and flag columns stay empty.
+TEST_P(AustauschGolden, BaseDataGuardianAndTelephoneLinesColumnByColumn)
+{
+    akt = fx().term(2021, 1);
+    fx().ownSchool(QStringLiteral("GY"), akt);
+    const int ort = fx().insert("K_Ort", {"PLZ", "Bezeichnung"}, {"12345", "Berg"});
+    const int ortsteil = fx().insert("K_Ortsteil", {"Bezeichnung", "Ort_ID"}, {"Unterberg", ort});
+    const int jg = fx().insert("EigeneSchule_Jahrgaenge", {"InternKrz", "ASDJahrgang", "Sichtbar", "Sortierung"},
+                               {"05", "05", "+", 1});
+    const int fk = fx().insert("EigeneSchule_Fachklassen", {"Kennung", "Bezeichnung"}, {"10-01", "Technik"});
+    const int klasse = fx().klasse(akt, {"5a", jg});
+    const int fs1 = fx().insert("K_Foerderschwerpunkt", {"Bezeichnung", "StatistikKrz"}, {"Lernen", "LE"});
+    const int fs2 = fx().insert("K_Foerderschwerpunkt", {"Bezeichnung", "StatistikKrz"}, {"Sprache", "SQ"});
+    const int rel = fx().insert("K_Religion", {"Bezeichnung", "StatistikKrz"}, {"evangelisch", "ER"});
+    fx().insert("K_Schule", {"SchulNr", "Schulnr_SIM", "Name"}, {"654321", "777", "Nachbarschule"});
+    fx().insert("K_Schule", {"SchulNr", "Schulnr_SIM", "Name"}, {"555555", "888", "Grundschule"});
+    const int adler = fx().insert(
+        "Schueler",
+        {"Name", "Vorname", "Geburtsdatum", "Geschlecht", "Status", "Schuljahresabschnitts_ID", "Geloescht", "Ort_ID",
+         "Strassenname", "HausNr", "Aussiedler", "StaatKrz", "Religion_ID", "Aufnahmedatum", "Religionsabmeldung",
+         "Religionsanmeldung", "SchulpflichtErf", "ExterneSchulNr", "VerpflichtungSprachfoerderkurs",
+         "TeilnahmeSprachfoerderkurs", "Einschulungsjahr", "Uebergangsempfehlung_JG5", "JahrWechsel_SI",
+         "ErsteSchulform_SI", "JahrWechsel_SII", "LSSchulNr", "LSSchulform", "LSSchulformSIM", "LSSchulEntlassDatum",
+         "LSJahrgang", "LSVersetzung", "LSRefPaed", "LSSGL", "LSFachklKennung", "LSEntlassArt", "Entlassart",
+         "SchulwechselNr", "JahrZuzug", "GeburtslandSchueler", "GeburtslandMutter", "GeburtslandVater",
+         "VerkehrsspracheFamilie", "DauerKindergartenbesuch", "EndeEingliederung", "EndeAnschlussfoerderung"},
+        {"Adler", "Anna", QDate(2010, 3, 5), 4, 2, akt, "-", ort, "Hauptstr.", "7", "-", "DEU", rel,
+         QDate(2020, 8, 1), QDate(2021, 2, 1), QDate(2021, 9, 1), "+", "654321", "+", "-", 2016, "G", 2020, "GY",
+         2026, "555555", "GS", "G", QDate(2020, 7, 15), "04", "V", "M", "A00", "FK", "0A", "A1", "654321", 2015,
+         "DEU", "POL", "TUR", "deu", "2", QDate(2021, 6, 30), QDate(2022, 6, 30)});
+    const int berg = fx().insert(
+        "Schueler", {"Name", "Vorname", "Geburtsdatum", "Geschlecht", "Status", "Schuljahresabschnitts_ID", "Geloescht"},
+        {"Berg", "Bert", QDate(2011, 1, 2), 3, 2, akt, "-"});
+    fx().insert("SchuelerLernabschnittsdaten",
+                {"Schueler_ID", "Schuljahresabschnitts_ID", "Jahr", "Abschnitt", "WechselNr", "Jahrgang_ID",
+                 "Klassen_ID", "ASDSchulgliederung", "OrgFormKrz", "Klassenart", "Fachklasse_ID",
+                 "Foerderschwerpunkt_ID", "Foerderschwerpunkt2_ID", "Schwerbehinderung", "Autist", "RefPaed"},
+                {adler, akt, 2021, 1, 0, jg, klasse, "A02", "1", "PG", fk, fs1, fs2, "+", "-", "M"});
+    const int mutter = fx().insert("K_ErzieherArt", {"Bezeichnung"}, {"Mutter"});
+    const int festnetz = fx().insert("K_TelefonArt", {"Bezeichnung"}, {"Festnetz"});
+    // Berg's rows first in the tables: the files follow the students' names, then the order
+    fx().insert("SchuelerErzAdr", {"Schueler_ID", "Name1", "Sortierung"}, {berg, "Berg", 1});
+    fx().insert("SchuelerErzAdr", {"Schueler_ID", "Name1", "ErzAnschreiben", "Sortierung"}, {adler, "Adler", "-", 2});
+    fx().insert("SchuelerErzAdr",
+                {"Schueler_ID", "ErzieherArt_ID", "Anrede1", "Titel1", "Name1", "Vorname1", "Anrede2", "Name2",
+                 "Vorname2", "ErzStrassenname", "ErzHausNr", "ErzOrt_ID", "ErzOrtsteil_ID", "ErzEMail",
+                 "ErzAnschreiben", "ErzEmail2", "Sortierung"},
+                {adler, mutter, "Frau", "Dr.", "Adler", "Ute", "Herr", "Adler", "Max", "Hauptstr.", "7", ort, ortsteil,
+                 "ute@example.org", "+", "max@example.org", 1});
+    fx().insert("SchuelerTelefone", {"Schueler_ID", "Telefonnummer"}, {berg, "0170"});
+    fx().insert("SchuelerTelefone", {"Schueler_ID", "Telefonnummer", "TelefonArt_ID"}, {adler, "0123 456", festnetz});
+
+    ASSERT_TRUE(exportieren(QStringLiteral("GY"), {ieSchuelerBasisdaten, ieSchuelerErzieher, ieSchuelerTelefone}));
+    const QStringList adlerBasis = {
+        "Adler", "Anna", "05.03.2010", "w", "2", "12345", "Berg", "Hauptstr. 7", "N", "DEU", "evangelisch", "ER",
+        "01.08.2020", "01.02.2021", "01.09.2021", "J", "M", "777", "2021", "1", "05", "5a", "A02", "1", "PG", "10-01",
+        "", "J", "N", "2016", "G", "2020", "GY", "2026", "LE", "SQ", "J", "N", "888", "GS", "G", "15.07.2020", "04",
+        "V", "M", "A00", "FK", "0A", "A1", "777", "2015", "DEU", "POL", "TUR", "deu", "2", "30.06.2021",
+        "30.06.2022"};
+    const QMap<QString, QList<QStringList>> erwartet = {
+        {"SchuelerBasisdaten.dat",
+         {adlerBasis,
+          zeile(58, {{1, "Berg"}, {2, "Bert"}, {3, "02.01.2011"}, {4, "m"}, {5, "2"}, {19, "2021"}, {20, "1"}})}},
+        {"SchuelerErzieher.dat",
+         {{"Adler", "Anna", "05.03.2010", "Mutter", "Frau", "Dr.", "Adler", "Ute", "Herr", "", "Adler", "Max",
+           "Hauptstr. 7", "12345", "Berg", "Unterberg", "ute@example.org", "J", "max@example.org"},
+          zeile(19, {{1, "Adler"}, {2, "Anna"}, {3, "05.03.2010"}, {7, "Adler"}, {18, "N"}}),
+          zeile(19, {{1, "Berg"}, {2, "Bert"}, {3, "02.01.2011"}, {7, "Berg"}})}},
+        {"SchuelerTelefonnummern.dat",
+         {{"Adler", "Anna", "05.03.2010", "0123 456", "Festnetz"}, {"Berg", "Bert", "02.01.2011", "0170", ""}}},
+    };
+    for (auto it = erwartet.cbegin(); it != erwartet.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const QString pfad = dir.filePath(it.key());
+        EXPECT_EQ(rohLesen(pfad).count("\r\n"), it.value().size() + 1);
+        const QList<QStringList> zeilen = goldenCsvZeilen(pfad);
+        ASSERT_EQ(zeilen.size(), it.value().size() + 1);
+        EXPECT_EQ(lesbar(zeilen.mid(1)), lesbar(it.value()));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Datenbanken, AustauschGolden,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
