@@ -302,7 +302,7 @@ TEST_P(AustauschGolden, SubjectGradeLevelClassTeacherAndCourseLinesColumnByColum
 }
 
 // The personal-data kinds a school sends first: base data (normal variant, previous-school block
-// from the stored fields), guardians and telephone numbers. Berg has no term record and no stored
+// from the stored fields), extra data, guardians and telephone numbers. Berg has no term record and no stored
 // flags, so his term and flag columns stay empty.
 TEST_P(AustauschGolden, BaseDataGuardianAndTelephoneLinesColumnByColumn)
 {
@@ -341,6 +341,18 @@ TEST_P(AustauschGolden, BaseDataGuardianAndTelephoneLinesColumnByColumn)
                  "Klassen_ID", "ASDSchulgliederung", "OrgFormKrz", "Klassenart", "Fachklasse_ID",
                  "Foerderschwerpunkt_ID", "Foerderschwerpunkt2_ID", "Schwerbehinderung", "Autist", "RefPaed"},
                 {adler, akt, 2021, 1, 0, jg, klasse, "A02", "1", "PG", fk, fs1, fs2, "+", "-", "M"});
+    const int sport = fx().insert("K_Sportbefreiung", {"Bezeichnung"}, {"ganz"});
+    const int fahrt = fx().insert("K_FahrschuelerArt", {"Bezeichnung"}, {"Bus"});
+    const int halt = fx().insert("K_Haltestelle", {"Bezeichnung"}, {"Markt"});
+    ASSERT_TRUE(conn().execute(
+        QStringLiteral("update Schueler set Zusatz=?, Geburtsname=?, Geburtsort=?, Ortsteil_ID=?, Telefon=?, EMail=?, "
+                       "StaatKrz2=?, IDext=?, Sportbefreiung_ID=?, Fahrschueler_ID=?, Haltestelle_ID=?, "
+                       "EinschulungsartASD=?, Entlassdatum=?, Entlassjahrgang_ID=?, Schulwechseldatum=?, BKAZVO=?, "
+                       "BeginnBildungsgang=?, AnmeldeDatum=?, Bafoeg=?, EPJahre=?, Fax=?, Ausweisnummer=?, "
+                       "SchulEmail=?, MasernImpfnachweis=?, SrcID=? where ID=?"),
+        {"von", "Alt", "Tal", ortsteil, "0123", "anna@example.org", "POL", "X-1", sport, fahrt, halt, "1",
+         QDate(2022, 7, 1), jg, QDate(2022, 6, 30), 3, QDate(2020, 8, 1), QDate(2020, 2, 1), "+", 2, "0171", "A123",
+         "anna@schule.example", "-", 41, adler}));
     const int mutter = fx().insert("K_ErzieherArt", {"Bezeichnung"}, {"Mutter"});
     const int festnetz = fx().insert("K_TelefonArt", {"Bezeichnung"}, {"Festnetz"});
     // Berg's rows first in the tables: the files follow the students' names, then the order
@@ -355,7 +367,7 @@ TEST_P(AustauschGolden, BaseDataGuardianAndTelephoneLinesColumnByColumn)
     fx().insert("SchuelerTelefone", {"Schueler_ID", "Telefonnummer"}, {berg, "0170"});
     fx().insert("SchuelerTelefone", {"Schueler_ID", "Telefonnummer", "TelefonArt_ID"}, {adler, "0123 456", festnetz});
 
-    ASSERT_TRUE(exportieren(QStringLiteral("GY"), {ieSchuelerBasisdaten, ieSchuelerErzieher, ieSchuelerTelefone}));
+    ASSERT_TRUE(exportieren(QStringLiteral("GY"), {ieSchuelerBasisdaten, ieSchuelerZusatzdaten, ieSchuelerErzieher, ieSchuelerTelefone}));
     const QStringList adlerBasis = {
         "Adler", "Anna", "05.03.2010", "w", "2", "12345", "Berg", "Hauptstr. 7", "N", "DEU", "evangelisch", "ER",
         "01.08.2020", "01.02.2021", "01.09.2021", "J", "M", "777", "2021", "1", "05", "5a", "A02", "1", "PG", "10-01",
@@ -366,6 +378,11 @@ TEST_P(AustauschGolden, BaseDataGuardianAndTelephoneLinesColumnByColumn)
         {"SchuelerBasisdaten.dat",
          {adlerBasis,
           zeile(58, {{1, "Berg"}, {2, "Bert"}, {3, "02.01.2011"}, {4, "m"}, {5, "2"}, {19, "2021"}, {20, "1"}})}},
+        {"SchuelerZusatzdaten.dat",
+         {{"Adler", "Anna", "05.03.2010", "von", "Alt", "Tal", "Unterberg", "0123", "anna@example.org", "POL", "X-1",
+           "ganz", "Bus", "Markt", "1", "01.07.2022", "05", "30.06.2022", "", "3", "01.08.2020", "01.02.2020", "J",
+           "2", "0171", "A123", "anna@schule.example", "N", "41"},
+          zeile(29, {{1, "Berg"}, {2, "Bert"}, {3, "02.01.2011"}})}},
         {"SchuelerErzieher.dat",
          {{"Adler", "Anna", "05.03.2010", "Mutter", "Frau", "Dr.", "Adler", "Ute", "Herr", "", "Adler", "Max",
            "Hauptstr. 7", "12345", "Berg", "Unterberg", "ute@example.org", "J", "max@example.org"},
