@@ -401,6 +401,66 @@ TEST_P(AustauschGolden, BaseDataGuardianAndTelephoneLinesColumnByColumn)
     }
 }
 
+// The address book and the person groups: all rows whatever their visibility, addresses by ID,
+// contacts by their address, groups by name, members by group and ID; a CR LF in a remark gives
+// two blanks.
+TEST_P(AustauschGolden, AddressContactGroupAndMemberLinesColumnByColumn)
+{
+    akt = fx().term(2021, 1);
+    fx().ownSchool(QStringLiteral("GY"), akt);
+    const int ort = fx().insert("K_Ort", {"PLZ", "Bezeichnung"}, {"12345", "Berg"});
+    const int art = fx().insert("K_Adressart", {"Bezeichnung"}, {"Betrieb"});
+    const int a1 = fx().insert(
+        "K_AllgAdresse",
+        {"AdressArt_ID", "AllgAdrName1", "AllgAdrName2", "AllgAdrStrassenname", "AllgAdrHausNr", "AllgAdrOrt_ID",
+         "AllgAdrTelefon1", "AllgAdrTelefon2", "AllgAdrFax", "AllgAdrEmail", "AllgAdrBranche", "AllgAdrBemerkungen",
+         "ExtID"},
+        {art, "Bäckerei Korn", "GmbH", "Mühlenweg", "2", ort, "0251 1", "0251 2", "0251 3", "info@korn.example",
+         "Handwerk", "Zeile1\r\nZeile2", 77});
+    const int a2 = fx().insert("K_AllgAdresse", {"AllgAdrName1", "Sichtbar"}, {"Zweite", "-"});
+    fx().insert("AllgAdrAnsprechpartner", {"Adresse_ID", "Name"}, {a2, "Zweiter"});
+    fx().insert("AllgAdrAnsprechpartner",
+                {"Adresse_ID", "Name", "Vorname", "Anrede", "Titel", "Telefon", "EMail", "Abteilung"},
+                {a1, "Korn", "Karl", "Herr", "Dr.", "0251 9", "karl@korn.example", "Ausbildung"});
+    const int eltern = fx().insert("Personengruppen",
+                                   {"Gruppenname", "Zusatzinfo", "SammelEMail", "Gruppenart", "XMLExport"},
+                                   {"Eltern 5a", "Pflegschaft", "eltern@schule.example", "E", "+"});
+    const int chor = fx().insert("Personengruppen", {"Gruppenname", "XMLExport"}, {"AG Chor", "-"});
+    fx().insert("Personengruppen_Personen", {"Gruppe_ID", "PersonName"}, {chor, "Chorleiter"});
+    fx().insert("Personengruppen_Personen",
+                {"Gruppe_ID", "PersonArt", "PersonName", "PersonVorname", "PersonNr", "PersonAnrede", "PersonAkadGrad",
+                 "PersonPLZ", "PersonOrt", "PersonStrassenname", "PersonHausNr", "PersonTelefon", "PersonMobil",
+                 "PersonEmail", "Bemerkung", "Zusatzinfo", "Sortierung"},
+                {eltern, "E", "Adler", "Ute", 5, "Frau", "Dr.", "12345", "Berg", "Hauptstr.", "7", "0123", "0170",
+                 "ute@example.org", "Vorsitz", "seit 2020", 1});
+
+    ASSERT_TRUE(exportieren(QStringLiteral("GY"), {ieBetriebe, iePersonengruppen, iePersonengruppenPersonen}));
+    const QString id1 = QString::number(a1), id2 = QString::number(a2);
+    const QMap<QString, QList<QStringList>> erwartet = {
+        {"Adressen.dat",
+         {{"Betrieb", "Bäckerei Korn", "GmbH", "Mühlenweg 2", "12345", "Berg", "0251 1", "0251 2", "0251 3",
+           "info@korn.example", "Handwerk", "Zeile1  Zeile2", id1, "77"},
+          zeile(14, {{2, "Zweite"}, {13, id2}})}},
+        {"Ansprechpartner.dat",
+         {{"Korn", "Karl", "Herr", "Dr.", "0251 9", "karl@korn.example", "Ausbildung", id1, "77"},
+          zeile(9, {{1, "Zweiter"}, {8, id2}})}},
+        {"Personengruppen.dat",
+         {zeile(5, {{1, "AG Chor"}, {5, "N"}}), {"Eltern 5a", "Pflegschaft", "eltern@schule.example", "E", "J"}}},
+        {"Personengruppen_Personen.dat",
+         {{"Eltern 5a", "E", "Adler", "Ute", "5", "Frau", "Dr.", "12345", "Berg", "Hauptstr.", "7", "0123", "0170",
+           "ute@example.org", "Vorsitz", "seit 2020", "1"},
+          zeile(17, {{1, "AG Chor"}, {3, "Chorleiter"}})}},
+    };
+    for (auto it = erwartet.cbegin(); it != erwartet.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const QString pfad = dir.filePath(it.key());
+        EXPECT_EQ(rohLesen(pfad).count("\r\n"), it.value().size() + 1);
+        const QList<QStringList> zeilen = goldenCsvZeilen(pfad);
+        ASSERT_EQ(zeilen.size(), it.value().size() + 1);
+        EXPECT_EQ(lesbar(zeilen.mid(1)), lesbar(it.value()));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Datenbanken, AustauschGolden,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
