@@ -1,26 +1,9 @@
-// Golden files of the student term, grade, partial-grade and absence exchange files: every column
-// of every line written down from the column tables of the file set (not from the exporter's
-// output), on SQLite and MariaDB, read back by Python's csv with "|" and no quoting. The raw bytes
-// are checked for the byte-order mark and CR LF after every line.
+// Golden lines of the exchange files: every column of every line written down from the column
+// tables of the file set (not from the exporter's output), on SQLite and MariaDB, read back by
+// Python's csv with "|" and no quoting; remark files and the raw bytes (byte-order mark, CR LF)
+// compared byte by byte.
 //
-// Inventory of the file formats of exchange and exports, and the tests that prove them:
-//   exchange .dat header lines .......... tessilexport_test EveryFileBeginsWithTheHeaderLineOfItsColumnTable
-//   term/grade/partial/absence lines .... this file (whole lines, every column)
-//   base data, class suffix, remarks .... tessilexport_test BaseDataNormalAndSchoolChange,
-//                                         ClassSuffixChangeRecordFirstAndRemarkBlocks (chosen columns)
-//   special-times file (three tables) ... tessilexport_test SpecialTimesHoldThreeTablesUnderOneHeader...
-//   ANSI variant ......................... tessilexport_test AnsiVariantReadsBackLikeUtf8... (iconv)
-//   exchange workbook (.xlsx) ........... tessilexport_test WorkbookHoldsOneSheetPerFile... (openpyxl)
-//   school-authority archive ............ schultraegerexport_test ListArchiveHoldsSixAesMembers... (7z)
-//   school-leaver CSV ................... banexport_test ActiveMarkedStudents... (Python csv)
-//   text export and templates ........... textexport_test, textexportvorlagen_test
-//   mail merge / certificates (.docx) ... serienbrief_test, gszeugnis_test (python-docx)
-//   platform XML ........................ pellago_test WholeDocumentValidatesAndMatchesTheGoldenDocument (xmllint)
-//   platform CSV, SDS ................... lernplattformexporter_test (Python csv, 7z)
-//   grade-module file (.nm3) ............ notenmodul_test, notenmodulimport_test (openssl enc -d)
-//   statistics database ................. statistik_test, statistikschueler_test, statistik_lehrer_test
-//   residence data, photos, workbooks ... weiteredateiexporte_test (Python csv, openpyxl)
-//   Abitur, ZP10, Vantrel, Tovi ......... programme_test
+// The file formats of exchange and exports and the tests that prove them: dateiformate.md.
 
 #include <QFile>
 #include <QJsonArray>
@@ -41,9 +24,10 @@ QList<QStringList> goldenCsvZeilen(const QString &datei)
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
             {QStringLiteral("-c"),
-             QStringLiteral("import csv, json, sys\n"
-                            "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
-                            "    print(json.dumps(list(csv.reader(f, delimiter='|', quoting=csv.QUOTE_NONE))))\n"),
+             QStringLiteral(
+                 "import csv, json, sys\n"
+                 "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                 "    print(json.dumps(list(csv.reader(f, delimiter='|', quoting=csv.QUOTE_NONE))))\n"),
              datei});
     if (!p.waitForFinished(15000) || p.exitCode() != 0) {
         ADD_FAILURE() << p.readAllStandardError().toStdString();
@@ -93,58 +77,117 @@ protected:
     {
         akt = fx().term(2021, 1);
         fx().ownSchool(form, akt);
-        const int jg = fx().insert("EigeneSchule_Jahrgaenge", {"InternKrz", "ASDJahrgang", "Sichtbar", "Sortierung"},
-                                   {"05", "05", "+", 1});
-        const int fk = fx().insert("EigeneSchule_Fachklassen", {"Kennung", "Bezeichnung"}, {"10-01", "Technik"});
+        const int jg =
+            fx().insert("EigeneSchule_Jahrgaenge", {"InternKrz", "ASDJahrgang", "Sichtbar", "Sortierung"},
+                        {"05", "05", "+", 1});
+        const int fk =
+            fx().insert("EigeneSchule_Fachklassen", {"Kennung", "Bezeichnung"}, {"10-01", "Technik"});
         const int klasse = fx().klasse(akt, {"5a", jg});
         const int ein = fx().lehrer(QStringLiteral("EIN"));
         const int zwe = fx().lehrer(QStringLiteral("ZWE"));
         fx().insert("KlassenLehrer", {"Klassen_ID", "Lehrer_ID", "Reihenfolge"}, {klasse, zwe, 2});
         fx().insert("KlassenLehrer", {"Klassen_ID", "Lehrer_ID", "Reihenfolge"}, {klasse, ein, 1});
-        const int fs1 = fx().insert("K_Foerderschwerpunkt", {"Bezeichnung", "StatistikKrz"}, {"Lernen", "LE"});
-        const int fs2 = fx().insert("K_Foerderschwerpunkt", {"Bezeichnung", "StatistikKrz"}, {"Sprache", "SQ"});
+        const int fs1 =
+            fx().insert("K_Foerderschwerpunkt", {"Bezeichnung", "StatistikKrz"}, {"Lernen", "LE"});
+        const int fs2 =
+            fx().insert("K_Foerderschwerpunkt", {"Bezeichnung", "StatistikKrz"}, {"Sprache", "SQ"});
         const int sp = fx().insert("K_Schwerpunkt", {"Bezeichnung"}, {"Naturwissenschaften"});
         fx().insert("K_Schule", {"SchulNr", "Schulnr_SIM", "Name"}, {"654321", "777", "Nachbarschule"});
-        const int adler = fx().insert(
-            "Schueler",
-            {"Name", "Vorname", "Geburtsdatum", "Geschlecht", "Status", "Schuljahresabschnitts_ID", "Klasse",
-             "Jahrgang_ID", "Geloescht"},
-            {"Adler", "Anna", QDate(2010, 3, 5), 4, 2, akt, "5a", jg, "-"});
-        fx().insert("Schueler",
-                    {"Name", "Vorname", "Geburtsdatum", "Geschlecht", "Status", "Schuljahresabschnitts_ID", "Geloescht"},
-                    {"Berg", "Bert", QDate(2011, 1, 2), 3, 2, akt, "-"});
-        const int abschnitt = fx().insert(
-            "SchuelerLernabschnittsdaten",
-            {"Schueler_ID", "Schuljahresabschnitts_ID", "Jahr", "Abschnitt", "WechselNr", "Jahrgang_ID", "Klassen_ID",
-             "ASDSchulgliederung", "OrgFormKrz", "Klassenart", "Fachklasse_ID", "Foerderschwerpunkt_ID",
-             "Foerderschwerpunkt2_ID", "Schwerbehinderung", "SemesterWertung", "Wiederholung", "VersetzungKrz",
-             "AbschlussArt", "Schwerpunkt_ID", "Konferenzdatum", "ZeugnisDatum", "SumFehlStd", "SumFehlStdU",
-             "Abschluss", "Abschluss_B", "Zeugnisart", "FehlstundenGrenzwert", "DatumVon", "DatumBis"},
-            {adler, akt, 2021, 1, 0, jg, klasse, "A02", "1", "PG", fk, fs1, fs2, "+", "+", "-", "V", 2, sp,
-             QDate(2022, 1, 20), QDate(2022, 1, 28), 12, 3, "HA9", "BQ", "HJ", 20, QDate(2021, 8, 1),
-             QDate(2022, 1, 31)});
-        const int d = fx().insert("EigeneSchule_Faecher", {"FachKrz", "Bezeichnung", "Sichtbar", "Sortierung"},
-                                  {"D", "Deutsch", "+", 1});
-        const int m = fx().insert("EigeneSchule_Faecher", {"FachKrz", "Bezeichnung", "Sichtbar", "Sortierung"},
-                                  {"M", "Mathematik", "+", 2});
-        const int kurs = fx().insert("Kurse", {"KurzBez", "Schuljahresabschnitts_ID", "Fach_ID"}, {"D-GK1", akt, d});
+        adler = fx().insert("Schueler",
+                            {"Name", "Vorname", "Geburtsdatum", "Geschlecht", "Status",
+                             "Schuljahresabschnitts_ID", "Klasse", "Jahrgang_ID", "Geloescht"},
+                            {"Adler", "Anna", QDate(2010, 3, 5), 4, 2, akt, "5a", jg, "-"});
+        berg = fx().insert("Schueler",
+                           {"Name", "Vorname", "Geburtsdatum", "Geschlecht", "Status",
+                            "Schuljahresabschnitts_ID", "Geloescht"},
+                           {"Berg", "Bert", QDate(2011, 1, 2), 3, 2, akt, "-"});
+        abschnitt = fx().insert("SchuelerLernabschnittsdaten",
+                                {"Schueler_ID",
+                                 "Schuljahresabschnitts_ID",
+                                 "Jahr",
+                                 "Abschnitt",
+                                 "WechselNr",
+                                 "Jahrgang_ID",
+                                 "Klassen_ID",
+                                 "ASDSchulgliederung",
+                                 "OrgFormKrz",
+                                 "Klassenart",
+                                 "Fachklasse_ID",
+                                 "Foerderschwerpunkt_ID",
+                                 "Foerderschwerpunkt2_ID",
+                                 "Schwerbehinderung",
+                                 "SemesterWertung",
+                                 "Wiederholung",
+                                 "VersetzungKrz",
+                                 "AbschlussArt",
+                                 "Schwerpunkt_ID",
+                                 "Konferenzdatum",
+                                 "ZeugnisDatum",
+                                 "SumFehlStd",
+                                 "SumFehlStdU",
+                                 "Abschluss",
+                                 "Abschluss_B",
+                                 "Zeugnisart",
+                                 "FehlstundenGrenzwert",
+                                 "DatumVon",
+                                 "DatumBis"},
+                                {adler,
+                                 akt,
+                                 2021,
+                                 1,
+                                 0,
+                                 jg,
+                                 klasse,
+                                 "A02",
+                                 "1",
+                                 "PG",
+                                 fk,
+                                 fs1,
+                                 fs2,
+                                 "+",
+                                 "+",
+                                 "-",
+                                 "V",
+                                 2,
+                                 sp,
+                                 QDate(2022, 1, 20),
+                                 QDate(2022, 1, 28),
+                                 12,
+                                 3,
+                                 "HA9",
+                                 "BQ",
+                                 "HJ",
+                                 20,
+                                 QDate(2021, 8, 1),
+                                 QDate(2022, 1, 31)});
+        d = fx().insert("EigeneSchule_Faecher", {"FachKrz", "Bezeichnung", "Sichtbar", "Sortierung"},
+                        {"D", "Deutsch", "+", 1});
+        const int m =
+            fx().insert("EigeneSchule_Faecher", {"FachKrz", "Bezeichnung", "Sichtbar", "Sortierung"},
+                        {"M", "Mathematik", "+", 2});
+        const int kurs =
+            fx().insert("Kurse", {"KurzBez", "Schuljahresabschnitts_ID", "Fach_ID"}, {"D-GK1", akt, d});
         // M first in the table: the grade lines follow the subject, not the row order
-        fx().insert("SchuelerLeistungsdaten", {"Abschnitt_ID", "Fach_ID", "NotenKrz", "Sortierung"}, {abschnitt, m, "3", 1});
-        const int leistung = fx().insert(
-            "SchuelerLeistungsdaten",
-            {"Abschnitt_ID", "Fach_ID", "Fachlehrer_ID", "Kursart", "Kurs_ID", "NotenKrz", "AbiFach", "Wochenstunden",
-             "SchulNr", "Zusatzkraft_ID", "WochenstdZusatzkraft", "FehlStd", "uFehlStd", "Sortierung"},
-            {abschnitt, d, ein, "GK", kurs, "2", "3", 4, 654321, zwe, 2, 4, 1, 2});
+        fx().insert("SchuelerLeistungsdaten", {"Abschnitt_ID", "Fach_ID", "NotenKrz", "Sortierung"},
+                    {abschnitt, m, "3", 1});
+        const int leistung =
+            fx().insert("SchuelerLeistungsdaten",
+                        {"Abschnitt_ID", "Fach_ID", "Fachlehrer_ID", "Kursart", "Kurs_ID", "NotenKrz",
+                         "AbiFach", "Wochenstunden", "SchulNr", "Zusatzkraft_ID", "WochenstdZusatzkraft",
+                         "FehlStd", "uFehlStd", "Sortierung"},
+                        {abschnitt, d, ein, "GK", kurs, "2", "3", 4, 654321, zwe, 2, 4, 1, 2});
         const int test = fx().insert("K_Einzelleistungen", {"Bezeichnung", "Sortierung"}, {"Test", 1});
-        const int arbeit = fx().insert("K_Einzelleistungen", {"Bezeichnung", "Sortierung"}, {"Klassenarbeit", 2});
+        const int arbeit =
+            fx().insert("K_Einzelleistungen", {"Bezeichnung", "Sortierung"}, {"Klassenarbeit", 2});
         fx().insert("SchuelerEinzelleistungen",
                     {"Leistung_ID", "Art_ID", "Datum", "NotenKrz", "Bemerkung", "Lehrer_ID"},
                     {leistung, arbeit, QDate(2021, 10, 4), "2-", "gut", ein});
         fx().insert("SchuelerEinzelleistungen", {"Leistung_ID", "Art_ID", "Datum", "NotenKrz"},
                     {leistung, test, QDate(2021, 9, 15), "3"});
-        fx().insert("SchuelerFehlstunden",
-                    {"Abschnitt_ID", "Datum", "Fach_ID", "VonStd", "BisStd", "FehlStd", "Entschuldigt", "Lehrer_ID"},
-                    {abschnitt, QDate(2021, 9, 14), d, 1, 2, 1.5, "+", ein});
+        fx().insert(
+            "SchuelerFehlstunden",
+            {"Abschnitt_ID", "Datum", "Fach_ID", "VonStd", "BisStd", "FehlStd", "Entschuldigt", "Lehrer_ID"},
+            {abschnitt, QDate(2021, 9, 14), d, 1, 2, 1.5, "+", ein});
     }
 
     bool exportieren(const QString &form,
@@ -168,7 +211,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    int akt = 0;
+    int akt = 0, adler = 0, berg = 0, abschnitt = 0, d = 0;
 };
 
 const QString kAdlerKopf = QStringLiteral("Adler|Anna|05.03.2010|");
@@ -182,8 +225,7 @@ TEST_P(AustauschGolden, TermGradePartialGradeAndAbsenceLinesColumnByColumn)
         QStringList erwartet; // the record lines after the header line, joined with "|"
     };
     // The focus column is filled only for the forms R, SR, BK and SB.
-    const QString abschnittVorne =
-        kAdlerKopf + "2021|1|05|5a|A02|1|PG|10-01|LE|SQ|J|J|N|EIN|V|2|";
+    const QString abschnittVorne = kAdlerKopf + "2021|1|05|5a|A02|1|PG|10-01|LE|SQ|J|J|N|EIN|V|2|";
     const QString abschnittHinten = "|20.01.2022|28.01.2022|12|3|HA9|BQ|HJ|20|01.08.2021|31.01.2022";
     const QList<Fall> faelle = {
         {"GY", "SchuelerLernabschnittsdaten.dat", {abschnittVorne + abschnittHinten}},
@@ -191,10 +233,12 @@ TEST_P(AustauschGolden, TermGradePartialGradeAndAbsenceLinesColumnByColumn)
         {"SB", "SchuelerLernabschnittsdaten.dat", {abschnittVorne + "Naturwissenschaften" + abschnittHinten}},
         {"GY",
          "SchuelerLeistungsdaten.dat",
-         {kAdlerKopf + "2021|1|D|EIN|GK|D-GK1|2|3|4|777|ZWE|2|||4|1", kAdlerKopf + "2021|1|M||||3" + QString(9, u'|')}},
+         {kAdlerKopf + "2021|1|D|EIN|GK|D-GK1|2|3|4|777|ZWE|2|||4|1",
+          kAdlerKopf + "2021|1|M||||3" + QString(9, u'|')}},
         {"GY",
          "SchuelerTeilleistungen.dat",
-         {kAdlerKopf + "2021|1|D|15.09.2021|Test|3||", kAdlerKopf + "2021|1|D|04.10.2021|Klassenarbeit|2-|gut|EIN"}},
+         {kAdlerKopf + "2021|1|D|15.09.2021|Test|3||",
+          kAdlerKopf + "2021|1|D|04.10.2021|Klassenarbeit|2-|gut|EIN"}},
         {"GY", "SchuelerFehlstunden.dat", {kAdlerKopf + "5a|2021|1|14.09.2021|D|1|2|1,5|J|EIN"}},
     };
     QString letzteForm;
@@ -232,37 +276,43 @@ TEST_P(AustauschGolden, SubjectGradeLevelClassTeacherAndCourseLinesColumnByColum
     const int frueher = fx().term(2020, 2);
     fx().ownSchool(QStringLiteral("GY"), akt);
     const int ort = fx().insert("K_Ort", {"PLZ", "Bezeichnung"}, {"12345", "Berg"});
-    const int jg = fx().insert("EigeneSchule_Jahrgaenge",
-                               {"InternKrz", "ASDJahrgang", "SGL", "Sichtbar", "Sortierung"}, {"05", "05", "A02", "+", 2});
+    const int jg =
+        fx().insert("EigeneSchule_Jahrgaenge", {"InternKrz", "ASDJahrgang", "SGL", "Sichtbar", "Sortierung"},
+                    {"05", "05", "A02", "+", 2});
     fx().insert("EigeneSchule_Jahrgaenge", {"InternKrz", "Sichtbar", "Sortierung"}, {"EF", "+", 1});
     fx().insert("EigeneSchule_Jahrgaenge", {"InternKrz", "Sichtbar", "Sortierung"}, {"06", "-", 3});
     const int d = fx().insert("EigeneSchule_Faecher",
                               {"FachKrz", "StatistikKrz", "Bezeichnung", "ZeugnisBez", "UeZeugnisBez",
                                "Unterichtssprache", "Sortierung", "SortierungS2", "Gewichtung", "Sichtbar"},
                               {"D", "D", "Deutsch", "Deutsch (Zeugnis)", "Deutsch Ü", "D", 2, 20, 1, "+"});
-    fx().insert("EigeneSchule_Faecher", {"FachKrz", "Bezeichnung", "Sortierung", "Sichtbar"}, {"M", "Mathe", 1, "+"});
-    fx().insert("EigeneSchule_Faecher", {"FachKrz", "Bezeichnung", "Sortierung", "Sichtbar"}, {"X", "Alt", 3, "-"});
+    fx().insert("EigeneSchule_Faecher", {"FachKrz", "Bezeichnung", "Sortierung", "Sichtbar"},
+                {"M", "Mathe", 1, "+"});
+    fx().insert("EigeneSchule_Faecher", {"FachKrz", "Bezeichnung", "Sortierung", "Sichtbar"},
+                {"X", "Alt", 3, "-"});
     const int fk = fx().insert("EigeneSchule_Fachklassen", {"Kennung", "Bezeichnung"}, {"10-01", "Technik"});
-    const int ein = fx().insert(
-        "K_Lehrer",
-        {"Kuerzel", "LIDKrz", "Anrede", "Titel", "Nachname", "Vorname", "Geschlecht", "Geburtsdatum", "StaatKrz",
-         "Ort_ID", "Strassenname", "HausNr", "Tel", "Handy", "Email", "Statistik", "EMailDienstlich", "Sichtbar"},
-        {"EIN", "EINS", "Frau", "Dr.", "Eins", "Eva", "4", QDate(1980, 2, 3), "DEU", ort, "Hauptstr.", "5", "0123",
-         "0170", "eva@example.org", "+", "eins@schule.example", "+"});
+    const int ein =
+        fx().insert("K_Lehrer",
+                    {"Kuerzel", "LIDKrz", "Anrede", "Titel", "Nachname", "Vorname", "Geschlecht",
+                     "Geburtsdatum", "StaatKrz", "Ort_ID", "Strassenname", "HausNr", "Tel", "Handy", "Email",
+                     "Statistik", "EMailDienstlich", "Sichtbar"},
+                    {"EIN", "EINS", "Frau", "Dr.", "Eins", "Eva", "4", QDate(1980, 2, 3), "DEU", ort,
+                     "Hauptstr.", "5", "0123", "0170", "eva@example.org", "+", "eins@schule.example", "+"});
     fx().insert("LehrerAbschnittsdaten",
-                {"Lehrer_ID", "Schuljahresabschnitts_ID", "Rechtsverhaeltnis", "Beschaeftigungsart", "Einsatzstatus",
-                 "PflichtstdSoll", "StammschulNr"},
+                {"Lehrer_ID", "Schuljahresabschnitts_ID", "Rechtsverhaeltnis", "Beschaeftigungsart",
+                 "Einsatzstatus", "PflichtstdSoll", "StammschulNr"},
                 {ein, akt, "L", "V", "A", 25.5, "123456"});
     // the earlier term's row is not the current one
     fx().insert("LehrerAbschnittsdaten", {"Lehrer_ID", "Schuljahresabschnitts_ID", "Rechtsverhaeltnis"},
                 {ein, frueher, "B"});
-    fx().insert("K_Lehrer", {"Kuerzel", "Nachname", "Geschlecht", "Statistik", "Sichtbar"}, {"ZWE", "Zwei", "3", "-", "+"});
+    fx().insert("K_Lehrer", {"Kuerzel", "Nachname", "Geschlecht", "Statistik", "Sichtbar"},
+                {"ZWE", "Zwei", "3", "-", "+"});
     fx().insert("K_Lehrer", {"Kuerzel", "Nachname", "Sichtbar"}, {"XYZ", "Versteckt", "-"});
     const int k5b = fx().klasse(akt, {"5b", jg});
     const int k5a = fx().klasse(akt, {"5a", jg, "6a", "+", fk, {}, "102"});
     fx().klasse(akt, {"5c", jg, {}, "-"});
     fx().klasse(frueher, {"4a", jg});
-    ASSERT_TRUE(conn().execute(QStringLiteral("update Klassen set OrgFormKrz=?, Klassenart=? where ID=?"), {"1", "PG", k5a}));
+    ASSERT_TRUE(conn().execute(QStringLiteral("update Klassen set OrgFormKrz=?, Klassenart=? where ID=?"),
+                               {"1", "PG", k5a}));
     fx().insert("KlassenLehrer", {"Klassen_ID", "Lehrer_ID", "Reihenfolge"}, {k5a, ein, 1});
     fx().insert("Kurse",
                 {"KurzBez", "Schuljahresabschnitts_ID", "Jahrgang_ID", "Fach_ID", "KursartAllg", "WochenStd",
@@ -282,8 +332,29 @@ TEST_P(AustauschGolden, SubjectGradeLevelClassTeacherAndCourseLinesColumnByColum
          {{"5a", "5a", "Klasse 5a", "05", "6a", "EIN", "1", "PG", "102", "10-01", "2021", "1"},
           zeile(12, {{1, "5b"}, {2, "5b"}, {3, "Klasse 5b"}, {4, "05"}, {11, "2021"}, {12, "1"}})}},
         {"Lehrkraefte.dat",
-         {{"EIN", "EINS", "Frau", "Dr.", "Eins", "Eva", "w", "03.02.1980", "DEU", "12345", "Berg", "Hauptstr. 5",
-           "0123", "0170", "eva@example.org", "L", "V", "A", "25,5", "", "J", "123456", "eins@schule.example"},
+         {{"EIN",
+           "EINS",
+           "Frau",
+           "Dr.",
+           "Eins",
+           "Eva",
+           "w",
+           "03.02.1980",
+           "DEU",
+           "12345",
+           "Berg",
+           "Hauptstr. 5",
+           "0123",
+           "0170",
+           "eva@example.org",
+           "L",
+           "V",
+           "A",
+           "25,5",
+           "",
+           "J",
+           "123456",
+           "eins@schule.example"},
           zeile(23, {{1, "ZWE"}, {5, "Zwei"}, {7, "m"}, {21, "N"}})}},
         {"Kurse.dat",
          {zeile(12, {{1, "M-LK"}, {3, "2021"}, {4, "1"}}),
@@ -310,8 +381,8 @@ TEST_P(AustauschGolden, BaseDataGuardianAndTelephoneLinesColumnByColumn)
     fx().ownSchool(QStringLiteral("GY"), akt);
     const int ort = fx().insert("K_Ort", {"PLZ", "Bezeichnung"}, {"12345", "Berg"});
     const int ortsteil = fx().insert("K_Ortsteil", {"Bezeichnung", "Ort_ID"}, {"Unterberg", ort});
-    const int jg = fx().insert("EigeneSchule_Jahrgaenge", {"InternKrz", "ASDJahrgang", "Sichtbar", "Sortierung"},
-                               {"05", "05", "+", 1});
+    const int jg = fx().insert("EigeneSchule_Jahrgaenge",
+                               {"InternKrz", "ASDJahrgang", "Sichtbar", "Sortierung"}, {"05", "05", "+", 1});
     const int fk = fx().insert("EigeneSchule_Fachklassen", {"Kennung", "Bezeichnung"}, {"10-01", "Technik"});
     const int klasse = fx().klasse(akt, {"5a", jg});
     const int fs1 = fx().insert("K_Foerderschwerpunkt", {"Bezeichnung", "StatistikKrz"}, {"Lernen", "LE"});
@@ -319,22 +390,100 @@ TEST_P(AustauschGolden, BaseDataGuardianAndTelephoneLinesColumnByColumn)
     const int rel = fx().insert("K_Religion", {"Bezeichnung", "StatistikKrz"}, {"evangelisch", "ER"});
     fx().insert("K_Schule", {"SchulNr", "Schulnr_SIM", "Name"}, {"654321", "777", "Nachbarschule"});
     fx().insert("K_Schule", {"SchulNr", "Schulnr_SIM", "Name"}, {"555555", "888", "Grundschule"});
-    const int adler = fx().insert(
-        "Schueler",
-        {"Name", "Vorname", "Geburtsdatum", "Geschlecht", "Status", "Schuljahresabschnitts_ID", "Geloescht", "Ort_ID",
-         "Strassenname", "HausNr", "Aussiedler", "StaatKrz", "Religion_ID", "Aufnahmedatum", "Religionsabmeldung",
-         "Religionsanmeldung", "SchulpflichtErf", "ExterneSchulNr", "VerpflichtungSprachfoerderkurs",
-         "TeilnahmeSprachfoerderkurs", "Einschulungsjahr", "Uebergangsempfehlung_JG5", "JahrWechsel_SI",
-         "ErsteSchulform_SI", "JahrWechsel_SII", "LSSchulNr", "LSSchulform", "LSSchulformSIM", "LSSchulEntlassDatum",
-         "LSJahrgang", "LSVersetzung", "LSRefPaed", "LSSGL", "LSFachklKennung", "LSEntlassArt", "Entlassart",
-         "SchulwechselNr", "JahrZuzug", "GeburtslandSchueler", "GeburtslandMutter", "GeburtslandVater",
-         "VerkehrsspracheFamilie", "DauerKindergartenbesuch", "EndeEingliederung", "EndeAnschlussfoerderung"},
-        {"Adler", "Anna", QDate(2010, 3, 5), 4, 2, akt, "-", ort, "Hauptstr.", "7", "-", "DEU", rel,
-         QDate(2020, 8, 1), QDate(2021, 2, 1), QDate(2021, 9, 1), "+", "654321", "+", "-", 2016, "G", 2020, "GY",
-         2026, "555555", "GS", "G", QDate(2020, 7, 15), "04", "V", "M", "A00", "FK", "0A", "A1", "654321", 2015,
-         "DEU", "POL", "TUR", "deu", "2", QDate(2021, 6, 30), QDate(2022, 6, 30)});
+    const int adler = fx().insert("Schueler",
+                                  {"Name",
+                                   "Vorname",
+                                   "Geburtsdatum",
+                                   "Geschlecht",
+                                   "Status",
+                                   "Schuljahresabschnitts_ID",
+                                   "Geloescht",
+                                   "Ort_ID",
+                                   "Strassenname",
+                                   "HausNr",
+                                   "Aussiedler",
+                                   "StaatKrz",
+                                   "Religion_ID",
+                                   "Aufnahmedatum",
+                                   "Religionsabmeldung",
+                                   "Religionsanmeldung",
+                                   "SchulpflichtErf",
+                                   "ExterneSchulNr",
+                                   "VerpflichtungSprachfoerderkurs",
+                                   "TeilnahmeSprachfoerderkurs",
+                                   "Einschulungsjahr",
+                                   "Uebergangsempfehlung_JG5",
+                                   "JahrWechsel_SI",
+                                   "ErsteSchulform_SI",
+                                   "JahrWechsel_SII",
+                                   "LSSchulNr",
+                                   "LSSchulform",
+                                   "LSSchulformSIM",
+                                   "LSSchulEntlassDatum",
+                                   "LSJahrgang",
+                                   "LSVersetzung",
+                                   "LSRefPaed",
+                                   "LSSGL",
+                                   "LSFachklKennung",
+                                   "LSEntlassArt",
+                                   "Entlassart",
+                                   "SchulwechselNr",
+                                   "JahrZuzug",
+                                   "GeburtslandSchueler",
+                                   "GeburtslandMutter",
+                                   "GeburtslandVater",
+                                   "VerkehrsspracheFamilie",
+                                   "DauerKindergartenbesuch",
+                                   "EndeEingliederung",
+                                   "EndeAnschlussfoerderung"},
+                                  {"Adler",
+                                   "Anna",
+                                   QDate(2010, 3, 5),
+                                   4,
+                                   2,
+                                   akt,
+                                   "-",
+                                   ort,
+                                   "Hauptstr.",
+                                   "7",
+                                   "-",
+                                   "DEU",
+                                   rel,
+                                   QDate(2020, 8, 1),
+                                   QDate(2021, 2, 1),
+                                   QDate(2021, 9, 1),
+                                   "+",
+                                   "654321",
+                                   "+",
+                                   "-",
+                                   2016,
+                                   "G",
+                                   2020,
+                                   "GY",
+                                   2026,
+                                   "555555",
+                                   "GS",
+                                   "G",
+                                   QDate(2020, 7, 15),
+                                   "04",
+                                   "V",
+                                   "M",
+                                   "A00",
+                                   "FK",
+                                   "0A",
+                                   "A1",
+                                   "654321",
+                                   2015,
+                                   "DEU",
+                                   "POL",
+                                   "TUR",
+                                   "deu",
+                                   "2",
+                                   QDate(2021, 6, 30),
+                                   QDate(2022, 6, 30)});
     const int berg = fx().insert(
-        "Schueler", {"Name", "Vorname", "Geburtsdatum", "Geschlecht", "Status", "Schuljahresabschnitts_ID", "Geloescht"},
+        "Schueler",
+        {"Name", "Vorname", "Geburtsdatum", "Geschlecht", "Status", "Schuljahresabschnitts_ID", "Geloescht"},
         {"Berg", "Bert", QDate(2011, 1, 2), 3, 2, akt, "-"});
     fx().insert("SchuelerLernabschnittsdaten",
                 {"Schueler_ID", "Schuljahresabschnitts_ID", "Jahr", "Abschnitt", "WechselNr", "Jahrgang_ID",
@@ -345,43 +494,82 @@ TEST_P(AustauschGolden, BaseDataGuardianAndTelephoneLinesColumnByColumn)
     const int fahrt = fx().insert("K_FahrschuelerArt", {"Bezeichnung"}, {"Bus"});
     const int halt = fx().insert("K_Haltestelle", {"Bezeichnung"}, {"Markt"});
     ASSERT_TRUE(conn().execute(
-        QStringLiteral("update Schueler set Zusatz=?, Geburtsname=?, Geburtsort=?, Ortsteil_ID=?, Telefon=?, EMail=?, "
-                       "StaatKrz2=?, IDext=?, Sportbefreiung_ID=?, Fahrschueler_ID=?, Haltestelle_ID=?, "
-                       "EinschulungsartASD=?, Entlassdatum=?, Entlassjahrgang_ID=?, Schulwechseldatum=?, BKAZVO=?, "
-                       "BeginnBildungsgang=?, AnmeldeDatum=?, Bafoeg=?, EPJahre=?, Fax=?, Ausweisnummer=?, "
-                       "SchulEmail=?, MasernImpfnachweis=?, SrcID=? where ID=?"),
-        {"von", "Alt", "Tal", ortsteil, "0123", "anna@example.org", "POL", "X-1", sport, fahrt, halt, "1",
-         QDate(2022, 7, 1), jg, QDate(2022, 6, 30), 3, QDate(2020, 8, 1), QDate(2020, 2, 1), "+", 2, "0171", "A123",
-         "anna@schule.example", "-", 41, adler}));
+        QStringLiteral(
+            "update Schueler set Zusatz=?, Geburtsname=?, Geburtsort=?, Ortsteil_ID=?, Telefon=?, EMail=?, "
+            "StaatKrz2=?, IDext=?, Sportbefreiung_ID=?, Fahrschueler_ID=?, Haltestelle_ID=?, "
+            "EinschulungsartASD=?, Entlassdatum=?, Entlassjahrgang_ID=?, Schulwechseldatum=?, BKAZVO=?, "
+            "BeginnBildungsgang=?, AnmeldeDatum=?, Bafoeg=?, EPJahre=?, Fax=?, Ausweisnummer=?, "
+            "SchulEmail=?, MasernImpfnachweis=?, SrcID=? where ID=?"),
+        {"von",
+         "Alt",
+         "Tal",
+         ortsteil,
+         "0123",
+         "anna@example.org",
+         "POL",
+         "X-1",
+         sport,
+         fahrt,
+         halt,
+         "1",
+         QDate(2022, 7, 1),
+         jg,
+         QDate(2022, 6, 30),
+         3,
+         QDate(2020, 8, 1),
+         QDate(2020, 2, 1),
+         "+",
+         2,
+         "0171",
+         "A123",
+         "anna@schule.example",
+         "-",
+         41,
+         adler}));
     const int mutter = fx().insert("K_ErzieherArt", {"Bezeichnung"}, {"Mutter"});
     const int festnetz = fx().insert("K_TelefonArt", {"Bezeichnung"}, {"Festnetz"});
     // Berg's rows first in the tables: the files follow the students' names, then the order
     fx().insert("SchuelerErzAdr", {"Schueler_ID", "Name1", "Sortierung"}, {berg, "Berg", 1});
-    fx().insert("SchuelerErzAdr", {"Schueler_ID", "Name1", "ErzAnschreiben", "Sortierung"}, {adler, "Adler", "-", 2});
+    fx().insert("SchuelerErzAdr", {"Schueler_ID", "Name1", "ErzAnschreiben", "Sortierung"},
+                {adler, "Adler", "-", 2});
     fx().insert("SchuelerErzAdr",
-                {"Schueler_ID", "ErzieherArt_ID", "Anrede1", "Titel1", "Name1", "Vorname1", "Anrede2", "Name2",
-                 "Vorname2", "ErzStrassenname", "ErzHausNr", "ErzOrt_ID", "ErzOrtsteil_ID", "ErzEMail",
-                 "ErzAnschreiben", "ErzEmail2", "Sortierung"},
-                {adler, mutter, "Frau", "Dr.", "Adler", "Ute", "Herr", "Adler", "Max", "Hauptstr.", "7", ort, ortsteil,
-                 "ute@example.org", "+", "max@example.org", 1});
+                {"Schueler_ID", "ErzieherArt_ID", "Anrede1", "Titel1", "Name1", "Vorname1", "Anrede2",
+                 "Name2", "Vorname2", "ErzStrassenname", "ErzHausNr", "ErzOrt_ID", "ErzOrtsteil_ID",
+                 "ErzEMail", "ErzAnschreiben", "ErzEmail2", "Sortierung"},
+                {adler, mutter, "Frau", "Dr.", "Adler", "Ute", "Herr", "Adler", "Max", "Hauptstr.", "7", ort,
+                 ortsteil, "ute@example.org", "+", "max@example.org", 1});
     fx().insert("SchuelerTelefone", {"Schueler_ID", "Telefonnummer"}, {berg, "0170"});
-    fx().insert("SchuelerTelefone", {"Schueler_ID", "Telefonnummer", "TelefonArt_ID"}, {adler, "0123 456", festnetz});
+    fx().insert("SchuelerTelefone", {"Schueler_ID", "Telefonnummer", "TelefonArt_ID"},
+                {adler, "0123 456", festnetz});
 
-    ASSERT_TRUE(exportieren(QStringLiteral("GY"), {ieSchuelerBasisdaten, ieSchuelerZusatzdaten, ieSchuelerErzieher, ieSchuelerTelefone}));
+    ASSERT_TRUE(exportieren(QStringLiteral("GY"), {ieSchuelerBasisdaten, ieSchuelerZusatzdaten,
+                                                   ieSchuelerErzieher, ieSchuelerTelefone}));
     const QStringList adlerBasis = {
-        "Adler", "Anna", "05.03.2010", "w", "2", "12345", "Berg", "Hauptstr. 7", "N", "DEU", "evangelisch", "ER",
-        "01.08.2020", "01.02.2021", "01.09.2021", "J", "M", "777", "2021", "1", "05", "5a", "A02", "1", "PG", "10-01",
-        "", "J", "N", "2016", "G", "2020", "GY", "2026", "LE", "SQ", "J", "N", "888", "GS", "G", "15.07.2020", "04",
-        "V", "M", "A00", "FK", "0A", "A1", "777", "2015", "DEU", "POL", "TUR", "deu", "2", "30.06.2021",
-        "30.06.2022"};
+        "Adler",       "Anna",      "05.03.2010", "w",           "2",     "12345",      "Berg",
+        "Hauptstr. 7", "N",         "DEU",        "evangelisch", "ER",    "01.08.2020", "01.02.2021",
+        "01.09.2021",  "J",         "M",          "777",         "2021",  "1",          "05",
+        "5a",          "A02",       "1",          "PG",          "10-01", "",           "J",
+        "N",           "2016",      "G",          "2020",        "GY",    "2026",       "LE",
+        "SQ",          "J",         "N",          "888",         "GS",    "G",          "15.07.2020",
+        "04",          "V",         "M",          "A00",         "FK",    "0A",         "A1",
+        "777",         "2015",      "DEU",        "POL",         "TUR",   "deu",        "2",
+        "30.06.2021",  "30.06.2022"};
     const QMap<QString, QList<QStringList>> erwartet = {
         {"SchuelerBasisdaten.dat",
          {adlerBasis,
-          zeile(58, {{1, "Berg"}, {2, "Bert"}, {3, "02.01.2011"}, {4, "m"}, {5, "2"}, {19, "2021"}, {20, "1"}})}},
+          zeile(58,
+                {{1, "Berg"}, {2, "Bert"}, {3, "02.01.2011"}, {4, "m"}, {5, "2"}, {19, "2021"}, {20, "1"}})}},
         {"SchuelerZusatzdaten.dat",
-         {{"Adler", "Anna", "05.03.2010", "von", "Alt", "Tal", "Unterberg", "0123", "anna@example.org", "POL", "X-1",
-           "ganz", "Bus", "Markt", "1", "01.07.2022", "05", "30.06.2022", "", "3", "01.08.2020", "01.02.2020", "J",
-           "2", "0171", "A123", "anna@schule.example", "N", "41"},
+         {{"Adler",      "Anna",  "05.03.2010",
+           "von",        "Alt",   "Tal",
+           "Unterberg",  "0123",  "anna@example.org",
+           "POL",        "X-1",   "ganz",
+           "Bus",        "Markt", "1",
+           "01.07.2022", "05",    "30.06.2022",
+           "",           "3",     "01.08.2020",
+           "01.02.2020", "J",     "2",
+           "0171",       "A123",  "anna@schule.example",
+           "N",          "41"},
           zeile(29, {{1, "Berg"}, {2, "Bert"}, {3, "02.01.2011"}})}},
         {"SchuelerErzieher.dat",
          {{"Adler", "Anna", "05.03.2010", "Mutter", "Frau", "Dr.", "Adler", "Ute", "Herr", "", "Adler", "Max",
@@ -389,7 +577,8 @@ TEST_P(AustauschGolden, BaseDataGuardianAndTelephoneLinesColumnByColumn)
           zeile(19, {{1, "Adler"}, {2, "Anna"}, {3, "05.03.2010"}, {7, "Adler"}, {18, "N"}}),
           zeile(19, {{1, "Berg"}, {2, "Bert"}, {3, "02.01.2011"}, {7, "Berg"}})}},
         {"SchuelerTelefonnummern.dat",
-         {{"Adler", "Anna", "05.03.2010", "0123 456", "Festnetz"}, {"Berg", "Bert", "02.01.2011", "0170", ""}}},
+         {{"Adler", "Anna", "05.03.2010", "0123 456", "Festnetz"},
+          {"Berg", "Bert", "02.01.2011", "0170", ""}}},
     };
     for (auto it = erwartet.cbegin(); it != erwartet.cend(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
@@ -410,13 +599,13 @@ TEST_P(AustauschGolden, AddressContactGroupAndMemberLinesColumnByColumn)
     fx().ownSchool(QStringLiteral("GY"), akt);
     const int ort = fx().insert("K_Ort", {"PLZ", "Bezeichnung"}, {"12345", "Berg"});
     const int art = fx().insert("K_Adressart", {"Bezeichnung"}, {"Betrieb"});
-    const int a1 = fx().insert(
-        "K_AllgAdresse",
-        {"AdressArt_ID", "AllgAdrName1", "AllgAdrName2", "AllgAdrStrassenname", "AllgAdrHausNr", "AllgAdrOrt_ID",
-         "AllgAdrTelefon1", "AllgAdrTelefon2", "AllgAdrFax", "AllgAdrEmail", "AllgAdrBranche", "AllgAdrBemerkungen",
-         "ExtID"},
-        {art, "Bäckerei Korn", "GmbH", "Mühlenweg", "2", ort, "0251 1", "0251 2", "0251 3", "info@korn.example",
-         "Handwerk", "Zeile1\r\nZeile2", 77});
+    const int a1 =
+        fx().insert("K_AllgAdresse",
+                    {"AdressArt_ID", "AllgAdrName1", "AllgAdrName2", "AllgAdrStrassenname", "AllgAdrHausNr",
+                     "AllgAdrOrt_ID", "AllgAdrTelefon1", "AllgAdrTelefon2", "AllgAdrFax", "AllgAdrEmail",
+                     "AllgAdrBranche", "AllgAdrBemerkungen", "ExtID"},
+                    {art, "Bäckerei Korn", "GmbH", "Mühlenweg", "2", ort, "0251 1", "0251 2", "0251 3",
+                     "info@korn.example", "Handwerk", "Zeile1\r\nZeile2", 77});
     const int a2 = fx().insert("K_AllgAdresse", {"AllgAdrName1", "Sichtbar"}, {"Zweite", "-"});
     fx().insert("AllgAdrAnsprechpartner", {"Adresse_ID", "Name"}, {a2, "Zweiter"});
     fx().insert("AllgAdrAnsprechpartner",
@@ -428,13 +617,14 @@ TEST_P(AustauschGolden, AddressContactGroupAndMemberLinesColumnByColumn)
     const int chor = fx().insert("Personengruppen", {"Gruppenname", "XMLExport"}, {"AG Chor", "-"});
     fx().insert("Personengruppen_Personen", {"Gruppe_ID", "PersonName"}, {chor, "Chorleiter"});
     fx().insert("Personengruppen_Personen",
-                {"Gruppe_ID", "PersonArt", "PersonName", "PersonVorname", "PersonNr", "PersonAnrede", "PersonAkadGrad",
-                 "PersonPLZ", "PersonOrt", "PersonStrassenname", "PersonHausNr", "PersonTelefon", "PersonMobil",
-                 "PersonEmail", "Bemerkung", "Zusatzinfo", "Sortierung"},
-                {eltern, "E", "Adler", "Ute", 5, "Frau", "Dr.", "12345", "Berg", "Hauptstr.", "7", "0123", "0170",
-                 "ute@example.org", "Vorsitz", "seit 2020", 1});
+                {"Gruppe_ID", "PersonArt", "PersonName", "PersonVorname", "PersonNr", "PersonAnrede",
+                 "PersonAkadGrad", "PersonPLZ", "PersonOrt", "PersonStrassenname", "PersonHausNr",
+                 "PersonTelefon", "PersonMobil", "PersonEmail", "Bemerkung", "Zusatzinfo", "Sortierung"},
+                {eltern, "E", "Adler", "Ute", 5, "Frau", "Dr.", "12345", "Berg", "Hauptstr.", "7", "0123",
+                 "0170", "ute@example.org", "Vorsitz", "seit 2020", 1});
 
-    ASSERT_TRUE(exportieren(QStringLiteral("GY"), {ieBetriebe, iePersonengruppen, iePersonengruppenPersonen}));
+    ASSERT_TRUE(
+        exportieren(QStringLiteral("GY"), {ieBetriebe, iePersonengruppen, iePersonengruppenPersonen}));
     const QString id1 = QString::number(a1), id2 = QString::number(a2);
     const QMap<QString, QList<QStringList>> erwartet = {
         {"Adressen.dat",
@@ -445,10 +635,11 @@ TEST_P(AustauschGolden, AddressContactGroupAndMemberLinesColumnByColumn)
          {{"Korn", "Karl", "Herr", "Dr.", "0251 9", "karl@korn.example", "Ausbildung", id1, "77"},
           zeile(9, {{1, "Zweiter"}, {8, id2}})}},
         {"Personengruppen.dat",
-         {zeile(5, {{1, "AG Chor"}, {5, "N"}}), {"Eltern 5a", "Pflegschaft", "eltern@schule.example", "E", "J"}}},
+         {zeile(5, {{1, "AG Chor"}, {5, "N"}}),
+          {"Eltern 5a", "Pflegschaft", "eltern@schule.example", "E", "J"}}},
         {"Personengruppen_Personen.dat",
-         {{"Eltern 5a", "E", "Adler", "Ute", "5", "Frau", "Dr.", "12345", "Berg", "Hauptstr.", "7", "0123", "0170",
-           "ute@example.org", "Vorsitz", "seit 2020", "1"},
+         {{"Eltern 5a", "E", "Adler", "Ute", "5", "Frau", "Dr.", "12345", "Berg", "Hauptstr.", "7", "0123",
+           "0170", "ute@example.org", "Vorsitz", "seit 2020", "1"},
           zeile(17, {{1, "AG Chor"}, {3, "Chorleiter"}})}},
     };
     for (auto it = erwartet.cbegin(); it != erwartet.cend(); ++it) {
@@ -459,6 +650,61 @@ TEST_P(AustauschGolden, AddressContactGroupAndMemberLinesColumnByColumn)
         ASSERT_EQ(zeilen.size(), it.value().size() + 1);
         EXPECT_EQ(lesbar(zeilen.mid(1)), lesbar(it.value()));
     }
+}
+
+// The smaller student kinds and two remark files, whose blocks are compared byte by byte.
+TEST_P(AustauschGolden, FeatureLanguageConsentAllocationAndRemarkFiles)
+{
+    schule(QStringLiteral("GY"));
+    fx().insert("SchuelerMerkmale", {"Schueler_ID", "Kurztext"}, {berg, "X"});
+    fx().insert("SchuelerMerkmale", {"Schueler_ID", "Kurztext"}, {adler, "LRS"});
+    fx().insert("SchuelerMerkmale", {"Schueler_ID", "Kurztext"}, {adler, "AO"});
+    fx().insert("SchuelerSprachenfolge", {"Schueler_ID", "Sprache", "ReihenfolgeNr"}, {adler, "F", 2});
+    fx().insert(
+        "SchuelerSprachenfolge",
+        {"Schueler_ID", "Sprache", "ReihenfolgeNr", "ASDJahrgangVon", "AbschnittVon", "Referenzniveau"},
+        {adler, "E", 1, "05", 1, "B1"});
+    const int foto = fx().insert("K_Datenschutz", {"Bezeichnung"}, {"Foto"});
+    fx().insert("SchuelerDatenschutz", {"Schueler_ID", "Datenschutz_ID", "Status", "Abgefragt"},
+                {berg, foto, "-", 0});
+    fx().insert("SchuelerDatenschutz", {"Schueler_ID", "Datenschutz_ID", "Status", "Abgefragt"},
+                {adler, foto, "+", 1});
+    fx().insert("SchuelerZuweisungen", {"Abschnitt_ID", "Fach_ID", "Kursart"}, {abschnitt, d, "GK"});
+    const int gespraech = fx().insert("K_Vermerkart", {"Bezeichnung"}, {"Gespräch"});
+    fx().insert("SchuelerVermerke", {"Schueler_ID", "VermerkArt_ID", "Datum", "Bemerkung"},
+                {berg, gespraech, QDate(2021, 10, 1), " \r\n "});
+    fx().insert("SchuelerVermerke", {"Schueler_ID", "VermerkArt_ID", "Datum", "Bemerkung"},
+                {adler, gespraech, QDate(2021, 11, 2), "Eltern\r\nangerufen"});
+    ASSERT_TRUE(
+        conn().execute(QStringLiteral("update SchuelerLernabschnittsdaten set ZeugnisBem=? where ID=?"),
+                       {"Versetzt.", abschnitt}));
+
+    ASSERT_TRUE(exportieren(QStringLiteral("GY"),
+                            {ieSchuelerMerkmale, ieSchuelerSprachenfolgen, ieSchuelerDSGVOEinwilligung,
+                             ieSchuelerZuweisungen, ieSchuelerVermerke, ieSchuelerZeugnisBem}));
+    const QStringList a = {"Adler", "Anna", "05.03.2010"}, b = {"Berg", "Bert", "02.01.2011"};
+    const QMap<QString, QList<QStringList>> erwartet = {
+        {"SchuelerMerkmale.dat", {a + QStringList{"AO"}, a + QStringList{"LRS"}, b + QStringList{"X"}}},
+        {"SchuelerSprachenfolgen.dat",
+         {a + QStringList{"E", "1", "05", "1", "", "", "B1"},
+          zeile(10, {{1, "Adler"}, {2, "Anna"}, {3, "05.03.2010"}, {4, "F"}, {5, "2"}})}},
+        {"SchuelerDatenschutz.dat", {a + QStringList{"Foto", "J", "J"}, b + QStringList{"Foto", "N", "N"}}},
+        {"SchuelerZuweisungen.dat", {a + QStringList{"2021", "1", "D", "GK"}}},
+    };
+    for (auto it = erwartet.cbegin(); it != erwartet.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const QList<QStringList> zeilen = goldenCsvZeilen(dir.filePath(it.key()));
+        ASSERT_EQ(zeilen.size(), it.value().size() + 1);
+        EXPECT_EQ(lesbar(zeilen.mid(1)), lesbar(it.value()));
+    }
+    // a blank remark gives no key line; the text keeps its own line breaks between the tag lines
+    EXPECT_EQ(rohLesen(dir.filePath("SchuelerVermerke.dat")).toStdString(),
+              std::string("\xEF\xBB\xBFNachname|Vorname|Geburtsdatum|Vermerkart|Datum\r\n"
+                          "Adler|Anna|05.03.2010|Gespr\xC3\xA4"
+                          "ch|02.11.2021\r\n<V>\r\nEltern\r\nangerufen\r\n</V>\r\n"));
+    EXPECT_EQ(rohLesen(dir.filePath("SchuelerZeugnisBemerkungen.dat")).toStdString(),
+              std::string("\xEF\xBB\xBFNachname|Vorname|Geburtsdatum|Jahr|Abschnitt\r\n"
+                          "Adler|Anna|05.03.2010|2021|1\r\n<V>\r\nVersetzt.\r\n</V>\r\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, AustauschGolden,
