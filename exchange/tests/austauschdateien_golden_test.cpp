@@ -269,7 +269,7 @@ TEST_P(AustauschGolden, TermGradePartialGradeAndAbsenceLinesColumnByColumn)
 }
 
 // The school's own kinds: visible rows only, in their order, with the current term's classes and
-// teacher data and the export's term list for the courses.
+// teacher data and the export's term list for the courses and their extra teachers.
 TEST_P(AustauschGolden, SubjectGradeLevelClassTeacherAndCourseLinesColumnByColumn)
 {
     akt = fx().term(2021, 1);
@@ -304,9 +304,17 @@ TEST_P(AustauschGolden, SubjectGradeLevelClassTeacherAndCourseLinesColumnByColum
     // the earlier term's row is not the current one
     fx().insert("LehrerAbschnittsdaten", {"Lehrer_ID", "Schuljahresabschnitts_ID", "Rechtsverhaeltnis"},
                 {ein, frueher, "B"});
-    fx().insert("K_Lehrer", {"Kuerzel", "Nachname", "Geschlecht", "Statistik", "Sichtbar"},
-                {"ZWE", "Zwei", "3", "-", "+"});
-    fx().insert("K_Lehrer", {"Kuerzel", "Nachname", "Sichtbar"}, {"XYZ", "Versteckt", "-"});
+    const int zwe = fx().insert("K_Lehrer", {"Kuerzel", "Nachname", "Geschlecht", "Statistik", "Sichtbar"},
+                                {"ZWE", "Zwei", "3", "-", "+"});
+    const int xyz = fx().insert("K_Lehrer", {"Kuerzel", "Nachname", "Sichtbar"}, {"XYZ", "Versteckt", "-"});
+    // qualifications: ZWE's row first in the table, the hidden teacher's left out
+    fx().insert("LehrerLehramt", {"Lehrer_ID", "LehramtKrz"}, {zwe, "L3"});
+    fx().insert("LehrerLehramt", {"Lehrer_ID", "LehramtKrz", "LehramtAnerkennungKrz"}, {ein, "L2", "1"});
+    fx().insert("LehrerLehramt", {"Lehrer_ID", "LehramtKrz"}, {xyz, "L9"});
+    fx().insert("LehrerLehramtFachr", {"Lehrer_ID", "FachrKrz", "FachrAnerkennungKrz"}, {ein, "FR1", "2"});
+    fx().insert("LehrerLehramtLehrbef", {"Lehrer_ID", "LehrbefKrz", "LehrbefAnerkennungKrz"},
+                {zwe, "D", "3"});
+    fx().insert("EigeneSchule_Merkmale", {"Kurztext", "Langtext"}, {"GTS", "Ganztag"});
     const int k5b = fx().klasse(akt, {"5b", jg});
     const int k5a = fx().klasse(akt, {"5a", jg, "6a", "+", fk, {}, "102"});
     fx().klasse(akt, {"5c", jg, {}, "-"});
@@ -314,15 +322,20 @@ TEST_P(AustauschGolden, SubjectGradeLevelClassTeacherAndCourseLinesColumnByColum
     ASSERT_TRUE(conn().execute(QStringLiteral("update Klassen set OrgFormKrz=?, Klassenart=? where ID=?"),
                                {"1", "PG", k5a}));
     fx().insert("KlassenLehrer", {"Klassen_ID", "Lehrer_ID", "Reihenfolge"}, {k5a, ein, 1});
-    fx().insert("Kurse",
-                {"KurzBez", "Schuljahresabschnitts_ID", "Jahrgang_ID", "Fach_ID", "KursartAllg", "WochenStd",
-                 "WochenstdKL", "Lehrer_ID", "SchulNr", "Sortierung"},
-                {"D-GK1", akt, jg, d, "GK", 3, 1.5, ein, 654321, 2});
+    const int dgk =
+        fx().insert("Kurse",
+                    {"KurzBez", "Schuljahresabschnitts_ID", "Jahrgang_ID", "Fach_ID", "KursartAllg",
+                     "WochenStd", "WochenstdKL", "Lehrer_ID", "SchulNr", "Sortierung"},
+                    {"D-GK1", akt, jg, d, "GK", 3, 1.5, ein, 654321, 2});
     fx().insert("Kurse", {"KurzBez", "Schuljahresabschnitts_ID", "Sortierung"}, {"M-LK", akt, 1});
-    fx().insert("Kurse", {"KurzBez", "Schuljahresabschnitts_ID", "Sortierung"}, {"Alt", frueher, 0});
+    const int alt =
+        fx().insert("Kurse", {"KurzBez", "Schuljahresabschnitts_ID", "Sortierung"}, {"Alt", frueher, 0});
+    fx().insert("KursLehrer", {"Kurs_ID", "Lehrer_ID", "Anteil"}, {dgk, zwe, 1.5});
+    fx().insert("KursLehrer", {"Kurs_ID", "Lehrer_ID", "Anteil"}, {alt, ein, 1});
     (void)k5b;
 
-    ASSERT_TRUE(exportieren(QStringLiteral("GY"), {ieFaecher, ieJahrgaenge, ieKlassen, ieLehrer, ieKurse}));
+    ASSERT_TRUE(exportieren(QStringLiteral("GY"), {ieSchuleMerkmale, ieFaecher, ieJahrgaenge, ieKlassen,
+                                                   ieLehrer, ieKurse, ieKursLehrer}));
     const QMap<QString, QList<QStringList>> erwartet = {
         {"Faecher.dat",
          {zeile(9, {{1, "M"}, {3, "Mathe"}, {7, "1"}}),
@@ -356,6 +369,11 @@ TEST_P(AustauschGolden, SubjectGradeLevelClassTeacherAndCourseLinesColumnByColum
            "123456",
            "eins@schule.example"},
           zeile(23, {{1, "ZWE"}, {5, "Zwei"}, {7, "m"}, {21, "N"}})}},
+        {"SchuleMerkmale.dat", {{"GTS"}}},
+        {"LehrkraefteLehraemter.dat", {{"EIN", "L2", "1"}, {"ZWE", "L3", ""}}},
+        {"LehrkraefteFachrichtungen.dat", {{"EIN", "FR1", "2"}}},
+        {"LehrkraefteLehrbefaehigungen.dat", {{"ZWE", "D", "3"}}},
+        {"KurseLehrkraefte.dat", {{"D-GK1", "2021", "1", "ZWE", "1,5", "05"}}},
         {"Kurse.dat",
          {zeile(12, {{1, "M-LK"}, {3, "2021"}, {4, "1"}}),
           {"D-GK1", "", "2021", "1", "05", "D", "GK", "3", "1,5", "EIN", "", "654321"}}},
