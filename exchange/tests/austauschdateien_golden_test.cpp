@@ -725,6 +725,100 @@ TEST_P(AustauschGolden, FeatureLanguageConsentAllocationAndRemarkFiles)
                           "Adler|Anna|05.03.2010|2021|1\r\n<V>\r\nVersetzt.\r\n</V>\r\n"));
 }
 
+// Company links, previous schools and platform accounts; the initial passwords stand in the file
+// as the column tables give them.
+TEST_P(AustauschGolden, CompanyLinkPreviousSchoolAndPlatformLines)
+{
+    schule(QStringLiteral("GY"));
+    const int ort = fx().insert("K_Ort", {"PLZ", "Bezeichnung"}, {"12345", "Berg"});
+    const int art = fx().insert("K_Adressart", {"Bezeichnung"}, {"Betrieb"});
+    const int korn =
+        fx().insert("K_AllgAdresse",
+                    {"AdressArt_ID", "AllgAdrName1", "AllgAdrName2", "AllgAdrStrassenname", "AllgAdrHausNr",
+                     "AllgAdrOrt_ID", "AllgAdrTelefon1", "AllgAdrTelefon2", "AllgAdrEmail", "AllgAdrFax",
+                     "AllgAdrBemerkungen", "AllgAdrBranche", "AllgAdrZusatz1", "AllgAdrZusatz2", "ExtID"},
+                    {art, "Korn", "GmbH", "Mühlenweg", "2", ort, "1", "2", "info@korn.example", "3", "Bem",
+                     "Handwerk", "Z1", "Z2", 77});
+    const int zweite = fx().insert("K_AllgAdresse", {"AllgAdrName1"}, {"Zweite"});
+    const int karl = fx().insert("AllgAdrAnsprechpartner",
+                                 {"Adresse_ID", "Name", "Vorname", "Anrede", "Telefon", "EMail", "Abteilung"},
+                                 {korn, "Korn", "Karl", "Herr", "9", "karl@korn.example", "Ausbildung"});
+    fx().insert("Schueler_AllgAdr", {"Schueler_ID", "Adresse_ID"}, {berg, zweite});
+    fx().insert("Schueler_AllgAdr",
+                {"Schueler_ID", "Adresse_ID", "Ansprechpartner_ID", "Vertragsbeginn", "Vertragsende"},
+                {adler, korn, karl, QDate(2021, 8, 1), QDate(2022, 7, 31)});
+    fx().insert("SchuelerAbgaenge", {"Schueler_ID", "AbgangsSchule", "LSSchulEntlassDatum"},
+                {adler, "Gymnasium Alt", QDate(2021, 1, 31)});
+    fx().insert("SchuelerAbgaenge",
+                {"Schueler_ID", "AbgangsSchulform", "AbgangsSchule", "AbgangsSchuleAnschr", "AbgangsSchulNr",
+                 "AbgangsBeschreibung", "BemerkungIntern", "LSVersetzung", "LSBeginnDatum",
+                 "LSSchulEntlassDatum", "LSBeginnJahrgang", "LSJahrgang"},
+                {adler, "GS", "Grundschule Tal", "Talweg 1", "555555", "Übergang", "ok", "V",
+                 QDate(2016, 8, 1), QDate(2020, 7, 15), "01", "04"});
+    const int raum = fx().insert("Lernplattformen", {"Bezeichnung"}, {"Lernraum"});
+    const int kAnna =
+        fx().insert("CredentialsLernplattformen", {"Benutzername", "Initialkennwort", "LernplattformID"},
+                    {"anna.adler", "Ab12!xyz", raum});
+    fx().insert("SchuelerLernplattform", {"SchuelerID", "LernplattformID", "CredentialID"},
+                {adler, raum, kAnna});
+    const int lpl = fx().lehrer(QStringLiteral("LPL"));
+    const int versteckt = fx().lehrer(QStringLiteral("VER"), false);
+    const int kLpl =
+        fx().insert("CredentialsLernplattformen", {"Benutzername", "Initialkennwort", "LernplattformID"},
+                    {"l.lpl", "Xy34!abc", raum});
+    fx().insert("LehrerLernplattform", {"LehrerID", "LernplattformID", "CredentialID"},
+                {versteckt, raum, kLpl});
+    fx().insert("LehrerLernplattform", {"LehrerID", "LernplattformID", "CredentialID"}, {lpl, raum, kLpl});
+
+    ASSERT_TRUE(exportieren(QStringLiteral("GY"), {ieSchuelerBetriebe, ieSchuelerBisherigeSchulen,
+                                                   ieSchuelerLernplattformen, ieLehrerLernplattformen}));
+    const QStringList a = {"Adler", "Anna", "05.03.2010"};
+    const QMap<QString, QList<QStringList>> erwartet = {
+        {"SchuelerAdressen.dat",
+         {a + QStringList{"Betrieb",
+                          "Korn",
+                          "GmbH",
+                          "Mühlenweg 2",
+                          "12345",
+                          "Berg",
+                          "1",
+                          "2",
+                          "info@korn.example",
+                          "Korn",
+                          "Karl",
+                          "Herr",
+                          "9",
+                          "karl@korn.example",
+                          "Ausbildung",
+                          "01.08.2021",
+                          "31.07.2022",
+                          "3",
+                          "Bem",
+                          "Handwerk",
+                          "Z1",
+                          "Z2",
+                          QString::number(korn),
+                          "77"},
+          zeile(
+              27,
+              {{1, "Berg"}, {2, "Bert"}, {3, "02.01.2011"}, {5, "Zweite"}, {26, QString::number(zweite)}})}},
+        {"SchuelerBisherigeSchulen.dat",
+         {a + QStringList{"GS", "Grundschule Tal", "Talweg 1", "555555", "Übergang", "ok", "V", "01.08.2016",
+                          "15.07.2020", "01", "04"},
+          zeile(14,
+                {{1, "Adler"}, {2, "Anna"}, {3, "05.03.2010"}, {5, "Gymnasium Alt"}, {12, "31.01.2021"}})}},
+        {"SchuelerLernplattformen.dat",
+         {a + QStringList{QString::number(adler), "Lernraum", "anna.adler", "Ab12!xyz"}}},
+        {"LehrkraefteLernplattformen.dat", {{"LPL", "Lernraum", "l.lpl", "Xy34!abc"}}},
+    };
+    for (auto it = erwartet.cbegin(); it != erwartet.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const QList<QStringList> zeilen = goldenCsvZeilen(dir.filePath(it.key()));
+        ASSERT_EQ(zeilen.size(), it.value().size() + 1);
+        EXPECT_EQ(lesbar(zeilen.mid(1)), lesbar(it.value()));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Datenbanken, AustauschGolden,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
