@@ -819,6 +819,35 @@ TEST_P(AustauschGolden, CompanyLinkPreviousSchoolAndPlatformLines)
     }
 }
 
+// Primary-school data and the three term remark files of one record.
+TEST_P(AustauschGolden, PrimarySchoolDataAndTermRemarkFiles)
+{
+    schule(QStringLiteral("GY"));
+    fx().insert("SchuelerGSDaten",
+                {"Schueler_ID", "Note_Sprachgebrauch", "Note_Lesen", "Note_Rechtschreiben",
+                 "Note_Sachunterricht", "Note_Mathematik", "Note_Englisch", "Note_KunstTextil", "Note_Musik",
+                 "Note_Sport", "Note_Religion", "Durchschnittsnote_Sprache", "Durchschnittsnote_Einfach",
+                 "Durchschnittsnote_Gewichtet", "Anrede_Klassenlehrer", "Nachname_Klassenlehrer", "GS_Klasse",
+                 "Geschwisterkind"},
+                {adler, 2, 1, 3, 2, 1, 2, 3, 1, 2, 1, 2.5, 1.8, 1.75, "Frau", "Lehrerin", "4b", "+"});
+    fx().insert("SchuelerLD_PSFachBem", {"Abschnitt_ID", "ASV", "AUE", "LELS"},
+                {abschnitt, "Arbeitet sorgfältig.", " ", "Liest\r\nflüssig."});
+
+    ASSERT_TRUE(
+        exportieren(QStringLiteral("GY"), {ieSchuelerGSDaten, ieSchuelerASV, ieSchuelerAUE, ieSchuelerLELS}));
+    const QList<QStringList> gs = goldenCsvZeilen(dir.filePath("SchuelerGSDaten.dat"));
+    ASSERT_EQ(gs.size(), 2);
+    EXPECT_EQ(gs.at(1).join(u'|').toStdString(),
+              "Adler|Anna|05.03.2010|2|1|3|2|1|2|3|1|2|1|2,5|1,8|1,75|Frau|Lehrerin|4b|+");
+    const std::string kopf = "\xEF\xBB\xBFNachname|Vorname|Geburtsdatum|Jahr|Abschnitt\r\n";
+    const std::string schluessel = "Adler|Anna|05.03.2010|2021|1\r\n";
+    EXPECT_EQ(rohLesen(dir.filePath("SchuelerASV.dat")).toStdString(),
+              kopf + schluessel + "<V>\r\nArbeitet sorgf\xC3\xA4ltig.\r\n</V>\r\n");
+    EXPECT_EQ(rohLesen(dir.filePath("SchuelerAUE.dat")).toStdString(), kopf);
+    EXPECT_EQ(rohLesen(dir.filePath("SchuelerLELS.dat")).toStdString(),
+              kopf + schluessel + "<V>\r\nLiest\r\nfl\xC3\xBCssig.\r\n</V>\r\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Datenbanken, AustauschGolden,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
