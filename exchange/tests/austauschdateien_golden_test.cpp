@@ -848,6 +848,71 @@ TEST_P(AustauschGolden, PrimarySchoolDataAndTermRemarkFiles)
               kopf + schluessel + "<V>\r\nLiest\r\nfl\xC3\xBCssig.\r\n</V>\r\n");
 }
 
+// The Abitur files: the flags substituted, the four language columns constant, every subject line
+// once per Abitur row of its student.
+TEST_P(AustauschGolden, AbiturAndAbiturSubjectLines)
+{
+    schule(QStringLiteral("GY"));
+    fx().insert("SchuelerAbitur",
+                {"Schueler_ID", "Zugelassen", "PruefungBestanden", "Note", "SummeGK", "SummeLK",
+                 "GesamtPunktzahl", "AnzRelLK", "BLL_Art", "BLL_Punkte", "FS2_SekI_Manuell", "Thema_BLL",
+                 "Durchschnitt_I"},
+                {adler, "+", "-", "2,3", 200, 120, 620, 2, "K", 12, "J", "Klima", 2.5});
+    fx().insert("SchuelerAbiFaecher",
+                {"Schueler_ID", "Fach_ID", "KursartAllg", "AbiFach", "P11_1", "S11_1", "P13_2", "R13_2",
+                 "Zulassung", "Durchschnitt", "MdlPflichtPruefung", "AbiErgebnis", "W13_2", "FSortierung",
+                 "P_FA", "R_FA"},
+                {adler, d, "LK", "1", "12", "S", "11", "+", 44, 11.5, "-", 30, 1, 3, "10", "-"});
+
+    ASSERT_TRUE(exportieren(QStringLiteral("GY"), {ieSchuelerAbitur}));
+    const QMap<int, QString> kopf = {{1, "Adler"}, {2, "Anna"}, {3, "05.03.2010"}};
+    QMap<int, QString> abi = kopf;
+    abi.insert({{4, "J"},
+                {5, "N"},
+                {6, "2,3"},
+                {7, "2021"},
+                {8, "1"},
+                {9, "200"},
+                {10, "120"},
+                {12, "620"},
+                {15, "2"},
+                {19, "-"},
+                {20, "-"},
+                {21, "-"},
+                {22, "-"},
+                {23, "K"},
+                {24, "12"},
+                {25, "J"},
+                {29, "Klima"},
+                {37, "2,5"}});
+    QMap<int, QString> fach = kopf;
+    fach.insert({{4, "D"},
+                 {5, "LK"},
+                 {6, "1"},
+                 {7, "12"},
+                 {8, "S"},
+                 {20, "11"},
+                 {21, "+"},
+                 {23, "44"},
+                 {24, "11,5"},
+                 {27, "-"},
+                 {31, "30"},
+                 {36, "1"},
+                 {37, "3"},
+                 {38, "10"},
+                 {39, "-"}});
+    const QMap<QString, QList<QStringList>> erwartet = {
+        {"SchuelerAbitur.dat", {zeile(37, abi)}},
+        {"SchuelerAbiFaecher.dat", {zeile(39, fach)}},
+    };
+    for (auto it = erwartet.cbegin(); it != erwartet.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const QList<QStringList> zeilen = goldenCsvZeilen(dir.filePath(it.key()));
+        ASSERT_EQ(zeilen.size(), it.value().size() + 1);
+        EXPECT_EQ(lesbar(zeilen.mid(1)), lesbar(it.value()));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Datenbanken, AustauschGolden,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
