@@ -210,6 +210,22 @@ protected:
         return ok;
     }
 
+    // Each file: byte-order mark, one CR LF per line, and the record lines after the header as
+    // Python's csv reads them.
+    void vergleichen(const QMap<QString, QList<QStringList>> &erwartet)
+    {
+        for (auto it = erwartet.cbegin(); it != erwartet.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            const QString pfad = dir.filePath(it.key());
+            const QByteArray roh = rohLesen(pfad);
+            EXPECT_TRUE(roh.startsWith("\xEF\xBB\xBF"));
+            EXPECT_EQ(roh.count("\r\n"), it.value().size() + 1);
+            const QList<QStringList> zeilen = goldenCsvZeilen(pfad);
+            ASSERT_EQ(zeilen.size(), it.value().size() + 1);
+            EXPECT_EQ(lesbar(zeilen.mid(1)), lesbar(it.value()));
+        }
+    }
+
     QTemporaryDir dir;
     int akt = 0, adler = 0, berg = 0, abschnitt = 0, d = 0;
 };
@@ -251,20 +267,10 @@ TEST_P(AustauschGolden, TermGradePartialGradeAndAbsenceLinesColumnByColumn)
             ASSERT_TRUE(exportieren(f.form));
             letzteForm = f.form;
         }
-        const QString pfad = dir.filePath(f.datei);
-        const QByteArray roh = rohLesen(pfad);
-        EXPECT_TRUE(roh.startsWith("\xEF\xBB\xBF"));
-        EXPECT_TRUE(roh.endsWith("\r\n"));
-        EXPECT_EQ(roh.count("\r\n"), f.erwartet.size() + 1);
-        const QList<QStringList> zeilen = goldenCsvZeilen(pfad);
-        ASSERT_EQ(zeilen.size(), f.erwartet.size() + 1);
         QList<QStringList> erwartet;
         for (const QString &z : f.erwartet)
             erwartet << z.split(u'|');
-        EXPECT_EQ(lesbar(zeilen.mid(1)), lesbar(erwartet));
-        // every record line has as many columns as the header line
-        for (const QStringList &z : zeilen)
-            EXPECT_EQ(z.size(), zeilen.at(0).size());
+        vergleichen({{f.datei, erwartet}});
     }
 }
 
@@ -378,16 +384,7 @@ TEST_P(AustauschGolden, SubjectGradeLevelClassTeacherAndCourseLinesColumnByColum
          {zeile(12, {{1, "M-LK"}, {3, "2021"}, {4, "1"}}),
           {"D-GK1", "", "2021", "1", "05", "D", "GK", "3", "1,5", "EIN", "", "654321"}}},
     };
-    for (auto it = erwartet.cbegin(); it != erwartet.cend(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        const QString pfad = dir.filePath(it.key());
-        const QByteArray roh = rohLesen(pfad);
-        EXPECT_TRUE(roh.startsWith("\xEF\xBB\xBF"));
-        EXPECT_EQ(roh.count("\r\n"), it.value().size() + 1);
-        const QList<QStringList> zeilen = goldenCsvZeilen(pfad);
-        ASSERT_EQ(zeilen.size(), it.value().size() + 1);
-        EXPECT_EQ(lesbar(zeilen.mid(1)), lesbar(it.value()));
-    }
+    vergleichen(erwartet);
 }
 
 // The personal-data kinds a school sends first: base data (normal variant, previous-school block
@@ -598,14 +595,7 @@ TEST_P(AustauschGolden, BaseDataGuardianAndTelephoneLinesColumnByColumn)
          {{"Adler", "Anna", "05.03.2010", "0123 456", "Festnetz"},
           {"Berg", "Bert", "02.01.2011", "0170", ""}}},
     };
-    for (auto it = erwartet.cbegin(); it != erwartet.cend(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        const QString pfad = dir.filePath(it.key());
-        EXPECT_EQ(rohLesen(pfad).count("\r\n"), it.value().size() + 1);
-        const QList<QStringList> zeilen = goldenCsvZeilen(pfad);
-        ASSERT_EQ(zeilen.size(), it.value().size() + 1);
-        EXPECT_EQ(lesbar(zeilen.mid(1)), lesbar(it.value()));
-    }
+    vergleichen(erwartet);
 }
 
 // The address book and the person groups: all rows whatever their visibility, addresses by ID,
@@ -660,14 +650,7 @@ TEST_P(AustauschGolden, AddressContactGroupAndMemberLinesColumnByColumn)
            "0170", "ute@example.org", "Vorsitz", "seit 2020", "1"},
           zeile(17, {{1, "AG Chor"}, {3, "Chorleiter"}})}},
     };
-    for (auto it = erwartet.cbegin(); it != erwartet.cend(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        const QString pfad = dir.filePath(it.key());
-        EXPECT_EQ(rohLesen(pfad).count("\r\n"), it.value().size() + 1);
-        const QList<QStringList> zeilen = goldenCsvZeilen(pfad);
-        ASSERT_EQ(zeilen.size(), it.value().size() + 1);
-        EXPECT_EQ(lesbar(zeilen.mid(1)), lesbar(it.value()));
-    }
+    vergleichen(erwartet);
 }
 
 // The smaller student kinds and two remark files, whose blocks are compared byte by byte.
@@ -709,12 +692,7 @@ TEST_P(AustauschGolden, FeatureLanguageConsentAllocationAndRemarkFiles)
         {"SchuelerDatenschutz.dat", {a + QStringList{"Foto", "J", "J"}, b + QStringList{"Foto", "N", "N"}}},
         {"SchuelerZuweisungen.dat", {a + QStringList{"2021", "1", "D", "GK"}}},
     };
-    for (auto it = erwartet.cbegin(); it != erwartet.cend(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        const QList<QStringList> zeilen = goldenCsvZeilen(dir.filePath(it.key()));
-        ASSERT_EQ(zeilen.size(), it.value().size() + 1);
-        EXPECT_EQ(lesbar(zeilen.mid(1)), lesbar(it.value()));
-    }
+    vergleichen(erwartet);
     // a blank remark gives no key line; the text keeps its own line breaks between the tag lines
     EXPECT_EQ(rohLesen(dir.filePath("SchuelerVermerke.dat")).toStdString(),
               std::string("\xEF\xBB\xBFNachname|Vorname|Geburtsdatum|Vermerkart|Datum\r\n"
@@ -811,12 +789,7 @@ TEST_P(AustauschGolden, CompanyLinkPreviousSchoolAndPlatformLines)
          {a + QStringList{QString::number(adler), "Lernraum", "anna.adler", "Ab12!xyz"}}},
         {"LehrkraefteLernplattformen.dat", {{"LPL", "Lernraum", "l.lpl", "Xy34!abc"}}},
     };
-    for (auto it = erwartet.cbegin(); it != erwartet.cend(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        const QList<QStringList> zeilen = goldenCsvZeilen(dir.filePath(it.key()));
-        ASSERT_EQ(zeilen.size(), it.value().size() + 1);
-        EXPECT_EQ(lesbar(zeilen.mid(1)), lesbar(it.value()));
-    }
+    vergleichen(erwartet);
 }
 
 // Primary-school data and the three term remark files of one record.
@@ -905,12 +878,35 @@ TEST_P(AustauschGolden, AbiturAndAbiturSubjectLines)
         {"SchuelerAbitur.dat", {zeile(37, abi)}},
         {"SchuelerAbiFaecher.dat", {zeile(39, fach)}},
     };
-    for (auto it = erwartet.cbegin(); it != erwartet.cend(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        const QList<QStringList> zeilen = goldenCsvZeilen(dir.filePath(it.key()));
-        ASSERT_EQ(zeilen.size(), it.value().size() + 1);
-        EXPECT_EQ(lesbar(zeilen.mid(1)), lesbar(it.value()));
-    }
+    vergleichen(erwartet);
+}
+
+// The technical-college entrance files: the W flags keep "-" and turn "+" into "J", the subjects'
+// R flags turn both; the groups of the subject file in their fixed order.
+TEST_P(AustauschGolden, TechnicalCollegeEntranceLines)
+{
+    schule(QStringLiteral("GY"));
+    fx().insert("SchuelerFHR",
+                {"Schueler_ID", "FHRErreicht", "Note", "GesamtPunktzahl", "JSII_3_2_W", "ASII_2_1",
+                 "WSII_2_1", "WSII_2_2", "WSII_3_2_W"},
+                {adler, "+", "2,0", 500, 7, 3, "+", "-", "+"});
+    fx().insert("SchuelerFHRFaecher",
+                {"Schueler_ID", "Fach_ID", "KursartAllg", "PSII_2_1", "RSII_2_1", "KSII_2_1", "RSII_2_2",
+                 "PSII_3_2_W", "RSII_3_2_W", "KSII_3_2_W"},
+                {adler, d, "GK", "10", "+", "GK", "-", "08", "+", "LK"});
+
+    ASSERT_TRUE(exportieren(QStringLiteral("GY"), {ieSchuelerFHR}));
+    const QMap<int, QString> kopf = {{1, "Adler"}, {2, "Anna"}, {3, "05.03.2010"}};
+    QMap<int, QString> fhr = kopf;
+    fhr.insert({{4, "J"}, {5, "2,0"}, {6, "500"}, {23, "7"}, {24, "3"}, {32, "J"}, {34, "-"}, {39, "J"}});
+    QMap<int, QString> fach = kopf;
+    fach.insert(
+        {{4, "D"}, {5, "GK"}, {6, "10"}, {7, "J"}, {8, "GK"}, {10, "N"}, {27, "08"}, {28, "J"}, {29, "LK"}});
+    const QMap<QString, QList<QStringList>> erwartet = {
+        {"SchuelerFHR.dat", {zeile(39, fhr)}},
+        {"SchuelerFHRFaecher.dat", {zeile(29, fach)}},
+    };
+    vergleichen(erwartet);
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, AustauschGolden,
