@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -94,6 +96,37 @@ QMap<QString, QByteArray> auspacken(const QString &archiv, const QString &kennwo
             inhalt.insert(n, f.readAll());
     }
     return inhalt;
+}
+
+// An extracted member as Python's csv reads it ("|", no quoting, BOM dropped), each line joined again.
+QStringList traegerCsv(const QByteArray &bytes)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import csv, io, json, sys\n"
+                            "t = sys.stdin.buffer.read().decode('utf-8-sig')\n"
+                            "print(json.dumps(['|'.join(r) for r in csv.reader(io.StringIO(t, newline=''), "
+                            "delimiter='|', quoting=csv.QUOTE_NONE)]))\n")});
+    p.write(bytes);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(15000) || p.exitCode() != 0) {
+        ADD_FAILURE() << p.readAllStandardError().toStdString();
+        return {};
+    }
+    QStringList z;
+    for (const QJsonValue &v : QJsonDocument::fromJson(p.readAllStandardOutput()).array())
+        z << v.toString();
+    return z;
+}
+
+// A line of `n` columns holding `werte` (column number from 1 -> value), the rest empty.
+QString traegerZeile(int n, const QMap<int, QString> &werte)
+{
+    QStringList z;
+    for (int i = 1; i <= n; ++i)
+        z << werte.value(i);
+    return z.join(u'|');
 }
 
 const QStringList kSechs{"Jahrgaenge_123456.dat",         "Klassen_123456.dat",
@@ -434,6 +467,67 @@ TEST_P(SchultraegerTest, FailingRunsLeaveNoFilesAndPrepareNoMail)
     d->edOutputDir->setText(aus.filePath("fehlt"));
     EXPECT_FALSE(d->ExportStarten());
     EXPECT_EQ(meldungen, QStringList{"Falsches Ausgabeverzeichnis"});
+}
+
+// Every line of the six members, written down from the authority's column tables and read back by
+// 7z and Python's csv. Base and extra data follow the main list's order (Berg without a class comes
+// before 5a); a street without house number keeps the street (the exporter's street rule).
+TEST_P(SchultraegerTest, EveryMemberLineMatchesItsColumnTable)
+{
+    listenIDs = {adler, berg};
+    TSchultraegerExport e(&conn());
+    TSchultraegerAuftrag a;
+    a.ordner = aus.path();
+    a.schulnr = 123456;
+    a.schuelerAbfrage = liste(listenIDs);
+    a.schuelerIDs = listenIDs;
+    a.kennwortModus = pwmNone;
+    ASSERT_TRUE(e.Ausfuehren(a)) << e.Fehler().toStdString();
+    const auto inhalt = auspacken(e.Archiv(), "", entpackt.filePath("golden"));
+    ASSERT_EQ(inhalt.size(), 6);
+    const QString kopfAdler = QStringLiteral("Adler|Test|05.03.2010");
+    const QString kopfBerg = QStringLiteral("Berg|Test|05.03.2010");
+    const QMap<QString, QStringList> erwartet = {
+        {"Jahrgaenge_123456.dat", {"InternKrz|StatistikKrz|Gliederung", "05|05|", "06|06|"}},
+        {"Klassen_123456.dat",
+         {"InternBez|StatistikBez|SonstigeBez|Jahrgang|Folgeklasse|Klassenlehrer|OrgForm|Klassenart|Gliederung|"
+          "Fachklasse",
+          traegerZeile(10, {{1, "4a"}, {2, "4a"}, {3, "Klasse 4a"}}),
+          traegerZeile(10, {{1, "5a"}, {2, "5a"}, {3, "Klasse 5a"}, {4, "05"}})}},
+        {"SchuelerBasisdaten_123456.dat",
+         {{},
+          traegerZeile(50, {{1, "Berg"}, {2, "Test"}, {3, "05.03.2010"}, {4, "w"}, {5, "8"}, {6, "12345"},
+                            {7, "Musterstadt"}, {8, "Weg5"}, {19, "2021"}, {20, "1"}}),
+          traegerZeile(50, {{1, "Adler"}, {2, "Test"}, {3, "05.03.2010"}, {4, "m"}, {5, "2"}, {6, "12345"},
+                            {7, "Musterstadt"}, {8, "Hauptstr."}, {11, "katholisch"}, {12, "KR"}, {19, "2021"},
+                            {20, "1"}, {21, "05"}, {22, "5a"}})}},
+        {"SchuelerZusatzdaten_123456.dat",
+         {"Nachname|Vorname|Geburtsdatum|Namenszusatz|Geburtsname|Geburtsort|Ortsteil|Telefon-Nr.|E-Mail|"
+          "2. Staatsang.|Externe ID-Nr|Sportbefreiung|Fahrschülerart|Haltestelle|Einschulungsart|Entlassdatum|"
+          "Entlassjahrgang|Datum Schulwechsel|",
+          kopfBerg + "|von" + QString(15, u'|'), kopfAdler + "|von" + QString(15, u'|')}},
+        {"SchuelerErzieher_123456.dat",
+         {"Nachname|Vorname|Geburtsdatum|Erzieherart|Anrede 1.Person|Titel 1.Person|Nachname 1.Person|"
+          "Vorname 1.Person|Anrede 2.Person|Titel 2.Person|Nachname 2.Person|Vorname 2.Person|Straße|PLZ|Ort|"
+          "Ortsteil|E-Mail|Anschreiben",
+          kopfAdler + "|Vater|||Eltern|Erwin|||||Ring7|12345|Musterstadt|||J",
+          kopfBerg + "||||||||||Allee|||||N"}},
+        {"SchuelerTelefonnummern_123456.dat",
+         {"Nachname|Vorname|Geburtsdatum|Telefonnr.|Art", kopfAdler + "|0170 1|Mobil"}},
+    };
+    for (auto it = erwartet.cbegin(); it != erwartet.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const QByteArray roh = inhalt.value(it.key());
+        EXPECT_TRUE(roh.startsWith("\xEF\xBB\xBF"));
+        EXPECT_TRUE(roh.endsWith("\r\n"));
+        EXPECT_EQ(roh.count("\r\n"), it.value().size());
+        QStringList z = traegerCsv(roh);
+        ASSERT_EQ(z.size(), it.value().size());
+        if (it.value().at(0).isEmpty())
+            z[0].clear(); // the base-data header is checked by the list test
+        for (int i = 0; i < z.size(); ++i)
+            EXPECT_EQ(z.at(i).toStdString(), it.value().at(i).toStdString()) << "Zeile " << i + 1;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, SchultraegerTest,

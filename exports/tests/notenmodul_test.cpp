@@ -27,6 +27,7 @@
 #include "exports/exportbefehl.h"
 #include "exports/grademodule/notenexportdialog.h"
 #include "exports/grademodule/notenmodulexport.h"
+#include "exports/tests/nm3openssl.h"
 #include "platform/tests/smtpsink.h"
 #include "server/demoschool.h"
 #include "server/ovrakserver.h"
@@ -270,6 +271,12 @@ TEST_F(Notenmodul, RundreiseUeberAlleLehrkraefte)
         ASSERT_TRUE(util::TMyCryptUtils::DecryptAES256(lesen(l.Dateien[i]), kKennwort, klar));
         ASSERT_TRUE(klar.startsWith("\xEF\xBB\xBF"));
         EXPECT_EQ(klar.count("\r\n"), klar.count("\n"));
+        // the same bytes through openssl: vector in front, CFB-128, padding of 1 to 16 bytes
+        const QByteArray nm3 = lesen(l.Dateien[i]);
+        EXPECT_EQ(nm3.size(), 16 * (klar.size() / 16 + 2));
+        bool ok = false;
+        EXPECT_EQ(nm3openssl::entschluesseln(nm3, kKennwort.toLatin1(), &ok), klar);
+        EXPECT_TRUE(ok);
         const QByteArray text = klar.mid(3);
         const QJsonObject datei = QJsonDocument::fromJson(text).object();
         EXPECT_EQ(ohneZeit(datei), ohneZeit(s_u->route(ids[i])));

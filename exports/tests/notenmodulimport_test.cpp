@@ -17,6 +17,7 @@
 #include "core/util/secrets.h"
 #include "exports/exportbefehl.h"
 #include "exports/grademodule/notenmodulimport.h"
+#include "exports/tests/nm3openssl.h"
 #include "server/ovrakserver.h"
 #include "server/testsupport/testsupport.h"
 
@@ -47,13 +48,7 @@ QStringList dateienIn(const QString &ordner)
     return out;
 }
 
-// The key as the file format fixes it: the password's bytes over 256 bytes of their count, hashed.
-QByteArray schluessel(const QByteArray &kennwort)
-{
-    QByteArray puffer(256, char(kennwort.size()));
-    puffer.replace(0, kennwort.size(), kennwort);
-    return QCryptographicHash::hash(puffer, QCryptographicHash::Sha256);
-}
+using nm3openssl::schluessel;
 
 // An ".nm3" file written by openssl: the plain text padded here, a fixed vector in front.
 QByteArray nm3MitOpenssl(const QByteArray &klar, const QByteArray &kennwort)
