@@ -59,7 +59,9 @@ endfunction()
 # Each test program runs whole, split into a few CTest entries by GoogleTest's sharding, so that its
 # start and its once-per-program fixtures (template schemas, demo schools, servers) are paid once per
 # shard, not once per test. SHARDS (default TESSIL_TEST_SHARDS) balances the long programs over the
-# cores; COST, the program's rough share of the run, lets CTest start the long shards first.
+# cores; COST, about the seconds one shard takes on two cores, lets CTest start the long shards first.
+# More shards are not always faster: a program whose tests share heavy fixtures (mainwindow_tests'
+# demo schools) builds them again in every shard.
 # One test: build/<folder>/<name>_tests --gtest_filter=Suite.Name. Each shard leaves its tests' times in
 # build/test-results/ (scripts/slowest-tests.py lists the slowest).
 set(TESSIL_TEST_SHARDS 2 CACHE STRING "CTest entries per test program")
