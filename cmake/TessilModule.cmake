@@ -1,7 +1,22 @@
+# The test programs' own sources are compiled without optimisation in the test build: the time of a
+# test run lies in the libraries (optimised), while optimising the GoogleTest bodies took about 40 %
+# of the build's compile time.
+set(TESSIL_TEST_COMPILE_OPTIONS $<$<CONFIG:Test>:-O0>)
+
+# Headers nearly every test file includes. One precompiled copy (built with the shared main()) serves
+# every test program, instead of each parsing GoogleTest and Qt Widgets again in every batch. Only
+# headers whose meaning does not depend on a program's own definitions belong here (<QTest> reads
+# QT_TESTCASE_BUILDDIR, which differs per program, so it stays in the files).
+set(TESSIL_TEST_PCH <gtest/gtest.h> <QApplication> <QWidget> <QAction> <QComboBox> <QPushButton>
+    <QLineEdit> <QCheckBox> <QLabel> <QTemporaryDir> <QDir> <QFile> <QSettings> <QProcess>
+    <QString> <QVariant> <QList> <QHash> <memory> <vector> <string>)
+
 # Shared main() of the test executables (QApplication on the offscreen platform).
 if(NOT TARGET tessil_test_main)
   add_library(tessil_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp)
   target_link_libraries(tessil_test_main PUBLIC Qt6::Widgets GTest::gtest)
+  target_compile_options(tessil_test_main PRIVATE ${TESSIL_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(tessil_test_main PRIVATE ${TESSIL_TEST_PCH})
 endif()
 
 # Unity builds: each library and test executable compiles its sources in batches of this many
@@ -11,8 +26,24 @@ endif()
 option(TESSIL_UNITY_BUILD "Compile sources in batches" ON)
 set(TESSIL_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 
-# Precompiled headers of every library (its tests reuse them).
-set(TESSIL_PCH <QString> <QVariant> <QList> <QHash> <memory> <vector> <string>)
+# Precompiled headers of every library: the Qt and standard headers most sources include, built once
+# (on tessil_pch) and reused by every library, instead of once per library. A folder's PCH argument
+# builds its own instead. The test programs share their own (TESSIL_TEST_PCH).
+set(TESSIL_PCH <QString> <QStringList> <QVariant> <QList> <QHash> <QSet> <QDate> <QDateTime> <QFile>
+    <QFileInfo> <QDir> <QRegularExpression> <QPointer> <QApplication> <QWidget> <QDialog> <QVBoxLayout>
+    <QHBoxLayout> <QFormLayout> <QPushButton> <QLabel> <QComboBox> <QLineEdit> <QCheckBox> <QGroupBox>
+    <QHeaderView> <QAction> <functional> <memory> <vector> <string> <algorithm> <optional>)
+if(NOT TARGET tessil_pch)
+  add_library(tessil_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+  # Only the definitions every library has (Qt Core's): GCC refuses a precompiled header made with a
+  # definition the using file lacks, such as QT_WIDGETS_LIB in a library without widgets. The Gui and
+  # Widgets headers come by their folders alone.
+  target_link_libraries(tessil_pch PRIVATE Qt6::Core)
+  target_include_directories(tessil_pch SYSTEM PRIVATE
+    $<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>
+    $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_precompile_headers(tessil_pch PRIVATE ${TESSIL_PCH})
+endif()
 
 function(tessil_unity target)
   if(TESSIL_UNITY_BUILD)
@@ -28,7 +59,9 @@ endfunction()
 # Each test program runs whole, split into a few CTest entries by GoogleTest's sharding, so that its
 # start and its once-per-program fixtures (template schemas, demo schools, servers) are paid once per
 # shard, not once per test. SHARDS (default TESSIL_TEST_SHARDS) balances the long programs over the
-# cores; COST, the program's rough share of the run, lets CTest start the long shards first.
+# cores; COST, about the seconds one shard takes on two cores, lets CTest start the long shards first.
+# More shards are not always faster: a program whose tests share heavy fixtures (mainwindow_tests'
+# demo schools) builds them again in every shard.
 # One test: build/<folder>/<name>_tests --gtest_filter=Suite.Name. Each shard leaves its tests' times in
 # build/test-results/ (scripts/slowest-tests.py lists the slowest).
 set(TESSIL_TEST_SHARDS 2 CACHE STRING "CTest entries per test program")
@@ -85,7 +118,7 @@ function(tessil_module)
   if(M_PCH)
     target_precompile_headers(${M_NAME} PRIVATE ${M_PCH})
   else()
-    target_precompile_headers(${M_NAME} PRIVATE ${TESSIL_PCH})
+    target_precompile_headers(${M_NAME} REUSE_FROM tessil_pch)
   endif()
   tessil_unity(${M_NAME})
   if(NOT M_NOT_IN_PROGRAM)
@@ -101,7 +134,8 @@ function(tessil_module)
     if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/main.cpp)
       target_link_libraries(${M_NAME}_tests PRIVATE tessil_test_main)
     endif()
-    target_precompile_headers(${M_NAME}_tests REUSE_FROM ${M_NAME})
+    target_compile_options(${M_NAME}_tests PRIVATE ${TESSIL_TEST_COMPILE_OPTIONS})
+    target_precompile_headers(${M_NAME}_tests REUSE_FROM tessil_test_main)
     tessil_unity(${M_NAME}_tests)
     target_compile_definitions(${M_NAME}_tests PRIVATE
       TESSIL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TESSIL_BINARY_DIR="${PROJECT_BINARY_DIR}")
