@@ -30,8 +30,8 @@
 #include "core/util/installpaths.h"
 #include "core/util/integerlist.h"
 #include "core/util/registry.h"
-#include "mainwindow/aktionstabelle.h"
 #include "mainwindow/absturzprotokoll.h"
+#include "mainwindow/aktionstabelle.h"
 #include "mainwindow/auswahlen.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/katalogmenu.h"
@@ -265,6 +265,9 @@ void Tfrm_Hauptformular::FormClose()
     if (ModeSwitcher())
         ModeSwitcher()->FormulareFreigeben();
     freeDatenmodule();
+    // Dialogs of the session leave the shared key wherever they read their own values last
+    // (another key, or the machine's store): the program's value belongs under its own key.
+    util::RegOpenDefaultKey();
     util::RegWriteCurrentInteger(QStringLiteral("LernAbschnittsseite"), m_lernAbschnittsseite);
     util::RegDone();
 }

@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
 #include <tuple>
 
 #include "core/datamodule/dm1.h"
@@ -81,7 +80,7 @@ QPushButton *plus(const char *name, const QString &tip, QWidget *parent)
     return b;
 }
 
-QWidget *mitKnopf(QWidget *feld, QPushButton *knopf, QWidget *parent)
+QWidget *mitKnopf(QWidget *feld, QWidget *knopf, QWidget *parent)
 {
     auto *w = new QWidget(parent);
     auto *l = new QHBoxLayout(w);
@@ -141,7 +140,8 @@ TAdressInhalt::TAdressInhalt(QWidget *parent) : TKarteiSeitenInhalt(parent)
         QStringLiteral("Informationelle Selbstauskunft für markierten Schüler erstellen"));
     isa->setObjectName(QStringLiteral("mniInformationelleSELBstauskunft"));
     connect(pumWeitereFunktionen, &QMenu::aboutToShow, this, [isa] {
-        isa->setVisible(mainwindow::StartDialogRegistriert(QStringLiteral("TFrm_InformationelleSELBstauskunft")));
+        isa->setVisible(
+            mainwindow::StartDialogRegistriert(QStringLiteral("TFrm_InformationelleSELBstauskunft")));
     });
     connect(isa, &QAction::triggered, this, [] {
         if (AktSchueler && AktSchueler->ID > 0)
@@ -235,7 +235,8 @@ void TAdressInhalt::felderAufbauen()
     // the contact fields whose double-click mails or dials (see karteidoppelklicks)
     for (const auto &[feld, name, caption] :
          {std::tuple{"Telefon", "edTelefon", "Telefon:"}, std::tuple{"Fax", "edFax", "Mobil-Nr.:"},
-          std::tuple{"EMail", "edEMail", "E-Mail:"}, std::tuple{"SchulEmail", "edSchulEMail", "Schul-E-Mail:"}}) {
+          std::tuple{"EMail", "edEMail", "E-Mail:"},
+          std::tuple{"SchulEmail", "edSchulEMail", "Schul-E-Mail:"}}) {
         QLineEdit *e = m_felder->text(QString::fromLatin1(feld), m_form);
         e->setObjectName(QString::fromLatin1(name));
         form->addRow(QString::fromUtf8(caption), e);
@@ -447,7 +448,9 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     btnLSAdresse = new QPushButton(QStringLiteral("Adresse"), ls);
     btnLSAdresse->setObjectName(QStringLiteral("btnLSAdresse"));
     lsZeile->layout()->addWidget(btnLSAdresse);
-    lsForm->addRow(QStringLiteral("Schule:"), lsZeile);
+    auto *lblLSName = new QLabel(QStringLiteral("Schule:"), ls);
+    lblLSName->setObjectName(QStringLiteral("lblLSName"));
+    lsForm->addRow(lblLSName, lsZeile);
     lcbxLSSchulform = new QComboBox(ls);
     lcbxLSSchulform->setObjectName(QStringLiteral("lcbxLSSchulform"));
     lcbxLSSchulform->addItem(QString());
@@ -471,11 +474,19 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     lsForm->addRow(QStringLiteral("Versetzung:"), lcbxLSVersetzung);
     lcbxLSAbschlussEh = katalogCombo("lcbxLSAbschlussEh", QStringLiteral("LSEntlassArt"), aa,
                                      int(personaldaten::TLSKatalog::AbschlussEh));
-    lsForm->addRow(QStringLiteral("Abschluss:"), lcbxLSAbschlussEh);
+    // the list shows the qualification's text, the field beside it the stored statistics key
+    QLineEdit *lsSchluessel = m_felder->text(QStringLiteral("LSEntlassArt"), ls);
+    lsSchluessel->setObjectName(QStringLiteral("edLSAbschluss"));
+    m_felder->nurAnzeige(lsSchluessel);
+    lsSchluessel->setMaximumWidth(60);
+    auto *lblLSAbschlussArt = new QLabel(QStringLiteral("Abschluss:"), ls);
+    lblLSAbschlussArt->setObjectName(QStringLiteral("lblLSAbschlussArt"));
+    lsForm->addRow(lblLSAbschlussArt, mitKnopf(lcbxLSAbschlussEh, lsSchluessel, ls));
     QLineEdit *lsDatum = m_felder->text(QStringLiteral("LSSchulEntlassDatum"), ls);
     lsDatum->setObjectName(QStringLiteral("edLSSchulEntlassDatum"));
     lsForm->addRow(QStringLiteral("Entlassdatum:"), lsDatum);
-    QComboBox *lsGrund = GrundAuswahl(QStringLiteral("LSEntlassgrund"), [this] { return darf(12); }, ls);
+    QComboBox *lsGrund = GrundAuswahl(
+        QStringLiteral("LSEntlassgrund"), [this] { return darf(12); }, ls);
     lsGrund->setObjectName(QStringLiteral("cbxLSBem"));
     lsForm->addRow(QStringLiteral("Entlassgrund:"), lsGrund);
     QLineEdit *lsBemerkung = m_felder->text(QStringLiteral("LSBemerkung"), ls);
@@ -540,7 +551,8 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     btnBerufsQuali->setObjectName(QStringLiteral("btnBerufsQuali"));
     btnBerufsQuali->setToolTip(QStringLiteral("Fachklasse suchen"));
     btnBerufsQuali->setFixedWidth(32);
-    bForm->addRow(QStringLiteral("Berufsqualifikation:"), mitKnopf(edBerufsqualifikation, btnBerufsQuali, beruf));
+    bForm->addRow(QStringLiteral("Berufsqualifikation:"),
+                  mitKnopf(edBerufsqualifikation, btnBerufsQuali, beruf));
     lay->addWidget(beruf);
 
     connect(btnLSSchuleWaehlen, &QPushButton::clicked, this, [this] { LSSchuleWaehlen(); });
@@ -666,10 +678,11 @@ bool TIndividual2Inhalt::SchulanschriftZeigen(bool zukuenftige)
     const auto f = [praefix](const char *name) {
         return feldWert(QByteArray(praefix).append(name).constData()).toString();
     };
-    const QVariantMap args{{QStringLiteral("Name"), f("SchulName")}, {QStringLiteral("Strasse"), f("Strasse")},
-                           {QStringLiteral("PLZ"), f("PLZ")},        {QStringLiteral("Ort"), f("ort")},
-                           {QStringLiteral("Telefon"), f("Telefon")}, {QStringLiteral("Fax"), f("Fax")},
-                           {QStringLiteral("EMail"), f("EMail")},    {QStringLiteral("Schulleiter"), f("Schulleiter")}};
+    const QVariantMap args{
+        {QStringLiteral("Name"), f("SchulName")},  {QStringLiteral("Strasse"), f("Strasse")},
+        {QStringLiteral("PLZ"), f("PLZ")},         {QStringLiteral("Ort"), f("ort")},
+        {QStringLiteral("Telefon"), f("Telefon")}, {QStringLiteral("Fax"), f("Fax")},
+        {QStringLiteral("EMail"), f("EMail")},     {QStringLiteral("Schulleiter"), f("Schulleiter")}};
     return mainwindow::StartDialogAufrufen(QStringLiteral("TFrm_SchulanSchrift"), args);
 }
 
@@ -796,8 +809,9 @@ bool TIndividual2Inhalt::LSFachklasseSuchen()
         return false;
     const QString sim = feldWert("LSSchulformSIM").toString().trimmed();
     if (sim.isEmpty()) {
-        util::MessageDialog(QStringLiteral("Bitte wählen Sie erst eine für das Berufskolleg gültige HerkunftSForm aus"),
-                            util::mtError, util::mbOK);
+        util::MessageDialog(
+            QStringLiteral("Bitte wählen Sie erst eine für das Berufskolleg gültige HerkunftSForm aus"),
+            util::mtError, util::mbOK);
         return false;
     }
     QString kennung, text;
@@ -889,8 +903,9 @@ void TBerufsdatenInhalt::Einrichten(TSchuelerKartei &kartei)
         disconnect(v);
     m_verbindungen.clear();
     if (db::DataSource *ds = DM1->dataSource(QStringLiteral("dsSchueler")))
-        m_verbindungen = {connect(ds, &db::DataSource::dataChanged, this, [this](db::Field *) { anzeigen(); }),
-                          connect(ds, &db::DataSource::stateChanged, this, [this] { anzeigen(); })};
+        m_verbindungen = {
+            connect(ds, &db::DataSource::dataChanged, this, [this](db::Field *) { anzeigen(); }),
+            connect(ds, &db::DataSource::stateChanged, this, [this] { anzeigen(); })};
     m_felder->anzeigen();
     anzeigen();
 }
@@ -909,8 +924,8 @@ void TBerufsdatenInhalt::anzeigen()
     lcbxBeruf->clear();
     lcbxBeruf->addItem(QString());
     if (DM1 && DM1->qryBeschaeftigungsart)
-        for (const auto &[text, t] : TFeldBinder::werteAus(DM1->qryBeschaeftigungsart, QStringLiteral("Bezeichnung"),
-                                                           QStringLiteral("Bezeichnung")))
+        for (const auto &[text, t] : TFeldBinder::werteAus(
+                 DM1->qryBeschaeftigungsart, QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")))
             lcbxBeruf->addItem(text);
     // a stored occupation outside the catalogue still shows
     const QString jetzt = feldWert("Beruf").toString();

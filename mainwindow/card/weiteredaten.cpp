@@ -228,7 +228,8 @@ void TWeitereDatenInhalt::Zeigen()
 bool TWeitereDatenInhalt::HaltestelleHinzu()
 {
     TBasisObjekt *haltestellen = KatalogObjekt(QStringLiteral("HaltestelleObjekt"));
-    db::Query *q = DM1 && DM1->qrySchueler->isActive() && !DM1->qrySchueler->isEmpty() ? DM1->qrySchueler : nullptr;
+    db::Query *q =
+        DM1 && DM1->qrySchueler->isActive() && !DM1->qrySchueler->isEmpty() ? DM1->qrySchueler : nullptr;
     if (!haltestellen || !q || !AktSchueler || !wdSchreibbar(m_kartei))
         return false;
     // the student goes into edit mode before the catalogue is asked
@@ -239,10 +240,10 @@ bool TWeitereDatenInhalt::HaltestelleHinzu()
         return false;
     DM1->LookupListenAktualisieren(DM1->qryHaltesTelle);
     if (lcbxHaltestelle->findData(id) < 0)
-        lcbxHaltestelle->addItem(
-            DM1->byKey(DM1->qryHaltesTelle, QStringLiteral("ID"), id.toLongLong(), QStringLiteral("Bezeichnung"))
-                .toString(),
-            id);
+        lcbxHaltestelle->addItem(DM1->byKey(DM1->qryHaltesTelle, QStringLiteral("ID"), id.toLongLong(),
+                                            QStringLiteral("Bezeichnung"))
+                                     .toString(),
+                                 id);
     const bool ok = q->fieldByName(QStringLiteral("Haltestelle_ID"))->setValue(id.toLongLong());
     m_felder->anzeigen();
     return ok;
@@ -470,7 +471,24 @@ void TEntlassungInhalt::Einrichten(TSchuelerKartei &kartei)
                             GrundAuswahl(
                                 QStringLiteral("Entlassgrund"), [this] { return darf(12); }, gb),
                             "cbxEntlassBem");
-    lcbxAbschluss = wdZeile(form, "lblAbschluss", "Abschluss:", new TOeffnerCombo(gb), "lcbxAbschluss");
+    {
+        // the list shows the qualification's text, the field beside it the stored statistics key
+        auto *zeile = new QWidget(gb);
+        auto *zl = new QHBoxLayout(zeile);
+        zl->setContentsMargins(0, 0, 0, 0);
+        lcbxAbschluss = new TOeffnerCombo(zeile);
+        lcbxAbschluss->setObjectName(QStringLiteral("lcbxAbschluss"));
+        QLineEdit *schluessel = f.text(QStringLiteral("Entlassart"), zeile);
+        schluessel->setObjectName(QStringLiteral("edESAbschluss"));
+        f.nurAnzeige(schluessel);
+        schluessel->setMaximumWidth(60);
+        zl->addWidget(lcbxAbschluss, 1);
+        zl->addWidget(schluessel);
+        auto *l = new QLabel(QStringLiteral("Abschluss:"), gb);
+        l->setObjectName(QStringLiteral("lblAbschluss"));
+        l->setBuddy(lcbxAbschluss);
+        form->addRow(l, zeile);
+    }
     wdZeile(form, "lblSchulwechseldatum",
             "Wechseldatum zu aufnehmender Schule:", f.text(QStringLiteral("Schulwechseldatum"), gb),
             "edSchulwechseldatum");

@@ -118,12 +118,8 @@ std::set<QString> RegelNamen(TSchulForm sf, const QString &krz)
 const std::set<QString> &NochNichtGebaut()
 {
     static const std::set<QString> namen{
-        "edESAbschluss",
-        "edLSAbschluss",
         "grdAbitur.P_FA",
         "lblAbschlussZusatz",
-        "lblLSAbschlussArt",
-        "lblLSName",
     };
     return namen;
 }
@@ -261,7 +257,8 @@ TEST_P(ErzieherNavigator, FollowsTheUsersRightsAndDeletesAGuardianRow)
             .toLongLong();
     ASSERT_GT(schuelerID, 0);
     const auto zeilen = [&] {
-        return c.scalar(QStringLiteral("select count(*) from SchuelerErzAdr where Schueler_ID=?"), {schuelerID})
+        return c
+            .scalar(QStringLiteral("select count(*) from SchuelerErzAdr where Schueler_ID=?"), {schuelerID})
             .toInt();
     };
     const int vorher = zeilen();

@@ -18,6 +18,7 @@
 #include "core/db/connection.h"
 #include "core/db/connector.h"
 #include "core/db/provider.h"
+#include "core/tableobjects/cataloghost.h"
 #include "core/util/inifile.h"
 #include "core/util/installpaths.h"
 #include "core/util/registry.h"
@@ -29,12 +30,12 @@
 #include "server/schemaregistry.h"
 #include "server/schooldatabase.h"
 #include "server/serverconfig.h"
+#include "server/testsupport/demotemplate.h"
 #include "server/testsupport/testsupport.h"
 #include "signin/loginwindow.h"
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
-#include "server/testsupport/demotemplate.h"
 
 namespace sessiontest {
 
@@ -81,7 +82,8 @@ public:
         for (const char *sub : {"program", "group/Connection-Files", "server", "private"})
             root.mkpath(QString::fromLatin1(sub));
         util::RegDone();
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root.filePath(QStringLiteral("registry")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           root.filePath(QStringLiteral("registry")));
         util::SetExeDirOverride(root.filePath(QStringLiteral("program")));
         ovrak::ServerConfig config;
         config.dataFolder = root.filePath(QStringLiteral("server"));
@@ -94,7 +96,8 @@ public:
         schema = randomName("tessil_mw_");
         const QString dbUser = randomName("su");
         const QString dbPassword = randomName("Pw-");
-        if (!server->databases().create(schema, ovrak::SchemaKind::MariaDB, dbUser, dbPassword, error, &entry) ||
+        if (!server->databases().create(schema, ovrak::SchemaKind::MariaDB, dbUser, dbPassword, error,
+                                        &entry) ||
             !server->registry().add(entry, error))
             return false;
         {
@@ -102,8 +105,8 @@ public:
             if (!server->databases().open(entry, c, error))
                 return false;
             ovrak::DemoAccount admin{login, QStringLiteral("Administrator"), password, istAdmin};
-            if (!::test::writeDemoSchool(c, options, konten.isEmpty() ? QList<ovrak::DemoAccount>{admin} : konten,
-                                         error))
+            if (!::test::writeDemoSchool(c, options,
+                                         konten.isEmpty() ? QList<ovrak::DemoAccount>{admin} : konten, error))
                 return false;
         }
         if (!TTessilConnector::CreateConnectionfile(
@@ -178,6 +181,9 @@ public:
         ui::installDialogHandlers();
         m_module = std::make_unique<mainwindow::ProgramModules>();
         mainwindow::installServerClientFactory();
+        // The program's catalogue host, unless the test brought its own.
+        if (!CatalogHost())
+            m_katalogHost = std::make_unique<mainwindow::ProgrammKatalogHost>();
         m_fenster = std::make_unique<Tfrm_Hauptformular>();
         m_fenster->setAutoStart(false);
         createDmProvider();
@@ -189,6 +195,7 @@ public:
     {
         destroyDmProvider();
         m_fenster.reset();
+        m_katalogHost.reset();
         m_module.reset();
         ui::removeDialogHandlers();
         ui::setModalAnswerer({});
@@ -218,6 +225,7 @@ public:
 private:
     QString m_login, m_password;
     std::unique_ptr<mainwindow::ProgramModules> m_module;
+    std::unique_ptr<mainwindow::ProgrammKatalogHost> m_katalogHost;
     std::unique_ptr<Tfrm_Hauptformular> m_fenster;
 };
 
