@@ -38,8 +38,7 @@ std::vector<R> regelnAufbauen()
 
     // --- Verwaltung
     add(nur("Act_Schulverwaltung_FachKlassen", bk, "Fachklassen gibt es nur am Berufskolleg"));
-    add(modus("Act_Schulverwaltung_LogoLaden", MODE_Schule_EDIT_BASISDATEN,
-              "wirkt im Formular der eigenen Schule"));
+    add(modus("Act_Schulverwaltung_LogoLaden", MODE_Schule_EDIT_BASISDATEN, "wirkt im Formular der eigenen Schule"));
     add(modus("Act_Schulverwaltung_LogoLoeschen", MODE_Schule_EDIT_BASISDATEN,
               "wirkt im Formular der eigenen Schule"));
     add(grund("Act_Schulverwaltung_LogoLoeschen", G::Zustand, "löscht nur ein vorhandenes Logo"));
@@ -58,13 +57,11 @@ std::vector<R> regelnAufbauen()
     add(nur("Act_Extras_Duplicates_Compare", bk, "Duplikate gleicht nur das Berufskolleg ab"));
     add(grund("Act_Extras_Unterrichts_Compare", G::Installation,
               "nur in einer zentralen Installation im Menü, dort ab Sitzungsbeginn gesperrt"));
-    add(grund("Act_Extras_Unterrichts_Compare", G::Zustand,
-              "ab Sitzungsbeginn gesperrt, ohne eigene Arbeit"));
+    add(grund("Act_Extras_Unterrichts_Compare", G::Zustand, "ab Sitzungsbeginn gesperrt, ohne eigene Arbeit"));
     add(grund("Act_Extras_Fotos_Scale", G::Zustand, "skaliert nur, wenn Schüler ein Foto haben"));
     add(grund("Act_Extras_Schulpflicht_Set", G::Zustand,
               "nur vom 15. Mai bis zum 31. Juli, nie am Weiterbildungskolleg"));
-    add(grund("Act_Extras_TransactionsLog_Show", G::Zustand,
-              "sichtbar, solange das Transaktionsprotokoll läuft"));
+    add(grund("Act_Extras_TransactionsLog_Show", G::Zustand, "sichtbar, solange das Transaktionsprotokoll läuft"));
 
     // --- Lehrkräfte: the teacher editor's operations
     for (const char *n : {"Act_Lehrer_DatenImportieren", "Act_Lehrer_Export", "Act_Lehrer_Search",
@@ -74,15 +71,13 @@ std::vector<R> regelnAufbauen()
 
     // --- Schüler
     add(grund("Act_Locked", G::OhneWirkung, "Platzhalter gesperrter Einträge"));
-    add(grund("Act_SchuelerEd_RepOrts_Submenu_1", G::OhneWirkung,
-              "die zentrale Reportsammlung gibt es nicht"));
+    add(grund("Act_SchuelerEd_RepOrts_Submenu_1", G::OhneWirkung, "die zentrale Reportsammlung gibt es nicht"));
     add(grund("Act_Help_TeamViewer", G::Fehlt,
               "nur, wenn \"Onlinesupport/TeamViewerQS.exe\" beim Programm liegt"));
 
     // --- Auswahl
     add(grund("Act_Auswahl_FilterMarkiert", G::Zustand, "nur, wenn Schüler markiert sind"));
-    add(grund("Act_Auswahl_FilterMarkiertAus", G::Zustand,
-              "nur, solange auf markierte Schüler gefiltert ist"));
+    add(grund("Act_Auswahl_FilterMarkiertAus", G::Zustand, "nur, solange auf markierte Schüler gefiltert ist"));
     add(grund("Act_Auswahl_VorherigerFilter", G::Zustand, "nur nach einem Filter, der einen vorherigen hat"));
     add(grund("Act_Auswahl_TempListeFiltern", G::Zustand, "nur, wenn die temporäre Liste Schüler hat"));
     add(grund("Act_Auswahl_TempListeLeeren", G::Zustand, "nur, wenn die temporäre Liste Schüler hat"));
@@ -91,9 +86,8 @@ std::vector<R> regelnAufbauen()
     // --- Gruppenprozesse
     add(grund("Act_GroupProcesses_Abitur", G::Zustand,
               "nur, wenn die Auswahl Schüler eines Abiturjahrgangs enthält"));
-    add(grund(
-        "Act_GroupProcesses_BKAbschluss", G::Zustand,
-        "nur bei Schülern mit Berufs- oder Zentralabschluss (ZP10) in der Auswahl; nie an der Grundschule"));
+    add(grund("Act_GroupProcesses_BKAbschluss", G::Zustand,
+              "nur bei Schülern mit Berufs- oder Zentralabschluss (ZP10) in der Auswahl; nie an der Grundschule"));
     add(grund("Act_GroupProcesses_KursplanZeigen", G::Fehlt, "nur mit der Bibliothek der Kursplanung"));
     add(nicht("Act_GroupProcesses_Teilleistungen", {sfG, sfBA}, "keine Teilleistungen an dieser Schulform"));
 
@@ -105,8 +99,7 @@ std::vector<R> regelnAufbauen()
               "Grund- und Förderschule ordnen ihre Zeugnisse über \"Grundschulzeugnisse zuordnen\" zu"));
     add(nicht("Act_Katalog_FoerderSchweRPunkte", {sfBA}, "ohne Förderschwerpunkte an dieser Schulform"));
     add(nur("Act_Katalog_Berufe", berufsbildend, "Berufe nur an berufsbildenden Schulen"));
-    add(nur("Act_Katalog_EinschulungsArten", berufsbildend,
-            "Einschulungsarten nur an berufsbildenden Schulen"));
+    add(nur("Act_Katalog_EinschulungsArten", berufsbildend, "Einschulungsarten nur an berufsbildenden Schulen"));
     add(nur("Act_Schulverwaltung_SchweRPunkte", {sfR, sfBK, sfSR, sfSB},
             "Schwerpunkte am Berufskolleg und mit Realschulzweig"));
     add(nur("Act_Schulverwaltung_Zertifikate", bk, "Zertifikate nur am Berufskolleg"));
@@ -117,8 +110,7 @@ std::vector<R> regelnAufbauen()
     add(modus("Act_Katalog_AutoBreite", MODE_KLASSE_EDIT, "wirkt in den Stammdaten-Editoren"));
     add(modus("Act_Katalog_Faecher_Delete", MODE_FAECHER_EDIT, "wirkt in den Unterrichtsfächern"));
     add(modus("Act_Katalog_Faecher_Load", MODE_FAECHER_EDIT, "wirkt in den Unterrichtsfächern"));
-    add(nur("Act_Katalog_Faecher_Load", {sfG, sfS},
-            "der Basis-Fächerkatalog ist der der Grund- und Förderschule"));
+    add(nur("Act_Katalog_Faecher_Load", {sfG, sfS}, "der Basis-Fächerkatalog ist der der Grund- und Förderschule"));
     add(modus("Act_Katalog_Faecher_Eigenschaften", MODE_FAECHER_EDIT, "wirkt in den Unterrichtsfächern"));
     add(nur("Act_Katalog_Faecher_Eigenschaften", bk, "die Fächereigenschaften führt das Berufskolleg"));
     for (const char *n : {"Act_KatalogExt_Floskeln_ImpOrt", "Act_KatalogExt_Floskeln_ExpOrt",
@@ -131,8 +123,7 @@ std::vector<R> regelnAufbauen()
     add(modus("Act_Extras_Kurse_Load", MODE_KURSE_EDIT, "wirkt in den Kursen"));
     add(modus("Act_Extras_Kurse_Sort", MODE_KURSE_EDIT, "wirkt in den Kursen"));
     add(modus("Act_Katalog_StdTafel_Standard", MODE_STUNDENTAFEL, "wirkt in den Stundentafeln"));
-    add(nur("Act_Katalog_StdTafel_Standard", {sfG, sfS},
-            "Standard-Stundentafeln gibt es für Grund- und Förderschule"));
+    add(nur("Act_Katalog_StdTafel_Standard", {sfG, sfS}, "Standard-Stundentafeln gibt es für Grund- und Förderschule"));
 
     // --- Reportverwaltung: the report explorer's operations
     for (const char *n : {"Act_RepOrts_RepOrtShow", "Act_RepOrts_RepOrtPrint", "Act_Reports_ReportCreate",
@@ -140,16 +131,16 @@ std::vector<R> regelnAufbauen()
                           "Act_Reports_ReportCut", "Act_Reports_ReportPaste", "Act_Reports_ReportDelete",
                           "Act_RepOrts_RepOrtShowSource", "Act_RepOrts_SETTINGS", "Act_RepOrts_RefreshTree",
                           "Act_RepOrts_RefreshSQL", "Act_RepOrts_RefreshPrinters", "Act_RepOrts_InfoStandArt",
-                          "Act_RepOrts_InfoDataSources", "Act_RepOrts_HelpInInternet",
-                          "Act_RepOrts_ShowAsDetails", "Act_RepOrts_ShowAsList"})
+                          "Act_RepOrts_InfoDataSources", "Act_RepOrts_HelpInInternet", "Act_RepOrts_ShowAsDetails",
+                          "Act_RepOrts_ShowAsList"})
         add(modus(n, MODE_REPORT, "wirkt in der Reportverwaltung"));
 
     // --- rights the layout and the mode switcher give beside the rows' own
     const auto recht = [&add](const char *name, int nr, const char *text) {
         add(R{name, G::Recht, text, nr});
     };
-    for (const char *n : {"Act_SchuelerEd_Add", "Act_SchuelerEd_Edit", "Act_SchuelerEd_APply",
-                          "Act_SchuelerEd_Cancel", "Act_SchuelerEd_Lock", "Act_SchuelerEd_Unlock"})
+    for (const char *n : {"Act_SchuelerEd_Add", "Act_SchuelerEd_Edit", "Act_SchuelerEd_APply", "Act_SchuelerEd_Cancel",
+                          "Act_SchuelerEd_Lock", "Act_SchuelerEd_Unlock"})
         recht(n, 12, "Schülerdaten ändern");
     recht("Act_SchuelerEd_Delete", 13, "Schüler löschen");
     recht("mniEntloeschen", 12, "Schülerdaten ändern");
@@ -185,20 +176,17 @@ std::vector<R> regelnAufbauen()
 
     // --- menus and pop-ups
     add(grund("Verwaltung/Externe Module", G::Fehlt, "nur, wenn externe Module eingerichtet sind"));
-    for (const char *n :
-         {"pmnuEditor/mmoZeugnisBemAktHJPr", "pmnuEditor/mmoArbSozAktHJPr", "pmnuEditor/mmoLernFOrtAktHJPr",
-          "pmnuEditor/mmoAUEAktHjPr", "pmnuEditor/mmoEmpfFOrtsAktHJPr", "pmnuEditor/mmoPrBemFSP",
-          "pmnuEditor/mmoPrBemVersetzung"})
+    for (const char *n : {"pmnuEditor/mmoZeugnisBemAktHJPr", "pmnuEditor/mmoArbSozAktHJPr", "pmnuEditor/mmoLernFOrtAktHJPr",
+                          "pmnuEditor/mmoAUEAktHjPr", "pmnuEditor/mmoEmpfFOrtsAktHJPr", "pmnuEditor/mmoPrBemFSP",
+                          "pmnuEditor/mmoPrBemVersetzung"})
         add(grund(n, G::Zustand, "die Bemerkungen der Primarstufe zeigen sich bei deren Schülern"));
-    for (const char *n :
-         {"pmnuEditor/mmoZeugnisBemAktHJSISII", "pmnuEditor/mmoArbSozAktHJSISII", "pmnuEditor/mmoSISIILELS",
-          "pmnuEditor/mmoAUEAktHJSISII", "pmnuEditor/mmoSISIIBemFSP", "pmnuEditor/mmoSISIIBemVersetzung"})
+    for (const char *n : {"pmnuEditor/mmoZeugnisBemAktHJSISII", "pmnuEditor/mmoArbSozAktHJSISII", "pmnuEditor/mmoSISIILELS",
+                          "pmnuEditor/mmoAUEAktHJSISII", "pmnuEditor/mmoSISIIBemFSP", "pmnuEditor/mmoSISIIBemVersetzung"})
         add(grund(n, G::Zustand, "die Bemerkungen der Sekundarstufen zeigen sich bei deren Schülern"));
-    for (const char *n :
-         {"Verwaltung/Einstellungen/Globale Einstellungen", "Verwaltung/Einstellungen/Allgemeines",
-          "Verwaltung/Einstellungen/Fächer, Noten", "Verwaltung/Einstellungen/Dokumentenverwaltung",
-          "Verwaltung/Einstellungen/E-Mail-Versand", "Verwaltung/Einstellungen/Reporteinstellungen",
-          "Verwaltung/Einstellungen/Interne Texte"})
+    for (const char *n : {"Verwaltung/Einstellungen/Globale Einstellungen", "Verwaltung/Einstellungen/Allgemeines",
+                          "Verwaltung/Einstellungen/Fächer, Noten", "Verwaltung/Einstellungen/Dokumentenverwaltung",
+                          "Verwaltung/Einstellungen/E-Mail-Versand", "Verwaltung/Einstellungen/Reporteinstellungen",
+                          "Verwaltung/Einstellungen/Interne Texte"})
         recht(n, 62, "die globalen Einstellungen");
     return r;
 }
@@ -267,10 +255,9 @@ QString ZensusListe()
     };
     for (const TAktionsZeile &z : AktionsTabelle()) {
         const QString name = QString::fromLatin1(z.name);
-        const QString ort =
-            z.seite    ? QString::fromUtf8(z.seite) + QStringLiteral(" / ") + QString::fromUtf8(z.gruppe)
-            : z.gruppe ? QStringLiteral("Menü ") + QString::fromUtf8(z.gruppe)
-                       : QStringLiteral("Menü");
+        const QString ort = z.seite ? QString::fromUtf8(z.seite) + QStringLiteral(" / ") + QString::fromUtf8(z.gruppe)
+                          : z.gruppe ? QStringLiteral("Menü ") + QString::fromUtf8(z.gruppe)
+                                     : QStringLiteral("Menü");
         QStringList gruende;
         if (z.recht != 0)
             gruende << recht(z.recht);
@@ -292,10 +279,9 @@ QString ZensusListe()
     for (const TZensusRegel &r : ZensusRegeln())
         if (!AktionsZeile(QString::fromUtf8(r.name))) {
             const QString grund =
-                ZensusGrundText(r.grund) +
-                (r.recht != 0 ? QStringLiteral(" (") + recht(r.recht) + QLatin1Char(')') : QString());
-            zeilen << QStringLiteral("%1\t\tMenü\t%2: %3")
-                          .arg(QString::fromUtf8(r.name), grund, QString::fromUtf8(r.text));
+                ZensusGrundText(r.grund) + (r.recht != 0 ? QStringLiteral(" (") + recht(r.recht) + QLatin1Char(')')
+                                                         : QString());
+            zeilen << QStringLiteral("%1\t\tMenü\t%2: %3").arg(QString::fromUtf8(r.name), grund, QString::fromUtf8(r.text));
         }
     return zeilen.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

@@ -178,7 +178,8 @@ void Tfrm_Hauptformular::ListenBefehleEinrichten()
 
     ListenMarkierungEinrichten(menu);
 
-    QAction *undelete = hfaAktion(menu, "mniEntloeschen", QStringLiteral("Löschmarkierung aufheben"));
+    QAction *undelete =
+        hfaAktion(menu, "mniEntloeschen", QStringLiteral("Löschmarkierung aufheben"));
     connect(undelete, &QAction::triggered, this, [this] {
         if (!DM1)
             return;
@@ -211,8 +212,7 @@ void Tfrm_Hauptformular::ListenBefehleEinrichten()
 
     // What leaves the program is an export: right 42, checked again when it runs.
     const auto exportErlaubt = [this] {
-        if (mainwindow::ListenBefehlErlaubt(mainwindow::TListenBefehl::Export,
-                                            [this](int r) { return Darf(r); }))
+        if (mainwindow::ListenBefehlErlaubt(mainwindow::TListenBefehl::Export, [this](int r) { return Darf(r); }))
             return true;
         hfaFehler(QStringLiteral("Sie haben nicht das Recht, Daten zu exportieren."));
         return false;
@@ -347,14 +347,13 @@ void Tfrm_Hauptformular::ListenMenueAnpassen()
         // shown as the card header says for the current student, with the right that runs it
         if (mainwindow::TSchuelerKartei *k = Kartei()) {
             const mainwindow::TLayoutZustand kopf = mainwindow::SchuelerKopfAnpassen(k->Eingabe(), QString());
-            if (const auto s = kopf.find(QStringLiteral("mniEntloeschen"));
-                s != kopf.end() && s->second.visible)
+            if (const auto s = kopf.find(QStringLiteral("mniEntloeschen")); s != kopf.end() && s->second.visible)
                 a->setVisible(*s->second.visible);
         }
         a->setEnabled(zeilen && Darf(12));
     }
-    for (const char *name : {"mniZuPerGruppeHinzu", "mniCopyNamesToClip", "mniExpOrtToExcel",
-                             "mnuAuswahlAlle", "mnuAuswahlKomplement", "mniSuSSchuelerGruppe"})
+    for (const char *name : {"mniZuPerGruppeHinzu", "mniCopyNamesToClip", "mniExpOrtToExcel", "mnuAuswahlAlle",
+                             "mnuAuswahlKomplement", "mniSuSSchuelerGruppe"})
         if (QAction *a = aktion(name))
             a->setEnabled(zeilen);
     if (QAction *a = aktion("mniSuSSchuelerGruppe"))

@@ -1,3 +1,6 @@
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/aktionstabelle.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,16 +31,14 @@
 #include "core/util/installpaths.h"
 #include "core/util/integerlist.h"
 #include "core/util/registry.h"
-#include "mainwindow/aktionstabelle.h"
 #include "mainwindow/gruppen/gruppenanbindung.h"
 #include "mainwindow/gszeugnisse.h"
 #include "mainwindow/katalogmenu.h"
-#include "mainwindow/mainwindow.h"
 #include "mainwindow/sessionstart.h"
-#include "mainwindow/signinsequence.h"
-#include "mainwindow/startprozesse.h"
 #include "masterdata/dml.h"
 #include "masterdata/dmsdb.h"
+#include "mainwindow/signinsequence.h"
+#include "mainwindow/startprozesse.h"
 #include "signin/activeusers.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
@@ -129,10 +130,9 @@ bool Tfrm_Hauptformular::SitzungStarten()
         }
         // First run: the setup wizard; either way the program ends and starts anew.
         if (mainwindow::SchuleEinrichten(*con))
-            ui::MessageDialog(
-                QStringLiteral("Ihre Schule ist nun eingerichtet...Zur Übernahme der Daten muss "
-                               "das Programm nun beendet werden"),
-                ui::mtInformation, ui::mbOK);
+            ui::MessageDialog(QStringLiteral("Ihre Schule ist nun eingerichtet...Zur Übernahme der Daten muss "
+                                             "das Programm nun beendet werden"),
+                              ui::mtInformation, ui::mbOK);
         MtnUser->LogOff();
         return false;
     });
@@ -204,8 +204,8 @@ bool Tfrm_Hauptformular::SitzungStarten()
         mainwindow::GSZeugnisEinstellungenLaden();
         // A school without report templates gets the shipped ones.
         const mainwindow::TVorlagenAblage vorlagen = mainwindow::BerichtsvorlagenAnlegen(
-            mainwindow::BerichtsvorlagenQuelle(),
-            TessilSettings ? TessilSettings->StandardReportDir() : QString(), util::GetGroupDir());
+            mainwindow::BerichtsvorlagenQuelle(), TessilSettings ? TessilSettings->StandardReportDir() : QString(),
+            util::GetGroupDir());
         if (!vorlagen.Fehler.isEmpty())
             ui::MessageDialog(QStringLiteral("Diese Berichtsvorlagen konnten nicht angelegt werden:\n") +
                                   vorlagen.Fehler.join(QLatin1Char('\n')),
@@ -216,8 +216,7 @@ bool Tfrm_Hauptformular::SitzungStarten()
         m_schulpflichtAktionSichtbar =
             mainwindow::SchulpflichtAktionSichtbar(QDate::currentDate(), EigeneSchuleObj->SF());
         // outside the weeks before the school year's end the tools do not offer it
-        if (QAction *a =
-                m_aktionen ? m_aktionen->Aktion(QStringLiteral("Act_Extras_Schulpflicht_Set")) : nullptr) {
+        if (QAction *a = m_aktionen ? m_aktionen->Aktion(QStringLiteral("Act_Extras_Schulpflicht_Set")) : nullptr) {
             a->setProperty("tessilFesteAusblendung", !m_schulpflichtAktionSichtbar);
             a->setVisible(m_schulpflichtAktionSichtbar);
         }
@@ -311,3 +310,4 @@ bool Tfrm_Hauptformular::SitzungStarten()
     freeSplash();
     return m_sitzungAktiv;
 }
+

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
 #include <tuple>
 
 #include "core/datamodule/dm1.h"
@@ -140,8 +141,7 @@ TAdressInhalt::TAdressInhalt(QWidget *parent) : TKarteiSeitenInhalt(parent)
         QStringLiteral("Informationelle Selbstauskunft für markierten Schüler erstellen"));
     isa->setObjectName(QStringLiteral("mniInformationelleSELBstauskunft"));
     connect(pumWeitereFunktionen, &QMenu::aboutToShow, this, [isa] {
-        isa->setVisible(
-            mainwindow::StartDialogRegistriert(QStringLiteral("TFrm_InformationelleSELBstauskunft")));
+        isa->setVisible(mainwindow::StartDialogRegistriert(QStringLiteral("TFrm_InformationelleSELBstauskunft")));
     });
     connect(isa, &QAction::triggered, this, [] {
         if (AktSchueler && AktSchueler->ID > 0)
@@ -235,8 +235,7 @@ void TAdressInhalt::felderAufbauen()
     // the contact fields whose double-click mails or dials (see karteidoppelklicks)
     for (const auto &[feld, name, caption] :
          {std::tuple{"Telefon", "edTelefon", "Telefon:"}, std::tuple{"Fax", "edFax", "Mobil-Nr.:"},
-          std::tuple{"EMail", "edEMail", "E-Mail:"},
-          std::tuple{"SchulEmail", "edSchulEMail", "Schul-E-Mail:"}}) {
+          std::tuple{"EMail", "edEMail", "E-Mail:"}, std::tuple{"SchulEmail", "edSchulEMail", "Schul-E-Mail:"}}) {
         QLineEdit *e = m_felder->text(QString::fromLatin1(feld), m_form);
         e->setObjectName(QString::fromLatin1(name));
         form->addRow(QString::fromUtf8(caption), e);
@@ -485,8 +484,7 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     QLineEdit *lsDatum = m_felder->text(QStringLiteral("LSSchulEntlassDatum"), ls);
     lsDatum->setObjectName(QStringLiteral("edLSSchulEntlassDatum"));
     lsForm->addRow(QStringLiteral("Entlassdatum:"), lsDatum);
-    QComboBox *lsGrund = GrundAuswahl(
-        QStringLiteral("LSEntlassgrund"), [this] { return darf(12); }, ls);
+    QComboBox *lsGrund = GrundAuswahl(QStringLiteral("LSEntlassgrund"), [this] { return darf(12); }, ls);
     lsGrund->setObjectName(QStringLiteral("cbxLSBem"));
     lsForm->addRow(QStringLiteral("Entlassgrund:"), lsGrund);
     QLineEdit *lsBemerkung = m_felder->text(QStringLiteral("LSBemerkung"), ls);
@@ -551,8 +549,7 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     btnBerufsQuali->setObjectName(QStringLiteral("btnBerufsQuali"));
     btnBerufsQuali->setToolTip(QStringLiteral("Fachklasse suchen"));
     btnBerufsQuali->setFixedWidth(32);
-    bForm->addRow(QStringLiteral("Berufsqualifikation:"),
-                  mitKnopf(edBerufsqualifikation, btnBerufsQuali, beruf));
+    bForm->addRow(QStringLiteral("Berufsqualifikation:"), mitKnopf(edBerufsqualifikation, btnBerufsQuali, beruf));
     lay->addWidget(beruf);
 
     connect(btnLSSchuleWaehlen, &QPushButton::clicked, this, [this] { LSSchuleWaehlen(); });
@@ -678,11 +675,10 @@ bool TIndividual2Inhalt::SchulanschriftZeigen(bool zukuenftige)
     const auto f = [praefix](const char *name) {
         return feldWert(QByteArray(praefix).append(name).constData()).toString();
     };
-    const QVariantMap args{
-        {QStringLiteral("Name"), f("SchulName")},  {QStringLiteral("Strasse"), f("Strasse")},
-        {QStringLiteral("PLZ"), f("PLZ")},         {QStringLiteral("Ort"), f("ort")},
-        {QStringLiteral("Telefon"), f("Telefon")}, {QStringLiteral("Fax"), f("Fax")},
-        {QStringLiteral("EMail"), f("EMail")},     {QStringLiteral("Schulleiter"), f("Schulleiter")}};
+    const QVariantMap args{{QStringLiteral("Name"), f("SchulName")}, {QStringLiteral("Strasse"), f("Strasse")},
+                           {QStringLiteral("PLZ"), f("PLZ")},        {QStringLiteral("Ort"), f("ort")},
+                           {QStringLiteral("Telefon"), f("Telefon")}, {QStringLiteral("Fax"), f("Fax")},
+                           {QStringLiteral("EMail"), f("EMail")},    {QStringLiteral("Schulleiter"), f("Schulleiter")}};
     return mainwindow::StartDialogAufrufen(QStringLiteral("TFrm_SchulanSchrift"), args);
 }
 
@@ -809,9 +805,8 @@ bool TIndividual2Inhalt::LSFachklasseSuchen()
         return false;
     const QString sim = feldWert("LSSchulformSIM").toString().trimmed();
     if (sim.isEmpty()) {
-        util::MessageDialog(
-            QStringLiteral("Bitte wählen Sie erst eine für das Berufskolleg gültige HerkunftSForm aus"),
-            util::mtError, util::mbOK);
+        util::MessageDialog(QStringLiteral("Bitte wählen Sie erst eine für das Berufskolleg gültige HerkunftSForm aus"),
+                            util::mtError, util::mbOK);
         return false;
     }
     QString kennung, text;
@@ -903,9 +898,8 @@ void TBerufsdatenInhalt::Einrichten(TSchuelerKartei &kartei)
         disconnect(v);
     m_verbindungen.clear();
     if (db::DataSource *ds = DM1->dataSource(QStringLiteral("dsSchueler")))
-        m_verbindungen = {
-            connect(ds, &db::DataSource::dataChanged, this, [this](db::Field *) { anzeigen(); }),
-            connect(ds, &db::DataSource::stateChanged, this, [this] { anzeigen(); })};
+        m_verbindungen = {connect(ds, &db::DataSource::dataChanged, this, [this](db::Field *) { anzeigen(); }),
+                          connect(ds, &db::DataSource::stateChanged, this, [this] { anzeigen(); })};
     m_felder->anzeigen();
     anzeigen();
 }
@@ -924,8 +918,8 @@ void TBerufsdatenInhalt::anzeigen()
     lcbxBeruf->clear();
     lcbxBeruf->addItem(QString());
     if (DM1 && DM1->qryBeschaeftigungsart)
-        for (const auto &[text, t] : TFeldBinder::werteAus(
-                 DM1->qryBeschaeftigungsart, QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")))
+        for (const auto &[text, t] : TFeldBinder::werteAus(DM1->qryBeschaeftigungsart, QStringLiteral("Bezeichnung"),
+                                                           QStringLiteral("Bezeichnung")))
             lcbxBeruf->addItem(text);
     // a stored occupation outside the catalogue still shows
     const QString jetzt = feldWert("Beruf").toString();

@@ -228,8 +228,7 @@ void TWeitereDatenInhalt::Zeigen()
 bool TWeitereDatenInhalt::HaltestelleHinzu()
 {
     TBasisObjekt *haltestellen = KatalogObjekt(QStringLiteral("HaltestelleObjekt"));
-    db::Query *q =
-        DM1 && DM1->qrySchueler->isActive() && !DM1->qrySchueler->isEmpty() ? DM1->qrySchueler : nullptr;
+    db::Query *q = DM1 && DM1->qrySchueler->isActive() && !DM1->qrySchueler->isEmpty() ? DM1->qrySchueler : nullptr;
     if (!haltestellen || !q || !AktSchueler || !wdSchreibbar(m_kartei))
         return false;
     // the student goes into edit mode before the catalogue is asked
@@ -240,10 +239,10 @@ bool TWeitereDatenInhalt::HaltestelleHinzu()
         return false;
     DM1->LookupListenAktualisieren(DM1->qryHaltesTelle);
     if (lcbxHaltestelle->findData(id) < 0)
-        lcbxHaltestelle->addItem(DM1->byKey(DM1->qryHaltesTelle, QStringLiteral("ID"), id.toLongLong(),
-                                            QStringLiteral("Bezeichnung"))
-                                     .toString(),
-                                 id);
+        lcbxHaltestelle->addItem(
+            DM1->byKey(DM1->qryHaltesTelle, QStringLiteral("ID"), id.toLongLong(), QStringLiteral("Bezeichnung"))
+                .toString(),
+            id);
     const bool ok = q->fieldByName(QStringLiteral("Haltestelle_ID"))->setValue(id.toLongLong());
     m_felder->anzeigen();
     return ok;

@@ -27,12 +27,12 @@ namespace {
 struct Benutzer
 {
     const char *login;
-    bool verwaltung;  // right 61
-    bool lehrkraefte; // one of 91, 92, 94, 95
-    bool export_;     // right 42
-    bool gruppe;      // right 12 or 75
-    bool entloeschen; // right 12 shows and runs it
-    bool vorlagen;    // "Zeugnisvorlagen zuordnen": master (right 62) at a grammar school
+    bool verwaltung;   // right 61
+    bool lehrkraefte;  // one of 91, 92, 94, 95
+    bool export_;      // right 42
+    bool gruppe;       // right 12 or 75
+    bool entloeschen;  // right 12 shows and runs it
+    bool vorlagen;     // "Zeugnisvorlagen zuordnen": master (right 62) at a grammar school
 };
 
 class AnmeldungsRechte : public ::testing::TestWithParam<Benutzer>
@@ -82,8 +82,7 @@ TEST_P(AnmeldungsRechte, NoPageBeforeSignInThenWhatTheRightsLeave)
     ASSERT_TRUE(ribbon->activePage());
     EXPECT_EQ(ribbon->activePage()->caption(), QStringLiteral("Schüler"));
     EXPECT_TRUE(seiten->isVisible());
-    QAction *vorlagen =
-        fenster.Aktionen()->Aktion(QStringLiteral("Act_Schulverwaltung_ZeugnisvorlagenZuordnen"));
+    QAction *vorlagen = fenster.Aktionen()->Aktion(QStringLiteral("Act_Schulverwaltung_ZeugnisvorlagenZuordnen"));
     ASSERT_TRUE(vorlagen);
     EXPECT_EQ(vorlagen->isVisible(), b.vorlagen);
     // Compulsory schooling is set by hand only in the weeks before the school year ends.
@@ -121,8 +120,7 @@ TEST_P(AnmeldungsRechte, NoPageBeforeSignInThenWhatTheRightsLeave)
         EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(), name);
     } else {
         EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
-        EXPECT_EQ(anmeldung.meldungen,
-                  QStringList{QStringLiteral("Sie haben nicht das Recht, Daten zu exportieren.")});
+        EXPECT_EQ(anmeldung.meldungen, QStringList{QStringLiteral("Sie haben nicht das Recht, Daten zu exportieren.")});
     }
 
     // A deleted student in the recycle bin: the entry shows with right 12 and takes the mark back.
@@ -143,12 +141,11 @@ TEST_P(AnmeldungsRechte, NoPageBeforeSignInThenWhatTheRightsLeave)
               b.entloeschen ? QStringLiteral("-") : QStringLiteral("+"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Benutzer, AnmeldungsRechte,
-    ::testing::Values(Benutzer{"Sekretariat", true, true, true, true, true, true},
-                      // right 12 without 13: takes a delete mark back
-                      Benutzer{"Schulleitung", true, true, true, true, true, true},
-                      Benutzer{"Klassenlehrer", false, true, false, false, false, false}),
-    [](const ::testing::TestParamInfo<Benutzer> &i) { return std::string(i.param.login); });
+INSTANTIATE_TEST_SUITE_P(Benutzer, AnmeldungsRechte,
+                         ::testing::Values(Benutzer{"Sekretariat", true, true, true, true, true, true},
+                                           // right 12 without 13: takes a delete mark back
+                                           Benutzer{"Schulleitung", true, true, true, true, true, true},
+                                           Benutzer{"Klassenlehrer", false, true, false, false, false, false}),
+                         [](const ::testing::TestParamInfo<Benutzer> &i) { return std::string(i.param.login); });
 
 } // namespace

@@ -244,13 +244,12 @@ TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool
         EXPECT_TRUE(eintrag("mniEntloeschen")->isVisible());
         EXPECT_TRUE(eintrag("mniEntloeschen")->isEnabled());
         EXPECT_TRUE(eintrag("Act_Auswahl_FilterFehlEndeEintraege")->isVisible()); // its dialog is registered
-        const int meldungenVorher = messages.size();
+        const int meldungenVorher = int(messages.size());
         eintrag("mniEntloeschen")->trigger();
         EXPECT_EQ(messages.size(), meldungenVorher) << messages.join(u'|').toStdString();
         EXPECT_EQ(spalte(c, "Geloescht", x3), QStringLiteral("-"));
         // back into the recycle bin for the steps below
-        ASSERT_TRUE(
-            c.execute(QStringLiteral("update Schueler set Geloescht='+' where ID=?"), QVariantList{x3}));
+        ASSERT_TRUE(c.execute(QStringLiteral("update Schueler set Geloescht='+' where ID=?"), QVariantList{x3}));
 
         // The temporary list narrows the current selection, again when applied twice.
         ausloesen("Act_Auswahl_StandArt");

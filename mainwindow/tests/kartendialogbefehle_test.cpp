@@ -136,8 +136,8 @@ TEST(KartenDialogBefehle, HiddenUntilTheirDialogRegistersThenRunIt)
         // these need a linked address or ask for a section first
         {"TFrm_AnsprechpArtner", "tsWeitereAdressen", adressen, adressen->btnAnsprechpartnerHinzu, false},
         {"TFrm_SchuelerFoerdermassnahme", "tSFoerderung", foerderung, foerderung->btnAllgFE, false},
-        {"TFm_UebersichtOptionen", "tsGesamtUebersicht", uebersichtBefehle,
-         uebersichtBefehle->btnUebersichtOptionen, true},
+        {"TFm_UebersichtOptionen", "tsGesamtUebersicht", uebersichtBefehle, uebersichtBefehle->btnUebersichtOptionen,
+         true},
         {"TFrm_SchulanSchrift", "tsIndivIDual2", schulen, schulen->btnLSAdresse, false},
         {"TFrm_SchulanSchrift", "tsIndivIDual2", schulen, schulen->btnAdresseZS, false},
     };
@@ -184,8 +184,7 @@ TEST(KartenDialogBefehle, HiddenUntilTheirDialogRegistersThenRunIt)
     // the program's own registrations are set aside for this part and put back afterwards
     const QString holen = QStringLiteral("TGruppenAktion.AbgeschlosseneFaecherHolen");
     const QString loeschenName = QString::fromLatin1(GruppeAbgeschlFaecherLoeschen);
-    const TStartDialog programmHolen = StartDialogHolen(holen),
-                       programmLoeschen = StartDialogHolen(loeschenName);
+    const TStartDialog programmHolen = StartDialogHolen(holen), programmLoeschen = StartDialogHolen(loeschenName);
     auto zurueck = qScopeGuard([&] {
         if (programmHolen)
             StartDialogRegistrieren(holen, programmHolen);

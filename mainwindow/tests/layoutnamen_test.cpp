@@ -257,8 +257,7 @@ TEST_P(ErzieherNavigator, FollowsTheUsersRightsAndDeletesAGuardianRow)
             .toLongLong();
     ASSERT_GT(schuelerID, 0);
     const auto zeilen = [&] {
-        return c
-            .scalar(QStringLiteral("select count(*) from SchuelerErzAdr where Schueler_ID=?"), {schuelerID})
+        return c.scalar(QStringLiteral("select count(*) from SchuelerErzAdr where Schueler_ID=?"), {schuelerID})
             .toInt();
     };
     const int vorher = zeilen();

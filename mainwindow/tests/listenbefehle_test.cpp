@@ -18,12 +18,12 @@
 #include "core/db/query.h"
 #include "mainwindow/listenbefehle.h"
 #include "server/demoschool.h"
-#include "server/testsupport/demotemplate.h"
 #include "server/testsupport/testsupport.h"
 #include "ui/datagrid.h"
 #include "ui/modalhook.h"
 #include "ui/spreadsheet.h"
 #include "ui/xls4viewer.h"
+#include "server/testsupport/demotemplate.h"
 
 using namespace mainwindow;
 

@@ -30,12 +30,12 @@
 #include "server/schemaregistry.h"
 #include "server/schooldatabase.h"
 #include "server/serverconfig.h"
-#include "server/testsupport/demotemplate.h"
 #include "server/testsupport/testsupport.h"
 #include "signin/loginwindow.h"
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace sessiontest {
 
@@ -82,8 +82,7 @@ public:
         for (const char *sub : {"program", "group/Connection-Files", "server", "private"})
             root.mkpath(QString::fromLatin1(sub));
         util::RegDone();
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                           root.filePath(QStringLiteral("registry")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root.filePath(QStringLiteral("registry")));
         util::SetExeDirOverride(root.filePath(QStringLiteral("program")));
         ovrak::ServerConfig config;
         config.dataFolder = root.filePath(QStringLiteral("server"));
@@ -96,8 +95,7 @@ public:
         schema = randomName("tessil_mw_");
         const QString dbUser = randomName("su");
         const QString dbPassword = randomName("Pw-");
-        if (!server->databases().create(schema, ovrak::SchemaKind::MariaDB, dbUser, dbPassword, error,
-                                        &entry) ||
+        if (!server->databases().create(schema, ovrak::SchemaKind::MariaDB, dbUser, dbPassword, error, &entry) ||
             !server->registry().add(entry, error))
             return false;
         {
@@ -105,8 +103,8 @@ public:
             if (!server->databases().open(entry, c, error))
                 return false;
             ovrak::DemoAccount admin{login, QStringLiteral("Administrator"), password, istAdmin};
-            if (!::test::writeDemoSchool(c, options,
-                                         konten.isEmpty() ? QList<ovrak::DemoAccount>{admin} : konten, error))
+            if (!::test::writeDemoSchool(c, options, konten.isEmpty() ? QList<ovrak::DemoAccount>{admin} : konten,
+                                         error))
                 return false;
         }
         if (!TTessilConnector::CreateConnectionfile(

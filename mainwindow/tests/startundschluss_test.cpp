@@ -85,8 +85,7 @@ TEST(StartUndSchluss, ClosingAsksAboutDoneStatisticsErrorsAndKeepsTheTermPage)
         AktSchueler->setFilterTyp(ftStatistikFehler);
         // A dialog of the session reads its own value from another key of the machine's store
         // and leaves the shared key there; the program's values must still reach its own key.
-        util::RegReadString(util::RegRoot::LocalMachine, QStringLiteral("Software\\Andere"),
-                            QStringLiteral("Wert"));
+        util::RegReadString(util::RegRoot::LocalMachine, QStringLiteral("Software\\Andere"), QStringLiteral("Wert"));
         anmeldung.meldungen.clear();
         anmeldung.fenster().close();
         EXPECT_TRUE(anmeldung.meldungen.contains(frage)) << anmeldung.meldungen.join(u'|').toStdString();
