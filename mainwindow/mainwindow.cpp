@@ -265,8 +265,9 @@ void Tfrm_Hauptformular::FormClose()
     if (ModeSwitcher())
         ModeSwitcher()->FormulareFreigeben();
     freeDatenmodule();
-    // Dialogs of the session leave the shared key wherever they read their own values last
-    // (another key, or the machine's store): the program's value belongs under its own key.
+    // Parts of the session leave the shared key where they kept their own values last (the
+    // print buttons under "FrmPrintButtons", a dialog in the machine's store): the program's
+    // value belongs under its own key.
     util::RegOpenDefaultKey();
     util::RegWriteCurrentInteger(QStringLiteral("LernAbschnittsseite"), m_lernAbschnittsseite);
     util::RegDone();
