@@ -144,7 +144,6 @@ std::vector<R> regelnAufbauen()
         recht(n, 12, "Schülerdaten ändern");
     recht("Act_SchuelerEd_Delete", 13, "Schüler löschen");
     recht("mniEntloeschen", 12, "Schülerdaten ändern");
-    recht("mniEntloeschen", 13, "Schüler löschen");
     add(grund("mniEntloeschen", G::Zustand, "nur bei einem Schüler mit Löschmarkierung"));
     recht("mniCopyNamesToClip", 42, "Daten exportieren");
     recht("mniExpOrtToExcel", 42, "Daten exportieren");

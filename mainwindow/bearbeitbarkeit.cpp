@@ -195,8 +195,9 @@ TAbschnittErgebnis AbschnittBearbeitbarSetzen(const TAbschnittEingabe &e)
 
     const bool letzterAbschnitt = e.Abschnitt == e.AbschnitteProJahr;
     if (e.PrimarBemerkungen) {
-        z[QStringLiteral("memEmpfehlungGS")].enabled =
-            !(e.ASDJahrgang == QLatin1String("04") && e.Abschnitt == 1);
+        // The recommendation for the secondary school is written in the first term of grade 4
+        // only; the current-term page opens the memo for typing there and nowhere else.
+        z[QStringLiteral("memEmpfehlungGS")].enabled = e.ASDJahrgang == QLatin1String("04") && e.Abschnitt == 1;
         z[QStringLiteral("memFoerderBemGS")].enabled = e.HatFoerderschwerpunkt;
         z[QStringLiteral("memVersetzungBemGS")].enabled = letzterAbschnitt;
     }

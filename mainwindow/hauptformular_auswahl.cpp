@@ -185,7 +185,7 @@ void Tfrm_Hauptformular::ListenBefehleEinrichten()
             return;
         QString fehler;
         // the right is tested again here, whatever the menu showed
-        if (!mainwindow::LoeschmarkierungAufheben(*DM1->connection(), AusgewaehlteSchueler(), Darf(13),
+        if (!mainwindow::LoeschmarkierungAufheben(*DM1->connection(), AusgewaehlteSchueler(), Darf(12),
                                                   &fehler))
             hfaFehler(fehler);
         ZeigeSchuelerListe();
@@ -344,13 +344,13 @@ void Tfrm_Hauptformular::ListenMenueAnpassen()
     auto aktion = [menu](const char *name) { return menu->findChild<QAction *>(QString::fromLatin1(name)); };
     const bool zeilen = m_liste->AktuelleID() > 0;
     if (QAction *a = aktion("mniEntloeschen")) {
-        // shown as the card header says for the current student; taking the mark back is right 13's
+        // shown as the card header says for the current student, with the right that runs it
         if (mainwindow::TSchuelerKartei *k = Kartei()) {
             const mainwindow::TLayoutZustand kopf = mainwindow::SchuelerKopfAnpassen(k->Eingabe(), QString());
             if (const auto s = kopf.find(QStringLiteral("mniEntloeschen")); s != kopf.end() && s->second.visible)
                 a->setVisible(*s->second.visible);
         }
-        a->setEnabled(zeilen && Darf(13));
+        a->setEnabled(zeilen && Darf(12));
     }
     for (const char *name : {"mniZuPerGruppeHinzu", "mniCopyNamesToClip", "mniExpOrtToExcel", "mnuAuswahlAlle",
                              "mnuAuswahlKomplement", "mniSuSSchuelerGruppe"})

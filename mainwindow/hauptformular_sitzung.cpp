@@ -83,6 +83,7 @@ bool Tfrm_Hauptformular::SitzungStarten()
     for (auto it = registriert.cbegin(); it != registriert.cend(); ++it)
         start.setzen(it.key(), [this, schritt = it.value()] { return schritt(this); });
     start.setzen(QStringLiteral("FensterVorbereiten"), [this] {
+        util::RegOpenDefaultKey(); // the program's key, whatever ran since the window was made
         m_lernAbschnittsseite = mainwindow::LernAbschnittsseite(
             util::RegReadCurrentInteger(QStringLiteral("LernAbschnittsseite"), 0));
         return true;
@@ -149,6 +150,7 @@ bool Tfrm_Hauptformular::SitzungStarten()
         return true;
     });
     start.setzen(QStringLiteral("CurrentUserSchreiben"), [] {
+        util::RegOpenDefaultKey();
         util::RegWriteCurrentString(QStringLiteral("CurrentUser"), MtnUser->Loginname());
         return true;
     });

@@ -100,15 +100,15 @@ void ListenFarbenAnbinden(DataGrid *grid, std::function<TSchulForm()> schulform,
     };
 }
 
-bool LoeschmarkierungAufheben(db::Connection &conn, const QString &ids, bool darf13, QString *fehler)
+bool LoeschmarkierungAufheben(db::Connection &conn, const QString &ids, bool darfAendern, QString *fehler)
 {
     auto melden = [fehler](const QString &text) {
         if (fehler)
             *fehler = text;
         return false;
     };
-    // the delete mark is right 13's; taking it back needs the same right
-    if (!darf13)
+    // taking the mark back changes student data: the right that shows the entry (12)
+    if (!darfAendern)
         return melden(QStringLiteral("Sie haben nicht das Recht, Löschmarkierungen aufzuheben."));
     QList<qint32> liste;
     if (!IDListeLesen(ids, liste) || liste.isEmpty())

@@ -64,7 +64,7 @@ void ListenFarbenAnbinden(DataGrid *grid, std::function<TSchulForm()> schulform,
 // Clears the delete mark and the lock of the students (the marked ones, or the current one)
 // in one statement with bound IDs. Needs right 13; false with a German message otherwise, or
 // when the IDs are no list of numbers or the statement failed.
-bool LoeschmarkierungAufheben(db::Connection &conn, const QString &ids, bool darf13, QString *fehler);
+bool LoeschmarkierungAufheben(db::Connection &conn, const QString &ids, bool darfAendern, QString *fehler);
 
 // The pop-up's entries that the layout shows by right, and that test the right again when they run.
 enum class TListenBefehl {

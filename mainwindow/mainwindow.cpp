@@ -265,6 +265,10 @@ void Tfrm_Hauptformular::FormClose()
     if (ModeSwitcher())
         ModeSwitcher()->FormulareFreigeben();
     freeDatenmodule();
+    // Parts of the session leave the shared key where they kept their own values last (the
+    // print buttons under "FrmPrintButtons", a dialog in the machine's store): the program's
+    // value belongs under its own key.
+    util::RegOpenDefaultKey();
     util::RegWriteCurrentInteger(QStringLiteral("LernAbschnittsseite"), m_lernAbschnittsseite);
     util::RegDone();
 }

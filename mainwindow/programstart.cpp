@@ -70,20 +70,7 @@ int ProgrammStart(QApplication &app)
     }
 
     installServerClientFactory();
-    // The catalogue objects open their editor through this host; the editor reads the user's
-    // grid lines and spreadsheet start from the settings of the signed-in session.
-    TKatalogEditorHost catalogHost;
-    TKatalogEditorUmgebung umgebung = Tfrm_BasisListe_Bearbeiten::umgebung();
-    umgebung.RowLines = [] { return !TessilSettings || TessilSettings->FPrivateSettings.RowLines; };
-    umgebung.ColLines = [] { return !TessilSettings || TessilSettings->FPrivateSettings.ColLines; };
-    umgebung.AutoStartExcel = [] { return TessilSettings && TessilSettings->FAutoStartExcel; };
-    Tfrm_BasisListe_Bearbeiten::setUmgebung(umgebung);
-    // After an edit the pick lists that read the catalogue show its new rows.
-    catalogHost.OnRefreshLookupLists = [](db::Dataset *dataset) {
-        if (DM1)
-            DM1->LookupListenAktualisieren(dataset);
-    };
-    SetCatalogHost(&catalogHost);
+    ProgrammKatalogHost catalogHost;
     int code = 0;
     {
         Tfrm_Hauptformular mainWindow;
@@ -94,10 +81,31 @@ int ProgrammStart(QApplication &app)
         mainWindow.close();
     }
     modules.destroyDataModules();
-    Tfrm_BasisListe_Bearbeiten::releaseEmbedded();
-    SetCatalogHost(nullptr);
     ui::removeDialogHandlers();
     return code;
+}
+
+ProgrammKatalogHost::ProgrammKatalogHost() : m_host(std::make_unique<TKatalogEditorHost>())
+{
+    // The editor reads the user's grid lines and spreadsheet start from the signed-in session.
+    TKatalogEditorUmgebung umgebung = Tfrm_BasisListe_Bearbeiten::umgebung();
+    umgebung.RowLines = [] { return !TessilSettings || TessilSettings->FPrivateSettings.RowLines; };
+    umgebung.ColLines = [] { return !TessilSettings || TessilSettings->FPrivateSettings.ColLines; };
+    umgebung.AutoStartExcel = [] { return TessilSettings && TessilSettings->FAutoStartExcel; };
+    Tfrm_BasisListe_Bearbeiten::setUmgebung(umgebung);
+    // After an edit the pick lists that read the catalogue show its new rows.
+    m_host->OnRefreshLookupLists = [](db::Dataset *dataset) {
+        if (DM1)
+            DM1->LookupListenAktualisieren(dataset);
+    };
+    SetCatalogHost(m_host.get());
+}
+
+ProgrammKatalogHost::~ProgrammKatalogHost()
+{
+    Tfrm_BasisListe_Bearbeiten::releaseEmbedded();
+    if (CatalogHost() == m_host.get())
+        SetCatalogHost(nullptr);
 }
 
 } // namespace mainwindow

@@ -3,10 +3,13 @@
 // The program start: the registered start modules in their order, the style and title, the
 // single-instance check, the start-up window, the main window and the registered data modules.
 
+#include <memory>
+
 #include "core/util/startmodules.h"
 
 class QApplication;
 class QWidget;
+class TKatalogEditorHost;
 
 namespace mainwindow {
 
@@ -22,6 +25,20 @@ public:
 
 private:
     util::StartModules m_modules;
+};
+
+// The catalogue host the program installs for its lifetime: the catalogue objects open their
+// editor ("+" quick-adds included) through it; it is removed again on destruction.
+class ProgrammKatalogHost
+{
+public:
+    ProgrammKatalogHost();
+    ~ProgrammKatalogHost();
+    ProgrammKatalogHost(const ProgrammKatalogHost &) = delete;
+    ProgrammKatalogHost &operator=(const ProgrammKatalogHost &) = delete;
+
+private:
+    std::unique_ptr<TKatalogEditorHost> m_host;
 };
 
 // The user's list separator ("sList" of "Control Panel\International"): ";" when missing or empty.

@@ -81,7 +81,7 @@ QPushButton *plus(const char *name, const QString &tip, QWidget *parent)
     return b;
 }
 
-QWidget *mitKnopf(QWidget *feld, QPushButton *knopf, QWidget *parent)
+QWidget *mitKnopf(QWidget *feld, QWidget *knopf, QWidget *parent)
 {
     auto *w = new QWidget(parent);
     auto *l = new QHBoxLayout(w);
@@ -447,7 +447,9 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     btnLSAdresse = new QPushButton(QStringLiteral("Adresse"), ls);
     btnLSAdresse->setObjectName(QStringLiteral("btnLSAdresse"));
     lsZeile->layout()->addWidget(btnLSAdresse);
-    lsForm->addRow(QStringLiteral("Schule:"), lsZeile);
+    auto *lblLSName = new QLabel(QStringLiteral("Schule:"), ls);
+    lblLSName->setObjectName(QStringLiteral("lblLSName"));
+    lsForm->addRow(lblLSName, lsZeile);
     lcbxLSSchulform = new QComboBox(ls);
     lcbxLSSchulform->setObjectName(QStringLiteral("lcbxLSSchulform"));
     lcbxLSSchulform->addItem(QString());
@@ -471,7 +473,14 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     lsForm->addRow(QStringLiteral("Versetzung:"), lcbxLSVersetzung);
     lcbxLSAbschlussEh = katalogCombo("lcbxLSAbschlussEh", QStringLiteral("LSEntlassArt"), aa,
                                      int(personaldaten::TLSKatalog::AbschlussEh));
-    lsForm->addRow(QStringLiteral("Abschluss:"), lcbxLSAbschlussEh);
+    // the list shows the qualification's text, the field beside it the stored statistics key
+    QLineEdit *lsSchluessel = m_felder->text(QStringLiteral("LSEntlassArt"), ls);
+    lsSchluessel->setObjectName(QStringLiteral("edLSAbschluss"));
+    m_felder->nurAnzeige(lsSchluessel);
+    lsSchluessel->setMaximumWidth(60);
+    auto *lblLSAbschlussArt = new QLabel(QStringLiteral("Abschluss:"), ls);
+    lblLSAbschlussArt->setObjectName(QStringLiteral("lblLSAbschlussArt"));
+    lsForm->addRow(lblLSAbschlussArt, mitKnopf(lcbxLSAbschlussEh, lsSchluessel, ls));
     QLineEdit *lsDatum = m_felder->text(QStringLiteral("LSSchulEntlassDatum"), ls);
     lsDatum->setObjectName(QStringLiteral("edLSSchulEntlassDatum"));
     lsForm->addRow(QStringLiteral("Entlassdatum:"), lsDatum);

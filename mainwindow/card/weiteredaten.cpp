@@ -470,7 +470,24 @@ void TEntlassungInhalt::Einrichten(TSchuelerKartei &kartei)
                             GrundAuswahl(
                                 QStringLiteral("Entlassgrund"), [this] { return darf(12); }, gb),
                             "cbxEntlassBem");
-    lcbxAbschluss = wdZeile(form, "lblAbschluss", "Abschluss:", new TOeffnerCombo(gb), "lcbxAbschluss");
+    {
+        // the list shows the qualification's text, the field beside it the stored statistics key
+        auto *zeile = new QWidget(gb);
+        auto *zl = new QHBoxLayout(zeile);
+        zl->setContentsMargins(0, 0, 0, 0);
+        lcbxAbschluss = new TOeffnerCombo(zeile);
+        lcbxAbschluss->setObjectName(QStringLiteral("lcbxAbschluss"));
+        QLineEdit *schluessel = f.text(QStringLiteral("Entlassart"), zeile);
+        schluessel->setObjectName(QStringLiteral("edESAbschluss"));
+        f.nurAnzeige(schluessel);
+        schluessel->setMaximumWidth(60);
+        zl->addWidget(lcbxAbschluss, 1);
+        zl->addWidget(schluessel);
+        auto *l = new QLabel(QStringLiteral("Abschluss:"), gb);
+        l->setObjectName(QStringLiteral("lblAbschluss"));
+        l->setBuddy(lcbxAbschluss);
+        form->addRow(l, zeile);
+    }
     wdZeile(form, "lblSchulwechseldatum",
             "Wechseldatum zu aufnehmender Schule:", f.text(QStringLiteral("Schulwechseldatum"), gb),
             "edSchulwechseldatum");

@@ -31,7 +31,7 @@ struct Benutzer
     bool lehrkraefte;  // one of 91, 92, 94, 95
     bool export_;      // right 42
     bool gruppe;       // right 12 or 75
-    bool entloeschen;  // right 12 (shows) and 13 (runs)
+    bool entloeschen;  // right 12 shows and runs it
     bool vorlagen;     // "Zeugnisvorlagen zuordnen": master (right 62) at a grammar school
 };
 
@@ -143,6 +143,8 @@ TEST_P(AnmeldungsRechte, NoPageBeforeSignInThenWhatTheRightsLeave)
 
 INSTANTIATE_TEST_SUITE_P(Benutzer, AnmeldungsRechte,
                          ::testing::Values(Benutzer{"Sekretariat", true, true, true, true, true, true},
+                                           // right 12 without 13: takes a delete mark back
+                                           Benutzer{"Schulleitung", true, true, true, true, true, true},
                                            Benutzer{"Klassenlehrer", false, true, false, false, false, false}),
                          [](const ::testing::TestParamInfo<Benutzer> &i) { return std::string(i.param.login); });
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "mainwindow/bearbeitbarkeit.h"
+#include "mainwindow/card/abschnittanpassen.h"
 #include "mainwindow/layoutsitzung.h"
 
 using namespace mainwindow;
@@ -128,6 +129,41 @@ TEST(Bearbeitbarkeit, VocationalPromotionPairs)
     e.Gliederung = QStringLiteral("C01");
     e.ASDJahrgang = QStringLiteral("02");
     EXPECT_EQ(aktiv(AbschnittBearbeitbarSetzen(e).controls, "Act_ZeugnisAbs_Versetzungs"), false);
+}
+
+TEST(Bearbeitbarkeit, PrimaryRecommendationIsTypedInTheFirstTermOfGradeFourOnly)
+{
+    // Both rules act on the one memo: the editing permission enables it, the current-term page
+    // opens it for typing; only together do they let the office write the recommendation.
+    struct Fall
+    {
+        const char *jahrgang;
+        int abschnitt;
+        bool schreibbar;
+    };
+    const Fall faelle[] = {{"04", 1, true}, {"04", 2, false}, {"03", 1, false}, {"03", 2, false}};
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(std::string(f.jahrgang) + "/" + std::to_string(f.abschnitt));
+        TAbschnittEingabe e;
+        e.IstAdmin = true;
+        e.PrimarBemerkungen = true;
+        e.ASDJahrgang = QString::fromUtf8(f.jahrgang);
+        e.Abschnitt = f.abschnitt;
+        const std::optional<bool> freigegeben =
+            aktiv(AbschnittBearbeitbarSetzen(e).controls, "memEmpfehlungGS");
+        ASSERT_TRUE(freigegeben.has_value());
+
+        TAbschnittSeitenEingabe s;
+        s.SekStufe = QStringLiteral("Pr");
+        s.ASDJahrgang = e.ASDJahrgang;
+        s.Abschnitt = f.abschnitt;
+        const TLayoutZustand seite = AbschnittSeiteAnpassen(s);
+        const auto memo = seite.find(QStringLiteral("mmoEmpfFOrtsAktHJPr"));
+        ASSERT_NE(memo, seite.end());
+        ASSERT_TRUE(memo->second.readOnly.has_value());
+        EXPECT_EQ(*freigegeben && !*memo->second.readOnly, f.schreibbar);
+        EXPECT_EQ(*freigegeben, f.schreibbar) << "the permission must not close what the page opens";
+    }
 }
 
 TEST(Bearbeitbarkeit, VocationalFinalExamPage)

@@ -224,7 +224,7 @@ TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool
         ausloesen("Act_SchuelerEd_Unlock");
         EXPECT_EQ(spalte(c, "Gesperrt", aktuell), QStringLiteral("-"));
 
-        // The recycle bin lists the deleted student; undelete is refused without right 13.
+        // The recycle bin lists the deleted student; right 12 (without 13) takes the mark back.
         ASSERT_TRUE(
             c.execute(QStringLiteral("update Schueler set Geloescht='+' where ID=?"), QVariantList{x3}));
         ausloesen("Act_Auswahl_PAPierkorb");
@@ -237,15 +237,19 @@ TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool
         }
         EXPECT_TRUE(papierkorb.contains(x3));
         EXPECT_EQ(listenIDs(), papierkorb);
+        ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), x3));
+        QApplication::processEvents();
         fenster.SchuelerListe()->mnuSchueler->aboutToShow();
         ASSERT_TRUE(eintrag("mniEntloeschen"));
-        EXPECT_FALSE(eintrag("mniEntloeschen")->isEnabled());
+        EXPECT_TRUE(eintrag("mniEntloeschen")->isVisible());
+        EXPECT_TRUE(eintrag("mniEntloeschen")->isEnabled());
         EXPECT_TRUE(eintrag("Act_Auswahl_FilterFehlEndeEintraege")->isVisible()); // its dialog is registered
-        eintrag("mniEntloeschen")->setEnabled(true);               // whatever the menu shows
+        const int meldungenVorher = int(messages.size());
         eintrag("mniEntloeschen")->trigger();
-        EXPECT_EQ(messages.last(),
-                  QStringLiteral("Sie haben nicht das Recht, Löschmarkierungen aufzuheben."));
-        EXPECT_EQ(spalte(c, "Geloescht", x3), QStringLiteral("+"));
+        EXPECT_EQ(messages.size(), meldungenVorher) << messages.join(u'|').toStdString();
+        EXPECT_EQ(spalte(c, "Geloescht", x3), QStringLiteral("-"));
+        // back into the recycle bin for the steps below
+        ASSERT_TRUE(c.execute(QStringLiteral("update Schueler set Geloescht='+' where ID=?"), QVariantList{x3}));
 
         // The temporary list narrows the current selection, again when applied twice.
         ausloesen("Act_Auswahl_StandArt");

@@ -30,6 +30,7 @@
 #include "mainwindow/startprozesse.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "students/schueler.h"
+#include "ui/basislistebearbeiten.h"
 
 using namespace sessiontest;
 
@@ -217,6 +218,46 @@ TEST(KartenDialogBefehle, HiddenUntilTheirDialogRegistersThenRunIt)
     EXPECT_EQ(geloescht[0].value(QStringLiteral("Schueler_IDs")).toList(),
               QVariantList{liste->fieldByName(QStringLiteral("ID"))->asLargeInt()});
     StartDialogEntfernen(QString::fromLatin1(GruppeAbgeschlFaecherLoeschen));
+}
+
+} // namespace
+
+namespace {
+
+// The "+" beside a catalogue pick list opens the catalogue editor as in the running program:
+// the signed-in window has the program's catalogue host.
+TEST(KartenDialogBefehle, QuickAddOpensTheCatalogueEditor)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 10;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    DemoAnmeldung anmeldung(demo);
+    int editoren = 0;
+    anmeldung.weitere = [&editoren](const ui::ModalRequest &r) -> std::optional<QVariant> {
+        if (!qobject_cast<Tfrm_BasisListe_Bearbeiten *>(r.dialog))
+            return std::nullopt;
+        ++editoren;
+        return int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    for (const char *name : {"btnOrtHinzu", "btnOrtsteilHinzu"}) {
+        SCOPED_TRACE(name);
+        auto *knopf = anmeldung.fenster().findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_TRUE(knopf);
+        ASSERT_TRUE(knopf->isEnabled());
+        editoren = 0;
+        knopf->click();
+        QApplication::processEvents();
+        EXPECT_EQ(editoren, 1);
+    }
+    DM1->qrySchueler->cancel();
 }
 
 } // namespace

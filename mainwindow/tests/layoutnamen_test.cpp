@@ -118,12 +118,8 @@ std::set<QString> RegelNamen(TSchulForm sf, const QString &krz)
 const std::set<QString> &NochNichtGebaut()
 {
     static const std::set<QString> namen{
-        "edESAbschluss",
-        "edLSAbschluss",
         "grdAbitur.P_FA",
         "lblAbschlussZusatz",
-        "lblLSAbschlussArt",
-        "lblLSName",
     };
     return namen;
 }

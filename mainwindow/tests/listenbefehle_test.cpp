@@ -105,7 +105,7 @@ protected:
 
 } // namespace
 
-TEST_P(ListenBefehle, UndeleteNeedsRight13)
+TEST_P(ListenBefehle, UndeleteNeedsTheRightToChangeStudents)
 {
     const qint32 a = ids[0], b = ids[1], c = ids[2];
     ASSERT_TRUE(conn.execute(
@@ -119,7 +119,7 @@ TEST_P(ListenBefehle, UndeleteNeedsRight13)
         QList<qint32> frei;
     };
     const Fall faelle[] = {
-        {"without right 13", QStringLiteral("%1,%2").arg(a).arg(b), false, false, {}},
+        {"without the right to change student data", QStringLiteral("%1,%2").arg(a).arg(b), false, false, {}},
         {"hostile text", QStringLiteral("%1) or (1=1").arg(a), true, false, {}},
         {"nobody", QString(), true, false, {}},
         {"the current student alone", QString::number(c), true, true, {c}},

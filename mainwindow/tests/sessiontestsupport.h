@@ -18,6 +18,7 @@
 #include "core/db/connection.h"
 #include "core/db/connector.h"
 #include "core/db/provider.h"
+#include "core/tableobjects/cataloghost.h"
 #include "core/util/inifile.h"
 #include "core/util/installpaths.h"
 #include "core/util/registry.h"
@@ -178,6 +179,9 @@ public:
         ui::installDialogHandlers();
         m_module = std::make_unique<mainwindow::ProgramModules>();
         mainwindow::installServerClientFactory();
+        // The program's catalogue host, unless the test brought its own.
+        if (!CatalogHost())
+            m_katalogHost = std::make_unique<mainwindow::ProgrammKatalogHost>();
         m_fenster = std::make_unique<Tfrm_Hauptformular>();
         m_fenster->setAutoStart(false);
         createDmProvider();
@@ -189,6 +193,7 @@ public:
     {
         destroyDmProvider();
         m_fenster.reset();
+        m_katalogHost.reset();
         m_module.reset();
         ui::removeDialogHandlers();
         ui::setModalAnswerer({});
@@ -218,6 +223,7 @@ public:
 private:
     QString m_login, m_password;
     std::unique_ptr<mainwindow::ProgramModules> m_module;
+    std::unique_ptr<mainwindow::ProgrammKatalogHost> m_katalogHost;
     std::unique_ptr<Tfrm_Hauptformular> m_fenster;
 };
 

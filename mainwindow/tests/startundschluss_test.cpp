@@ -83,11 +83,15 @@ TEST(StartUndSchluss, ClosingAsksAboutDoneStatisticsErrorsAndKeepsTheTermPage)
         EXPECT_EQ(pgLD->currentIndex(), 0);
         pgLD->setCurrentIndex(2);
         AktSchueler->setFilterTyp(ftStatistikFehler);
+        // A dialog of the session reads its own value from another key of the machine's store
+        // and leaves the shared key there; the program's values must still reach its own key.
+        util::RegReadString(util::RegRoot::LocalMachine, QStringLiteral("Software\\Andere"), QStringLiteral("Wert"));
         anmeldung.meldungen.clear();
         anmeldung.fenster().close();
         EXPECT_TRUE(anmeldung.meldungen.contains(frage)) << anmeldung.meldungen.join(u'|').toStdString();
     }
     EXPECT_EQ(util::RegReadCurrentInteger(QStringLiteral("LernAbschnittsseite"), -1), 2);
+    EXPECT_EQ(util::RegReadCurrentString(QStringLiteral("CurrentUser")), demo.login);
     // The next start opens that page; a plain close does not ask about statistics errors.
     DemoAnmeldung wieder(demo);
     ASSERT_TRUE(wieder.starten()) << wieder.meldungen.join(u'|').toStdString();
