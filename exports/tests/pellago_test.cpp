@@ -475,7 +475,8 @@ QStringList auszug(const QStringList &zeilen, const QStringList &gewaehlt)
 }
 
 // The expected lines are written from the format: header, escaping, optional elements, the
-// organisation units and two memberships; the file is UTF-8 with a byte-order mark and CRLF.
+// organisation units, a class, course, subject and person group, two memberships; the file is
+// UTF-8 with a byte-order mark and CRLF.
 TEST_P(PellagoDokument, HeaderPersonsOrganisationUnitsAndMembershipsLineByLine)
 {
     auto e = export_(true);
@@ -502,6 +503,11 @@ TEST_P(PellagoDokument, HeaderPersonsOrganisationUnitsAndMembershipsLineByLine)
                                   QStringLiteral("ID-12345"), QStringLiteral("ID-12345-123456"),
                                   QStringLiteral("ID-12345-123456-20241"), raum, raum + QStringLiteral("-lehrer"),
                                   raum + QStringLiteral("-schueler"),
+                                  QStringLiteral("ID-12345-123456-20241-raum-klasse-Ae_Oe-5"),
+                                  QStringLiteral("ID-12345-123456-20241-raum-kurs-40-50"),
+                                  QStringLiteral("ID-12345-123456-20241-raum-fach-M"),
+                                  QStringLiteral("ID-12345-123456-projekt-gruppe-Theater-AG"),
+                                  QStringLiteral("ID-12345-123456-projekt-gruppe-Theater-AG-mitglied"),
                                   raum + QStringLiteral("-lehrer ID-1234567-12"),
                                   raum + QStringLiteral("-schueler ID-123456-4711")};
     EXPECT_EQ(auszug(zeilen, gewaehlt).join(QLatin1Char('\n')).toStdString(),
