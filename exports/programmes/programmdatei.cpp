@@ -56,6 +56,7 @@ QString GeschlechtText(const QVariant &code, bool divers)
     }
 }
 
+// Inner quotes are doubled so that a reader of the file sees one whole field, not a broken line.
 QString TextFeld(const QString &text)
 {
     QString inner = text;

@@ -436,9 +436,87 @@ TEST_P(PellagoDokument, WholeDocumentValidatesAndMatchesTheGoldenDocument)
                                  {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, datei}, &code);
     EXPECT_EQ(code, 0) << aus.toStdString();
     const QString golden = QStringLiteral(TESSIL_SOURCE_DIR "/exports/tests/golden/pellago_dokument.xml");
-    if (qEnvironmentVariableIsSet("TESSIL_GOLDEN_SCHREIBEN"))
-        QFile::copy(datei, golden);
     EXPECT_EQ(kanonisch(datei), kanonisch(golden));
+}
+
+// The lines of the elements whose identifiers are listed, in document order, with the header and
+// the closing line: a person or group by its own identifier, a membership by "group member".
+QStringList auszug(const QStringList &zeilen, const QStringList &gewaehlt)
+{
+    QStringList l;
+    qsizetype i = 0;
+    while (i < zeilen.size() && (l.isEmpty() || l.constLast() != QLatin1String("</properties>")))
+        l << zeilen.at(i++);
+    const auto id = [&](qsizetype z) { return z < zeilen.size() ? zeilen.at(z).mid(4).chopped(5) : QString(); };
+    for (; i < zeilen.size(); ++i) {
+        const QString &z = zeilen.at(i);
+        QString ende, schluessel;
+        if (z.startsWith(QLatin1String("<person "))) {
+            ende = QStringLiteral("</person>");
+            schluessel = id(i + 3);
+        } else if (z.startsWith(QLatin1String("<group "))) {
+            ende = QStringLiteral("</group>");
+            schluessel = id(i + 3);
+        } else if (z == QLatin1String("<membership>")) {
+            ende = QStringLiteral("</membership>");
+            schluessel = id(i + 3) + QLatin1Char(' ') + id(i + 8);
+        } else {
+            continue;
+        }
+        qsizetype j = i;
+        while (j < zeilen.size() && zeilen.at(j) != ende)
+            ++j;
+        if (gewaehlt.contains(schluessel))
+            l << zeilen.mid(i, j - i + 1);
+        i = j;
+    }
+    l << QStringLiteral("</enterprise>");
+    return l;
+}
+
+// The expected lines are written from the format: header, escaping, optional elements, the
+// organisation units, a class, course, subject and person group, two memberships; the file is
+// UTF-8 with a byte-order mark and CRLF.
+TEST_P(PellagoDokument, HeaderPersonsOrganisationUnitsAndMembershipsLineByLine)
+{
+    auto e = export_(true);
+    ASSERT_TRUE(e->DokumentSchreiben());
+    const QString datei = QDir(ordner.path()).filePath(QStringLiteral("dokument.xml"));
+    ASSERT_TRUE(e->Writer().SaveToFile(datei));
+    QFile f(datei);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    ASSERT_TRUE(bytes.endsWith("</enterprise>\r\n"));
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    QStringList zeilen = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+    zeilen.removeLast();
+
+    const QString gName = QStringLiteral(TESSIL_SOURCE_DIR "/exports/tests/golden/pellago_auszug.xml");
+    QFile g(gName);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    QStringList erwartet = QString::fromUtf8(g.readAll()).remove(QChar(0xFEFF)).remove(QLatin1Char('\r')).split(
+        QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString raum = QStringLiteral("ID-12345-123456-20241-raum-schule");
+    const QStringList gewaehlt = {QStringLiteral("ID-123456-4711"), QStringLiteral("ID-123456-4712"),
+                                  QStringLiteral("ID-1234567-12"), QStringLiteral("ID-7654321-3"),
+                                  QStringLiteral("ID-12345"), QStringLiteral("ID-12345-123456"),
+                                  QStringLiteral("ID-12345-123456-20241"), raum, raum + QStringLiteral("-lehrer"),
+                                  raum + QStringLiteral("-schueler"),
+                                  QStringLiteral("ID-12345-123456-20241-raum-klasse-Ae_Oe-5"),
+                                  QStringLiteral("ID-12345-123456-20241-raum-kurs-40-50"),
+                                  QStringLiteral("ID-12345-123456-20241-raum-fach-M"),
+                                  QStringLiteral("ID-12345-123456-projekt-gruppe-Theater-AG"),
+                                  QStringLiteral("ID-12345-123456-projekt-gruppe-Theater-AG-mitglied"),
+                                  raum + QStringLiteral("-lehrer ID-1234567-12"),
+                                  raum + QStringLiteral("-schueler ID-123456-4711")};
+    EXPECT_EQ(auszug(zeilen, gewaehlt).join(QLatin1Char('\n')).toStdString(),
+              erwartet.join(QLatin1Char('\n')).toStdString());
+
+    int code = -1;
+    const QString xsd = QStringLiteral(TESSIL_SOURCE_DIR "/exports/platform/pellago.xsd");
+    const QString aus = programm(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, gName}, &code);
+    EXPECT_EQ(code, 0) << aus.toStdString();
 }
 
 TEST_P(PellagoDokument, ArchiveIsAes256AndHoldsTheDocumentOnly)
