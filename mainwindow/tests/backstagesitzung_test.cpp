@@ -22,6 +22,7 @@
 #include "signin/loginwindow.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
+#include "students/schueler.h"
 #include "ui/katalogeditorhost.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -240,10 +241,16 @@ TEST(BackstageSitzung, DemoSchoolBackstageAfterSignIn)
             uitest::shootWindow(&fenster, QStringLiteral("backstage-einstellungen"));
         vorher = TessilSettings->FCloseWithConfirmIndividual;
         optionen->chbxCloseConfirm->setChecked(!vorher);
+        // The name check of new students is the current student's: off at the start, on once ticked.
+        ASSERT_TRUE(AktSchueler);
+        EXPECT_FALSE(AktSchueler->PruefeName);
+        EXPECT_FALSE(optionen->chbxNamePruefen->isChecked());
+        optionen->chbxNamePruefen->setChecked(true);
         // Leaving the settings takes the controls over; closing stores the user's part.
         fenster.ZeigeSchuelerSeite(false);
         zustellen();
         EXPECT_EQ(TessilSettings->FCloseWithConfirmIndividual, !vorher);
+        EXPECT_TRUE(AktSchueler->PruefeName);
         EXPECT_FALSE(menues->HauptMenu()->isVisible());
         EXPECT_TRUE(liste->isVisible());
 
@@ -306,6 +313,7 @@ TEST(BackstageSitzung, DemoSchoolBackstageAfterSignIn)
         ASSERT_TRUE(optionen);
         EXPECT_TRUE(optionen->chbxCloseConfirm->isVisible());
         EXPECT_EQ(optionen->chbxCloseConfirm->isChecked(), !vorher);
+        EXPECT_FALSE(optionen->chbxNamePruefen->isChecked()) << "not stored: off at each start";
         if (!uitest::screenshotDir().isEmpty())
             uitest::shootWindow(&fenster, QStringLiteral("backstage-einstellungen-neustart"));
         fenster.actProgrammBeenden->trigger();
