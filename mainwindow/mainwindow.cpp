@@ -30,6 +30,7 @@
 #include "core/util/installpaths.h"
 #include "core/util/integerlist.h"
 #include "core/util/registry.h"
+#include "mainwindow/backstagemenues.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/absturzprotokoll.h"
 #include "mainwindow/auswahlen.h"
@@ -143,6 +144,12 @@ Tfrm_Hauptformular::~Tfrm_Hauptformular()
 
 void Tfrm_Hauptformular::FensterTitelSetzen()
 {
+    // Database, school year, term and user once signed in; before that the program's name.
+    const QString titel = mainwindow::FensterTitelSetzen();
+    if (!titel.isEmpty()) {
+        setWindowTitle(titel);
+        return;
+    }
     const bool alive = rest::RESTHandler && rest::RESTHandler->IsAlive();
     setWindowTitle(ui::applicationTitle() + (alive
                                                  ? QStringLiteral(" (Verbindung zum Ovrak-Server vorhanden)")

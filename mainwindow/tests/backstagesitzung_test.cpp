@@ -105,6 +105,7 @@ TEST(BackstageSitzung, DemoSchoolBackstageAfterSignIn)
         EXPECT_TRUE(
             titel.endsWith(QStringLiteral(", Benutzer: Admin (Verbindung zum Ovrak-Server vorhanden)")))
             << titel.toStdString();
+        EXPECT_EQ(fenster.windowTitle(), titel) << "the window shows it";
 
         // The catalogues the school has: an entry runs its action only while the action's mode has
         // its form, otherwise it opens the catalogue object's editor; "Konfessionen" is current.
