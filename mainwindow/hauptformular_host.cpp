@@ -235,6 +235,7 @@ void Tfrm_Hauptformular::AbschnittGewechselt()
             KategorieQuellenAusSitzung(EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0, Schulform(),
                                        TessilSettings && TessilSettings->FExterneWieAktive));
     FensterTitelSetzen(); // the title names the term
+    KorrektesSchuljahrPruefen();
     if (m_eingerichtet)
         ZeigeSchuelerListe();
 }

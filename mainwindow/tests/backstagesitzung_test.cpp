@@ -1,13 +1,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include "core/datamodule/schoolsettings.h"
 #include "core/db/provider.h"
 #include "core/school/eigeneschule.h"
 #include "core/tableobjects/cataloghost.h"
@@ -106,6 +109,23 @@ TEST(BackstageSitzung, DemoSchoolBackstageAfterSignIn)
             titel.endsWith(QStringLiteral(", Benutzer: Admin (Verbindung zum Ovrak-Server vorhanden)")))
             << titel.toStdString();
         EXPECT_EQ(fenster.windowTitle(), titel) << "the window shows it";
+
+        // The school-year warning of the status bar: with the setting, when the school's year lies behind.
+        auto *warnung = fenster.findChild<QLabel *>(QStringLiteral("imgSchuljahrKontrolle"));
+        ASSERT_TRUE(warnung);
+        EXPECT_EQ(warnung->toolTip(), QStringLiteral("Schuljahr korrekt?"));
+        const bool warnenVorher = SchoolSettings().FSchuljahrWarnen;
+        const int jahr = EigeneSchuleObj->AktSchuljahr();
+        SchoolSettings().FSchuljahrWarnen = true;
+        fenster.KorrektesSchuljahrPruefen(QDate(jahr + 2, 1, 15));
+        EXPECT_TRUE(warnung->isVisibleTo(&fenster));
+        fenster.KorrektesSchuljahrPruefen(QDate(jahr, 8, 15)); // the school's own year
+        EXPECT_FALSE(warnung->isVisibleTo(&fenster));
+        SchoolSettings().FSchuljahrWarnen = false;
+        fenster.KorrektesSchuljahrPruefen(QDate(jahr + 2, 1, 15));
+        EXPECT_FALSE(warnung->isVisibleTo(&fenster));
+        SchoolSettings().FSchuljahrWarnen = warnenVorher;
+        fenster.KorrektesSchuljahrPruefen();
 
         // The catalogues the school has: an entry runs its action only while the action's mode has
         // its form, otherwise it opens the catalogue object's editor; "Konfessionen" is current.
