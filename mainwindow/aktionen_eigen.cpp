@@ -98,10 +98,12 @@ void TAktionsTabelle::eigeneLogik(const TAktionsZeile &z, QAction *a)
         if (!programm.isEmpty())
             m_host.ProgrammStarten(programm, {});
     } else if (name == QLatin1String("Act_Help_OnlineDocumentation") ||
-               name == QLatin1String("Act_Help_VersionInfo")) {
-        const QString key = QString::fromLatin1(
-            HilfeAdressen().at(name == QLatin1String("Act_Help_VersionInfo") ? 1 : 0).schluessel);
-        const QUrl url = HilfeAdresse(m_host.Einstellung(key));
+               name == QLatin1String("Act_Help_VersionInfo") || name == QLatin1String("Act_Help_Forum")) {
+        const int nr = name == QLatin1String("Act_Help_OnlineDocumentation") ? 0
+                       : name == QLatin1String("Act_Help_VersionInfo")        ? 1
+                                                                             : 2;
+        const QString wert = m_host.Einstellung(QString::fromLatin1(HilfeAdressen().at(nr).schluessel));
+        const QUrl url = nr == 2 ? ForumAdresse(wert) : HilfeAdresse(wert);
         if (url.isValid())
             m_host.UrlOeffnen(url);
         else

@@ -339,6 +339,14 @@ QString ProgrammImOrdner(const QString &ordner, const QString &relativ)
     return {};
 }
 
+QUrl ForumAdresse(const QString &host)
+{
+    QUrl url = HilfeAdresse(host);
+    if (url.isValid())
+        url.setPath(QStringLiteral("/ovrak/forum/index.php"));
+    return url;
+}
+
 QUrl HilfeAdresse(const QString &text)
 {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
@@ -353,7 +361,8 @@ const std::vector<THilfeAdresse> &HilfeAdressen()
     // The product's site is the installation's to set; the defaults name its documented places.
     static const std::vector<THilfeAdresse> a{
         {"OnlineDokumentationURL", "https://www.tessil-kelv.example/dokumentation/"},
-        {"VersionsgeschichteURL", "https://www.tessil-kelv.example/versionsgeschichte/"}};
+        {"VersionsgeschichteURL", "https://www.tessil-kelv.example/versionsgeschichte/"},
+        {"ForumHost", "https://www.tessil-kelv.example"}};
     return a;
 }
 
@@ -430,6 +439,9 @@ TAktionsTabelle::TAktionsTabelle(QWidget *fenster, TAktionsHost &host)
         auto *a = new QAction(atCaption(z), fenster);
         a->setObjectName(atLatin(z.name));
         a->setProperty(TabellenAktionEigenschaft, true);
+        // the button shows the short label; menus and tooltips keep the full caption
+        if (z.knopf)
+            a->setIconText(atUtf8(z.knopf));
         if (z.shortcut) {
             a->setShortcut(QKeySequence(atLatin(z.shortcut)));
             a->setShortcutContext(Qt::WindowShortcut);

@@ -58,6 +58,7 @@ struct TAktionsZeile
     const char *formArt = nullptr;  // form kind it forwards to or needs
     const char *handler = nullptr;  // handler name registered by a later module
     const char *shortcut = nullptr; // e.g. "Ctrl+N"
+    const char *knopf = nullptr;    // shorter label of the ribbon button; nullptr: the caption
     bool resetStandardPage = false; // the card's first page before the mode is set
     bool hideRightSide = false;     // HideRightSide before the mode is set
     TDialogVorlauf vorlauf = TDialogVorlauf::ModusZuerst;
@@ -206,6 +207,8 @@ QString TransaktionsLogCaption(const QString &caption, bool an);
 QString ProgrammImOrdner(const QString &ordner, const QString &relativ);
 // A help address from a setting: only https with a host; invalid otherwise.
 QUrl HilfeAdresse(const QString &text);
+// The forum page on the product's site whose host (https only) is a setting; invalid otherwise.
+QUrl ForumAdresse(const QString &host);
 // The settings of the help addresses and what an installation starts with.
 struct THilfeAdresse
 {

@@ -1,6 +1,7 @@
 // The rows of the action table, in ribbon order.
 
 #include <QHash>
+#include <tuple>
 
 #include "mainwindow/aktionstabelle.h"
 
@@ -89,6 +90,11 @@ Z brauchtForm(Z z, const char *form)
 Z kurz(Z z, const char *shortcut)
 {
     z.shortcut = shortcut;
+    return z;
+}
+Z knopfText(Z z, const char *knopf)
+{
+    z.knopf = knopf;
     return z;
 }
 Z recht(Z z, int r)
@@ -369,6 +375,7 @@ std::vector<Z> tabelleAufbauen()
     add(eigen("Act_Help_OnlineDocumentation", "Online-Dokumentation aufrufen", pgSchueler, hilfe));
     add(eigen("Act_Help_VersionInfo", "Versionsgeschichte zeigen", pgSchueler, hilfe));
     add(eigen("Act_Help_TeamViewer", "Online-Supportprogramm starten", pgSchueler, hilfe));
+    add(eigen("Act_Help_Forum", "Forum Tessil-Kelv besuchen", pgSchueler, hilfe));
     add(eigen("Act_Help_ColorInfo", "Informationen zu Farben anzeigen", pgSchueler, hilfe));
     add(eigen("Act_Help_Datenschutzhinweis", "Datenschutzhinweis", pgSchueler, hilfe,
               "Act_Help_Datenschutzhinweis"));
@@ -376,25 +383,30 @@ std::vector<Z> tabelleAufbauen()
 
     // --- Auswahl: the ready-made selections of the selection module.
     const char *auswahl = "Auswahl";
-    for (const auto &[name, caption] :
-         {std::pair{"Act_Auswahl_StandArt", "Standard"}, std::pair{"Act_Auswahl_Filter1", "Filter I"},
-          std::pair{"Act_Auswahl_FilterMarkiert", "Filter auf markierte Schüler"},
-          std::pair{"Act_Auswahl_FilterMarkiertAus", "Markierten-Filter aufheben"},
-          std::pair{"Act_Auswahl_VorherigerFilter", "Vorheriger Filter"},
-          std::pair{"Act_Auswahl_PAPierkorb", "Papierkorb"},
-          std::pair{"Act_Auswahl_FehlFaecher", "Fehlende Fächer"},
-          std::pair{"Act_Auswahl_SchuelerGeschwistern", "Schüler mit Geschwistern"},
-          std::pair{"Act_Auswahl_SchuelerStatistikFehlern", "Statistik-Fehler"},
-          std::pair{"Act_Auswahl_SchuelerGruppeBearb", "Schülergruppe bearbeiten"},
-          std::pair{"Act_Auswahl_SchuelerGruppeAuswaehlen", "Schülergruppe auswählen"},
-          std::pair{"Act_Auswahl_VorhandeneLaden", "Vorhandene Filterdefinition laden"}})
-        add(eigen(name, caption, pgAuswahl, auswahl, name));
+    // name, caption, shorter ribbon label (nullptr: the caption)
+    using Auswahl = std::tuple<const char *, const char *, const char *>;
+    for (const auto &[name, caption, knopf] :
+         {Auswahl{"Act_Auswahl_StandArt", "Standard-Filter", "Standard"},
+          Auswahl{"Act_Auswahl_Filter1", "Schülerfilter", "Filter I"},
+          Auswahl{"Act_Auswahl_FilterMarkiert", "Filter auf markierte Schüler", nullptr},
+          Auswahl{"Act_Auswahl_FilterMarkiertAus", "Filter auf markierte Schüler aufheben ",
+                  "Markierten-Filter aufheben"},
+          Auswahl{"Act_Auswahl_VorherigerFilter", "Vorherigen Filter verwenden", "Vorheriger Filter"},
+          Auswahl{"Act_Auswahl_PAPierkorb", "Papierkorb zeigen", "Papierkorb"},
+          Auswahl{"Act_Auswahl_FehlFaecher", "Schüler ohne Fächer", nullptr},
+          Auswahl{"Act_Auswahl_SchuelerGeschwistern", "Schüler mit Geschwistern", nullptr},
+          Auswahl{"Act_Auswahl_SchuelerStatistikFehlern", "Schüler mit Statistik-Fehlern", "Statistik-Fehler"},
+          Auswahl{"Act_Auswahl_SchuelerGruppeBearb", "Schülergruppe bearbeiten", nullptr},
+          Auswahl{"Act_Auswahl_SchuelerGruppeAuswaehlen", "Schülergruppe auswählen", nullptr},
+          Auswahl{"Act_Auswahl_VorhandeneLaden", "Vorhandene Filterdefinition laden", nullptr}})
+        add(knopfText(eigen(name, caption, pgAuswahl, auswahl, name), knopf));
     const char *temp = "Temporäre Liste";
-    for (const auto &[name, caption] : {std::pair{"Act_Auswahl_TempListAdd", "Hinzufügen"},
-                                        std::pair{"Act_Auswahl_TempListDel", "Entfernen"},
-                                        std::pair{"Act_Auswahl_TempListeFiltern", "Filtern"},
-                                        std::pair{"Act_Auswahl_TempListeLeeren", "Leeren"}})
-        add(eigen(name, caption, pgAuswahl, temp, name));
+    for (const auto &[name, caption, knopf] :
+         {Auswahl{"Act_Auswahl_TempListAdd", "Markierte Datensätze zu temporärer Liste hinzufügen", "Hinzufügen"},
+          Auswahl{"Act_Auswahl_TempListDel", "Markierte Datensätze aus temporärer Liste entfernen", "Entfernen"},
+          Auswahl{"Act_Auswahl_TempListeFiltern", "Auf temporäre Liste filtern", "Filtern"},
+          Auswahl{"Act_Auswahl_TempListeLeeren", "Temporäre Liste leeren", "Leeren"}})
+        add(knopfText(eigen(name, caption, pgAuswahl, temp, name), knopf));
 
     // --- Gruppenprozesse
     const char *gruppen = "Gruppenprozesse";

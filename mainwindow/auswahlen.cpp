@@ -247,6 +247,8 @@ void TAuswahlen::Act_Auswahl_StandArtExecute()
     const bool schnell = m_host.SchnellfilterAktiv && m_host.SchnellfilterAktiv();
     if (!schnell && m_host.KategorieFilterZuruecksetzen)
         m_host.KategorieFilterZuruecksetzen();
+    if (m_host.SchnellfilterSucheSperren)
+        m_host.SchnellfilterSucheSperren();
     m_zustand.VorherigerFilter = false;
     m_zustand.FilterMarkiertAus = false;
     m_zustand.FilterMarkiert = m_markierte.Anzahl() > 0;

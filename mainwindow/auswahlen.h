@@ -76,6 +76,7 @@ struct TAuswahlHost
     std::function<QList<TStatusEintrag>()> SchnellfilterStati;
     // The category filter (when the quick filter is off): reset-and-apply, its status IDs.
     std::function<void()> KategorieFilterZuruecksetzen;
+    std::function<void()> SchnellfilterSucheSperren; // nothing left to search after the reset
     std::function<QString()> KategorieFilterStatusIDs;
     // Dialogs: chosen term ID (0 or nothing: cancelled); sibling statuses (nothing: cancelled).
     std::function<std::optional<int>()> AbschnittWaehlen;

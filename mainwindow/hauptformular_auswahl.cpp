@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QUrl>
 
 #include "core/datamodule/dm1.h"
@@ -120,6 +121,7 @@ void Tfrm_Hauptformular::AuswahlEinrichten()
             k->Filter()->APply();
         }
     };
+    host.SchnellfilterSucheSperren = [this] { m_liste->btnStArtSearch->setEnabled(false); };
     host.KategorieFilterStatusIDs = [this] {
         TKategorieFilterPanel *k = m_liste->KategorieFilter();
         return k && k->Filter() ? k->Filter()->Get_Status_IDs() : QString();

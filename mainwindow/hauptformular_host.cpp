@@ -234,6 +234,8 @@ void Tfrm_Hauptformular::AbschnittGewechselt()
         k->AbschnittGewechselt(
             KategorieQuellenAusSitzung(EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0, Schulform(),
                                        TessilSettings && TessilSettings->FExterneWieAktive));
+    FensterTitelSetzen(); // the title names the term
+    KorrektesSchuljahrPruefen();
     if (m_eingerichtet)
         ZeigeSchuelerListe();
 }

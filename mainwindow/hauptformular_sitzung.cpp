@@ -264,6 +264,9 @@ bool Tfrm_Hauptformular::SitzungStarten()
         if (!AktSchueler)
             return false;
         AktSchueler->Bearbeiter = MtnUser ? MtnUser->Loginname() : QString();
+        AktSchueler->PruefeName = TessilSettings && TessilSettings->memini().readBool(
+                                                        QStringLiteral("Einstellungen"),
+                                                        QStringLiteral("SchuelerNamePruefen"), false);
         // The list in the stored order; a refused order or condition falls back to the active students.
         return AktSchueler->Lese_Daten() >= 0;
     });

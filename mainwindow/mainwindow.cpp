@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,6 +31,7 @@
 #include "core/util/installpaths.h"
 #include "core/util/integerlist.h"
 #include "core/util/registry.h"
+#include "mainwindow/backstagemenues.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/absturzprotokoll.h"
 #include "mainwindow/auswahlen.h"
@@ -108,6 +110,12 @@ Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
     for (QLabel *l : {m_statusInfo, m_statusSortierung, m_statusBedingung})
         statusBar()->addWidget(l);
     statusBar()->addWidget(m_statusSchule, 1);
+    m_schuljahrKontrolle = new QLabel(this);
+    m_schuljahrKontrolle->setObjectName(QStringLiteral("imgSchuljahrKontrolle"));
+    m_schuljahrKontrolle->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+    m_schuljahrKontrolle->setToolTip(QStringLiteral("Schuljahr korrekt?"));
+    statusBar()->addPermanentWidget(m_schuljahrKontrolle);
+    m_schuljahrKontrolle->hide();
     statusBar()->addPermanentWidget(m_statusUser);
     statusBar()->addPermanentWidget(m_statusDb);
 
@@ -143,6 +151,12 @@ Tfrm_Hauptformular::~Tfrm_Hauptformular()
 
 void Tfrm_Hauptformular::FensterTitelSetzen()
 {
+    // Database, school year, term and user once signed in; before that the program's name.
+    const QString titel = mainwindow::FensterTitelSetzen();
+    if (!titel.isEmpty()) {
+        setWindowTitle(titel);
+        return;
+    }
     const bool alive = rest::RESTHandler && rest::RESTHandler->IsAlive();
     setWindowTitle(ui::applicationTitle() + (alive
                                                  ? QStringLiteral(" (Verbindung zum Ovrak-Server vorhanden)")
@@ -177,13 +191,14 @@ void Tfrm_Hauptformular::freeSplash()
     }
 }
 
-void Tfrm_Hauptformular::KorrektesSchuljahrPruefen()
+void Tfrm_Hauptformular::KorrektesSchuljahrPruefen(const QDate &heute)
 {
     if (!EigeneSchuleObj)
         return;
     m_schuljahrWarnung = mainwindow::SchuljahrWarnungZeigen(
         mainwindow::SchuljahrWarnenEingestellt(), EigeneSchuleObj->AktSchuljahr(),
-        EigeneSchuleObj->AktAbschnitt(), EigeneSchuleObj->AnzahlAbschnitte(), QDate::currentDate());
+        EigeneSchuleObj->AktAbschnitt(), EigeneSchuleObj->AnzahlAbschnitte(), heute);
+    m_schuljahrKontrolle->setVisible(m_schuljahrWarnung);
 }
 
 void Tfrm_Hauptformular::closeEvent(QCloseEvent *event)

@@ -6,6 +6,7 @@
 // hauptformular_anzeige.cpp (first showing and settings), hauptformular_host.cpp (what the mode
 // switcher, the student object and the message hub ask of the window, keys and panes).
 
+#include <QDate>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
@@ -56,7 +57,8 @@ public:
     bool SitzungAktiv() const { return m_sitzungAktiv; }
     void FensterTitelSetzen();
     // The school-year warning (shown by the student card once it exists).
-    void KorrektesSchuljahrPruefen();
+    // heute: the date the school year is compared with (tests give their own)
+    void KorrektesSchuljahrPruefen(const QDate &heute = QDate::currentDate());
     bool SchuljahrWarnung() const { return m_schuljahrWarnung; }
     bool SchulpflichtAktionSichtbar() const { return m_schulpflichtAktionSichtbar; }
     int LernAbschnittsseite() const { return m_lernAbschnittsseite; }
@@ -192,6 +194,7 @@ private:
     QLabel *m_statusUser;
     QLabel *m_statusDb;
     QLabel *m_statusSchule;
+    QLabel *m_schuljahrKontrolle; // warns when the school's year lies behind today's
     bool m_schuljahrWarnung = false;
     bool m_schulpflichtAktionSichtbar = false;
     int m_lernAbschnittsseite = 0;

@@ -1,3 +1,4 @@
+#include "students/schueler.h"
 #include "mainwindow/options/optionen.h"
 
 #include <QApplication>
@@ -173,8 +174,9 @@ bool EmailKontoDialogRegistriert()
 
 bool &SchuelerNamenPruefen()
 {
-    static bool pruefen = false;
-    return pruefen;
+    // the current student's own flag: that is what checks the name of a new student
+    static bool ohneSchueler = false;
+    return AktSchueler ? AktSchueler->PruefeName : ohneSchueler;
 }
 
 QString &MindestnoteGeholteFaecher()

@@ -820,6 +820,16 @@ TEST(EigeneLogik, HelpAddressesColourLegendAndTransactionLog)
     t.Aktion(QStringLiteral("Act_Help_VersionInfo"))->trigger(); // not set: a message, nothing opened
     EXPECT_TRUE(host.log.isEmpty());
     EXPECT_EQ(host.meldungen.size(), 1);
+    // The forum: the host is the setting, the page's path is fixed; a path in the setting is replaced.
+    host.meldungen.clear();
+    t.Aktion(QStringLiteral("Act_Help_Forum"))->trigger();
+    EXPECT_TRUE(host.log.isEmpty());
+    EXPECT_EQ(host.meldungen.size(), 1);
+    host.einstellungen.insert(QStringLiteral("ForumHost"), QStringLiteral("https://forum.tessil-kelv.de/alt"));
+    t.Aktion(QStringLiteral("Act_Help_Forum"))->trigger();
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("url:https://forum.tessil-kelv.de/ovrak/forum/index.php")});
+    EXPECT_FALSE(ForumAdresse(QStringLiteral("http://forum.tessil-kelv.de")).isValid());
+    host.log.clear();
 
     const std::pair<TSchulForm, int> legende[] = {{sfG, 5}, {sfGY, 5}, {sfBK, 3}, {sfWB, 3}, {sfS, 5}};
     for (const auto &[sf, zeilen] : legende)

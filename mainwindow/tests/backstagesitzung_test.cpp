@@ -1,13 +1,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include "core/datamodule/schoolsettings.h"
 #include "core/db/provider.h"
 #include "core/school/eigeneschule.h"
 #include "core/tableobjects/cataloghost.h"
@@ -22,6 +25,7 @@
 #include "signin/loginwindow.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
+#include "students/schueler.h"
 #include "ui/katalogeditorhost.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -104,6 +108,24 @@ TEST(BackstageSitzung, DemoSchoolBackstageAfterSignIn)
         EXPECT_TRUE(
             titel.endsWith(QStringLiteral(", Benutzer: Admin (Verbindung zum Ovrak-Server vorhanden)")))
             << titel.toStdString();
+        EXPECT_EQ(fenster.windowTitle(), titel) << "the window shows it";
+
+        // The school-year warning of the status bar: with the setting, when the school's year lies behind.
+        auto *warnung = fenster.findChild<QLabel *>(QStringLiteral("imgSchuljahrKontrolle"));
+        ASSERT_TRUE(warnung);
+        EXPECT_EQ(warnung->toolTip(), QStringLiteral("Schuljahr korrekt?"));
+        const bool warnenVorher = SchoolSettings().FSchuljahrWarnen;
+        const int jahr = EigeneSchuleObj->AktSchuljahr();
+        SchoolSettings().FSchuljahrWarnen = true;
+        fenster.KorrektesSchuljahrPruefen(QDate(jahr + 2, 1, 15));
+        EXPECT_TRUE(warnung->isVisibleTo(&fenster));
+        fenster.KorrektesSchuljahrPruefen(QDate(jahr, 8, 15)); // the school's own year
+        EXPECT_FALSE(warnung->isVisibleTo(&fenster));
+        SchoolSettings().FSchuljahrWarnen = false;
+        fenster.KorrektesSchuljahrPruefen(QDate(jahr + 2, 1, 15));
+        EXPECT_FALSE(warnung->isVisibleTo(&fenster));
+        SchoolSettings().FSchuljahrWarnen = warnenVorher;
+        fenster.KorrektesSchuljahrPruefen();
 
         // The catalogues the school has: an entry runs its action only while the action's mode has
         // its form, otherwise it opens the catalogue object's editor; "Konfessionen" is current.
@@ -240,10 +262,16 @@ TEST(BackstageSitzung, DemoSchoolBackstageAfterSignIn)
             uitest::shootWindow(&fenster, QStringLiteral("backstage-einstellungen"));
         vorher = TessilSettings->FCloseWithConfirmIndividual;
         optionen->chbxCloseConfirm->setChecked(!vorher);
+        // The name check of new students is the current student's: off at the start, on once ticked.
+        ASSERT_TRUE(AktSchueler);
+        EXPECT_FALSE(AktSchueler->PruefeName);
+        EXPECT_FALSE(optionen->chbxNamePruefen->isChecked());
+        optionen->chbxNamePruefen->setChecked(true);
         // Leaving the settings takes the controls over; closing stores the user's part.
         fenster.ZeigeSchuelerSeite(false);
         zustellen();
         EXPECT_EQ(TessilSettings->FCloseWithConfirmIndividual, !vorher);
+        EXPECT_TRUE(AktSchueler->PruefeName);
         EXPECT_FALSE(menues->HauptMenu()->isVisible());
         EXPECT_TRUE(liste->isVisible());
 
@@ -306,6 +334,7 @@ TEST(BackstageSitzung, DemoSchoolBackstageAfterSignIn)
         ASSERT_TRUE(optionen);
         EXPECT_TRUE(optionen->chbxCloseConfirm->isVisible());
         EXPECT_EQ(optionen->chbxCloseConfirm->isChecked(), !vorher);
+        EXPECT_FALSE(optionen->chbxNamePruefen->isChecked()) << "not stored: off at each start";
         if (!uitest::screenshotDir().isEmpty())
             uitest::shootWindow(&fenster, QStringLiteral("backstage-einstellungen-neustart"));
         fenster.actProgrammBeenden->trigger();

@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSet>
+#include <QToolButton>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,28 @@ TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool
         ASSERT_TRUE(fenster.Ribbon()->page(QStringLiteral("Auswahl")));
         EXPECT_TRUE(fenster.Ribbon()->isPageVisible(fenster.Ribbon()->page(QStringLiteral("Auswahl"))));
         EXPECT_FALSE(aktion("Act_Auswahl_FilterMarkiert")->isEnabled()); // nobody marked yet
+
+        // Full captions in menus and tooltips; the ribbon's buttons keep their short labels.
+        const std::tuple<const char *, const char *, const char *> beschriftungen[] = {
+            {"Act_Auswahl_StandArt", "Standard-Filter", "Standard"},
+            {"Act_Auswahl_VorherigerFilter", "Vorherigen Filter verwenden", "Vorheriger Filter"},
+            {"Act_Auswahl_PAPierkorb", "Papierkorb zeigen", "Papierkorb"},
+            {"Act_Auswahl_FehlFaecher", "Schüler ohne Fächer", "Schüler ohne Fächer"},
+            {"Act_Auswahl_TempListeLeeren", "Temporäre Liste leeren", "Leeren"}};
+        for (const auto &[name, caption, knopf] : beschriftungen) {
+            EXPECT_EQ(aktion(name)->text(), QString::fromUtf8(caption)) << name;
+            QToolButton *b = nullptr;
+            for (QToolButton *k : fenster.Ribbon()->findChildren<QToolButton *>())
+                if (k->defaultAction() == aktion(name))
+                    b = k;
+            ASSERT_TRUE(b) << name;
+            EXPECT_EQ(b->text(), QString::fromUtf8(knopf)) << name;
+        }
+
+        // The standard filter leaves the quick filter's search with nothing pending.
+        fenster.SchuelerListe()->btnStArtSearch->setEnabled(true);
+        ausloesen("Act_Auswahl_StandArt");
+        EXPECT_FALSE(fenster.SchuelerListe()->btnStArtSearch->isEnabled());
 
         // No report handler: the list rebuilds and nothing is said.
         const int vorher = int(messages.size());

@@ -129,8 +129,12 @@ TEST(Session, MainWindowSignsInOverMariaDbAndSignsOffAtClose)
             EXPECT_TRUE(MtnUser->LoggedIn());
             EXPECT_EQ(MtnUser->Loginname(), QStringLiteral("Admin"));
             EXPECT_EQ(MtnUser->DBName(), schema);
-            EXPECT_EQ(shell.windowTitle(),
-                      QStringLiteral("Tessil-Kelv 3 (Verbindung zum Ovrak-Server vorhanden)"));
+            // database, school year, term and user, then the server's state
+            EXPECT_TRUE(shell.windowTitle().startsWith(QStringLiteral("Aktuelle Datenbank: %1, Schuljahr ").arg(schema)))
+                << shell.windowTitle().toStdString();
+            EXPECT_TRUE(shell.windowTitle().endsWith(
+                QStringLiteral(", Benutzer: Admin (Verbindung zum Ovrak-Server vorhanden)")))
+                << shell.windowTitle().toStdString();
             EXPECT_EQ(dmProvider->conTessil
                           .scalar(QStringLiteral("select count(*) from Logins where LI_LogoffTime is null"))
                           .toInt(),
