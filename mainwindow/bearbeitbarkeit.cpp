@@ -181,7 +181,7 @@ TAbschnittErgebnis AbschnittBearbeitbarSetzen(const TAbschnittEingabe &e)
         v.caption = QStringLiteral("Versetzungs-Berechnung");
         v.enabled = bearbeitbar && !e.BKAbschlussSichtbar && BKVersetzungErlaubt(e.Gliederung, e.ASDJahrgang);
     }
-    z[QStringLiteral("Act_ZeugnisAbs_VersetzungsSpielmodus")].visible =
+    z[QStringLiteral("Act_ZeugnisAbs_Versetzungs_SpielModus")].visible =
         bearbeitbar && bbIn(e.SF, {sfGE, sfSK, sfGM, sfPS}) &&
         (e.ASDJahrgang == QLatin1String("09") || e.ASDJahrgang == QLatin1String("10"));
     z[QStringLiteral("pnlGesamtnoten")].enabled = !r.Gesperrt;

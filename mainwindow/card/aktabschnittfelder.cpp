@@ -352,7 +352,7 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     befehl(mniMahnDatum, "mniMahnDatum", QStringLiteral("Mahndatum eingeben"));
     befehl(btnRuecktritt, "btnRuecktritt", QStringLiteral("Freiw. Rücktritt"));
     befehl(Act_ZeugnisAbs_Nachpruefungen, "Act_ZeugnisAbs_Nachpruefungen", QStringLiteral("Nachprüfungen"));
-    befehl(Act_ZeugnisAbs_VersetzungsSpielmodus, "Act_ZeugnisAbs_VersetzungsSpielmodus",
+    befehl(Act_ZeugnisAbs_Versetzungs_SpielModus, "Act_ZeugnisAbs_Versetzungs_SpielModus",
            QStringLiteral("Versetzungs-/Abschluss-Berechnung (Spielmodus)"));
     befehl(Act_ZeugnisAbs_Versetzungs, "Act_ZeugnisAbs_Versetzungs",
            QStringLiteral("Versetzungs-/Abschluss-Berechnung"));
@@ -361,7 +361,7 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     leiste->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (QAction *a : {Act_Extras_Facher_Sort, Act_ZeugnisAbs_Zertifikate, Act_ZeugnisAbs_Bemerkungen,
                        actSprungNachOben, mniMahnDatum, btnRuecktritt, Act_ZeugnisAbs_Versetzungs,
-                       Act_ZeugnisAbs_Nachpruefungen, Act_ZeugnisAbs_VersetzungsSpielmodus})
+                       Act_ZeugnisAbs_Nachpruefungen, Act_ZeugnisAbs_Versetzungs_SpielModus})
         leiste->addAction(a);
     lay->addWidget(leiste);
 
@@ -385,7 +385,7 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
             [] { StartDialogAufrufen(QStringLiteral("TFrm_ZeugnisBem")); });
     connect(Act_ZeugnisAbs_Nachpruefungen, &QAction::triggered, this, [this] { NachpruefungenZeigen(); });
     connect(Act_ZeugnisAbs_Versetzungs, &QAction::triggered, this, [this] { VersetzungsBerechnung(); });
-    connect(Act_ZeugnisAbs_VersetzungsSpielmodus, &QAction::triggered, this, [this] {
+    connect(Act_ZeugnisAbs_Versetzungs_SpielModus, &QAction::triggered, this, [this] {
         StartDialogAufrufen(QStringLiteral("TFrmPrognosePlanspiel"),
                             {{QStringLiteral("Schueler_ID"), AktSchueler ? AktSchueler->ID : 0},
                              {QStringLiteral("Abschnitt_ID"), abschnitte() ? wert("ID") : QVariant()}});
@@ -968,7 +968,7 @@ void TAktAbschnittFelder::SchuelerAbschnittAnpassen()
     LayoutAnwenden(this, r.controls);
     // the rules decide when these show; their dialogs must be there as well
     for (auto [a, dlg] : {std::pair{Act_ZeugnisAbs_Nachpruefungen, "TFrm_Nachpruefungen"},
-                          std::pair{Act_ZeugnisAbs_VersetzungsSpielmodus, "TFrmPrognosePlanspiel"}})
+                          std::pair{Act_ZeugnisAbs_Versetzungs_SpielModus, "TFrmPrognosePlanspiel"}})
         if (!StartDialogRegistriert(QString::fromLatin1(dlg)))
             a->setVisible(false);
     lblNoteneingabeGesperrt->setVisible(r.Gesperrt);

@@ -96,7 +96,7 @@ public:
     QAction *Act_Extras_Facher_Sort = nullptr, *Act_ZeugnisAbs_Zertifikate = nullptr,
             *Act_ZeugnisAbs_Bemerkungen = nullptr, *actSprungNachOben = nullptr, *btnRuecktritt = nullptr,
             *mniMahnDatum = nullptr;
-    QAction *Act_ZeugnisAbs_Nachpruefungen = nullptr, *Act_ZeugnisAbs_VersetzungsSpielmodus = nullptr,
+    QAction *Act_ZeugnisAbs_Nachpruefungen = nullptr, *Act_ZeugnisAbs_Versetzungs_SpielModus = nullptr,
             *Act_ZeugnisAbs_Versetzungs = nullptr;
     // the competence sub-page
     QPointer<QWidget> tsAnkreuzzeugnisse;

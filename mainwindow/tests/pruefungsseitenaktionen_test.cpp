@@ -49,7 +49,7 @@ const Fall faelle[] = {
      "TFm_UebersichtOptionen", "TFm_UebersichtOptionen"},
     {SchoolForm::GY, "J.ASDJahrgang='Q2'", "tsAktHJ", "Act_ZeugnisAbs_Nachpruefungen", -1, "TFrm_Nachpruefungen",
      "TFrm_Nachpruefungen"},
-    {SchoolForm::GY, "J.ASDJahrgang='Q2'", "tsAktHJ", "Act_ZeugnisAbs_VersetzungsSpielmodus", -1,
+    {SchoolForm::GY, "J.ASDJahrgang='Q2'", "tsAktHJ", "Act_ZeugnisAbs_Versetzungs_SpielModus", -1,
      "TFrmPrognosePlanspiel", "TFrmPrognosePlanspiel"},
     // the assignments window only where the layout rules show it
     {SchoolForm::GE, "J.ASDJahrgang='10'", "tsLD_Faecher", "Act_LD_ZuweisungenMachen", 1, "TFrm_Zuweisungen",
