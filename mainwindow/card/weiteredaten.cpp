@@ -25,6 +25,7 @@
 #include "core/tableobjects/katalogklassen.h"
 #include "core/util/messagedialog.h"
 #include "mainwindow/card/erzieherseite.h"
+#include "mainwindow/card/formzeile.h"
 #include "mainwindow/card/weitereseiten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/schuelerliste.h"
@@ -36,18 +37,6 @@
 namespace mainwindow {
 
 namespace {
-
-// A form row whose label carries a name (the layout rules address some of them).
-template <class W>
-W *wdZeile(QFormLayout *form, const char *label, const char *caption, W *feld, const char *name)
-{
-    feld->setObjectName(QString::fromLatin1(name));
-    auto *l = new QLabel(QString::fromUtf8(caption), form->parentWidget());
-    l->setObjectName(QString::fromLatin1(label));
-    l->setBuddy(feld);
-    form->addRow(l, feld);
-    return feld;
-}
 
 QCheckBox *wdHaken(TFeldBinder &felder, QFormLayout *form, const char *feld, const char *caption,
                    const char *name)
@@ -128,15 +117,15 @@ void TWeitereDatenInhalt::Einrichten(TSchuelerKartei &kartei)
     raster->addWidget(links_, 0, 0);
     raster->addWidget(rechts_, 0, 1);
 
-    wdZeile(links, "lblZusatz", "Alle Vornamen:", f.text(QStringLiteral("Zusatz"), links_), "edZusatz");
+    BenannteZeile(links, "lblZusatz", "Alle Vornamen:", f.text(QStringLiteral("Zusatz"), links_), "edZusatz");
     edGeburtsdatum =
-        wdZeile(links, "lblGeburtsdatum", "Geburtsdatum:", f.text(QStringLiteral("Geburtsdatum"), links_),
+        BenannteZeile(links, "lblGeburtsdatum", "Geburtsdatum:", f.text(QStringLiteral("Geburtsdatum"), links_),
                 "edGeburtsdatum");
-    wdZeile(links, "lblGeburtsort", "Geburtsort:", f.text(QStringLiteral("Geburtsort"), links_),
+    BenannteZeile(links, "lblGeburtsort", "Geburtsort:", f.text(QStringLiteral("Geburtsort"), links_),
             "edGeburtsort");
-    wdZeile(links, "lblGeburtsname", "Geburtsname:", f.text(QStringLiteral("Geburtsname"), links_),
+    BenannteZeile(links, "lblGeburtsname", "Geburtsname:", f.text(QStringLiteral("Geburtsname"), links_),
             "edGeburtsname");
-    lcbxGeschlecht = wdZeile(links, "lblGeschlecht", "Geschlecht:",
+    lcbxGeschlecht = BenannteZeile(links, "lblGeschlecht", "Geschlecht:",
                              f.auswahl(QStringLiteral("Geschlecht"),
                                        {{QStringLiteral("3"), QStringLiteral("männlich")},
                                         {QStringLiteral("4"), QStringLiteral("weiblich")},
@@ -146,36 +135,36 @@ void TWeitereDatenInhalt::Einrichten(TSchuelerKartei &kartei)
                              "lcbxGeschlecht");
     const QString staatText = StaatAnzeigeFeld(TessilSettings && TessilSettings->FStaatAdjektiv);
     db::Dataset *staaten = wdRest(&rest::TDM_REST::mtblStaat);
-    lcbxStaat = wdZeile(links, "lblStaat", "1. Staatsangehörigkeit:",
+    lcbxStaat = BenannteZeile(links, "lblStaat", "1. Staatsangehörigkeit:",
                         f.liste(QStringLiteral("StaatKrz"), staaten, QStringLiteral("codeDEStatis"),
                                 staatText, links_, QStringLiteral(" ")),
                         "lcbxStaat");
-    lcbxStaat2 = wdZeile(links, "lblStaat2", "2. Staatsangehörigkeit:",
+    lcbxStaat2 = BenannteZeile(links, "lblStaat2", "2. Staatsangehörigkeit:",
                          f.liste(QStringLiteral("StaatKrz2"), staaten, QStringLiteral("codeDEStatis"),
                                  staatText, links_, QStringLiteral(" ")),
                          "lcbxStaat2");
-    lcbxReligion = wdZeile(links, "lblReligion", "Religionszugehörigkeit:",
+    lcbxReligion = BenannteZeile(links, "lblReligion", "Religionszugehörigkeit:",
                            f.liste(QStringLiteral("Religion_ID"), DM1->qryKonfession, QStringLiteral("ID"),
                                    QStringLiteral("Bezeichnung"), links_, QStringLiteral(" ")),
                            "lcbxReligion");
-    wdZeile(links, "lblReligionAbmeldung",
+    BenannteZeile(links, "lblReligionAbmeldung",
             "Abmeldung Religionsunterricht:", f.text(QStringLiteral("Religionsabmeldung"), links_),
             "edReligionAbmeldung");
-    wdZeile(links, "lblReligionAnmeldung",
+    BenannteZeile(links, "lblReligionAnmeldung",
             "Anmeldung Religionsunterricht:", f.text(QStringLiteral("Religionsanmeldung"), links_),
             "edReligionAnmeldung");
     wdHaken(f, links, "KonfDruck", "Konfession auf Zeugnis", "chbxKonfDruck");
 
-    wdZeile(rechts, "lblAufnahmedatum", "Aufnahmedatum:", f.text(QStringLiteral("Aufnahmedatum"), rechts_),
+    BenannteZeile(rechts, "lblAufnahmedatum", "Aufnahmedatum:", f.text(QStringLiteral("Aufnahmedatum"), rechts_),
             "edAufnahmedatum");
-    wdZeile(rechts, "lblBeginnBildungsgang",
+    BenannteZeile(rechts, "lblBeginnBildungsgang",
             "Beginn Bildungsgang:", f.text(QStringLiteral("BeginnBildungsgang"), rechts_),
             "edBeginnBildungsgang");
-    wdZeile(rechts, "lblSportbefreiung", "Sportbefreiung:",
+    BenannteZeile(rechts, "lblSportbefreiung", "Sportbefreiung:",
             f.liste(QStringLiteral("Sportbefreiung_ID"), DM1->qrySpOrtbefreiung, QStringLiteral("ID"),
                     QStringLiteral("Bezeichnung"), rechts_, QStringLiteral(" ")),
             "lcbxSportbefreiung");
-    wdZeile(rechts, "lblFahrschueler", "Fahrschüler-Art:",
+    BenannteZeile(rechts, "lblFahrschueler", "Fahrschüler-Art:",
             f.liste(QStringLiteral("Fahrschueler_ID"), DM1->qryFahrSchuelerArt, QStringLiteral("ID"),
                     QStringLiteral("Bezeichnung"), rechts_, QStringLiteral(" ")),
             "lcbxFahrschueler");
@@ -287,16 +276,16 @@ void THerkunftInhalt::Einrichten(TSchuelerKartei &kartei)
          {std::tuple{"GeburtslandSchueler", "Geburtsland:", "lcbxGeburtsland"},
           std::tuple{"GeburtslandMutter", "Geburtsland der Mutter:", "lcbxGeburtslandMutter"},
           std::tuple{"GeburtslandVater", "Geburtsland des Vaters:", "lcbxGeburtslandVater"}})
-        wdZeile(
+        BenannteZeile(
             mig, "", caption,
             f.liste(QString::fromLatin1(feld), staaten, QStringLiteral("codeDEStatis"), land, gbMig, leer),
             name);
-    wdZeile(mig, "lblJahrZuzug", "Zuzugsjahr:", f.text(QStringLiteral("JahrZuzug"), gbMig), "edJahrZuzug");
-    wdZeile(mig, "lblVerkehrssprache", "Verkehrssprache in der Familie:",
+    BenannteZeile(mig, "lblJahrZuzug", "Zuzugsjahr:", f.text(QStringLiteral("JahrZuzug"), gbMig), "edJahrZuzug");
+    BenannteZeile(mig, "lblVerkehrssprache", "Verkehrssprache in der Familie:",
             f.liste(QStringLiteral("VerkehrsspracheFamilie"), wdRest(&rest::TDM_REST::mtblVerkehrssprachen),
                     QStringLiteral("kuerzel"), QStringLiteral("bezeichnung"), gbMig, leer),
             "lcbxVerkehrssprache");
-    wdZeile(mig, "lblMigrationshintergrund", "Migrationshintergrund:",
+    BenannteZeile(mig, "lblMigrationshintergrund", "Migrationshintergrund:",
             f.auswahl(QStringLiteral("Migrationshintergrund"),
                       {{QString(), leer},
                        {QStringLiteral("+"), QStringLiteral("Ja")},
@@ -307,12 +296,12 @@ void THerkunftInhalt::Einrichten(TSchuelerKartei &kartei)
 
     QFormLayout *vor = nullptr;
     QGroupBox *gbVor = wdBox("gbVorSchuleentwicklung", "Vorschulentwicklung", m_form, &vor);
-    wdZeile(vor, "lblDauerKindergarten", "Dauer des Kindergartenbesuches:",
+    BenannteZeile(vor, "lblDauerKindergarten", "Dauer des Kindergartenbesuches:",
             f.liste(QStringLiteral("DauerKindergartenbesuch"),
                     wdRest(&rest::TDM_REST::mtblASDDauerKindergartenbesuch), QStringLiteral("schluessel"),
                     QStringLiteral("text"), gbVor, leer),
             "lcbxDauerKindergarten");
-    wdZeile(vor, "lblKindergarten", "Name des Kindergartens:",
+    BenannteZeile(vor, "lblKindergarten", "Name des Kindergartens:",
             f.liste(QStringLiteral("Kindergarten_ID"), DM1->qryKindergarten, QStringLiteral("ID"),
                     QStringLiteral("Bezeichnung"), gbVor, leer),
             "lcbxKindergarten");
@@ -324,18 +313,18 @@ void THerkunftInhalt::Einrichten(TSchuelerKartei &kartei)
 
     QFormLayout *gs = nullptr;
     QGroupBox *gbGs = wdBox("gBGrundschulbesuch", "Grundschulbereich", m_form, &gs);
-    wdZeile(gs, "lblEinschulungsart", "Einschulungsart:",
+    BenannteZeile(gs, "lblEinschulungsart", "Einschulungsart:",
             f.liste(QStringLiteral("EinschulungsartASD"), wdRest(&rest::TDM_REST::mtblEinschulungsart),
                     QStringLiteral("kuerzel"), QStringLiteral("bezeichnung"), gbGs, leer),
             "cbxEinschulungsartASD");
-    wdZeile(gs, "lblEinschulungsjahr", "Einschulungsjahr:", f.text(QStringLiteral("Einschulungsjahr"), gbGs),
+    BenannteZeile(gs, "lblEinschulungsjahr", "Einschulungsjahr:", f.text(QStringLiteral("Einschulungsjahr"), gbGs),
             "edEinschulungsjahr");
-    wdZeile(gs, "lblUebergangsempfehlungJG5", "Übergangsempfehlung für Jg. 5:",
+    BenannteZeile(gs, "lblUebergangsempfehlungJG5", "Übergangsempfehlung für Jg. 5:",
             f.liste(QStringLiteral("Uebergangsempfehlung_JG5"),
                     wdRest(&rest::TDM_REST::mtblASDUebergangsempfehlungJg5), QStringLiteral("kuerzel"),
                     QStringLiteral("text"), gbGs, leer),
             "lucbxUebergangsempfehlungJG5");
-    wdZeile(gs, "lblEPJahre", "EP-Jahre:",
+    BenannteZeile(gs, "lblEPJahre", "EP-Jahre:",
             f.auswahl(QStringLiteral("EPJahre"),
                       {{QString(), leer},
                        {QStringLiteral("2"), QStringLiteral("2")},
@@ -346,13 +335,13 @@ void THerkunftInhalt::Einrichten(TSchuelerKartei &kartei)
 
     QFormLayout *s1 = nullptr;
     QGroupBox *gbS1 = wdBox("gbSekundarstufeI", "Sekundarstufe I", m_form, &s1);
-    wdZeile(s1, "lblJahrWechselSI",
+    BenannteZeile(s1, "lblJahrWechselSI",
             "Jahr des Wechsels in Sek.I:", f.text(QStringLiteral("JahrWechsel_SI"), gbS1), "edJahrWechselSI");
-    wdZeile(s1, "lblErsteSchulformSI", "Erste Schulform in Sek.I:",
+    BenannteZeile(s1, "lblErsteSchulformSI", "Erste Schulform in Sek.I:",
             f.liste(QStringLiteral("ErsteSchulform_SI"), wdRest(&rest::TDM_REST::mtblASDErsteSchulformSI),
                     QStringLiteral("kuerzel"), QStringLiteral("text"), gbS1, leer),
             "lcbxErsteSchulformSI");
-    wdZeile(s1, "lblJahrWechselSII",
+    BenannteZeile(s1, "lblJahrWechselSII",
             "Jahr des Wechsels in Sek.II:", f.text(QStringLiteral("JahrWechsel_SII"), gbS1),
             "edJahrWechselSII");
     lay->addWidget(gbS1, 1, 1);
@@ -377,7 +366,7 @@ void THerkunftInhalt::Zeigen()
 
 namespace {
 
-db::Query *wdZeile()
+db::Query *BenannteZeile()
 {
     if (!DM1 || !DM1->qrySchueler->isActive() || DM1->qrySchueler->isEmpty())
         return nullptr;
@@ -386,7 +375,7 @@ db::Query *wdZeile()
 
 QVariant wdWert(const char *feld)
 {
-    db::Query *q = wdZeile();
+    db::Query *q = BenannteZeile();
     const db::Field *f = q ? q->findField(QString::fromLatin1(feld)) : nullptr;
     return f ? f->value() : QVariant();
 }
@@ -404,7 +393,7 @@ QComboBox *GrundAuswahl(const QString &feld, std::function<bool()> schreibbar, Q
         return true;
     };
     const auto setzen = [feld, schreibbar, c](const QString &text) {
-        db::Query *q = wdZeile();
+        db::Query *q = BenannteZeile();
         if (!q || !AktSchueler || q->fieldByName(feld)->asString() == text.trimmed())
             return;
         if (!schreibbar() || !AktSchueler->Aktivieren()) {
@@ -460,13 +449,13 @@ void TEntlassungInhalt::Einrichten(TSchuelerKartei &kartei)
     lay->setContentsMargins(0, 0, 0, 0);
     QFormLayout *form = nullptr;
     QGroupBox *gb = wdBox("gbEntlassung", "Entlassung von eigener Schule", m_form, &form);
-    wdZeile(form, "lblEntlassdatum", "Entlassdatum:", f.text(QStringLiteral("Entlassdatum"), gb),
+    BenannteZeile(form, "lblEntlassdatum", "Entlassdatum:", f.text(QStringLiteral("Entlassdatum"), gb),
             "edEntlassdatum");
-    wdZeile(form, "lblEntlassjahrgang", "Entlassjahrgang:",
+    BenannteZeile(form, "lblEntlassjahrgang", "Entlassjahrgang:",
             f.liste(QStringLiteral("Entlassjahrgang_ID"), DM1->qryEigeneSchule_Jahrgaenge,
                     QStringLiteral("ID"), QStringLiteral("InternKrz"), gb, QStringLiteral(" ")),
             "lcbxEntlassjahrgang");
-    cbxEntlassBem = wdZeile(form, "lblEntlassgrund", "Entlassgrund:",
+    cbxEntlassBem = BenannteZeile(form, "lblEntlassgrund", "Entlassgrund:",
                             GrundAuswahl(
                                 QStringLiteral("Entlassgrund"), [this] { return darf(12); }, gb),
                             "cbxEntlassBem");
@@ -488,14 +477,14 @@ void TEntlassungInhalt::Einrichten(TSchuelerKartei &kartei)
         l->setBuddy(lcbxAbschluss);
         form->addRow(l, zeile);
     }
-    wdZeile(form, "lblSchulwechseldatum",
+    BenannteZeile(form, "lblSchulwechseldatum",
             "Wechseldatum zu aufnehmender Schule:", f.text(QStringLiteral("Schulwechseldatum"), gb),
             "edSchulwechseldatum");
     lay->addWidget(gb);
 
     lcbxAbschluss->vorOeffnen = [this](TOeffnerCombo &) { return AbschlussListeFuellen(); };
     connect(lcbxAbschluss, &QComboBox::activated, this, [this](int i) {
-        db::Query *q = wdZeile();
+        db::Query *q = BenannteZeile();
         if (!q || !darf(12) || !AktSchueler || !AktSchueler->Aktivieren())
             return;
         const QString v = lcbxAbschluss->itemData(i).toString();
@@ -529,13 +518,13 @@ void TEntlassungInhalt::anzeigen()
         text = art;
     lcbxAbschluss->clear();
     lcbxAbschluss->addItem(text, art);
-    const bool schreibbar = wdZeile() && darf(12);
+    const bool schreibbar = BenannteZeile() && darf(12);
     lcbxAbschluss->setEnabled(schreibbar);
 }
 
 bool TEntlassungInhalt::AbschlussListeFuellen()
 {
-    db::Query *q = wdZeile();
+    db::Query *q = BenannteZeile();
     db::Dataset *arten = rest::DM_REST ? rest::DM_REST->mtblASDAbgangsartenES : nullptr;
     if (!q || !arten || !arten->isActive())
         return false;
@@ -568,7 +557,7 @@ bool TEntlassungInhalt::eventFilter(QObject *o, QEvent *e)
     if (o == lcbxAbschluss && e->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent *>(e)->key();
         if (k == Qt::Key_Delete || k == Qt::Key_Backspace) {
-            db::Query *q = wdZeile();
+            db::Query *q = BenannteZeile();
             if (q && darf(12) && AktSchueler && AktSchueler->Aktivieren())
                 q->fieldByName(QStringLiteral("Entlassart"))->setValue(QVariant());
             anzeigen();

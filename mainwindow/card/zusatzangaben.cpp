@@ -20,6 +20,7 @@
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
 #include "mainwindow/card/abschnittszeile.h"
+#include "mainwindow/card/formzeile.h"
 #include "mainwindow/card/karteinavigator.h"
 #include "mainwindow/card/spaltenwahl.h"
 #include "mainwindow/schuelerkartei.h"
@@ -38,17 +39,6 @@ QGroupBox *zaBox(const char *name, const char *titel, QWidget *parent, QFormLayo
     g->setObjectName(QString::fromLatin1(name));
     *form = new QFormLayout(g);
     return g;
-}
-
-template <class W>
-W *zaZeile(QFormLayout *form, const char *label, const char *caption, W *feld, const char *name)
-{
-    feld->setObjectName(QString::fromLatin1(name));
-    auto *l = new QLabel(QString::fromUtf8(caption), form->parentWidget());
-    l->setObjectName(QString::fromLatin1(label));
-    l->setBuddy(feld);
-    form->addRow(l, feld);
-    return feld;
 }
 
 // An input followed by its unit ("Monate").
@@ -191,10 +181,10 @@ void TIndividual2Zusatz::Einrichten(TSchuelerKartei &kartei)
     QFormLayout *zu = nullptr;
     QGroupBox *gbZu = zaBox("gbZuwanderung", "Zuwanderung", m_form, &zu);
     zaHaken(f, zu, "NeuZugewandert", "Neu zugewandert", "chbxNeuZugewandert", 1, 0);
-    zaZeile(zu, "lblEndeEingliederung",
+    BenannteZeile(zu, "lblEndeEingliederung",
             "Ende Eingliederungsphase:", f.datum(QStringLiteral("EndeEingliederung"), gbZu),
             "edEndeEingliederung");
-    zaZeile(zu, "lblEndeAnschlussfoerderung",
+    BenannteZeile(zu, "lblEndeAnschlussfoerderung",
             "Ende Anschlussförderung:", f.datum(QStringLiteral("EndeAnschlussfoerderung"), gbZu),
             "edEndeAnschlussfoerderung");
     lay->addWidget(gbZu, 1, 0);
@@ -206,7 +196,7 @@ void TIndividual2Zusatz::Einrichten(TSchuelerKartei &kartei)
                      "Haupt-Förderschwerpunkt:", "lcbxFoerderschwerpunkt"},
           std::tuple{"Foerderschwerpunkt2_ID", "lblFoerderschwerpunkt2",
                      "Weiterer Förderschwerpunkt:", "lcbxFoerderschwerpunkt2"}})
-        zaZeile(sp, label, caption,
+        BenannteZeile(sp, label, caption,
                 a.liste(QString::fromLatin1(feld), DM1->qryFoerderschwerpunkt, QStringLiteral("ID"),
                         QStringLiteral("Bezeichnung"), gbSp, QStringLiteral(" ")),
                 name);
@@ -277,18 +267,18 @@ void TLaufbahnZusatz::Einrichten(TSchuelerKartei &kartei)
     form->setContentsMargins(0, 0, 0, 0);
     // short entries: the fields keep their own width
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    zaZeile(form, "lblAbschlussDatum",
+    BenannteZeile(form, "lblAbschlussDatum",
             "vorauss. Abschluss:", m_felder->text(QStringLiteral("AbschlussDatum"), m_form),
             "edAbschlussDatum")
         ->setMinimumWidth(220);
     // the current term's branch, as the student list reads it: it follows the grade level (term
     // page) and is only shown here
-    m_felder->nurAnzeige(zaZeile(form, "lblGliederung", "Gliederung:",
+    m_felder->nurAnzeige(BenannteZeile(form, "lblGliederung", "Gliederung:",
                                  m_felder->liste(QStringLiteral("ASDSchulgliederung"),
                                                  zaRest(&rest::TDM_REST::mtblASDSchulgl), QStringLiteral("kuerzel"),
                                                  QStringLiteral("text"), m_form, QStringLiteral(" ")),
                                  "lcbxGliederung"));
-    zaZeile(form, "lblKlassenart", "Klassenart:",
+    BenannteZeile(form, "lblKlassenart", "Klassenart:",
             a.liste(QStringLiteral("Klassenart"), zaRest(&rest::TDM_REST::mtblKlassenart),
                     QStringLiteral("schluessel"), QStringLiteral("text"), m_form, QStringLiteral(" ")),
             "edKlassenart");
@@ -297,7 +287,7 @@ void TLaufbahnZusatz::Einrichten(TSchuelerKartei &kartei)
     refPaed->setObjectName(QStringLiteral("layRefPaed"));
     auto *rp = new QFormLayout(refPaed);
     rp->setContentsMargins(0, 0, 0, 0);
-    zaZeile(rp, "lblRefPaed", "Reformpädagogik:",
+    BenannteZeile(rp, "lblRefPaed", "Reformpädagogik:",
             a.liste(QStringLiteral("RefPaed"), zaRest(&rest::TDM_REST::mtblASDRefPaed),
                     QStringLiteral("kuerzel"), QStringLiteral("bezeichnung"), refPaed, QStringLiteral(" ")),
             "lcbxRefPaed");
@@ -308,7 +298,7 @@ void TLaufbahnZusatz::Einrichten(TSchuelerKartei &kartei)
         m_schwerpunkt = new QWidget(kartei.pnlSchweRPunktR);
         auto *sf = new QFormLayout(m_schwerpunkt);
         sf->setContentsMargins(0, 0, 0, 0);
-        zaZeile(sf, "lblSchwerpunkt", "Schwerpunkt:",
+        BenannteZeile(sf, "lblSchwerpunkt", "Schwerpunkt:",
                 a.liste(QStringLiteral("Schwerpunkt_ID"), DM2->qrySchweRPunkt, QStringLiteral("ID"),
                         QStringLiteral("Bezeichnung"), m_schwerpunkt, QStringLiteral(" ")),
                 "lcbxSchwerpunkt");
@@ -322,7 +312,7 @@ void TLaufbahnZusatz::Einrichten(TSchuelerKartei &kartei)
         auto *fk = new QFormLayout(m_fachklasse);
         fk->setContentsMargins(0, 0, 0, 0);
         QComboBox *fachklasse =
-            zaZeile(fk, "lblFachKlasseR", "aktuelle Fachklasse:",
+            BenannteZeile(fk, "lblFachKlasseR", "aktuelle Fachklasse:",
                     a.auswahl(QStringLiteral("Fachklasse_ID"), zaFachklassen(), m_fachklasse), "lcbxFachKlasseR");
         // long class names must not widen the page past the screen
         fachklasse->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
