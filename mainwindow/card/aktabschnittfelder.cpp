@@ -470,40 +470,40 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     cbxAbschlArtAktHJSISII->installEventFilter(this);
     cbxZeugnisart->installEventFilter(this);
 
-    lcbxPruefungsordnungAkt->VorOeffnen = [this] {
-        const TListenFilter f =
-            PruefOrdnungFilter(wert("ASDSchulgliederung").toString(),
-                               EigeneSchuleObj ? EigeneSchuleObj->SchulformKrz() : QString(), asdJahrgang());
+    // A pick list over a server catalogue, filtered for the shown term; a refused filter says why.
+    const auto katalogOeffnen = [this](TAbschnittListe *box, const TListenFilter &f, db::Dataset *katalog,
+                                       const char *schluessel, const char *text, const char *feld,
+                                       ui::MsgDlgType art) {
         if (!f.Oeffnen) {
-            ui::MessageDialog(f.Meldung, ui::mtError, ui::mbOK);
+            ui::MessageDialog(f.Meldung, art, ui::mbOK);
             return false;
         }
-        db::Dataset *po = rest::DM_REST ? rest::DM_REST->mtblPruefOrdnungen : nullptr;
-        if (po && po->setFilter(f.Filter))
-            po->setFiltered(true);
-        listeSetzen(lcbxPruefungsordnungAkt, katalogZeilen(po, "PO_Krz", "PO_Name"));
-        zeigeWert(lcbxPruefungsordnungAkt, wert("PruefOrdnung"));
+        if (katalog && katalog->setFilter(f.Filter))
+            katalog->setFiltered(true);
+        listeSetzen(box, katalogZeilen(katalog, schluessel, text));
+        zeigeWert(box, wert(feld));
         return true;
+    };
+    lcbxPruefungsordnungAkt->VorOeffnen = [this, katalogOeffnen] {
+        return katalogOeffnen(
+            lcbxPruefungsordnungAkt,
+            PruefOrdnungFilter(wert("ASDSchulgliederung").toString(),
+                               EigeneSchuleObj ? EigeneSchuleObj->SchulformKrz() : QString(), asdJahrgang()),
+            rest::DM_REST ? rest::DM_REST->mtblPruefOrdnungen : nullptr, "PO_Krz", "PO_Name", "PruefOrdnung",
+            ui::mtError);
     };
     lcbxPruefungsordnungAkt->NachSchliessen = [] {
         if (rest::DM_REST && rest::DM_REST->mtblPruefOrdnungen)
             rest::DM_REST->mtblPruefOrdnungen->setFiltered(false);
     };
-    lcbxAbschlussAktHJSISII->VorOeffnen = [this] {
+    lcbxAbschlussAktHJSISII->VorOeffnen = [this, katalogOeffnen] {
         const TSchulForm sf = EigeneSchuleObj ? EigeneSchuleObj->SF() : sfG;
-        const TListenFilter f =
-            AbschlussFilter(wert("PruefOrdnung").toString(), asdJahrgang(),
-                            wert("ASDSchulgliederung").toString(), sf == sfBK || sf == sfSB);
-        if (!f.Oeffnen) {
-            ui::MessageDialog(f.Meldung, ui::mtWarning, ui::mbOK);
-            return false;
-        }
-        db::Dataset *op = rest::DM_REST ? rest::DM_REST->mtblPruefOrd_Optionen : nullptr;
-        if (op && op->setFilter(f.Filter))
-            op->setFiltered(true);
-        listeSetzen(lcbxAbschlussAktHJSISII, katalogZeilen(op, "OP_Krz", "OP_Name"));
-        zeigeWert(lcbxAbschlussAktHJSISII, wert("Abschluss"));
-        return true;
+        return katalogOeffnen(lcbxAbschlussAktHJSISII,
+                              AbschlussFilter(wert("PruefOrdnung").toString(), asdJahrgang(),
+                                              wert("ASDSchulgliederung").toString(),
+                                              sf == sfBK || sf == sfSB),
+                              rest::DM_REST ? rest::DM_REST->mtblPruefOrd_Optionen : nullptr, "OP_Krz",
+                              "OP_Name", "Abschluss", ui::mtWarning);
     };
     lcbxAbschlussAktHJSISII->NachSchliessen = [] {
         if (rest::DM_REST && rest::DM_REST->mtblPruefOrd_Optionen)
@@ -530,20 +530,13 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     connect(lcbxKlassenart, &QComboBox::activated, this,
             [this] { setzen("Klassenart", lcbxKlassenart->currentData()); });
     // the vocational qualification: options of the regulation's vocational course
-    lcbxAbschlussBAktHJSISII->VorOeffnen = [this] {
-        const TListenFilter f =
-            AbschlussFilter(wert("PruefOrdnung").toString(), asdJahrgang(),
-                            wert("ASDSchulgliederung").toString(), true, QStringLiteral("B"));
-        if (!f.Oeffnen) {
-            ui::MessageDialog(f.Meldung, ui::mtWarning, ui::mbOK);
-            return false;
-        }
-        db::Dataset *op = rest::DM_REST ? rest::DM_REST->mtblPruefOrd_Optionen : nullptr;
-        if (op && op->setFilter(f.Filter))
-            op->setFiltered(true);
-        listeSetzen(lcbxAbschlussBAktHJSISII, katalogZeilen(op, "OP_Krz", "OP_Name"));
-        zeigeWert(lcbxAbschlussBAktHJSISII, wert("Abschluss_B"));
-        return true;
+    lcbxAbschlussBAktHJSISII->VorOeffnen = [this, katalogOeffnen] {
+        return katalogOeffnen(lcbxAbschlussBAktHJSISII,
+                              AbschlussFilter(wert("PruefOrdnung").toString(), asdJahrgang(),
+                                              wert("ASDSchulgliederung").toString(), true,
+                                              QStringLiteral("B")),
+                              rest::DM_REST ? rest::DM_REST->mtblPruefOrd_Optionen : nullptr, "OP_Krz",
+                              "OP_Name", "Abschluss_B", ui::mtWarning);
     };
     lcbxAbschlussBAktHJSISII->NachSchliessen = lcbxAbschlussAktHJSISII->NachSchliessen;
     connect(lcbxAbschlussBAktHJSISII, &QComboBox::activated, this,
