@@ -1,7 +1,7 @@
 // The Pellago sync document of a small fixture school on both database kinds: identifiers, the
 // membership rules, the earliest related course, the clean-up of person-group members, the whole
-// document checked by xmllint against our schema and compared (parsed) with the golden document,
-// and the encrypted archive read back by 7z.
+// document compared line by line with the golden document and checked by xmllint against our
+// schema, and the encrypted archive read back by 7z.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,17 +64,6 @@ QString programm(const QString &name, const QStringList &args, int *code = nullp
     if (code)
         *code = p.exitCode();
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-}
-
-// The document parsed and written canonically (C14N 2.0), so that the comparison does not depend
-// on how equal XML is spelled.
-QString kanonisch(const QString &datei)
-{
-    return programm(QStringLiteral("python3"),
-                    {QStringLiteral("-c"),
-                     QStringLiteral("import sys, xml.etree.ElementTree as ET\n"
-                                    "print(ET.canonicalize(from_file=sys.argv[1]))\n"),
-                     datei});
 }
 
 class PellagoDokument : public testing::TestWithParam<dbtest::Backend>
@@ -424,60 +413,11 @@ TEST_P(PellagoDokument, OnlyStudentsAndTeachersLeavesTheFullStepsOut)
     EXPECT_FALSE(e->Writer().List().join(QString()).contains(QLatin1String("parentmail")));
 }
 
-TEST_P(PellagoDokument, WholeDocumentValidatesAndMatchesTheGoldenDocument)
-{
-    auto e = export_(true);
-    ASSERT_TRUE(e->DokumentSchreiben());
-    const QString datei = QDir(ordner.path()).filePath(QStringLiteral("dokument.xml"));
-    ASSERT_TRUE(e->Writer().SaveToFile(datei));
-    const QString xsd = QStringLiteral(TESSIL_SOURCE_DIR "/exports/platform/pellago.xsd");
-    int code = -1;
-    const QString aus = programm(QStringLiteral("xmllint"),
-                                 {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, datei}, &code);
-    EXPECT_EQ(code, 0) << aus.toStdString();
-    const QString golden = QStringLiteral(TESSIL_SOURCE_DIR "/exports/tests/golden/pellago_dokument.xml");
-    EXPECT_EQ(kanonisch(datei), kanonisch(golden));
-}
-
-// The lines of the elements whose identifiers are listed, in document order, with the header and
-// the closing line: a person or group by its own identifier, a membership by "group member".
-QStringList auszug(const QStringList &zeilen, const QStringList &gewaehlt)
-{
-    QStringList l;
-    qsizetype i = 0;
-    while (i < zeilen.size() && (l.isEmpty() || l.constLast() != QLatin1String("</properties>")))
-        l << zeilen.at(i++);
-    const auto id = [&](qsizetype z) { return z < zeilen.size() ? zeilen.at(z).mid(4).chopped(5) : QString(); };
-    for (; i < zeilen.size(); ++i) {
-        const QString &z = zeilen.at(i);
-        QString ende, schluessel;
-        if (z.startsWith(QLatin1String("<person "))) {
-            ende = QStringLiteral("</person>");
-            schluessel = id(i + 3);
-        } else if (z.startsWith(QLatin1String("<group "))) {
-            ende = QStringLiteral("</group>");
-            schluessel = id(i + 3);
-        } else if (z == QLatin1String("<membership>")) {
-            ende = QStringLiteral("</membership>");
-            schluessel = id(i + 3) + QLatin1Char(' ') + id(i + 8);
-        } else {
-            continue;
-        }
-        qsizetype j = i;
-        while (j < zeilen.size() && zeilen.at(j) != ende)
-            ++j;
-        if (gewaehlt.contains(schluessel))
-            l << zeilen.mid(i, j - i + 1);
-        i = j;
-    }
-    l << QStringLiteral("</enterprise>");
-    return l;
-}
-
-// The expected lines are written from the format: header, escaping, optional elements, the
-// organisation units, a class, course, subject and person group, two memberships; the file is
-// UTF-8 with a byte-order mark and CRLF.
-TEST_P(PellagoDokument, HeaderPersonsOrganisationUnitsAndMembershipsLineByLine)
+// The expected document is written from the format for the fixture school: header, escaping,
+// optional elements, every person, organisation unit, class, course, department, subject and
+// person group, and every membership in its step's order; the file is UTF-8 with a byte-order
+// mark and CRLF. Both files pass the schema.
+TEST_P(PellagoDokument, WholeDocumentLineByLineAndValidByTheSchema)
 {
     auto e = export_(true);
     ASSERT_TRUE(e->DokumentSchreiben());
@@ -489,34 +429,22 @@ TEST_P(PellagoDokument, HeaderPersonsOrganisationUnitsAndMembershipsLineByLine)
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     ASSERT_TRUE(bytes.endsWith("</enterprise>\r\n"));
     EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
-    QStringList zeilen = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
-    zeilen.removeLast();
+    const QStringList zeilen = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 
-    const QString gName = QStringLiteral(TESSIL_SOURCE_DIR "/exports/tests/golden/pellago_auszug.xml");
+    const QString gName = QStringLiteral(TESSIL_SOURCE_DIR "/exports/tests/golden/pellago_dokument.xml");
     QFile g(gName);
     ASSERT_TRUE(g.open(QIODevice::ReadOnly));
-    QStringList erwartet = QString::fromUtf8(g.readAll()).remove(QChar(0xFEFF)).remove(QLatin1Char('\r')).split(
+    const QStringList erwartet = QString::fromUtf8(g.readAll()).remove(QChar(0xFEFF)).remove(QLatin1Char('\r')).split(
         QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QString raum = QStringLiteral("ID-12345-123456-20241-raum-schule");
-    const QStringList gewaehlt = {QStringLiteral("ID-123456-4711"), QStringLiteral("ID-123456-4712"),
-                                  QStringLiteral("ID-1234567-12"), QStringLiteral("ID-7654321-3"),
-                                  QStringLiteral("ID-12345"), QStringLiteral("ID-12345-123456"),
-                                  QStringLiteral("ID-12345-123456-20241"), raum, raum + QStringLiteral("-lehrer"),
-                                  raum + QStringLiteral("-schueler"),
-                                  QStringLiteral("ID-12345-123456-20241-raum-klasse-Ae_Oe-5"),
-                                  QStringLiteral("ID-12345-123456-20241-raum-kurs-40-50"),
-                                  QStringLiteral("ID-12345-123456-20241-raum-fach-M"),
-                                  QStringLiteral("ID-12345-123456-projekt-gruppe-Theater-AG"),
-                                  QStringLiteral("ID-12345-123456-projekt-gruppe-Theater-AG-mitglied"),
-                                  raum + QStringLiteral("-lehrer ID-1234567-12"),
-                                  raum + QStringLiteral("-schueler ID-123456-4711")};
-    EXPECT_EQ(auszug(zeilen, gewaehlt).join(QLatin1Char('\n')).toStdString(),
-              erwartet.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(zeilen.join(QLatin1Char('\n')).toStdString(), erwartet.join(QLatin1Char('\n')).toStdString());
 
-    int code = -1;
     const QString xsd = QStringLiteral(TESSIL_SOURCE_DIR "/exports/platform/pellago.xsd");
-    const QString aus = programm(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, gName}, &code);
-    EXPECT_EQ(code, 0) << aus.toStdString();
+    for (const QString &name : {datei, gName}) {
+        int code = -1;
+        const QString aus = programm(QStringLiteral("xmllint"),
+                                     {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, name}, &code);
+        EXPECT_EQ(code, 0) << name.toStdString() << ": " << aus.toStdString();
+    }
 }
 
 TEST_P(PellagoDokument, ArchiveIsAes256AndHoldsTheDocumentOnly)
