@@ -203,6 +203,7 @@ protected:
         e.SchuelerAbfrage = e.SQLAbfrage;
         e.Schulnr = 123456;
         e.Schulform = form;
+        e.Exportart = exportart;
         e.AbschnittIDvon = akt;
         e.AbschnittIDbis = akt;
         const bool ok = e.DatenExportieren(dir.path());
@@ -227,6 +228,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    TExportArt exportart = eaNormal;
     int akt = 0, adler = 0, berg = 0, abschnitt = 0, d = 0;
 };
 
@@ -503,8 +505,9 @@ TEST_P(AustauschGolden, BaseDataGuardianAndTelephoneLinesColumnByColumn)
     fx().insert("SchuelerLernabschnittsdaten",
                 {"Schueler_ID", "Schuljahresabschnitts_ID", "Jahr", "Abschnitt", "WechselNr", "Jahrgang_ID",
                  "Klassen_ID", "ASDSchulgliederung", "OrgFormKrz", "Klassenart", "Fachklasse_ID",
-                 "Foerderschwerpunkt_ID", "Foerderschwerpunkt2_ID", "Schwerbehinderung", "Autist", "RefPaed"},
-                {adler, akt, 2021, 1, 0, jg, klasse, "A02", "1", "PG", fk, fs1, fs2, "+", "-", "M"});
+                 "Foerderschwerpunkt_ID", "Foerderschwerpunkt2_ID", "Schwerbehinderung", "Autist", "RefPaed",
+                 "VersetzungKrz"},
+                {adler, akt, 2021, 1, 0, jg, klasse, "A02", "1", "PG", fk, fs1, fs2, "+", "-", "W", "FR"});
     const int sport = fx().insert("K_Sportbefreiung", {"Bezeichnung"}, {"ganz"});
     const int fahrt = fx().insert("K_FahrschuelerArt", {"Bezeichnung"}, {"Bus"});
     const int halt = fx().insert("K_Haltestelle", {"Bezeichnung"}, {"Markt"});
@@ -514,7 +517,7 @@ TEST_P(AustauschGolden, BaseDataGuardianAndTelephoneLinesColumnByColumn)
             "StaatKrz2=?, IDext=?, Sportbefreiung_ID=?, Fahrschueler_ID=?, Haltestelle_ID=?, "
             "EinschulungsartASD=?, Entlassdatum=?, Entlassjahrgang_ID=?, Schulwechseldatum=?, BKAZVO=?, "
             "BeginnBildungsgang=?, AnmeldeDatum=?, Bafoeg=?, EPJahre=?, Fax=?, Ausweisnummer=?, "
-            "SchulEmail=?, MasernImpfnachweis=?, SrcID=? where ID=?"),
+            "SchulEmail=?, MasernImpfnachweis=?, SrcID=?, Jahrgang_ID=? where ID=?"),
         {"von",
          "Alt",
          "Tal",
@@ -540,6 +543,7 @@ TEST_P(AustauschGolden, BaseDataGuardianAndTelephoneLinesColumnByColumn)
          "anna@schule.example",
          "-",
          41,
+         jg,
          adler}));
     const int mutter = fx().insert("K_ErzieherArt", {"Bezeichnung"}, {"Mutter"});
     const int festnetz = fx().insert("K_TelefonArt", {"Bezeichnung"}, {"Festnetz"});
@@ -562,7 +566,7 @@ TEST_P(AustauschGolden, BaseDataGuardianAndTelephoneLinesColumnByColumn)
     const QStringList adlerBasis = {
         "Adler",       "Anna",      "05.03.2010", "w",           "2",     "12345",      "Berg",
         "Hauptstr. 7", "N",         "DEU",        "evangelisch", "ER",    "01.08.2020", "01.02.2021",
-        "01.09.2021",  "J",         "M",          "777",         "2021",  "1",          "05",
+        "01.09.2021",  "J",         "W",          "777",         "2021",  "1",          "05",
         "5a",          "A02",       "1",          "PG",          "10-01", "",           "J",
         "N",           "2016",      "G",          "2020",        "GY",    "2026",       "LE",
         "SQ",          "J",         "N",          "888",         "GS",    "G",          "15.07.2020",
@@ -596,6 +600,36 @@ TEST_P(AustauschGolden, BaseDataGuardianAndTelephoneLinesColumnByColumn)
           {"Berg", "Bert", "02.01.2011", "0170", ""}}},
     };
     vergleichen(erwartet);
+
+    // The school-change variant: the block of columns 39 to 50 describes this school as the last
+    // one, read from the leaving data and the term record instead of the stored last-school
+    // fields; column 41 follows the school form. The header differs in column 43 only.
+    const QStringList normalKopf = goldenCsvZeilen(dir.filePath(QStringLiteral("SchuelerBasisdaten.dat"))).value(0);
+    ASSERT_EQ(normalKopf.size(), 58);
+    QStringList wechselKopf = normalKopf;
+    wechselKopf[42] = QStringLiteral("LS Entlassjahrgang");
+    struct Fall
+    {
+        const char *form, *herkunftAdler, *herkunftBerg;
+    };
+    for (const Fall &f : {Fall{"GY", "GY", "GY"}, Fall{"BK", "A02", ""}, Fall{"SB", "A02", ""}, Fall{"WB", "", ""}}) {
+        SCOPED_TRACE(f.form);
+        exportart = eaSchulwechsel;
+        ASSERT_TRUE(exportieren(QString::fromLatin1(f.form), {ieSchuelerBasisdaten}));
+        const QString form = QString::fromLatin1(f.form);
+        QStringList adlerWechsel = adlerBasis;
+        const QStringList block = {"123456", form, QString::fromLatin1(f.herkunftAdler), "01.07.2022", "05", "2",
+                                   "W", "A02", "10-01", "A1", "", ""};
+        for (int i = 0; i < block.size(); ++i)
+            adlerWechsel[38 + i] = block.at(i);
+        const QList<QStringList> z = goldenCsvZeilen(dir.filePath(QStringLiteral("SchuelerBasisdaten.dat")));
+        ASSERT_EQ(z.size(), 3);
+        EXPECT_EQ(lesbar({z.at(0)}), lesbar({wechselKopf}));
+        EXPECT_EQ(lesbar(z.mid(1)),
+                  lesbar({adlerWechsel, zeile(58, {{1, "Berg"}, {2, "Bert"}, {3, "02.01.2011"}, {4, "m"}, {5, "2"},
+                                                   {19, "2021"}, {20, "1"}, {39, "123456"}, {40, form},
+                                                   {41, QString::fromLatin1(f.herkunftBerg)}})}));
+    }
 }
 
 // The address book and the person groups: all rows whatever their visibility, addresses by ID,
