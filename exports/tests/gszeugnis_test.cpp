@@ -460,6 +460,57 @@ print(json.dumps({'sheets': wb.sheetnames, 'rows': rows}))
     EXPECT_EQ(zelle(2, kopf("SchulformempFehlung")),
               QStringLiteral("der Realschule und des Gymnasiums (eingeschränkt) und der Gesamtschule"));
 
+    // Every cell of the three rows, written from the workbook layout: 31 fixed columns, then a
+    // block of name, grade and remark per subject (the 13 standard subjects, then the others in
+    // order of first appearance).
+    const QStringList fest = {
+        "Name", "Vorname", "Geburtsdatum", "Geschlecht", "Klasse", "Jahrgang", "SchulbesuchsJahre", "Schuljahr",
+        "HalbJahr", "FehlStunden_gesamt", "FehlStunden_UnEntschuldigt", "Versetzungstext", "VersetzungKrz",
+        "KlassenLehrerIn", "Schulleitung", "SchulNr", "SchulName1", "SchulName2", "SchulName3", "SchulPLZ",
+        "SchulOrt", "SchulStrasse", "Konferenzdatum", "ZeugnisDatum", "WiederBeginn_Unterricht", "ElternsprechTag",
+        "SchulformempFehlung", "Begruendung_SchulformempFehlung", "ZeugnisBemerkung", "Arbeits_Sozialverhalten",
+        "Lern_Leistungsentwicklung"};
+    QStringList kopfZeile = fest;
+    for (const char *f : {"KR", "ER", "D", "SG", "LE", "RS", "E", "SU", "M", "SP", "MU", "KU", "FU", "Religion_ev"})
+        for (const char *t : {"_Bezeichnung", "_Note", "_Bemerkung"})
+            kopfZeile << QString::fromUtf8(f) + QString::fromUtf8(t);
+    const auto block = [](QStringList &z, int fach, const QString &name, const QString &note) {
+        z[31 + 3 * fach] = name;
+        z[32 + 3 * fach] = note;
+    };
+    QStringList adler = {"Adler", "Anna", "04.05.2016", "weiblich", "3/4", "03", "3", "2024/25 1. Halbjahr", "1", "5",
+                         "0",
+                         "Anna wird nicht versetzt und nimmt ab dem 01.08.2025 am Unterricht der Klasse  teil.",
+                         "N", "Klein, Karl, Klassenlehrer", "Dr. Rektor", "123456", "GS am Test", "Zweig", "",
+                         "12345", "Kelvstadt", "Schulweg 1", "20.01.2025", "24.01.2025", "", "", "", "esf",
+                         "-keine-", "a\"s\"v", "Zeile1\nZeile2"};
+    QStringList berg = {"Berg", "Benni", "", "männlich", "3/4", "03", "3", "2024/25 1. Halbjahr", "1", "0", "0",
+                        "Benni wird zum 01.08.2025 in die Klasse 4a versetzt.", "V",
+                        "Fröhlich, Frieda, Klassenlehrerin", "Dr. Rektor", "123456", "GS am Test", "Zweig", "",
+                        "12345", "Kelvstadt", "Schulweg 1", "", "", "", "",
+                        "der Realschule und des Gymnasiums (eingeschränkt) und der Gesamtschule", "",
+                        "Benni wurde im Gemeinsamen Lernen mit den Förderschwerpunkten Lernen und Sprache "
+                        "sonderpädagogisch gefördert und im zieldifferenten Bildungsgang Lernen unterrichtet.\nBem",
+                        "", ""};
+    for (QStringList *z : {&adler, &berg})
+        while (z->size() < kopfZeile.size())
+            *z << QString();
+    block(adler, 2, "Deutsch", "befriedigend"); // the later of two grades, its empty remark too
+    block(adler, 11, "Kunst", "sehr gut");      // Ku is the standard subject with its name
+    block(adler, 13, "Ev. Religion", QString(20, u'-'));
+    block(berg, 8, "Mathematik", "ausreichend");
+    const auto zeileAlsText = [&](int r) {
+        QStringList z;
+        for (const QJsonValue &c : rows.at(r).toArray())
+            z << c.toArray().at(0).toString();
+        while (z.size() < kopfZeile.size())
+            z << QString();
+        return z;
+    };
+    EXPECT_EQ(zeileAlsText(0), kopfZeile);
+    EXPECT_EQ(zeileAlsText(1), adler);
+    EXPECT_EQ(zeileAlsText(2), berg);
+
     const QJsonArray a = abschnitte(doc);
     ASSERT_EQ(a.size(), 2) << "one section per student";
     EXPECT_TRUE(abschnittText(a, 0).contains(QStringLiteral("für Anna Adler, geboren am 04.05.2016")));
