@@ -581,6 +581,32 @@ print(json.dumps(out))
     for (const char *f : {"KlassenLehrer", "KlassenLehrerVorname", "LehrerAnrede", "TextKlassenLehrerIn"})
         EXPECT_EQ(feld(1, 1, f), QString()) << "class without teacher: " << f;
 
+    // Every field of every line, written from the field table.
+    const auto alsText = [&](int datei, int zeile) {
+        QStringList z;
+        for (const QJsonValue &v : dateien.at(datei).toArray().at(zeile).toArray())
+            z << v.toString();
+        return z;
+    };
+    EXPECT_EQ(alsText(0, 0), kopf);
+    EXPECT_EQ(alsText(0, 1),
+              (QStringList{"Adler", "", "Anna", "04.05.2016", "Ort \"Zitat\"", "4", "weiblich", "3/4", "03", "",
+                           "20241", "N", "nicht versetzt", "20.01.2025", "24.01.2025", "Mo; 8 Uhr", "Kelvstadt", "",
+                           "04", "Klein", "Karl", "Herr", "KlassenLehrer", "Weg; 1", "12345", "Kelvstadt-Nord", "", "",
+                           "Evangelische Religionslehre", "", "", "10", "Dr. Rektor", "Ge", "123456"}));
+    EXPECT_EQ(alsText(0, 2),
+              (QStringList{"Berg", "Benni", "Bernd", "", "", "3", "männlich", "3/4", "03", "", "20241", "V", "", "",
+                           "", "Mo; 8 Uhr", "Kelvstadt", "4a", "04", "Klein", "Karl", "Herr", "KlassenLehrer", "",
+                           "", "", "", "", "", "", "", "11", "Dr. Rektor",
+                           "der Realschule / des Gymnasium (eingeschränkt)", "123456"}));
+    // Plain fields bare, quoted ones in quotes also when empty.
+    QFile zweite(m_aus + QStringLiteral("/Zeugnis_3b_Alle Jahrgänge.txt"));
+    ASSERT_TRUE(zweite.open(QIODevice::ReadOnly));
+    EXPECT_EQ(zweite.readAll().split('\n').value(1).toStdString(),
+              "\"Dahl\";\"\";\"Dora\";\"\";\"\";5;\"\";\"3b\";\"\";;20241;\"\";\"\";\"\";\"\";\"Mo; 8 Uhr\";"
+              "\"Kelvstadt\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";13;"
+              "\"Dr. Rektor\";\"\";\"123456\"\r");
+
     const QJsonArray a = abschnitte(m_aus + QStringLiteral("/3_4-03-2024-1.docx"));
     ASSERT_EQ(a.size(), 2);
     EXPECT_TRUE(abschnittText(a, 0).contains(QStringLiteral("Versetzung: nicht versetzt")));
