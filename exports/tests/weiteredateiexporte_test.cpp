@@ -106,6 +106,7 @@ TEST_P(WeitereDateiExporte, WohnortdatenJeAuswahl)
     ins("K_Ort", {"ID", "PLZ", "Bezeichnung"}, {7, "33333", "Bergdorf"});
     ins("Schueler", {"ID", "Name", "Vorname", "Status", "Geloescht", "ASDJahrgang", "Klasse", "PLZ", "Ort_ID", "Strassenname", "HausNr"},
         {6, "F", "f", 2, "-", "06", "6a", "33333", 7, "Am Hang", "7"});
+    ins("Schueler", {"ID", "Name", "Vorname", "Status", "Geloescht"}, {7, "G", "g", 1, "-"});
 
     const struct
     {
@@ -158,6 +159,19 @@ TEST_P(WeitereDateiExporte, WohnortdatenJeAuswahl)
                       (QJsonArray{"54321", "Ort;Nord", "", "Weg \"X\"", "1", ""}));
         }
     }
+
+    // Every status box: the filter keeps its own order (the waiting list after the active ones),
+    // the rows stay in ID order.
+    TWohnortDatenExport alle(&con());
+    alle.Schulnr = 123456;
+    alle.Neuaufnahme = alle.Warteliste = alle.Aktiv = alle.Abschluss = true;
+    for (int i = 0; i < TWohnortDatenExport::eAnzahl; ++i)
+        alle.Felder[i] = i == TWohnortDatenExport::eStatus;
+    alle.Header = false;
+    alle.Datei = pfad("wohnorte.csv");
+    EXPECT_EQ(alle.StatusFilter(), "0,2,1,8,9");
+    ASSERT_TRUE(alle.Ausfuehren()) << alle.Fehler.toStdString();
+    EXPECT_EQ(lesen(alle.Datei), "2\r\n2\r\n8\r\n0\r\n2\r\n1\r\n");
 }
 
 TEST_P(WeitereDateiExporte, WohnortdatenFehlerSchreibenNichts)
