@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -56,6 +58,20 @@ struct Boxen
         return {};
     }};
 };
+
+// Menu captions are the window's own texts, written exactly as the window's description gives them.
+TEST(RichTextEditor, MenuCaptionsAsDescribed)
+{
+    TEditorMainForm form;
+    QStringList texte;
+    for (QAction *menu : form.MainMenu->actions())
+        for (QAction *eintrag : menu->menu()->actions())
+            if (!eintrag->isSeparator())
+                texte << eintrag->text();
+    for (const char *erwartet : {"Au&sschneIDen", "&GrAPhik...", "Geschützt", "DeAktiviert", "&Verborgen",
+                                 "Einfügen &spezial...", "Alles a&uswählen", "Auswahl speic&hern..."})
+        EXPECT_TRUE(texte.contains(QString::fromUtf8(erwartet))) << erwartet << ": " << texte.join(u'|').toStdString();
+}
 
 TEST(RichTextEditor, ClosingQuestion)
 {
