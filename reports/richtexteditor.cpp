@@ -123,7 +123,7 @@ bool TabPositionLesen(const QString &text, TabEinheit einheit, int *punkte, QStr
     const double wert = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     if (!ok || !std::isfinite(wert) || wert < 0 || wert > 22 * 72) {
         if (fehler)
-            *fehler = QStringLiteral("This is not a valid tab stop.");
+            *fehler = QStringLiteral("This is not a valID tab stop.");
         return false;
     }
     *punkte = int(std::lround(wert * TabEinheitFaktor(e)));

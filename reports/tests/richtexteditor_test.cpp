@@ -192,7 +192,7 @@ TEST(RichTextEditor, TabStopPositions)
         if (ok)
             EXPECT_EQ(p, f.punkte) << f.text;
         else
-            EXPECT_EQ(fehler, QStringLiteral("This is not a valid tab stop."));
+            EXPECT_EQ(fehler, QStringLiteral("This is not a valID tab stop."));
     }
     EXPECT_EQ(TabPositionText(72, TabEinheit::Inches), QStringLiteral("1 in"));
     EXPECT_EQ(TabPositionText(36, TabEinheit::Inches), QStringLiteral("0.5 in"));
@@ -212,7 +212,7 @@ TEST(RichTextEditor, TabStopPositions)
     QTest::keyClick(dlg.edPosition, Qt::Key_Return);
     dlg.edPosition->setText(QStringLiteral("kein"));
     QTest::keyClick(dlg.edPosition, Qt::Key_Return);
-    EXPECT_EQ(boxen.texte, QStringList{QStringLiteral("This is not a valid tab stop.")});
+    EXPECT_EQ(boxen.texte, QStringList{QStringLiteral("This is not a valID tab stop.")});
     ASSERT_EQ(dlg.lbxTabs->count(), 1);
     EXPECT_EQ(dlg.lbxTabs->item(0)->text(), QStringLiteral("2.54 cm"));
     dlg.cbxAusrichtung->setCurrentIndex(4);
