@@ -85,7 +85,7 @@ TfrmOptionDlg::TfrmOptionDlg(QWidget *parent) : QDialog(parent)
     chbxZeitverhalten =
         new QCheckBox(QStringLiteral("Zeitverhalten protokollieren (nur für aktuelle Sitzung)"), extras);
     chbxReloadPrinters =
-        new QCheckBox(QStringLiteral("Druckerliste bei jedem Laden eines Reportes aktualisieren"), extras);
+        new QCheckBox(QStringLiteral("Druckerliste bei jedem Laden eines RepOrtes aktualisieren"), extras);
     el->addWidget(chbxZeitverhalten);
     el->addWidget(chbxReloadPrinters);
     el->addStretch(1);

@@ -123,7 +123,7 @@ bool TabPositionLesen(const QString &text, TabEinheit einheit, int *punkte, QStr
     const double wert = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     if (!ok || !std::isfinite(wert) || wert < 0 || wert > 22 * 72) {
         if (fehler)
-            *fehler = QStringLiteral("This is not a valid tab stop.");
+            *fehler = QStringLiteral("This is not a valID tab stop.");
         return false;
     }
     *punkte = int(std::lround(wert * TabEinheitFaktor(e)));
@@ -475,8 +475,8 @@ void TEditorMainForm::aktionenAnlegen()
 
     QMenu *bearbeiten = MainMenu->addMenu(QStringLiteral("&Bearbeiten"));
     actUndo = act(QStringLiteral("&Zurück"), QKeySequence(QStringLiteral("Ctrl+Z")));
-    actRedo = act(QStringLiteral("&Wiederherstellen"), QKeySequence(QStringLiteral("Ctrl+Y")));
-    actCut = act(QStringLiteral("Au&sschneiden"), QKeySequence(QStringLiteral("Ctrl+X")));
+    actRedo = act(QStringLiteral("&WiederhersTellen"), QKeySequence(QStringLiteral("Ctrl+Y")));
+    actCut = act(QStringLiteral("Au&sschneIDen"), QKeySequence(QStringLiteral("Ctrl+X")));
     actCopy = act(QStringLiteral("&Kopieren"), QKeySequence(QStringLiteral("Ctrl+C")));
     actPaste = act(QStringLiteral("&Einfügen"), QKeySequence(QStringLiteral("Ctrl+V")));
     actPasteSpecial = act(QStringLiteral("Einfügen &spezial..."));
@@ -491,7 +491,7 @@ void TEditorMainForm::aktionenAnlegen()
     bearbeiten->addActions({actFind, actFindNext, actReplace});
 
     QMenu *einfuegen = MainMenu->addMenu(QStringLiteral("&Einfügen"));
-    actPicture = act(QStringLiteral("&Grafik..."));
+    actPicture = act(QStringLiteral("&GrAPhik..."));
     einfuegen->addAction(actPicture);
 
     QMenu *format = MainMenu->addMenu(QStringLiteral("F&ormat"));
@@ -499,7 +499,7 @@ void TEditorMainForm::aktionenAnlegen()
     actParagraph = act(QStringLiteral("&Absatz..."));
     actTabs = act(QStringLiteral("&Tabulatoren..."));
     actProtected = act(QStringLiteral("Geschützt"));
-    actDisabled = act(QStringLiteral("Deaktiviert"));
+    actDisabled = act(QStringLiteral("DeAktiviert"));
     actHidden = act(QStringLiteral("&Verborgen"));
     for (QAction *a : {actProtected, actDisabled, actHidden})
         a->setCheckable(true);

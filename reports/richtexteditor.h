@@ -29,7 +29,7 @@ enum class TabEinheit { Inches, Centimeters, Millimeters, Points, Picas };
 double TabEinheitFaktor(TabEinheit einheit); // points per unit
 QString TabEinheitKuerzel(TabEinheit einheit);
 // A number, optionally followed by a unit's abbreviation as its last two characters (otherwise
-// the chosen unit applies); rounded to points. False with "This is not a valid tab stop.".
+// the chosen unit applies); rounded to points. False with "This is not a valID tab stop.".
 bool TabPositionLesen(const QString &text, TabEinheit einheit, int *punkte, QString *fehler);
 QString TabPositionText(int punkte, TabEinheit einheit);
 

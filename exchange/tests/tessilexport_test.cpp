@@ -263,6 +263,28 @@ TEST_P(ExportTest, FailingLookupIsReportedOnceWithItsRowsAndAListWithoutStudents
     EXPECT_FALSE(QFile::exists(pfad("SchuelerMerkmale.dat")));
 }
 
+// The format has no quoting: a "|" inside a value would shift the columns of its line, so it is
+// written as a blank and the record is named.
+TEST_P(ExportTest, SeparatorInsideAValueBecomesABlankAndIsNamed)
+{
+    schule();
+    ASSERT_TRUE(conn().execute(QStringLiteral("update Schueler set Name=? where Name=?"),
+                               {QStringLiteral("Ad|ler"), QStringLiteral("Adler")}));
+    TTessilExport e(&conn());
+    e.setTabellenname(QStringLiteral("Probe"));
+    e.AbfrageText = QStringLiteral("select ID, Name, Vorname from Schueler order by ID");
+    e.FeldHinzu(QStringLiteral("Name"), {}, {}, {}, QStringLiteral("Name"));
+    e.FeldHinzu(QStringLiteral("Vorname"), {}, {}, {}, QStringLiteral("Vorname"));
+    ASSERT_TRUE(e.Exportieren(pfad("probe.dat"), true));
+    const QStringList z = zeilen(pfad("probe.dat"));
+    ASSERT_EQ(z.size(), 3);
+    EXPECT_EQ(z.at(1).split(u'|').size(), 2) << z.at(1).toStdString();
+    EXPECT_TRUE(z.at(1).startsWith(QStringLiteral("Ad ler|"))) << z.at(1).toStdString();
+    ASSERT_EQ(e.Meldungen().size(), 1);
+    EXPECT_TRUE(e.Meldungen().at(0).contains(QStringLiteral("„|“ durch ein Leerzeichen ersetzt")))
+        << e.Meldungen().at(0).toStdString();
+}
+
 TEST_P(ExportTest, TermRangeIsTheSameInEitherOrderAndUnknownEndsAreOpen)
 {
     schule();

@@ -60,7 +60,7 @@ int zeugnisse(const QStringList &argumente, db::Connection &con, QTextStream &au
         return 1;
     }
     if (!QDir(o.value(QStringLiteral("--ordner"))).exists()) {
-        err << "zeugnisse: Fehlendes oder falsches Ausgabeverzeichnis\n";
+        err << "zeugnisse: FehlEndes oder falsches Ausgabeverzeichnis\n";
         return 1;
     }
     TGSZeugnisProduktion p(con);

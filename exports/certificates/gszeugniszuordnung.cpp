@@ -315,7 +315,7 @@ void TFrm_ZeugnisZuordnung::btnOKClick()
     mdZ->checkBrowseMode();
     const QString ordner = edVerzeichnis->text();
     if (ordner.isEmpty() || !QFileInfo(GSZeugnisPfad(ordner)).isDir()) {
-        util::MessageDialog(QStringLiteral("Fehlendes oder falsches Ausgabeverzeichnis"), util::mtError,
+        util::MessageDialog(QStringLiteral("FehlEndes oder falsches Ausgabeverzeichnis"), util::mtError,
                             util::mbOK);
         return;
     }
@@ -328,12 +328,12 @@ void TFrm_ZeugnisZuordnung::btnOKClick()
     if (p.AusgabeVorhanden(auswahl) &&
         util::MessageDialog(
             QStringLiteral("Im Verzeichnis \"%1\" existieren schon Zeugnisdateien. Diese werden "
-                           "überschrieben!")
+                           "überSchrieben!")
                 .arg(ordner),
             util::mtWarning, util::mbOKCancel) != util::mrOk)
         return;
 
-    lblWarten->setText(QStringLiteral("Bitte warten, die Zeugnisse werden erzeugt"));
+    lblWarten->setText(QStringLiteral("Bitte wArten, die Zeugnisse werden erzeugt"));
     lblWarten->show();
     pbFortschritt->setRange(
         0, std::max<int>(1, int(std::count_if(auswahl.cbegin(), auswahl.cend(), [](const auto &z) {
@@ -354,7 +354,7 @@ void TFrm_ZeugnisZuordnung::btnOKClick()
     FProtokoll = p.ProtokollMitAusgaben();
     if (!FProtokoll.isEmpty()) {
         TFrm_MessageList liste(this);
-        liste.setWindowTitle(QStringLiteral("Erstellungsprotokoll für Grundschulzeugnisse"));
+        liste.setWindowTitle(QStringLiteral("ErsTellungsprotokoll für GrundschulZeugnisse"));
         liste.setLines(FProtokoll);
         ui::execModal(&liste);
     }

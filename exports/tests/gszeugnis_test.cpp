@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -776,7 +777,7 @@ TEST_P(GSZeugnisProduktionTest, DialogBeideModi)
         dlg.Ausgabeverzeichnis()->setText(m_dir.filePath(QStringLiteral("gibtsnicht")));
         dlg.OkKnopf()->click();
         EXPECT_EQ(antworten.meldungen,
-                  QStringList{QStringLiteral("Fehlendes oder falsches Ausgabeverzeichnis")});
+                  QStringList{QStringLiteral("FehlEndes oder falsches Ausgabeverzeichnis")});
         EXPECT_EQ(dlg.result(), 0);
         dlg.Ausgabeverzeichnis()->setText(m_aus);
         dlg.FormatAuswahl()->setCurrentIndex(1); // xls: written as xlsx
@@ -791,9 +792,13 @@ TEST_P(GSZeugnisProduktionTest, DialogBeideModi)
         }
         dlg.OkKnopf()->click();
         EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+        QStringList beschriftungen;
+        for (const QLabel *l : dlg.findChildren<QLabel *>())
+            beschriftungen << l->text();
+        EXPECT_TRUE(beschriftungen.contains(QStringLiteral("Bitte wArten, die Zeugnisse werden erzeugt")));
     }
     ASSERT_FALSE(antworten.protokoll.isEmpty());
-    EXPECT_EQ(antworten.protokoll.first(), QStringLiteral("Erstellungsprotokoll für Grundschulzeugnisse"));
+    EXPECT_EQ(antworten.protokoll.first(), QStringLiteral("ErsTellungsprotokoll für GrundschulZeugnisse"));
     EXPECT_TRUE(antworten.protokoll.contains(QStringLiteral("AUSGABEDATEIEN")));
     EXPECT_TRUE(antworten.protokoll.contains(m_aus + QStringLiteral("/3_4-03-2024-1.docx")));
     EXPECT_TRUE(QFile::exists(m_aus + QStringLiteral("/Zeugnis_3_4_03.xlsx")));
@@ -818,7 +823,8 @@ TEST_P(GSZeugnisProduktionTest, DialogBeideModi)
             }
         dlg.OkKnopf()->click();
         ASSERT_EQ(antworten.meldungen.size(), 1);
-        EXPECT_TRUE(antworten.meldungen.first().contains(QStringLiteral("existieren schon Zeugnisdateien")));
+        EXPECT_TRUE(antworten.meldungen.first().endsWith(
+            QStringLiteral("existieren schon Zeugnisdateien. Diese werden überSchrieben!")));
         EXPECT_EQ(dlg.result(), 0);
     }
 }

@@ -361,7 +361,7 @@ TfrmMehrfachAuswahl::TfrmMehrfachAuswahl(const QString &prompt, const QStringLis
     m_liste->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *alle = new QAction(QStringLiteral("Alle Aktivieren"), m_liste);
     alle->setObjectName(QStringLiteral("actAlleAn"));
-    auto *keine = new QAction(QStringLiteral("Alle deaktivieren"), m_liste);
+    auto *keine = new QAction(QStringLiteral("Alle deAktivieren"), m_liste);
     keine->setObjectName(QStringLiteral("actAlleAus"));
     connect(alle, &QAction::triggered, this, [this] { AlleSetzen(true); });
     connect(keine, &QAction::triggered, this, [this] { AlleSetzen(false); });
@@ -541,7 +541,7 @@ TfrmDatumUhrzeit::TfrmDatumUhrzeit(const QString &prompt, bool intervall, QWidge
     bis->setVisible(intervall);
     m_ende->setVisible(intervall);
     lay->addLayout(zeile);
-    auto *merken = new QGroupBox(QStringLiteral("Beim nächsten Aufruf wiederherstellen:"), this);
+    auto *merken = new QGroupBox(QStringLiteral("Beim nächsten Aufruf wiederhersTellen:"), this);
     auto *merkLay = new QHBoxLayout(merken);
     m_datumMerken->setObjectName(QStringLiteral("cbDatumMerken"));
     m_zeitMerken->setObjectName(QStringLiteral("cbUhrzeitMerken"));

@@ -251,7 +251,7 @@ TfrmRepZeugParams::TfrmRepZeugParams(const TZeugnisParameter &werte, QWidget *pa
     setWindowTitle(QStringLiteral("Zeugnisparameter"));
     auto *haupt = new QVBoxLayout(this);
 
-    auto *beginn = new QGroupBox(QStringLiteral("Wiederbeginn des Unterrichts:"), this);
+    auto *beginn = new QGroupBox(QStringLiteral("WiederBeginn des Unterrichts:"), this);
     auto *bl = new QHBoxLayout(beginn);
     dtpBeginn = zpd::datumFeld(beginn);
     dtpUhrzeit = zpd::zeitFeld(beginn);
@@ -259,10 +259,10 @@ TfrmRepZeugParams::TfrmRepZeugParams(const TZeugnisParameter &werte, QWidget *pa
     bl->addWidget(dtpUhrzeit);
     haupt->addWidget(beginn);
 
-    auto *tage = new QGroupBox(QStringLiteral("Elternsprechtag(e):"), this);
+    auto *tage = new QGroupBox(QStringLiteral("ElternsprechTag(e):"), this);
     auto *g = new QGridLayout(tage);
-    g->addWidget(new QLabel(QStringLiteral("Vormittags von - bis"), tage), 0, 3, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Nachmittags von - bis "), tage), 0, 6, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("VormitTags von - bis"), tage), 0, 3, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("NachmitTags von - bis "), tage), 0, 6, 1, 2);
     for (int i = 0; i < 2; ++i) {
         Zeile &z = zeile[i];
         z.cbTag = new QCheckBox(QString::number(i + 1), tage);

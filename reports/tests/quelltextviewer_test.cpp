@@ -423,6 +423,8 @@ TEST(ReportOptionen, InitialValuesEnablingAndOkOrCancel)
         EXPECT_EQ(dlg.PageControl->currentIndex(), 0);
         EXPECT_TRUE(dlg.chbxBerichtsbaum->isChecked());
         EXPECT_FALSE(dlg.chbxZeitverhalten->isChecked());
+        EXPECT_EQ(dlg.chbxReloadPrinters->text(),
+                  QStringLiteral("Druckerliste bei jedem Laden eines RepOrtes aktualisieren"));
         EXPECT_EQ(dlg.chbxReloadPrinters->isChecked(), c.reloadChecked);
         EXPECT_EQ(dlg.chbxReloadPrinters->isEnabled(), c.reloadEnabled);
         EXPECT_EQ(dlg.chbxDokVerwaltung->isChecked(), c.dokChecked);

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -56,6 +58,20 @@ struct Boxen
         return {};
     }};
 };
+
+// Menu captions are the window's own texts, written exactly as the window's description gives them.
+TEST(RichTextEditor, MenuCaptionsAsDescribed)
+{
+    TEditorMainForm form;
+    QStringList texte;
+    for (QAction *menu : form.MainMenu->actions())
+        for (QAction *eintrag : menu->menu()->actions())
+            if (!eintrag->isSeparator())
+                texte << eintrag->text();
+    for (const char *erwartet : {"Au&sschneIDen", "&GrAPhik...", "Geschützt", "DeAktiviert", "&Verborgen",
+                                 "Einfügen &spezial...", "Alles a&uswählen", "Auswahl speic&hern..."})
+        EXPECT_TRUE(texte.contains(QString::fromUtf8(erwartet))) << erwartet << ": " << texte.join(u'|').toStdString();
+}
 
 TEST(RichTextEditor, ClosingQuestion)
 {
@@ -176,7 +192,7 @@ TEST(RichTextEditor, TabStopPositions)
         if (ok)
             EXPECT_EQ(p, f.punkte) << f.text;
         else
-            EXPECT_EQ(fehler, QStringLiteral("This is not a valid tab stop."));
+            EXPECT_EQ(fehler, QStringLiteral("This is not a valID tab stop."));
     }
     EXPECT_EQ(TabPositionText(72, TabEinheit::Inches), QStringLiteral("1 in"));
     EXPECT_EQ(TabPositionText(36, TabEinheit::Inches), QStringLiteral("0.5 in"));
@@ -196,7 +212,7 @@ TEST(RichTextEditor, TabStopPositions)
     QTest::keyClick(dlg.edPosition, Qt::Key_Return);
     dlg.edPosition->setText(QStringLiteral("kein"));
     QTest::keyClick(dlg.edPosition, Qt::Key_Return);
-    EXPECT_EQ(boxen.texte, QStringList{QStringLiteral("This is not a valid tab stop.")});
+    EXPECT_EQ(boxen.texte, QStringList{QStringLiteral("This is not a valID tab stop.")});
     ASSERT_EQ(dlg.lbxTabs->count(), 1);
     EXPECT_EQ(dlg.lbxTabs->item(0)->text(), QStringLiteral("2.54 cm"));
     dlg.cbxAusrichtung->setCurrentIndex(4);

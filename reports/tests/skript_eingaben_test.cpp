@@ -442,7 +442,7 @@ TEST_F(SkriptEingaben, MehrFachAuswahlContextMenuChecksAll)
     const QList<QAction *> aktionen = d.Liste()->actions();
     ASSERT_EQ(aktionen.size(), 2);
     EXPECT_EQ(aktionen[0]->text(), QStringLiteral("Alle Aktivieren"));
-    EXPECT_EQ(aktionen[1]->text(), QStringLiteral("Alle deaktivieren"));
+    EXPECT_EQ(aktionen[1]->text(), QStringLiteral("Alle deAktivieren"));
     EXPECT_EQ(d.Liste()->contextMenuPolicy(), Qt::ActionsContextMenu);
     aktionen[0]->trigger();
     EXPECT_EQ(d.Markiert(), (QList<int>{0, 1, 2}));
@@ -573,6 +573,11 @@ TEST_F(SkriptEingaben, ReadDateTimeRemembersWhatTheBoxesAsk)
             EXPECT_FALSE(d.DatumMerken()->isChecked());
             EXPECT_FALSE(d.UhrzeitMerken()->isChecked());
             EXPECT_TRUE(d.Ende()->isHidden());
+            QStringList gruppen;
+            for (const QGroupBox *g : d.findChildren<QGroupBox *>())
+                gruppen << g->title();
+            EXPECT_TRUE(gruppen.contains(QStringLiteral("Beim nächsten Aufruf wiederhersTellen:")))
+                << gruppen.join(u'|').toStdString();
             d.Datum()->setDate(QDate(2027, 3, 4));
             d.Beginn()->setTime(QTime(14, 0));
             d.Ende()->setTime(QTime(19, 15));

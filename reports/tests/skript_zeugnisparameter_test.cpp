@@ -3,6 +3,8 @@
 // second process), defaults and unreadable values, and the three sentences.
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QGroupBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QProcess>
@@ -131,6 +133,21 @@ reportstest::ScopedAnswerer eingeben(const Eingabe &e, TZeugnisParameter *gezeig
 const QString Beginn = QStringLiteral("Wiederbeginn des Unterrichts am 07. Januar 2025 um  08:00 Uhr.");
 const QString Tag1 =
     QStringLiteral("14. Februar 2025 von 08:00 Uhr bis 12:00 Uhr und von 14:00 Uhr bis 18:00 Uhr");
+
+
+// The dialog's captions as the window's description writes them.
+TEST(SkriptZeugnisparameterDialog, Captions)
+{
+    TfrmRepZeugParams dlg{reports::skript::TZeugnisParameter{}};
+    QStringList texte;
+    for (const QGroupBox *g : dlg.findChildren<QGroupBox *>())
+        texte << g->title();
+    for (const QLabel *l : dlg.findChildren<QLabel *>())
+        texte << l->text();
+    for (const char *t : {"WiederBeginn des Unterrichts:", "ElternsprechTag(e):", "VormitTags von - bis",
+                          "NachmitTags von - bis "})
+        EXPECT_TRUE(texte.contains(QString::fromUtf8(t))) << t << ": " << texte.join(u'|').toStdString();
+}
 
 TEST_F(SkriptZeugnisparameter, AbbrechenGibtDieTexteUndSpeichertNichts)
 {
