@@ -1,5 +1,5 @@
-// The FHR run over students: one transaction per student for all pairs tried and the final
-// recomputation of the best one, so a failure leaves the student's FHR rows as they were.
+// The FHR run over students: one transaction per student for the rebuild and the writing of the
+// final state, so a failure leaves the student's FHR rows as they were.
 
 #include "upperschool/fhralgorithmus.h"
 
@@ -11,17 +11,16 @@
 #include "core/db/query.h"
 #include "core/util/messagedialog.h"
 #include "core/util/schoolfunctions.h"
-#include "students/schuelerfhr.h"
 #include "upperschool/abitur.h"
 
 namespace upperschool {
 
 namespace {
 
-int fhrPunkte(const QVariant &v)
+int fhrPunkte(const QString &v)
 {
     bool ok = false;
-    const int p = v.toString().trimmed().toInt(&ok);
+    const int p = v.trimmed().toInt(&ok);
     return ok ? p : 0;
 }
 
@@ -29,6 +28,25 @@ QVariant fhrWert(const db::ResultSet &rs, int zeile, const QString &spalte)
 {
     const int i = rs.indexOf(spalte);
     return i < 0 ? QVariant() : rs.rows[zeile].value(i);
+}
+
+// The index of a half-year in TFHRFachStand (the mark-column order), -1 for none.
+int standIndex(const QString &suffix)
+{
+    for (int n = 1; n <= 8; ++n)
+        if (TSchuelerFHR::RelevanzSpalte(n).mid(1) == suffix)
+            return n - 1;
+    return -1;
+}
+
+QVariant negiert(const QVariant &v)
+{
+    return v.isNull() ? v : QVariant(-v.toLongLong());
+}
+
+QVariant betrag(const QVariant &v)
+{
+    return v.isNull() ? v : QVariant(std::abs(v.toLongLong()));
 }
 
 const QStringList &fhrKopf()
@@ -106,6 +124,8 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
         FProgress->setValue(0);
         FProgress->setMaximum(static_cast<int>(ids.size()));
     }
+    FSchulformGelesen = false;
+    qint64 letzter = 0;
     for (const QString &id : ids) {
         if (FProgress)
             FProgress->setValue(FProgress->value() + 1);
@@ -130,17 +150,23 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
                 FHR_Erreicht = false;
             }
         }
-        // The qualification is entered once the student's rows are stored; the same computation
-        // again, outside the transaction, is what enters it.
+        // The FHR object's rows were written past its data sets: they are read afresh when next shown.
+        for (db::Query *q : {FSchuelerFHR->Datenquelle(),
+                             FSchuelerFHR->fFHRFaecher ? FSchuelerFHR->fFHRFaecher->Datenquelle() : nullptr})
+            if (q && q->isActive())
+                q->close();
+        // The qualification is entered once the student's rows are stored.
         if (erreicht && autoAbschluss) {
             FSchuelerFHR->fAutoAbschluss = true;
-            FSchuelerFHR->ErgebnisBerechnen(FS_ID, FPruefOrdnung);
+            FSchuelerFHR->AbschlussEintragen(FS_ID);
             FSchuelerFHR->fAutoAbschluss = false;
-        } else {
-            FSchuelerFHR->Lese_Daten(FS_ID);
         }
+        letzter = FS_ID;
         QCoreApplication::processEvents();
     }
+    // The data sets stand on the last student, as the page that started the run shows him.
+    if (letzter > 0)
+        FSchuelerFHR->Lese_Daten(letzter);
     FSchuelerFHR->fAutoAbschluss = autoAbschluss;
     FSchuelerFHR->fShowMsg = showMsg;
     if (FProgress)
@@ -151,6 +177,11 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
 
 bool TFHRAlgorithmus::schuelerBerechnen()
 {
+    FFHRZeile = {};
+    FFaecher.clear();
+    FErsteSprache.reset();
+    FZurueckgesetzt = false;
+    FErgebnis.reset();
     if (!FHRSchuelerLaden())
         return false;
     if (!IstAbiturPruefungsordnung(FPruefOrdnung)) {
@@ -187,10 +218,15 @@ bool TFHRAlgorithmus::schuelerBerechnen()
     if (!FHR_Erreicht && ab5.contains(FSchulform) && !PaareAb5Versuchen())
         return false;
     if (FHR_Erreicht) {
-        if (!PaarBerechnen(FHR_1, FHR_2) || !KursartAllgSchreiben())
+        if (!PaarBerechnen(FHR_1, FHR_2))
+            return false;
+        KursartAllgSchreiben();
+        if (!ZeilenSchreiben())
             return false;
         MeldungAnhaengen(QStringLiteral("Schulischer Teil der Fachhochschulreife erreicht"));
     } else {
+        if (!ZeilenSchreiben())
+            return false;
         MeldungAnhaengen(QStringLiteral("Schulischer Teil der Fachhochschulreife nicht erreicht"));
         if (!FHR_BelegungGes)
             MeldungAnhaengen(QStringLiteral("Keine gültige Belegung gefunden"));
@@ -203,9 +239,13 @@ bool TFHRAlgorithmus::FHRSchuelerLaden()
     FNameDone = false;
     FHR_BelegungGes = false;
     db::ResultSet rs;
-    if (!fConTessil->select(QStringLiteral("select SchulformKrz from EigeneSchule"), rs))
-        return fehler(QStringLiteral("Schule"));
-    FSchulform = rs.rows.isEmpty() ? QString() : rs.rows[0].value(0).toString();
+    // The school's form does not change during a run.
+    if (!FSchulformGelesen) {
+        if (!fConTessil->select(QStringLiteral("select SchulformKrz from EigeneSchule"), rs))
+            return fehler(QStringLiteral("Schule"));
+        FSchulform = rs.rows.isEmpty() ? QString() : rs.rows[0].value(0).toString();
+        FSchulformGelesen = true;
+    }
     if (!fConTessil->select(
             QStringLiteral("SELECT S.ID, S.Name, S.Vorname, A.PruefOrdnung, A.ASDSchulgliederung "
                            "FROM Schueler S, SchuelerLernabschnittsdaten A WHERE S.ID=? and "
@@ -271,6 +311,7 @@ bool TFHRAlgorithmus::HalbjahreErmitteln()
                            "order by SJA.Jahr, SJA.Abschnitt"),
             abschnitte, {FS_ID}))
         return fehler(QStringLiteral("Abschnitte"));
+    FFHRZeile = fhr;
     if (fhr.rows.isEmpty())
         return true;
     for (const char *wertung : {"+", "-"}) {
@@ -293,18 +334,78 @@ bool TFHRAlgorithmus::HalbjahreErmitteln()
     return true;
 }
 
+bool TFHRAlgorithmus::faecherLesen()
+{
+    FFaecher.clear();
+    db::ResultSet rs;
+    // Every subject row of the student (the catalogue's part only where the subject is in it), in
+    // the order of the FHR object's data set.
+    if (!fConTessil->select(
+            QStringLiteral("SELECT SF.*, F.StatistikKrz, F.FachKrz, F.Zeugnisdatenquelle_ID, F.ID AS "
+                           "KatalogID FROM SchuelerFHRFaecher SF LEFT JOIN EigeneSchule_Faecher F ON "
+                           "F.ID=SF.Fach_ID WHERE SF.Schueler_ID=? ORDER BY SF.FSortierung, SF.ID"),
+            rs, {FS_ID}))
+        return fehler(QStringLiteral("FHR-Fächer"));
+    const auto spalte = [&rs](const QString &name) { return rs.indexOf(name); };
+    const int id = spalte(QStringLiteral("ID")), fachID = spalte(QStringLiteral("Fach_ID")),
+              fachKrz = spalte(QStringLiteral("FachKrz")), statistik = spalte(QStringLiteral("StatistikKrz")),
+              gruppe = spalte(QStringLiteral("Zeugnisdatenquelle_ID")), katalog = spalte(QStringLiteral("KatalogID"));
+    std::array<int, 8> r{}, p{}, k{};
+    for (int n = 1; n <= 8; ++n) {
+        const QString h = TSchuelerFHR::RelevanzSpalte(n).mid(1);
+        r[size_t(n - 1)] = spalte(QLatin1Char('R') + h);
+        p[size_t(n - 1)] = spalte(QLatin1Char('P') + h);
+        k[size_t(n - 1)] = spalte(QLatin1Char('K') + h);
+    }
+    FFaecher.reserve(size_t(rs.rows.size()));
+    for (const QVariantList &z : std::as_const(rs.rows)) {
+        TFachZeile f;
+        f.stand.ID = z.value(id).toLongLong();
+        f.Fach_ID = z.value(fachID).toLongLong();
+        f.FachKrz = z.value(fachKrz).toString();
+        f.StatistikKrz = z.value(statistik).toString();
+        f.gruppe = z.value(gruppe).toInt();
+        f.imKatalog = !z.value(katalog).isNull();
+        f.stand.projektfach = f.StatistikKrz == QLatin1String("PX");
+        for (size_t n = 0; n < 8; ++n) {
+            f.stand.R[n] = z.value(r[n]).toString();
+            f.stand.P[n] = z.value(p[n]).toString();
+            f.stand.K[n] = z.value(k[n]).toString();
+        }
+        FFaecher.push_back(std::move(f));
+    }
+    return true;
+}
+
+QVariant &TFHRAlgorithmus::fhrFeld(const QString &spalte)
+{
+    const int i = FFHRZeile.indexOf(spalte);
+    if (i < 0 || FFHRZeile.rows.isEmpty()) {
+        FLeer = QVariant();
+        return FLeer;
+    }
+    return FFHRZeile.rows[0][i];
+}
+
+TFHRAlgorithmus::TFachZeile *TFHRAlgorithmus::fachZeile(qint64 id)
+{
+    for (TFachZeile &f : FFaecher)
+        if (f.stand.ID == id)
+            return &f;
+    return nullptr;
+}
+
 bool TFHRAlgorithmus::ZweiHalbjahreBewertet()
 {
     F_A.fill(false);
-    db::ResultSet rs;
-    if (!fConTessil->select(QStringLiteral("SELECT * FROM SchuelerFHRFaecher WHERE Schueler_ID=?"), rs,
-                            {FS_ID}))
-        return fehler(QStringLiteral("FHR-Fächer"));
+    if (!faecherLesen())
+        return false;
     for (int k = 1; k <= 8; ++k) {
-        if (F_A_Fld[k].isEmpty())
+        const int i = standIndex(F_A_Fld[k]);
+        if (i < 0)
             continue;
-        for (int z = 0; z < rs.rows.size() && !F_A[k]; ++z)
-            F_A[k] = fhrPunkte(fhrWert(rs, z, QLatin1Char('P') + F_A_Fld[k])) > 0;
+        for (size_t z = 0; z < FFaecher.size() && !F_A[k]; ++z)
+            F_A[k] = fhrPunkte(FFaecher[z].stand.P[size_t(i)]) > 0;
     }
     return (F_A[1] && F_A[2]) || (F_A[2] && F_A[3]) || (F_A[3] && F_A[4]);
 }
@@ -328,28 +429,18 @@ bool TFHRAlgorithmus::PaareAb5Versuchen()
     return paareVersuchen(5);
 }
 
-bool TFHRAlgorithmus::RelevanzZuruecksetzen()
+void TFHRAlgorithmus::RelevanzZuruecksetzen()
 {
-    // One statement for the row: ABS leaves positive and empty half-years as they are.
-    QStringList j, r;
+    // Every half-year loses its relevance, the results and all marks go.
     for (const QString &s : FHRSuffixe()) {
-        j << QStringLiteral("J%1=ABS(J%1)").arg(s);
-        r << QStringLiteral("R%1=?").arg(s);
+        QVariant &j = fhrFeld(QLatin1Char('J') + s);
+        j = betrag(j);
     }
-    if (!fConTessil->execute(
-            QStringLiteral("update SchuelerFHR set %1, AnzRelLK=NULL, AnzRelGK=NULL, AnzDefLK=NULL, "
-                           "AnzDefGK=NULL, SummeLK=NULL, SummeGK=NULL, GesamtPunktzahl=NULL "
-                           "where Schueler_ID=?")
-                .arg(j.join(QLatin1Char(','))),
-            {FS_ID}))
-        return fehler(QStringLiteral("Relevanz"));
-    QVariantList werte(8, QStringLiteral("-"));
-    werte << FS_ID;
-    if (!fConTessil->execute(QStringLiteral("update SchuelerFHRFaecher set %1 where Schueler_ID=?")
-                                 .arg(r.join(QLatin1Char(','))),
-                             werte))
-        return fehler(QStringLiteral("Markierungen"));
-    return true;
+    for (const char *c : {"AnzRelLK", "AnzRelGK", "AnzDefLK", "AnzDefGK", "SummeLK", "SummeGK", "GesamtPunktzahl"})
+        fhrFeld(QString::fromLatin1(c)) = QVariant();
+    for (TFachZeile &f : FFaecher)
+        f.stand.R.fill(QStringLiteral("-"));
+    FZurueckgesetzt = true;
 }
 
 bool TFHRAlgorithmus::PaarBerechnen(int k1, int k2)
@@ -357,34 +448,28 @@ bool TFHRAlgorithmus::PaarBerechnen(int k1, int k2)
     FAbschnitt_1 = k1;
     FAbschnitt_2 = k2;
     const QString s1 = F_A_Fld[k1], s2 = F_A_Fld[k2];
-    if (!IstFHRSuffix(s1) || !IstFHRSuffix(s2))
+    const int i1 = standIndex(s1), i2 = standIndex(s2);
+    if (i1 < 0 || i2 < 0)
         return true;
-    if (!RelevanzZuruecksetzen())
-        return false;
+    RelevanzZuruecksetzen();
     fC1.clear();
     fC2.clear();
     FSchreiben.clear();
     FHR_Belegung = false;
 
-    db::ResultSet rs;
-    if (!fConTessil->select(
-            QStringLiteral("SELECT SF.*, F.StatistikKrz, F.FachKrz, F.Zeugnisdatenquelle_ID FROM "
-                           "SchuelerFHRFaecher SF, EigeneSchule_Faecher F WHERE SF.Schueler_ID=? "
-                           "AND F.ID=SF.Fach_ID ORDER BY SF.FSortierung"),
-            rs, {FS_ID}))
-        return fehler(QStringLiteral("FHR-Fächer"));
     const bool wb = FSchulform == QLatin1String("WB");
-    for (int i = 0; i < rs.rows.size(); ++i) {
+    for (const TFachZeile &f : std::as_const(FFaecher)) {
+        if (!f.imKatalog)
+            continue;
         TFHRZeile z;
-        z.ID = fhrWert(rs, i, QStringLiteral("ID")).toInt();
-        z.Fach_ID = fhrWert(rs, i, QStringLiteral("Fach_ID")).toInt();
-        z.FachIntern = fhrWert(rs, i, QStringLiteral("FachKrz")).toString();
-        z.Kursart1 = fhrWert(rs, i, QLatin1Char('K') + s1).toString();
-        z.Kursart2 = fhrWert(rs, i, QLatin1Char('K') + s2).toString();
-        z.Punkte1 = fhrPunkte(fhrWert(rs, i, QLatin1Char('P') + s1));
-        z.Punkte2 = fhrPunkte(fhrWert(rs, i, QLatin1Char('P') + s2));
-        const QString krz = fhrWert(rs, i, QStringLiteral("StatistikKrz")).toString();
-        const int gruppe = fhrWert(rs, i, QStringLiteral("Zeugnisdatenquelle_ID")).toInt();
+        z.ID = int(f.stand.ID);
+        z.Fach_ID = int(f.Fach_ID);
+        z.FachIntern = f.FachKrz;
+        z.Kursart1 = f.stand.K[size_t(i1)];
+        z.Kursart2 = f.stand.K[size_t(i2)];
+        z.Punkte1 = fhrPunkte(f.stand.P[size_t(i1)]);
+        z.Punkte2 = fhrPunkte(f.stand.P[size_t(i2)]);
+        const QString &krz = f.StatistikKrz;
         const bool einer = z.Punkte1 > 0 || z.Punkte2 > 0, beide = z.Punkte1 > 0 && z.Punkte2 > 0;
         bool gehoert = einer;
         if (wb) {
@@ -399,43 +484,41 @@ bool TFHRAlgorithmus::PaarBerechnen(int k1, int k2)
                 gehoert = beide;
         }
         if (gehoert)
-            FachEintragen(fC1, z, krz, gruppe);
+            FachEintragen(fC1, z, krz, f.gruppe);
         else if (einer)
-            FachEintragen(fC2, z, krz, gruppe);
+            FachEintragen(fC2, z, krz, f.gruppe);
     }
-    QString ersteSprache;
-    if (wb)
-        ersteSprache = fConTessil
-                           ->scalar(QStringLiteral("select S.Sprache from SchuelerSprachenfolge S where "
-                                                   "S.Schueler_ID=? and S.ReihenfolgeNr=1"),
-                                    {FS_ID})
-                           .toString();
-    FachgruppenBilden(ersteSprache);
+    if (wb && !FErsteSprache)
+        FErsteSprache = fConTessil
+                            ->scalar(QStringLiteral("select S.Sprache from SchuelerSprachenfolge S where "
+                                                    "S.Schueler_ID=? and S.ReihenfolgeNr=1"),
+                                     {FS_ID})
+                            .toString();
+    FachgruppenBilden(FErsteSprache.value_or(QString()));
     FHR_Belegung = BelegungPruefen();
     FHR_BelegungGes = FHR_BelegungGes || FHR_Belegung;
     if (!FHR_Belegung) {
         Versuche.push_back({k1, k2, -1, false});
         return true;
     }
-    if (!PaarMarkieren())
-        return false;
-    // The FHR object reads the marks just written only from freshly opened queries.
-    for (db::Query *q : {FSchuelerFHR->Datenquelle(),
-                         FSchuelerFHR->fFHRFaecher ? FSchuelerFHR->fFHRFaecher->Datenquelle() : nullptr})
-        if (q && q->isActive())
-            q->close();
-    if (!FSchuelerFHR->ErgebnisBerechnen(FS_ID, FPruefOrdnung)) {
+    PaarMarkieren();
+    std::vector<TFHRFachStand> zeilen;
+    zeilen.reserve(FFaecher.size());
+    for (const TFachZeile &f : std::as_const(FFaecher))
+        zeilen.push_back(f.stand);
+    FErgebnis = FSchuelerFHR->ErgebnisRechnen(FS_ID, FPruefOrdnung, zeilen);
+    if (!FErgebnis) {
         MeldungAnhaengen(
             QStringLiteral("Fehler: Das Ergebnis der Halbjahre %1 und %2 konnte nicht berechnet werden")
                 .arg(s1, s2));
         return false;
     }
-    if (!fConTessil->select(
-            QStringLiteral("select FHRErreicht, GesamtPunktzahl from SchuelerFHR where Schueler_ID=?"), rs,
-            {FS_ID}))
-        return fehler(QStringLiteral("Ergebnis"));
-    const bool erreicht = !rs.rows.isEmpty() && rs.rows[0].value(0).toString() == QLatin1String("+");
-    const int punkte = rs.rows.isEmpty() ? 0 : rs.rows[0].value(1).toInt();
+    for (size_t i = 0; i < zeilen.size(); ++i)
+        FFaecher[i].stand.R = zeilen[i].R;
+    for (const auto &[spalte, wert] : FErgebnis->Spalten())
+        fhrFeld(spalte) = wert;
+    const bool erreicht = FErgebnis->erreicht;
+    const int punkte = FErgebnis->GesamtPunktzahl.toInt();
     Versuche.push_back({k1, k2, punkte, erreicht});
     if (erreicht && punkte > FHR_GesamtPunkte) {
         FHR_Erreicht = true;
@@ -446,12 +529,13 @@ bool TFHRAlgorithmus::PaarBerechnen(int k1, int k2)
     return true;
 }
 
-bool TFHRAlgorithmus::PaarMarkieren()
+void TFHRAlgorithmus::PaarMarkieren()
 {
-    if (!fConTessil->execute(QStringLiteral("update SchuelerFHR set J%1=-J%1, J%2=-J%2 where Schueler_ID=?")
-                                 .arg(F_A_Fld[FAbschnitt_1], F_A_Fld[FAbschnitt_2]),
-                             {FS_ID}))
-        return fehler(QStringLiteral("Relevanz"));
+    // The two half-years become the relevant ones.
+    for (const QString &s : {F_A_Fld[FAbschnitt_1], F_A_Fld[FAbschnitt_2]}) {
+        QVariant &j = fhrFeld(QLatin1Char('J') + s);
+        j = negiert(j);
+    }
     FSchreiben.clear();
     static const QStringList allgemein{QStringLiteral("GY"), QStringLiteral("GE"), QStringLiteral("BK"),
                                        QStringLiteral("SB")};
@@ -463,22 +547,82 @@ bool TFHRAlgorithmus::PaarMarkieren()
         else
             MarkierenWB();
     }
-    return markenAusfuehren();
+    const int i1 = standIndex(F_A_Fld[FAbschnitt_1]), i2 = standIndex(F_A_Fld[FAbschnitt_2]);
+    for (const auto &[id, halbjahr] : FSchreiben)
+        if (TFachZeile *f = fachZeile(id))
+            f->stand.R[size_t(halbjahr == 1 ? i1 : i2)] = QStringLiteral("+");
+    FSchreiben.clear();
 }
 
-bool TFHRAlgorithmus::markenAusfuehren()
+void TFHRAlgorithmus::KursartAllgSchreiben()
 {
-    // One statement per half-year for all its marked rows.
-    for (const int n : {1, 2}) {
-        const QString &s = F_A_Fld[n == 1 ? FAbschnitt_1 : FAbschnitt_2];
-        QVariantList ids;
-        for (const auto &[id, halbjahr] : FSchreiben)
-            if (halbjahr == n)
-                ids << id;
-        if (IstFHRSuffix(s) && !zeilenSetzen(QLatin1Char('R') + s, QStringLiteral("+"), ids))
-            return fehler(QStringLiteral("Markierungen"));
+    // The relevant half-year with the highest position gives the general course kinds.
+    int i = -1;
+    for (int k = 7; k >= 0 && i < 0; --k) {
+        const QVariant &j = fhrFeld(QLatin1Char('J') + FHRSuffixe()[k]);
+        if (!j.isNull() && j.toInt() < 0)
+            i = standIndex(FHRSuffixe()[k]);
     }
-    FSchreiben.clear();
+    if (i < 0)
+        return;
+    for (TFachZeile &f : FFaecher) {
+        const QString &k = f.stand.K[size_t(i)];
+        if (!k.isEmpty())
+            f.kursartAllg = k.left(2) == QLatin1String("LK") ? QStringLiteral("LK") : QStringLiteral("GK");
+    }
+}
+
+bool TFHRAlgorithmus::ZeilenSchreiben()
+{
+    if (!FZurueckgesetzt || FFHRZeile.rows.isEmpty())
+        return true;
+    // The FHR row: relevance of the half-years and the results, in one statement.
+    QStringList zuweisungen;
+    QVariantList werte;
+    for (const QString &s : FHRSuffixe()) {
+        zuweisungen << QStringLiteral("J%1=?").arg(s);
+        werte << fhrFeld(QLatin1Char('J') + s);
+    }
+    for (const auto &[spalte, wert] : TFHRErgebnis{}.Spalten()) {
+        zuweisungen << spalte + QStringLiteral("=?");
+        werte << fhrFeld(spalte);
+    }
+    werte << FS_ID;
+    if (!fConTessil->execute(
+            QStringLiteral("update SchuelerFHR set %1 where Schueler_ID=?").arg(zuweisungen.join(QLatin1Char(','))),
+            werte))
+        return fehler(QStringLiteral("Relevanz"));
+
+    // The subject rows: all marks reset, then the marks of the last pair by column and value.
+    QStringList r;
+    for (int n = 1; n <= 8; ++n)
+        r << TSchuelerFHR::RelevanzSpalte(n) + QStringLiteral("=?");
+    QVariantList strich(8, QStringLiteral("-"));
+    strich << FS_ID;
+    if (!fConTessil->execute(
+            QStringLiteral("update SchuelerFHRFaecher set %1 where Schueler_ID=?").arg(r.join(QLatin1Char(','))),
+            strich))
+        return fehler(QStringLiteral("Markierungen"));
+    for (int n = 1; n <= 8; ++n)
+        for (const char *marke : {"+", "D"}) {
+            QVariantList ids;
+            for (const TFachZeile &f : std::as_const(FFaecher))
+                if (f.stand.R[size_t(n - 1)] == QLatin1String(marke))
+                    ids << f.stand.ID;
+            if (!zeilenSetzen(TSchuelerFHR::RelevanzSpalte(n), QString::fromLatin1(marke), ids))
+                return fehler(QStringLiteral("Markierungen"));
+        }
+    for (const char *art : {"LK", "GK"}) {
+        QVariantList ids;
+        for (const TFachZeile &f : std::as_const(FFaecher))
+            if (f.kursartAllg == QLatin1String(art))
+                ids << f.stand.ID;
+        if (!zeilenSetzen(QStringLiteral("KursartAllg"), QString::fromLatin1(art), ids))
+            return fehler(QStringLiteral("Kursarten"));
+    }
+    // The average grade of the last pair computed, as its computation left it.
+    if (FErgebnis && !FSchuelerFHR->DurchschnittSpeichern(FS_ID, FErgebnis->durchschnitt))
+        return fehler(QStringLiteral("Durchschnittsnote"));
     return true;
 }
 
@@ -498,36 +642,6 @@ bool TFHRAlgorithmus::zeilenSetzen(const QString &spalte, const QVariant &wert, 
                                  werte))
             return false;
     }
-    return true;
-}
-
-bool TFHRAlgorithmus::KursartAllgSchreiben()
-{
-    db::ResultSet rs;
-    if (!fConTessil->select(QStringLiteral("SELECT * FROM SchuelerFHR WHERE Schueler_ID=?"), rs, {FS_ID}))
-        return fehler(QStringLiteral("FHR-Daten"));
-    if (rs.rows.isEmpty())
-        return true;
-    QString s;
-    for (int k = 7; k >= 0 && s.isEmpty(); --k) {
-        const QVariant j = fhrWert(rs, 0, QLatin1Char('J') + FHRSuffixe()[k]);
-        if (!j.isNull() && j.toInt() < 0)
-            s = FHRSuffixe()[k];
-    }
-    if (s.isEmpty())
-        return true;
-    if (!fConTessil->select(
-            QStringLiteral("Select ID, K%1 from SchuelerFHRFaecher where Schueler_ID=?").arg(s), rs, {FS_ID}))
-        return fehler(QStringLiteral("Kursarten"));
-    QVariantList lk, gk;
-    for (const QVariantList &z : rs.rows) {
-        const QString k = z.value(1).toString();
-        if (!k.isEmpty())
-            (k.left(2) == QLatin1String("LK") ? lk : gk) << z.value(0);
-    }
-    if (!zeilenSetzen(QStringLiteral("KursartAllg"), QStringLiteral("LK"), lk) ||
-        !zeilenSetzen(QStringLiteral("KursartAllg"), QStringLiteral("GK"), gk))
-        return fehler(QStringLiteral("Kursarten"));
     return true;
 }
 
