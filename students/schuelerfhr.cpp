@@ -306,13 +306,7 @@ private:
     db::Dataset *m_d;
 };
 
-struct Schuelerdaten
-{
-    qint64 abschnittID = 0; // the student's current term
-    qint64 jahrgangID = 0;
-    QString asdJahrgang;
-    QString pruefOrdnung; // of the main section of that term
-};
+using Schuelerdaten = TFHRSchuelerdaten;
 
 // "+0" in the statements on a student's sections: without table statistics SQLite would take the
 // term's index and scan the whole term instead of the student's few sections.
@@ -525,7 +519,7 @@ void TSchuelerFHR::Lese_Daten(qint64 id)
     a.ende(lesen(id));
 }
 
-bool TSchuelerFHR::lesen(qint64 id, bool mitFaechern)
+bool TSchuelerFHR::lesen(qint64 id, bool mitFaechern, bool ordnungGesetzt)
 {
     db::Query *q = Datenquelle();
     if (!q)
@@ -536,14 +530,16 @@ bool TSchuelerFHR::lesen(qint64 id, bool mitFaechern)
         if (!q->isActive())
             return false;
         TSchueler *s = Schueler();
-        // The key of the current student when the list stands on him.
-        fPrfOrdnung.clear();
-        if (s && s->Datenquelle() && s->Datenquelle()->isActive() &&
-            fhrh::text(s->Datenquelle(), QStringLiteral("ID")).toLongLong() == id &&
-            s->Datenquelle()->findField(QStringLiteral("PruefOrdnung")))
-            fPrfOrdnung = fhrh::text(s->Datenquelle(), QStringLiteral("PruefOrdnung"));
-        else if (q->connection())
-            fPrfOrdnung = fhrh::schuelerLesen(*q->connection(), id).pruefOrdnung;
+        if (!ordnungGesetzt) {
+            // The key of the current student when the list stands on him.
+            fPrfOrdnung.clear();
+            if (s && s->Datenquelle() && s->Datenquelle()->isActive() &&
+                fhrh::text(s->Datenquelle(), QStringLiteral("ID")).toLongLong() == id &&
+                s->Datenquelle()->findField(QStringLiteral("PruefOrdnung")))
+                fPrfOrdnung = fhrh::text(s->Datenquelle(), QStringLiteral("PruefOrdnung"));
+            else if (q->connection())
+                fPrfOrdnung = fhrh::schuelerLesen(*q->connection(), id).pruefOrdnung;
+        }
         if (q->isEmpty() && !fhrh::gesperrt(s) && !(s && s->LoescheTotal)) {
             if (!q->append())
                 return false;
@@ -572,9 +568,8 @@ bool TSchuelerFHR::DatenAktualisieren(qint64 s_id, const QString &prfOrdnung, bo
     fPrfOrdnung = prfOrdnung;
     // Subject rows about to be rebuilt are not read first.
     const bool neuAufbau = alle && fFHRFaecher;
-    if (!lesen(s_id, !neuAufbau))
+    if (!lesen(s_id, !neuAufbau, true))
         return a.ende(false);
-    fPrfOrdnung = prfOrdnung;
     if (!zuruecksetzen(QLatin1Char('T')) || !halbjahreEintragen())
         return a.ende(false);
     if (neuAufbau) {
@@ -737,15 +732,18 @@ QString TSchuelerFHR::DurchschnittSchreiben(double x)
     if (!a.bereit())
         return {};
     QString t;
-    a.ende(durchschnittSchreiben(GeladeneID(), x, &t));
+    a.ende(durchschnittSchreiben(GeladeneID(), SchuelerdatenLesen(GeladeneID()), x, &t));
     return t;
 }
 
-bool TSchuelerFHR::durchschnittSchreiben(qint64 id, double x, QString *out)
+TFHRSchuelerdaten TSchuelerFHR::SchuelerdatenLesen(qint64 s_id) const
 {
     db::Query *q = Datenquelle();
-    const fhrh::Schuelerdaten s =
-        q && q->connection() ? fhrh::schuelerLesen(*q->connection(), id) : fhrh::Schuelerdaten{};
+    return q && q->connection() ? fhrh::schuelerLesen(*q->connection(), s_id) : TFHRSchuelerdaten{};
+}
+
+bool TSchuelerFHR::durchschnittSchreiben(qint64 id, const TFHRSchuelerdaten &s, double x, QString *out)
+{
     const QString abschnitt =
         QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET DSNote=? WHERE "
                        "Schueler_ID=? AND Schuljahresabschnitts_ID+0=? AND WechselNr=0");
@@ -803,7 +801,7 @@ bool TSchuelerFHR::ErgebnisBerechnen(qint64 s_id, const QString &prfOrdnung)
     // The qualification is written after the result's own transaction (inside a caller's, it joins
     // that one); it reports its failures itself.
     if (erreicht)
-        AbschlussEintragen(s_id);
+        AbschlussEintragen(s_id, SchuelerdatenLesen(s_id));
     if (fShowMsg)
         ui::ShowTimedMessage(QStringLiteral("Fertig"), tmtInformation, 3);
     return true;
@@ -826,7 +824,8 @@ bool TSchuelerFHR::ergebnis(qint64 s_id)
         return false;
     for (const auto &[spalte, wert] : e->Spalten())
         fhrh::setze(q, spalte, wert);
-    return durchschnittSchreiben(GeladeneID(), e->durchschnitt, nullptr) && fhrh::speichern(q);
+    return durchschnittSchreiben(GeladeneID(), SchuelerdatenLesen(GeladeneID()), e->durchschnitt, nullptr) &&
+           fhrh::speichern(q);
 }
 
 std::optional<TFHRErgebnis> TSchuelerFHR::ErgebnisRechnen(qint64 s_id, const QString &prfOrdnung,
@@ -851,18 +850,17 @@ std::optional<TFHRErgebnis> TSchuelerFHR::ErgebnisRechnen(qint64 s_id, const QSt
     return e;
 }
 
-bool TSchuelerFHR::DurchschnittSpeichern(qint64 s_id, double x)
+bool TSchuelerFHR::DurchschnittSpeichern(qint64 s_id, const TFHRSchuelerdaten &s, double x)
 {
     fhrh::Aktion a(nullptr, nullptr);
-    return a.ende(durchschnittSchreiben(s_id, x, nullptr));
+    return a.ende(durchschnittSchreiben(s_id, s, x, nullptr));
 }
 
-void TSchuelerFHR::AbschlussEintragen(qint64 s_id)
+void TSchuelerFHR::AbschlussEintragen(qint64 s_id, const TFHRSchuelerdaten &s)
 {
     db::Query *q = Datenquelle();
     if (!fAutoAbschluss || !rest::DM_REST || !q || !q->connection())
         return;
-    const fhrh::Schuelerdaten s = fhrh::schuelerLesen(*q->connection(), s_id);
     AbschlussAusOptionenSetzen(*q->connection(), *rest::DM_REST->mtblPruefOrd_Optionen, fPrfOrdnung,
                                QStringLiteral("FHR"), s.asdJahrgang, s_id, s.jahrgangID,
                                EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : s.abschnittID);

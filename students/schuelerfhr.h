@@ -28,6 +28,16 @@ struct TFHRFachStand
     std::array<QString, 8> R, P, K;
 };
 
+// What the average and the qualification need of the student: his current term, grade level and
+// the main section's regulation.
+struct TFHRSchuelerdaten
+{
+    qint64 abschnittID = 0;
+    qint64 jahrgangID = 0;
+    QString asdJahrgang;
+    QString pruefOrdnung;
+};
+
 // The result columns of the FHR row for one set of marked courses, and the average it gives.
 struct TFHRErgebnis
 {
@@ -60,9 +70,11 @@ public:
     std::optional<TFHRErgebnis> ErgebnisRechnen(qint64 s_id, const QString &prfOrdnung,
                                                 std::vector<TFHRFachStand> &zeilen);
     // The average grade of a result computed so, into the student and his current section.
-    bool DurchschnittSpeichern(qint64 s_id, double x);
+    bool DurchschnittSpeichern(qint64 s_id, const TFHRSchuelerdaten &s, double x);
     // Enters the FHR as the student's qualification (with fAutoAbschluss).
-    void AbschlussEintragen(qint64 s_id);
+    void AbschlussEintragen(qint64 s_id, const TFHRSchuelerdaten &s);
+    // The student's data from the database.
+    TFHRSchuelerdaten SchuelerdatenLesen(qint64 s_id) const;
     // 'T' also clears the half-years, 'A' makes them positive again, other characters the results only.
     bool DatenZuruecksetzen(QChar modus);
     // Year, weighting and section number of each upper-school section into the half-year columns.
@@ -90,12 +102,13 @@ public:
     TSchuelerFHRFaecher *fFHRFaecher = nullptr;
 
 private:
-    bool lesen(qint64 id, bool mitFaechern = true);
+    // ordnungGesetzt: fPrfOrdnung is the caller's, not looked up.
+    bool lesen(qint64 id, bool mitFaechern = true, bool ordnungGesetzt = false);
     bool zuruecksetzen(QChar modus);
     bool halbjahreEintragen();
     bool ergebnis(qint64 s_id);
     std::optional<TFHRErgebnis> rechnen(qint64 s_id, std::vector<TFHRFachStand> &zeilen);
-    bool durchschnittSchreiben(qint64 id, double x, QString *text);
+    bool durchschnittSchreiben(qint64 id, const TFHRSchuelerdaten &s, double x, QString *text);
     friend class TSchuelerFHRFaecher;
 };
 

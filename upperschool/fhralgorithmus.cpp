@@ -24,12 +24,6 @@ int fhrPunkte(const QString &v)
     return ok ? p : 0;
 }
 
-QVariant fhrWert(const db::ResultSet &rs, int zeile, const QString &spalte)
-{
-    const int i = rs.indexOf(spalte);
-    return i < 0 ? QVariant() : rs.rows[zeile].value(i);
-}
-
 // The index of a half-year in TFHRFachStand (the mark-column order), -1 for none.
 int standIndex(const QString &suffix)
 {
@@ -125,6 +119,9 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
         FProgress->setMaximum(static_cast<int>(ids.size()));
     }
     FSchulformGelesen = false;
+    FKatalogGelesen = false;
+    // The FHR object's data sets are read afresh for each student of the run.
+    schliessen();
     qint64 letzter = 0;
     for (const QString &id : ids) {
         if (FProgress)
@@ -133,6 +130,8 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
         FS_ID = id.trimmed().toLongLong(&ok);
         if (!ok)
             continue;
+        if (FS_ID == letzter)
+            schliessen();
         FHR_Erreicht = false;
         FHR_1 = FHR_2 = FHR_GesamtPunkte = 0;
         Versuche.clear();
@@ -150,21 +149,18 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
                 FHR_Erreicht = false;
             }
         }
-        // The FHR object's rows were written past its data sets: they are read afresh when next shown.
-        for (db::Query *q : {FSchuelerFHR->Datenquelle(),
-                             FSchuelerFHR->fFHRFaecher ? FSchuelerFHR->fFHRFaecher->Datenquelle() : nullptr})
-            if (q && q->isActive())
-                q->close();
         // The qualification is entered once the student's rows are stored.
         if (erreicht && autoAbschluss) {
             FSchuelerFHR->fAutoAbschluss = true;
-            FSchuelerFHR->AbschlussEintragen(FS_ID);
+            FSchuelerFHR->AbschlussEintragen(FS_ID, FSchuelerdaten);
             FSchuelerFHR->fAutoAbschluss = false;
         }
         letzter = FS_ID;
         QCoreApplication::processEvents();
     }
-    // The data sets stand on the last student, as the page that started the run shows him.
+    // The rows were written past the data sets; they stand on the last student, as the page that
+    // started the run shows him.
+    schliessen();
     if (letzter > 0)
         FSchuelerFHR->Lese_Daten(letzter);
     FSchuelerFHR->fAutoAbschluss = autoAbschluss;
@@ -175,9 +171,17 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
         MeldungenZeigen();
 }
 
+void TFHRAlgorithmus::schliessen()
+{
+    for (db::Query *q : {FSchuelerFHR->Datenquelle(),
+                         FSchuelerFHR->fFHRFaecher ? FSchuelerFHR->fFHRFaecher->Datenquelle() : nullptr})
+        if (q && q->isActive())
+            q->close();
+}
+
 bool TFHRAlgorithmus::schuelerBerechnen()
 {
-    FFHRZeile = {};
+    FFHRZeile.clear();
     FFaecher.clear();
     FErsteSprache.reset();
     FZurueckgesetzt = false;
@@ -247,7 +251,8 @@ bool TFHRAlgorithmus::FHRSchuelerLaden()
         FSchulformGelesen = true;
     }
     if (!fConTessil->select(
-            QStringLiteral("SELECT S.ID, S.Name, S.Vorname, A.PruefOrdnung, A.ASDSchulgliederung "
+            QStringLiteral("SELECT S.ID, S.Name, S.Vorname, A.PruefOrdnung, A.ASDSchulgliederung, "
+                           "S.Schuljahresabschnitts_ID, S.Jahrgang_ID, S.ASDJahrgang "
                            "FROM Schueler S, SchuelerLernabschnittsdaten A WHERE S.ID=? and "
                            "A.Schueler_ID=S.ID AND "
                            // "+0": the student's index, not a scan of the whole term's sections
@@ -257,11 +262,13 @@ bool TFHRAlgorithmus::FHRSchuelerLaden()
     FSchuelerName.clear();
     FPruefOrdnung.clear();
     FGliederungASD.clear();
+    FSchuelerdaten = {};
     if (!rs.rows.isEmpty()) {
-        FSchuelerName =
-            rs.rows[0].value(1).toString() + QStringLiteral(", ") + rs.rows[0].value(2).toString();
-        FPruefOrdnung = rs.rows[0].value(3).toString();
-        FGliederungASD = rs.rows[0].value(4).toString();
+        const QVariantList &z = rs.rows[0];
+        FSchuelerName = z.value(1).toString() + QStringLiteral(", ") + z.value(2).toString();
+        FPruefOrdnung = z.value(3).toString();
+        FGliederungASD = z.value(4).toString();
+        FSchuelerdaten = {z.value(5).toLongLong(), z.value(6).toLongLong(), z.value(7).toString(), FPruefOrdnung};
     }
     if (FSchulform != QLatin1String("WB")) {
         FGliederung = QStringLiteral("GY");
@@ -301,9 +308,23 @@ bool TFHRAlgorithmus::HalbjahreErmitteln()
 {
     F_A_Fld.fill(QString());
     F_A_Anzahl = 0;
-    db::ResultSet fhr, abschnitte;
-    if (!fConTessil->select(QStringLiteral("SELECT * FROM SchuelerFHR WHERE Schueler_ID=?"), fhr, {FS_ID}))
-        return fehler(QStringLiteral("FHR-Daten"));
+    FFHRZeile.clear();
+    // The FHR row as the rebuild left it in the FHR object's data set; read here when it has none.
+    db::Query *q = FSchuelerFHR->Datenquelle();
+    if (q && q->isActive() && FSchuelerFHR->ZeigtID(FS_ID)) {
+        if (!q->isEmpty())
+            for (int i = 0; i < q->fieldCount(); ++i)
+                if (q->field(i)->isDataField())
+                    FFHRZeile.insert(q->field(i)->fieldName().toLower(), q->field(i)->value());
+    } else {
+        db::ResultSet fhr;
+        if (!fConTessil->select(QStringLiteral("SELECT * FROM SchuelerFHR WHERE Schueler_ID=?"), fhr, {FS_ID}))
+            return fehler(QStringLiteral("FHR-Daten"));
+        if (!fhr.rows.isEmpty())
+            for (int i = 0; i < fhr.columns.size(); ++i)
+                FFHRZeile.insert(fhr.columns[i].name.toLower(), fhr.rows[0].value(i));
+    }
+    db::ResultSet abschnitte;
     if (!fConTessil->select(
             QStringLiteral("select SJA.Jahr, SJA.Abschnitt, A.SemesterWertung, A.Wiederholung "
                            "from SchuelerLernabschnittsdaten A, Schuljahresabschnitte SJA where "
@@ -311,8 +332,7 @@ bool TFHRAlgorithmus::HalbjahreErmitteln()
                            "order by SJA.Jahr, SJA.Abschnitt"),
             abschnitte, {FS_ID}))
         return fehler(QStringLiteral("Abschnitte"));
-    FFHRZeile = fhr;
-    if (fhr.rows.isEmpty())
+    if (FFHRZeile.isEmpty())
         return true;
     for (const char *wertung : {"+", "-"}) {
         for (const QVariantList &a : abschnitte.rows) {
@@ -320,8 +340,8 @@ bool TFHRAlgorithmus::HalbjahreErmitteln()
                 continue;
             const int jahr = a.value(0).toInt(), abschnitt = a.value(1).toInt();
             for (const QString &s : FHRSuffixe()) {
-                const QVariant j = fhrWert(fhr, 0, QLatin1Char('J') + s);
-                const QVariant an = fhrWert(fhr, 0, QLatin1Char('A') + s);
+                const QVariant &j = fhrFeld(QLatin1Char('J') + s);
+                const QVariant &an = fhrFeld(QLatin1Char('A') + s);
                 if (j.isNull() || an.isNull())
                     continue;
                 if (std::abs(j.toInt()) == jahr && an.toInt() == abschnitt) {
@@ -334,22 +354,44 @@ bool TFHRAlgorithmus::HalbjahreErmitteln()
     return true;
 }
 
+bool TFHRAlgorithmus::katalogLesen()
+{
+    if (FKatalogGelesen)
+        return true;
+    FKatalog.clear();
+    db::ResultSet rs;
+    if (!fConTessil->select(
+            QStringLiteral("SELECT ID, StatistikKrz, FachKrz, Zeugnisdatenquelle_ID FROM EigeneSchule_Faecher"), rs))
+        return fehler(QStringLiteral("Fächer"));
+    for (const QVariantList &z : std::as_const(rs.rows))
+        FKatalog.insert(z.value(0).toLongLong(), {z.value(1).toString(), z.value(2).toString(), z.value(3).toInt()});
+    FKatalogGelesen = true;
+    return true;
+}
+
 bool TFHRAlgorithmus::faecherLesen()
 {
     FFaecher.clear();
+    if (!katalogLesen())
+        return false;
+    // The subject rows as the rebuild left them in the FHR object's data set, in its order; read
+    // here in the same order when it has none.
+    TSchuelerFHRFaecher *objekt = FSchuelerFHR->fFHRFaecher;
+    db::Query *q = objekt ? objekt->Datenquelle() : nullptr;
+    const bool ausDaten = q && q->isActive() && objekt->ZeigtID(FS_ID);
     db::ResultSet rs;
-    // Every subject row of the student (the catalogue's part only where the subject is in it), in
-    // the order of the FHR object's data set.
-    if (!fConTessil->select(
-            QStringLiteral("SELECT SF.*, F.StatistikKrz, F.FachKrz, F.Zeugnisdatenquelle_ID, F.ID AS "
-                           "KatalogID FROM SchuelerFHRFaecher SF LEFT JOIN EigeneSchule_Faecher F ON "
-                           "F.ID=SF.Fach_ID WHERE SF.Schueler_ID=? ORDER BY SF.FSortierung, SF.ID"),
-            rs, {FS_ID}))
+    if (!ausDaten &&
+        !fConTessil->select(
+            QStringLiteral("SELECT * FROM SchuelerFHRFaecher WHERE Schueler_ID=? ORDER BY FSortierung, ID"), rs,
+            {FS_ID}))
         return fehler(QStringLiteral("FHR-Fächer"));
-    const auto spalte = [&rs](const QString &name) { return rs.indexOf(name); };
+    const auto spalte = [&](const QString &name) { return ausDaten ? q->fieldIndex(name) : rs.indexOf(name); };
+    const auto wert = [&](int zeile, int i) {
+        return ausDaten ? q->rowValue(zeile, i) : rs.rows[zeile].value(i);
+    };
+    const int anzahl = ausDaten ? q->recordCount() : int(rs.rows.size());
     const int id = spalte(QStringLiteral("ID")), fachID = spalte(QStringLiteral("Fach_ID")),
-              fachKrz = spalte(QStringLiteral("FachKrz")), statistik = spalte(QStringLiteral("StatistikKrz")),
-              gruppe = spalte(QStringLiteral("Zeugnisdatenquelle_ID")), katalog = spalte(QStringLiteral("KatalogID"));
+              fachKrz = spalte(QStringLiteral("FachKrz"));
     std::array<int, 8> r{}, p{}, k{};
     for (int n = 1; n <= 8; ++n) {
         const QString h = TSchuelerFHR::RelevanzSpalte(n).mid(1);
@@ -357,20 +399,22 @@ bool TFHRAlgorithmus::faecherLesen()
         p[size_t(n - 1)] = spalte(QLatin1Char('P') + h);
         k[size_t(n - 1)] = spalte(QLatin1Char('K') + h);
     }
-    FFaecher.reserve(size_t(rs.rows.size()));
-    for (const QVariantList &z : std::as_const(rs.rows)) {
+    FFaecher.reserve(size_t(anzahl));
+    for (int z = 0; z < anzahl; ++z) {
         TFachZeile f;
-        f.stand.ID = z.value(id).toLongLong();
-        f.Fach_ID = z.value(fachID).toLongLong();
-        f.FachKrz = z.value(fachKrz).toString();
-        f.StatistikKrz = z.value(statistik).toString();
-        f.gruppe = z.value(gruppe).toInt();
-        f.imKatalog = !z.value(katalog).isNull();
+        f.stand.ID = wert(z, id).toLongLong();
+        f.Fach_ID = wert(z, fachID).toLongLong();
+        f.FachKrz = wert(z, fachKrz).toString();
+        if (const auto it = FKatalog.constFind(f.Fach_ID); it != FKatalog.constEnd()) {
+            f.imKatalog = true;
+            f.StatistikKrz = it->StatistikKrz;
+            f.gruppe = it->gruppe;
+        }
         f.stand.projektfach = f.StatistikKrz == QLatin1String("PX");
         for (size_t n = 0; n < 8; ++n) {
-            f.stand.R[n] = z.value(r[n]).toString();
-            f.stand.P[n] = z.value(p[n]).toString();
-            f.stand.K[n] = z.value(k[n]).toString();
+            f.stand.R[n] = wert(z, r[n]).toString();
+            f.stand.P[n] = wert(z, p[n]).toString();
+            f.stand.K[n] = wert(z, k[n]).toString();
         }
         FFaecher.push_back(std::move(f));
     }
@@ -379,12 +423,12 @@ bool TFHRAlgorithmus::faecherLesen()
 
 QVariant &TFHRAlgorithmus::fhrFeld(const QString &spalte)
 {
-    const int i = FFHRZeile.indexOf(spalte);
-    if (i < 0 || FFHRZeile.rows.isEmpty()) {
+    const auto it = FFHRZeile.find(spalte.toLower());
+    if (it == FFHRZeile.end()) {
         FLeer = QVariant();
         return FLeer;
     }
-    return FFHRZeile.rows[0][i];
+    return *it;
 }
 
 TFHRAlgorithmus::TFachZeile *TFHRAlgorithmus::fachZeile(qint64 id)
@@ -574,7 +618,7 @@ void TFHRAlgorithmus::KursartAllgSchreiben()
 
 bool TFHRAlgorithmus::ZeilenSchreiben()
 {
-    if (!FZurueckgesetzt || FFHRZeile.rows.isEmpty())
+    if (!FZurueckgesetzt || FFHRZeile.isEmpty())
         return true;
     // The FHR row: relevance of the half-years and the results, in one statement.
     QStringList zuweisungen;
@@ -621,7 +665,7 @@ bool TFHRAlgorithmus::ZeilenSchreiben()
             return fehler(QStringLiteral("Kursarten"));
     }
     // The average grade of the last pair computed, as its computation left it.
-    if (FErgebnis && !FSchuelerFHR->DurchschnittSpeichern(FS_ID, FErgebnis->durchschnitt))
+    if (FErgebnis && !FSchuelerFHR->DurchschnittSpeichern(FS_ID, FSchuelerdaten, FErgebnis->durchschnitt))
         return fehler(QStringLiteral("Durchschnittsnote"));
     return true;
 }

@@ -13,6 +13,7 @@
 // for the pair's first or second half-year); TFHRAlgorithmus sets them on the student's rows in
 // memory.
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -220,7 +221,10 @@ private:
     bool schuelerBerechnen();
     bool paareVersuchen(int von);
     bool fehler(const QString &was);
+    // Closes the FHR object's data sets: the rows were written past them.
+    void schliessen();
     bool faecherLesen();
+    bool katalogLesen();
     QVariant &fhrFeld(const QString &spalte);
     TFachZeile *fachZeile(qint64 id);
     // Sets the column of the subject rows with the given IDs.
@@ -237,9 +241,18 @@ private:
     QString FSchuelerName;
     QString FGliederungASD;
     bool FSchulformGelesen = false;
+    TFHRSchuelerdaten FSchuelerdaten;
+    // The subject catalogue, read once per run: Fach_ID -> statistics key, abbreviation, group.
+    struct TKatalogFach
+    {
+        QString StatistikKrz, FachKrz;
+        int gruppe = 0;
+    };
+    QHash<qint64, TKatalogFach> FKatalog;
+    bool FKatalogGelesen = false;
 
-    // The student's rows in memory.
-    db::ResultSet FFHRZeile;
+    // The student's rows in memory; the FHR row by lower-case column name.
+    QHash<QString, QVariant> FFHRZeile;
     QVariant FLeer;
     std::vector<TFachZeile> FFaecher;
     std::optional<QString> FErsteSprache;
