@@ -637,55 +637,84 @@ bool TFHRAlgorithmus::ZeilenSchreiben()
             werte))
         return fehler(QStringLiteral("Relevanz"));
 
-    // The subject rows: all marks reset, then the marks of the last pair by column and value.
-    QStringList r;
-    for (int n = 1; n <= 8; ++n)
-        r << TSchuelerFHR::RelevanzSpalte(n) + QStringLiteral("=?");
-    QVariantList strich(8, QStringLiteral("-"));
-    strich << FS_ID;
-    if (!fConTessil->execute(
-            QStringLiteral("update SchuelerFHRFaecher set %1 where Schueler_ID=?").arg(r.join(QLatin1Char(','))),
-            strich))
-        return fehler(QStringLiteral("Markierungen"));
-    for (int n = 1; n <= 8; ++n)
-        for (const char *marke : {"+", "D"}) {
-            QVariantList ids;
-            for (const TFachZeile &f : std::as_const(FFaecher))
-                if (f.stand.R[size_t(n - 1)] == QLatin1String(marke))
-                    ids << f.stand.ID;
-            if (!zeilenSetzen(TSchuelerFHR::RelevanzSpalte(n), QString::fromLatin1(marke), ids))
-                return fehler(QStringLiteral("Markierungen"));
-        }
-    for (const char *art : {"LK", "GK"}) {
-        QVariantList ids;
-        for (const TFachZeile &f : std::as_const(FFaecher))
-            if (f.kursartAllg == QLatin1String(art))
-                ids << f.stand.ID;
-        if (!zeilenSetzen(QStringLiteral("KursartAllg"), QString::fromLatin1(art), ids))
-            return fehler(QStringLiteral("Kursarten"));
-    }
+    if (!faecherSchreiben())
+        return false;
     // The average grade of the last pair computed, as its computation left it.
     if (FErgebnis && !FSchuelerFHR->DurchschnittSpeichern(FS_ID, FSchuelerdaten, FErgebnis->durchschnitt))
         return fehler(QStringLiteral("Durchschnittsnote"));
     return true;
 }
 
-bool TFHRAlgorithmus::zeilenSetzen(const QString &spalte, const QVariant &wert, const QVariantList &ids)
+bool TFHRAlgorithmus::faecherSchreiben()
 {
-    // Lists of a fixed length, so that the statements are prepared once for the run.
-    constexpr int kJeAnweisung = 16;
-    for (qsizetype von = 0; von < ids.size(); von += kJeAnweisung) {
-        QVariantList werte{wert};
-        werte << ids.mid(von, kJeAnweisung);
-        const qsizetype anzahl = werte.size() - 1;
-        for (qsizetype i = anzahl; i < kJeAnweisung; ++i)
-            werte << werte.last();
-        QStringList platzhalter(kJeAnweisung, QStringLiteral("?"));
-        if (!fConTessil->execute(QStringLiteral("update SchuelerFHRFaecher set %1=? where ID in (%2)")
-                                     .arg(spalte, platzhalter.join(QLatin1Char(','))),
-                                 werte))
-            return false;
+    // Per column the values to set and the rows that get them: every mark column (the marks of
+    // the last pair, "-" elsewhere) and the general course kind (left as it is elsewhere).
+    struct Spalte
+    {
+        QString name;
+        std::vector<std::pair<QString, QVariantList>> werte;
+        QString sonst; // empty: the column keeps its value
+    };
+    std::vector<Spalte> spalten;
+    const auto ids = [this](auto passt) {
+        QVariantList l;
+        for (const TFachZeile &f : std::as_const(FFaecher))
+            if (passt(f))
+                l << f.stand.ID;
+        return l;
+    };
+    for (int n = 1; n <= 8; ++n) {
+        Spalte sp{TSchuelerFHR::RelevanzSpalte(n), {}, QStringLiteral("-")};
+        for (const QString marke : {QStringLiteral("+"), QStringLiteral("D")})
+            if (QVariantList l = ids([&](const TFachZeile &f) { return f.stand.R[size_t(n - 1)] == marke; });
+                !l.isEmpty())
+                sp.werte.emplace_back(marke, std::move(l));
+        spalten.push_back(std::move(sp));
     }
+    Spalte art{QStringLiteral("KursartAllg"), {}, {}};
+    for (const QString a : {QStringLiteral("LK"), QStringLiteral("GK")})
+        if (QVariantList l = ids([&](const TFachZeile &f) { return f.kursartAllg == a; }); !l.isEmpty())
+            art.werte.emplace_back(a, std::move(l));
+    if (!art.werte.empty())
+        spalten.push_back(std::move(art));
+
+    // One statement for the student; the lists have a fixed length (16, or the next power of two
+    // that holds the longest), so that each shape of statement is prepared once per run.
+    qsizetype jeListe = 16;
+    for (const Spalte &sp : spalten)
+        for (const auto &w : sp.werte)
+            while (w.second.size() > jeListe)
+                jeListe *= 2;
+    QStringList zuweisungen;
+    QVariantList werte;
+    const QString liste = QStringList(jeListe, QStringLiteral("?")).join(QLatin1Char(','));
+    for (const Spalte &sp : spalten) {
+        if (sp.werte.empty()) {
+            zuweisungen << sp.name + QStringLiteral("=?");
+            werte << sp.sonst;
+            continue;
+        }
+        QString fall = sp.name + QStringLiteral("=CASE");
+        for (const auto &[wert, l] : sp.werte) {
+            fall += QStringLiteral(" WHEN ID IN (%1) THEN ?").arg(liste);
+            werte << l;
+            for (qsizetype i = l.size(); i < jeListe; ++i)
+                werte << l.last();
+            werte << wert;
+        }
+        if (sp.sonst.isEmpty()) {
+            fall += QStringLiteral(" ELSE %1 END").arg(sp.name);
+        } else {
+            fall += QStringLiteral(" ELSE ? END");
+            werte << sp.sonst;
+        }
+        zuweisungen << fall;
+    }
+    werte << FS_ID;
+    if (!fConTessil->execute(QStringLiteral("update SchuelerFHRFaecher set %1 where Schueler_ID=?")
+                                 .arg(zuweisungen.join(QLatin1Char(','))),
+                             werte))
+        return fehler(QStringLiteral("Markierungen"));
     return true;
 }
 

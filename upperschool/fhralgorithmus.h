@@ -224,11 +224,10 @@ private:
     // Closes the FHR object's data sets: the rows were written past them.
     void schliessen();
     bool faecherLesen();
+    bool faecherSchreiben();
     bool katalogLesen();
     QVariant &fhrFeld(const QString &spalte);
     TFachZeile *fachZeile(qint64 id);
-    // Sets the column of the subject rows with the given IDs.
-    bool zeilenSetzen(const QString &spalte, const QVariant &wert, const QVariantList &ids);
 
     TSchuelerFHR *FSchuelerFHR;
     bool FZeigeMeldungen;
