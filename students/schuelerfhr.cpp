@@ -568,9 +568,13 @@ bool TSchuelerFHR::DatenAktualisieren(qint64 s_id, const QString &prfOrdnung, bo
     fPrfOrdnung = prfOrdnung;
     // Subject rows about to be rebuilt are not read first.
     const bool neuAufbau = alle && fFHRFaecher;
-    if (!lesen(s_id, !neuAufbau, true))
+    // The row reset and its half-years entered in one statement, then read once (a student
+    // without a row gets it there).
+    if (!neuEintragen(s_id))
         return a.ende(false);
-    if (!zuruecksetzen(QLatin1Char('T')) || !halbjahreEintragen())
+    if (Datenquelle() && Datenquelle()->isActive())
+        Datenquelle()->close();
+    if (!lesen(s_id, !neuAufbau, true))
         return a.ende(false);
     if (neuAufbau) {
         fFHRFaecher->fPrfOrdnung = prfOrdnung;
@@ -592,23 +596,93 @@ bool TSchuelerFHR::DatenZuruecksetzen(QChar modus)
     return a.ende(zuruecksetzen(modus));
 }
 
+namespace schuelerfhr {
+
+// The assignments that clear the results; 'T' also clears the half-years, 'A' makes them
+// positive again.
+QStringList ruecksetzung(QChar modus)
+{
+    QStringList teile{QStringLiteral("FHRErreicht=NULL"), QStringLiteral("SummeGK=NULL"),
+                      QStringLiteral("SummeLK=NULL"),     QStringLiteral("SummenOK=NULL"),
+                      QStringLiteral("AnzRelLK=NULL"),    QStringLiteral("AnzRelGK=NULL"),
+                      QStringLiteral("AnzRelOK=NULL"),    QStringLiteral("AnzDefLK=NULL"),
+                      QStringLiteral("AnzDefGK=NULL"),    QStringLiteral("AnzDefOK=NULL"),
+                      QStringLiteral("GesamtPunktzahl=NULL"), QStringLiteral("Note=NULL")};
+    for (int n = 1; n <= 8; ++n) {
+        const QString j = QLatin1Char('J') + TSchuelerFHR::RelevanzSpalte(n).mid(1);
+        if (modus == QLatin1Char('T'))
+            teile << QStringLiteral("%1=NULL").arg(j);
+        else if (modus == QLatin1Char('A'))
+            teile << QStringLiteral("%1=ABS(%1)").arg(j);
+    }
+    return teile;
+}
+
+// Year, weighting and section number of each upper-school section of the student, by column
+// (a later section of the same half-year wins). False when the statement failed (message given).
+bool halbjahreLesen(db::Connection &c, qint64 id, QMap<QString, QVariant> &werte)
+{
+    const QStringList st = stufen();
+    QVariantList parameter{id};
+    for (const QString &s : st)
+        parameter << s;
+    db::ResultSet rs;
+    if (!c.select(QStringLiteral("SELECT SJA.Jahr, SJA.Abschnitt, A.Wiederholung, A.SemesterWertung, JG.SekStufe FROM "
+                                 "SchuelerLernabschnittsdaten A, EigeneSchule_Jahrgaenge JG, Schuljahresabschnitte SJA "
+                                 "WHERE A.Schueler_ID=? AND JG.ID=A.Jahrgang_ID AND JG.SekStufe IN (%1) AND "
+                                 "SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr, SJA.Abschnitt")
+                      .arg(platzhalter(int(st.size()))),
+                  rs, parameter)) {
+        melden(c.lastErrorText(), util::mtError);
+        return false;
+    }
+    for (const QVariantList &r : rs.rows) {
+        const QString suffix = halbjahrSuffix(r.value(4).toString(), r.value(1).toInt(), r.value(2).toString());
+        if (suffix.isEmpty())
+            continue;
+        werte.insert(QLatin1Char('J') + suffix, r.value(0));
+        werte.insert(QLatin1Char('W') + suffix, r.value(3));
+        werte.insert(QLatin1Char('A') + suffix, r.value(1));
+    }
+    return true;
+}
+
+} // namespace schuelerfhr
+
 bool TSchuelerFHR::zuruecksetzen(QChar modus)
 {
-    QString sql = QStringLiteral(
-        "UPDATE SchuelerFHR SET FHRErreicht=NULL, SummeGK=NULL, SummeLK=NULL, SummenOK=NULL, AnzRelLK=NULL, "
-        "AnzRelGK=NULL, AnzRelOK=NULL, AnzDefLK=NULL, AnzDefGK=NULL, AnzDefOK=NULL, GesamtPunktzahl=NULL, "
-        "Note=NULL");
-    for (int n = 1; n <= 8; ++n) {
-        const QString j = QLatin1Char('J') + RelevanzSpalte(n).mid(1);
-        if (modus == QLatin1Char('T'))
-            sql += QStringLiteral(", %1=NULL").arg(j);
-        else if (modus == QLatin1Char('A'))
-            sql += QStringLiteral(", %1=ABS(%1)").arg(j);
-    }
-    sql += QStringLiteral(" WHERE Schueler_ID=?");
-    if (!execute(sql, {GeladeneID()}))
+    if (!execute(QStringLiteral("UPDATE SchuelerFHR SET %1 WHERE Schueler_ID=?")
+                     .arg(fhrh::ruecksetzung(modus).join(QStringLiteral(", "))),
+                 {GeladeneID()}))
         return false;
     return fhrh::neuOeffnen(Datenquelle());
+}
+
+bool TSchuelerFHR::neuEintragen(qint64 s_id)
+{
+    db::Query *q = Datenquelle();
+    if (!q || !q->connection())
+        return false;
+    QMap<QString, QVariant> halbjahre;
+    if (!fhrh::halbjahreLesen(*q->connection(), s_id, halbjahre))
+        return false;
+    QStringList teile = fhrh::ruecksetzung(QLatin1Char('T'));
+    QVariantList werte;
+    for (auto it = halbjahre.constBegin(); it != halbjahre.constEnd(); ++it) {
+        // The column's own "=NULL" of the reset gives way to the half-year's value.
+        teile.removeAll(it.key() + QStringLiteral("=NULL"));
+        teile << it.key() + QStringLiteral("=?");
+        werte << it.value();
+    }
+    werte << s_id;
+    qint64 geaendert = 0;
+    if (!execute(QStringLiteral("UPDATE SchuelerFHR SET %1 WHERE Schueler_ID=?").arg(teile.join(QStringLiteral(", "))),
+                 werte, &geaendert))
+        return false;
+    // As a post of the row would.
+    if (auto *s = dynamic_cast<TSchueler *>(Parent); s && geaendert > 0)
+        s->BearbAkt = true;
+    return true;
 }
 
 bool TSchuelerFHR::HalbjahreEintragen()
@@ -624,33 +698,11 @@ bool TSchuelerFHR::halbjahreEintragen()
     db::Query *q = Datenquelle();
     if (!q || !q->isActive() || q->isEmpty() || !q->connection())
         return true;
-    const QStringList st = fhrh::stufen();
-    QVariantList werte{GeladeneID()};
-    for (const QString &s : st)
-        werte << s;
-    db::ResultSet rs;
-    if (!q->connection()->select(
-            QStringLiteral(
-                "SELECT SJA.Jahr, SJA.Abschnitt, A.Wiederholung, A.SemesterWertung, JG.SekStufe FROM "
-                "SchuelerLernabschnittsdaten A, EigeneSchule_Jahrgaenge JG, Schuljahresabschnitte SJA "
-                "WHERE A.Schueler_ID=? AND JG.ID=A.Jahrgang_ID AND JG.SekStufe IN (%1) AND "
-                "SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr, SJA.Abschnitt")
-                .arg(fhrh::platzhalter(int(st.size()))),
-            rs, werte)) {
-        fhrh::melden(q->connection()->lastErrorText(), util::mtError);
+    QMap<QString, QVariant> halbjahre;
+    if (!fhrh::halbjahreLesen(*q->connection(), GeladeneID(), halbjahre) || !fhrh::bearbeiten(q))
         return false;
-    }
-    if (!fhrh::bearbeiten(q))
-        return false;
-    for (const QVariantList &r : rs.rows) {
-        const QString suffix =
-            fhrh::halbjahrSuffix(r.value(4).toString(), r.value(1).toInt(), r.value(2).toString());
-        if (suffix.isEmpty())
-            continue;
-        fhrh::setze(q, QLatin1Char('J') + suffix, r.value(0));
-        fhrh::setze(q, QLatin1Char('W') + suffix, r.value(3));
-        fhrh::setze(q, QLatin1Char('A') + suffix, r.value(1));
-    }
+    for (auto it = halbjahre.constBegin(); it != halbjahre.constEnd(); ++it)
+        fhrh::setze(q, it.key(), it.value());
     return fhrh::speichern(q);
 }
 

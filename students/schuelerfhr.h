@@ -106,6 +106,8 @@ private:
     bool lesen(qint64 id, bool mitFaechern = true, bool ordnungGesetzt = false);
     bool zuruecksetzen(QChar modus);
     bool halbjahreEintragen();
+    // Results and half-years cleared and the half-years entered anew, in one statement.
+    bool neuEintragen(qint64 s_id);
     bool ergebnis(qint64 s_id);
     std::optional<TFHRErgebnis> rechnen(qint64 s_id, std::vector<TFHRFachStand> &zeilen);
     bool durchschnittSchreiben(qint64 id, const TFHRSchuelerdaten &s, double x, QString *text);
