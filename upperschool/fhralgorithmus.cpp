@@ -149,7 +149,8 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
                 FHR_Erreicht = false;
             }
         }
-        // The qualification is entered once the student's rows are stored.
+        // The qualification is entered once the student's rows are stored (its own transaction,
+        // rolled back whole when a statement fails).
         if (erreicht && autoAbschluss) {
             FSchuelerFHR->fAutoAbschluss = true;
             FSchuelerFHR->AbschlussEintragen(FS_ID, FSchuelerdaten);
@@ -665,14 +666,14 @@ bool TFHRAlgorithmus::faecherSchreiben()
     };
     for (int n = 1; n <= 8; ++n) {
         Spalte sp{TSchuelerFHR::RelevanzSpalte(n), {}, QStringLiteral("-")};
-        for (const QString marke : {QStringLiteral("+"), QStringLiteral("D")})
+        for (const QString &marke : {QStringLiteral("+"), QStringLiteral("D")})
             if (QVariantList l = ids([&](const TFachZeile &f) { return f.stand.R[size_t(n - 1)] == marke; });
                 !l.isEmpty())
                 sp.werte.emplace_back(marke, std::move(l));
         spalten.push_back(std::move(sp));
     }
     Spalte art{QStringLiteral("KursartAllg"), {}, {}};
-    for (const QString a : {QStringLiteral("LK"), QStringLiteral("GK")})
+    for (const QString &a : {QStringLiteral("LK"), QStringLiteral("GK")})
         if (QVariantList l = ids([&](const TFachZeile &f) { return f.kursartAllg == a; }); !l.isEmpty())
             art.werte.emplace_back(a, std::move(l));
     if (!art.werte.empty())

@@ -283,6 +283,8 @@ TEST_P(FHRLaufTest, TheStoredPairIsWhatTheFHRObjectComputesFromTheStoredRows)
         const int sid = schuelerQPhase(QStringLiteral("Gespeichert%1").arg(++n), f.q2, f.q2Kunst);
         ASSERT_TRUE(conn().execute(
             QStringLiteral("update SchuelerLernabschnittsdaten set PruefOrdnung=? where Schueler_ID=?"), {po, sid}));
+        // the grade level of the regulation's FHR option: the run enters the qualification
+        ASSERT_TRUE(conn().execute(QStringLiteral("update Schueler set ASDJahrgang='Q2' where ID=?"), {sid}));
         auto a = lauf();
         a->setZeigeMeldungen(false);
         a->AuSFuehren(QString::number(sid));
@@ -304,11 +306,24 @@ TEST_P(FHRLaufTest, TheStoredPairIsWhatTheFHRObjectComputesFromTheStoredRows)
             for (const QVariantList &z : rs.rows)
                 out << z.value(0).toString() + QLatin1Char(':') + z.value(1).toString() + z.value(2).toString() +
                            z.value(3).toString();
+            out << conn().scalar(QStringLiteral("select DurchschnittsnoteFHR from Schueler where ID=?"), {sid}).toString();
+            EXPECT_TRUE(conn().select(QStringLiteral("select DSNote, Abschluss from SchuelerLernabschnittsdaten where "
+                                                     "Schueler_ID=? and Schuljahresabschnitts_ID=?"),
+                                      rs, {sid, sja[2]}));
+            for (const QVariantList &z : rs.rows)
+                out << z.value(0).toString() << z.value(1).toString();
             return out.join(QLatin1Char(' '));
         };
         const QString gespeichert = stand();
         EXPECT_EQ(fhrSpalte(sid, "FHRErreicht"), QStringLiteral("+"));
         EXPECT_EQ(fhrSpalte(sid, "GesamtPunktzahl").toInt(), a->FHR_GesamtPunkte);
+        EXPECT_FALSE(fhrSpalte(sid, "Note").isEmpty());
+        EXPECT_EQ(conn()
+                      .scalar(QStringLiteral("select Abschluss from SchuelerLernabschnittsdaten where Schueler_ID=? "
+                                             "and Schuljahresabschnitts_ID=?"),
+                              {sid, sja[2]})
+                      .toString(),
+                  QStringLiteral("FHR"));
         // Only the chosen pair's half-years carry marks.
         const QString ohne = f.bestesPaar == 1 ? QStringLiteral("RSII_3_1") : QStringLiteral("RSII_2_1");
         EXPECT_EQ(conn()
