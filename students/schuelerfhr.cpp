@@ -153,9 +153,10 @@ public:
         if (mitID)
             spalten.prepend(QStringLiteral("ID"));
         const QString tupel = QLatin1Char('(') + platzhalter(int(spalten.size())) + QLatin1Char(')');
-        constexpr size_t kJeAnweisung = 8;
-        for (size_t von = 0; von < m_zeilen.size(); von += kJeAnweisung) {
-            const size_t bis = std::min(m_zeilen.size(), von + kJeAnweisung);
+        // A student's subjects in one statement, within the 999 parameters older SQLite takes.
+        const size_t jeAnweisung = std::clamp<size_t>(999 / size_t(spalten.size()), 1, 16);
+        for (size_t von = 0; von < m_zeilen.size(); von += jeAnweisung) {
+            const size_t bis = std::min(m_zeilen.size(), von + jeAnweisung);
             QVariantList gebunden;
             QStringList tupelListe;
             for (size_t n = von; n < bis; ++n) {
