@@ -120,8 +120,6 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
     }
     FSchulformGelesen = false;
     FKatalogGelesen = false;
-    // The FHR object's data sets are read afresh for each student of the run.
-    schliessen();
     qint64 letzter = 0;
     for (const QString &id : ids) {
         if (FProgress)
@@ -130,7 +128,9 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
         FS_ID = id.trimmed().toLongLong(&ok);
         if (!ok)
             continue;
-        if (FS_ID == letzter)
+        // The FHR object's data sets are read afresh for each student (for another one they are
+        // opened anyway).
+        if (letzter == 0 || FS_ID == letzter)
             schliessen();
         FHR_Erreicht = false;
         FHR_1 = FHR_2 = FHR_GesamtPunkte = 0;

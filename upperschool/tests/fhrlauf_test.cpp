@@ -343,6 +343,14 @@ TEST_P(FHRLaufTest, TheStoredPairIsWhatTheFHRObjectComputesFromTheStoredRows)
         ASSERT_TRUE(fhr->ErgebnisBerechnen(sid, po));
         fhr->fShowMsg = true;
         EXPECT_EQ(stand(), gespeichert);
+
+        // Again on the stored subject rows, as the card's command runs it.
+        auto wieder = lauf();
+        wieder->setZeigeMeldungen(false);
+        wieder->setLeistungsDatenHolen(false);
+        wieder->AuSFuehren(QString::number(sid));
+        EXPECT_EQ(wieder->FHR_1, f.bestesPaar);
+        EXPECT_EQ(stand(), gespeichert);
     }
 }
 
