@@ -909,12 +909,12 @@ bool TSchuelerFHR::DurchschnittSpeichern(qint64 s_id, const TFHRSchuelerdaten &s
     return a.ende(durchschnittSchreiben(s_id, s, x, nullptr));
 }
 
-void TSchuelerFHR::AbschlussEintragen(qint64 s_id, const TFHRSchuelerdaten &s)
+bool TSchuelerFHR::AbschlussEintragen(qint64 s_id, const TFHRSchuelerdaten &s)
 {
     db::Query *q = Datenquelle();
     if (!fAutoAbschluss || !rest::DM_REST || !q || !q->connection())
-        return;
-    AbschlussAusOptionenSetzen(*q->connection(), *rest::DM_REST->mtblPruefOrd_Optionen, fPrfOrdnung,
+        return true;
+    return AbschlussAusOptionenSetzen(*q->connection(), *rest::DM_REST->mtblPruefOrd_Optionen, fPrfOrdnung,
                                QStringLiteral("FHR"), s.asdJahrgang, s_id, s.jahrgangID,
                                EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : s.abschnittID);
 }

@@ -71,8 +71,9 @@ public:
                                                 std::vector<TFHRFachStand> &zeilen);
     // The average grade of a result computed so, into the student and his current section.
     bool DurchschnittSpeichern(qint64 s_id, const TFHRSchuelerdaten &s, double x);
-    // Enters the FHR as the student's qualification (with fAutoAbschluss).
-    void AbschlussEintragen(qint64 s_id, const TFHRSchuelerdaten &s);
+    // Enters the FHR as the student's qualification (with fAutoAbschluss); false when a statement
+    // failed (inside a caller's transaction the caller rolls back).
+    bool AbschlussEintragen(qint64 s_id, const TFHRSchuelerdaten &s);
     // The student's data from the database.
     TFHRSchuelerdaten SchuelerdatenLesen(qint64 s_id) const;
     // 'T' also clears the half-years, 'A' makes them positive again, other characters the results only.

@@ -108,6 +108,7 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
     FHeaderDone = false;
     const bool autoAbschluss = FSchuelerFHR->fAutoAbschluss;
     const bool showMsg = FSchuelerFHR->fShowMsg;
+    FAutoAbschluss = autoAbschluss;
     FSchuelerFHR->fAutoAbschluss = false;
     FSchuelerFHR->fShowMsg = false;
     // The same statements run for every student: prepared once for the run.
@@ -135,26 +136,16 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
         FHR_Erreicht = false;
         FHR_1 = FHR_2 = FHR_GesamtPunkte = 0;
         Versuche.clear();
-        bool erreicht = false;
         {
             // A caller's transaction (group processing) holds the student's work itself.
             std::optional<db::Transaction> tx;
             if (!fConTessil->inTransaction())
                 tx.emplace(*fConTessil);
-            if ((!tx || tx->isActive()) && schuelerBerechnen() && (!tx || tx->commit())) {
-                erreicht = FHR_Erreicht;
-            } else {
+            if (!((!tx || tx->isActive()) && schuelerBerechnen() && (!tx || tx->commit()))) {
                 MeldungAnhaengen(QStringLiteral("Fehler: Die FHR-Berechnung wurde abgebrochen, nichts wurde "
                                                 "gespeichert."));
                 FHR_Erreicht = false;
             }
-        }
-        // The qualification is entered once the student's rows are stored (its own transaction,
-        // rolled back whole when a statement fails).
-        if (erreicht && autoAbschluss) {
-            FSchuelerFHR->fAutoAbschluss = true;
-            FSchuelerFHR->AbschlussEintragen(FS_ID, FSchuelerdaten);
-            FSchuelerFHR->fAutoAbschluss = false;
         }
         letzter = FS_ID;
         QCoreApplication::processEvents();
@@ -170,6 +161,18 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
         FProgress->setValue(0);
     if (FZeigeMeldungen)
         MeldungenZeigen();
+}
+
+bool TFHRAlgorithmus::abschlussEintragen()
+{
+    // In the student's transaction: a qualification that cannot be entered takes his result back
+    // with it, so the two never disagree.
+    if (!FAutoAbschluss)
+        return true;
+    FSchuelerFHR->fAutoAbschluss = true;
+    const bool ok = FSchuelerFHR->AbschlussEintragen(FS_ID, FSchuelerdaten);
+    FSchuelerFHR->fAutoAbschluss = false;
+    return ok || fehler(QStringLiteral("Abschluss"));
 }
 
 void TFHRAlgorithmus::schliessen()
@@ -226,7 +229,7 @@ bool TFHRAlgorithmus::schuelerBerechnen()
         if (!PaarBerechnen(FHR_1, FHR_2))
             return false;
         KursartAllgSchreiben();
-        if (!ZeilenSchreiben())
+        if (!ZeilenSchreiben() || !abschlussEintragen())
             return false;
         MeldungAnhaengen(QStringLiteral("Schulischer Teil der Fachhochschulreife erreicht"));
     } else {

@@ -223,6 +223,7 @@ private:
     bool fehler(const QString &was);
     // Closes the FHR object's data sets: the rows were written past them.
     void schliessen();
+    bool abschlussEintragen();
     bool faecherLesen();
     bool faecherSchreiben();
     bool katalogLesen();
@@ -240,6 +241,7 @@ private:
     QString FSchuelerName;
     QString FGliederungASD;
     bool FSchulformGelesen = false;
+    bool FAutoAbschluss = false; // the FHR object's setting when the run started
     TFHRSchuelerdaten FSchuelerdaten;
     // The subject catalogue, read once per run: Fach_ID -> statistics key, abbreviation, group.
     struct TKatalogFach

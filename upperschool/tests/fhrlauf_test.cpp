@@ -434,6 +434,40 @@ TEST_P(FHRLaufTest, AFailingRuleLeavesTheStudentsRowsAsTheyWere)
     EXPECT_FALSE(conn().inTransaction());
 }
 
+// The qualification is entered in the student's transaction: when it cannot be, his result does
+// not stay behind without it.
+TEST_P(FHRLaufTest, AQualificationThatCannotBeEnteredLeavesTheStudentsRowsAsTheyWere)
+{
+    const int sid = schuelerQPhase(QStringLiteral("Abschluss"));
+    ASSERT_TRUE(conn().execute(QStringLiteral("update Schueler set ASDJahrgang='Q2' where ID=?"), {sid}));
+    ASSERT_TRUE(fhr->DatenAktualisieren(sid, kLaufPO, true));
+    const QString vorher = zeilenText(sid);
+    const bool sqlite = GetParam() == dbtest::Backend::SQLite;
+    ASSERT_TRUE(conn().execute(
+        sqlite ? QStringLiteral("CREATE TRIGGER AbschlussGesperrt BEFORE UPDATE OF Abschluss ON "
+                                "SchuelerLernabschnittsdaten WHEN NEW.Abschluss='FHR' BEGIN SELECT "
+                                "RAISE(ABORT, 'gesperrt'); END")
+               : QStringLiteral("CREATE TRIGGER AbschlussGesperrt BEFORE UPDATE ON SchuelerLernabschnittsdaten "
+                                "FOR EACH ROW BEGIN IF NEW.Abschluss='FHR' THEN SIGNAL SQLSTATE '45000' SET "
+                                "MESSAGE_TEXT='gesperrt'; END IF; END")))
+        << conn().lastErrorText().toStdString();
+    auto a = lauf();
+    a->setZeigeMeldungen(false);
+    a->AuSFuehren(QString::number(sid));
+    EXPECT_TRUE(conn().execute(QStringLiteral("DROP TRIGGER AbschlussGesperrt")));
+    EXPECT_EQ(zeilenText(sid), vorher);
+    EXPECT_TRUE(a->slMsg.contains(
+        QStringLiteral("Fehler: Die FHR-Berechnung wurde abgebrochen, nichts wurde gespeichert.")))
+        << a->slMsg.join('\n').toStdString();
+    EXPECT_TRUE(conn()
+                    .scalar(QStringLiteral("select Abschluss from SchuelerLernabschnittsdaten where Schueler_ID=? "
+                                           "and Schuljahresabschnitts_ID=?"),
+                            {sid, sja[2]})
+                    .toString()
+                    .isEmpty());
+    EXPECT_FALSE(conn().inTransaction());
+}
+
 TEST_P(FHRLaufTest, StudentsWithoutTwoGradedHalfYearsGetTheirMessage)
 {
     struct Fall
