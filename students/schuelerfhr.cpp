@@ -417,8 +417,9 @@ Zaehlung zaehlen(std::vector<TFHRFachStand> &zeilen, const QString &prfOrdnung)
 std::optional<TFHRErgebnis> regelnAuswerten(const Zaehlung &z, const QString &prfOrdnung, qint64 s_id,
                                             const std::function<bool()> &zeileBereit)
 {
-    const auto regel = [&prfOrdnung](const char *gruppe, const char *krz,
-                                     const std::vector<formula::Variant> &argumente) -> std::optional<double> {
+    const auto regel =
+        [&prfOrdnung](const char *gruppe, const char *krz,
+                      const std::vector<formula::Variant> &argumente) -> std::optional<double> {
         const QString k = QString::fromLatin1(krz);
         RegelLaden(prfOrdnung, QString::fromLatin1(gruppe), k, QStringLiteral("FHR"));
         const TRegelErgebnis e = RegelAuswerten(k, argumente);
@@ -603,11 +604,11 @@ namespace schuelerfhr {
 // positive again.
 QStringList ruecksetzung(QChar modus)
 {
-    QStringList teile{QStringLiteral("FHRErreicht=NULL"), QStringLiteral("SummeGK=NULL"),
-                      QStringLiteral("SummeLK=NULL"),     QStringLiteral("SummenOK=NULL"),
-                      QStringLiteral("AnzRelLK=NULL"),    QStringLiteral("AnzRelGK=NULL"),
-                      QStringLiteral("AnzRelOK=NULL"),    QStringLiteral("AnzDefLK=NULL"),
-                      QStringLiteral("AnzDefGK=NULL"),    QStringLiteral("AnzDefOK=NULL"),
+    QStringList teile{QStringLiteral("FHRErreicht=NULL"),     QStringLiteral("SummeGK=NULL"),
+                      QStringLiteral("SummeLK=NULL"),         QStringLiteral("SummenOK=NULL"),
+                      QStringLiteral("AnzRelLK=NULL"),        QStringLiteral("AnzRelGK=NULL"),
+                      QStringLiteral("AnzRelOK=NULL"),        QStringLiteral("AnzDefLK=NULL"),
+                      QStringLiteral("AnzDefGK=NULL"),        QStringLiteral("AnzDefOK=NULL"),
                       QStringLiteral("GesamtPunktzahl=NULL"), QStringLiteral("Note=NULL")};
     for (int n = 1; n <= 8; ++n) {
         const QString j = QLatin1Char('J') + TSchuelerFHR::RelevanzSpalte(n).mid(1);
@@ -628,17 +629,19 @@ bool halbjahreLesen(db::Connection &c, qint64 id, QMap<QString, QVariant> &werte
     for (const QString &s : st)
         parameter << s;
     db::ResultSet rs;
-    if (!c.select(QStringLiteral("SELECT SJA.Jahr, SJA.Abschnitt, A.Wiederholung, A.SemesterWertung, JG.SekStufe FROM "
-                                 "SchuelerLernabschnittsdaten A, EigeneSchule_Jahrgaenge JG, Schuljahresabschnitte SJA "
-                                 "WHERE A.Schueler_ID=? AND JG.ID=A.Jahrgang_ID AND JG.SekStufe IN (%1) AND "
-                                 "SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr, SJA.Abschnitt")
+    if (!c.select(QStringLiteral(
+                      "SELECT SJA.Jahr, SJA.Abschnitt, A.Wiederholung, A.SemesterWertung, JG.SekStufe FROM "
+                      "SchuelerLernabschnittsdaten A, EigeneSchule_Jahrgaenge JG, Schuljahresabschnitte SJA "
+                      "WHERE A.Schueler_ID=? AND JG.ID=A.Jahrgang_ID AND JG.SekStufe IN (%1) AND "
+                      "SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr, SJA.Abschnitt")
                       .arg(platzhalter(int(st.size()))),
                   rs, parameter)) {
         melden(c.lastErrorText(), util::mtError);
         return false;
     }
     for (const QVariantList &r : rs.rows) {
-        const QString suffix = halbjahrSuffix(r.value(4).toString(), r.value(1).toInt(), r.value(2).toString());
+        const QString suffix =
+            halbjahrSuffix(r.value(4).toString(), r.value(1).toInt(), r.value(2).toString());
         if (suffix.isEmpty())
             continue;
         werte.insert(QLatin1Char('J') + suffix, r.value(0));
@@ -677,7 +680,8 @@ bool TSchuelerFHR::neuEintragen(qint64 s_id)
     }
     werte << s_id;
     qint64 geaendert = 0;
-    if (!execute(QStringLiteral("UPDATE SchuelerFHR SET %1 WHERE Schueler_ID=?").arg(teile.join(QStringLiteral(", "))),
+    if (!execute(QStringLiteral("UPDATE SchuelerFHR SET %1 WHERE Schueler_ID=?")
+                     .arg(teile.join(QStringLiteral(", "))),
                  werte, &geaendert))
         return false;
     // As a post of the row would.
@@ -868,11 +872,11 @@ bool TSchuelerFHR::ergebnis(qint64 s_id)
         fFHRFaecher->fPrfOrdnung = fPrfOrdnung;
         if (!fFHRFaecher->zaehlen(s_id))
             return false;
-        z = {fFHRFaecher->fSumGK, fFHRFaecher->fSumLK, fFHRFaecher->fAnzGK,     fFHRFaecher->fAnzLK,
+        z = {fFHRFaecher->fSumGK, fFHRFaecher->fSumLK, fFHRFaecher->fAnzGK,    fFHRFaecher->fAnzLK,
              fFHRFaecher->fDefLK, fFHRFaecher->fDefGK, fFHRFaecher->FPX_Zusatz};
     }
-    const std::optional<TFHRErgebnis> e = fhrh::regelnAuswerten(
-        z, fPrfOrdnung, s_id, [q] { return !q->isEmpty() && fhrh::bearbeiten(q); });
+    const std::optional<TFHRErgebnis> e =
+        fhrh::regelnAuswerten(z, fPrfOrdnung, s_id, [q] { return !q->isEmpty() && fhrh::bearbeiten(q); });
     if (!e)
         return false;
     for (const auto &[spalte, wert] : e->Spalten())
@@ -915,8 +919,8 @@ bool TSchuelerFHR::AbschlussEintragen(qint64 s_id, const TFHRSchuelerdaten &s)
     if (!fAutoAbschluss || !rest::DM_REST || !q || !q->connection())
         return true;
     return AbschlussAusOptionenSetzen(*q->connection(), *rest::DM_REST->mtblPruefOrd_Optionen, fPrfOrdnung,
-                               QStringLiteral("FHR"), s.asdJahrgang, s_id, s.jahrgangID,
-                               EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : s.abschnittID);
+                                      QStringLiteral("FHR"), s.asdJahrgang, s_id, s.jahrgangID,
+                                      EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : s.abschnittID);
 }
 
 std::vector<std::pair<QString, QVariant>> TFHRErgebnis::Spalten() const

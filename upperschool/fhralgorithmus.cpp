@@ -272,7 +272,8 @@ bool TFHRAlgorithmus::FHRSchuelerLaden()
         FSchuelerName = z.value(1).toString() + QStringLiteral(", ") + z.value(2).toString();
         FPruefOrdnung = z.value(3).toString();
         FGliederungASD = z.value(4).toString();
-        FSchuelerdaten = {z.value(5).toLongLong(), z.value(6).toLongLong(), z.value(7).toString(), FPruefOrdnung};
+        FSchuelerdaten = {z.value(5).toLongLong(), z.value(6).toLongLong(), z.value(7).toString(),
+                          FPruefOrdnung};
     }
     if (FSchulform != QLatin1String("WB")) {
         FGliederung = QStringLiteral("GY");
@@ -322,7 +323,8 @@ bool TFHRAlgorithmus::HalbjahreErmitteln()
                     FFHRZeile.insert(q->field(i)->fieldName().toLower(), q->field(i)->value());
     } else {
         db::ResultSet fhr;
-        if (!fConTessil->select(QStringLiteral("SELECT * FROM SchuelerFHR WHERE Schueler_ID=?"), fhr, {FS_ID}))
+        if (!fConTessil->select(QStringLiteral("SELECT * FROM SchuelerFHR WHERE Schueler_ID=?"), fhr,
+                                {FS_ID}))
             return fehler(QStringLiteral("FHR-Daten"));
         if (!fhr.rows.isEmpty())
             for (int i = 0; i < fhr.columns.size(); ++i)
@@ -365,10 +367,13 @@ bool TFHRAlgorithmus::katalogLesen()
     FKatalog.clear();
     db::ResultSet rs;
     if (!fConTessil->select(
-            QStringLiteral("SELECT ID, StatistikKrz, FachKrz, Zeugnisdatenquelle_ID FROM EigeneSchule_Faecher"), rs))
+            QStringLiteral(
+                "SELECT ID, StatistikKrz, FachKrz, Zeugnisdatenquelle_ID FROM EigeneSchule_Faecher"),
+            rs))
         return fehler(QStringLiteral("Fächer"));
     for (const QVariantList &z : std::as_const(rs.rows))
-        FKatalog.insert(z.value(0).toLongLong(), {z.value(1).toString(), z.value(2).toString(), z.value(3).toInt()});
+        FKatalog.insert(z.value(0).toLongLong(),
+                        {z.value(1).toString(), z.value(2).toString(), z.value(3).toInt()});
     FKatalogGelesen = true;
     return true;
 }
@@ -386,10 +391,12 @@ bool TFHRAlgorithmus::faecherLesen()
     db::ResultSet rs;
     if (!ausDaten &&
         !fConTessil->select(
-            QStringLiteral("SELECT * FROM SchuelerFHRFaecher WHERE Schueler_ID=? ORDER BY FSortierung, ID"), rs,
-            {FS_ID}))
+            QStringLiteral("SELECT * FROM SchuelerFHRFaecher WHERE Schueler_ID=? ORDER BY FSortierung, ID"),
+            rs, {FS_ID}))
         return fehler(QStringLiteral("FHR-Fächer"));
-    const auto spalte = [&](const QString &name) { return ausDaten ? q->fieldIndex(name) : rs.indexOf(name); };
+    const auto spalte = [&](const QString &name) {
+        return ausDaten ? q->fieldIndex(name) : rs.indexOf(name);
+    };
     const auto wert = [&](int zeile, int i) {
         return ausDaten ? q->rowValue(zeile, i) : rs.rows[zeile].value(i);
     };
@@ -484,7 +491,8 @@ void TFHRAlgorithmus::RelevanzZuruecksetzen()
         QVariant &j = fhrFeld(QLatin1Char('J') + s);
         j = betrag(j);
     }
-    for (const char *c : {"AnzRelLK", "AnzRelGK", "AnzDefLK", "AnzDefGK", "SummeLK", "SummeGK", "GesamtPunktzahl"})
+    for (const char *c :
+         {"AnzRelLK", "AnzRelGK", "AnzDefLK", "AnzDefGK", "SummeLK", "SummeGK", "GesamtPunktzahl"})
         fhrFeld(QString::fromLatin1(c)) = QVariant();
     for (TFachZeile &f : FFaecher)
         f.stand.R.fill(QStringLiteral("-"));
@@ -636,9 +644,9 @@ bool TFHRAlgorithmus::ZeilenSchreiben()
         werte << fhrFeld(spalte);
     }
     werte << FS_ID;
-    if (!fConTessil->execute(
-            QStringLiteral("update SchuelerFHR set %1 where Schueler_ID=?").arg(zuweisungen.join(QLatin1Char(','))),
-            werte))
+    if (!fConTessil->execute(QStringLiteral("update SchuelerFHR set %1 where Schueler_ID=?")
+                                 .arg(zuweisungen.join(QLatin1Char(','))),
+                             werte))
         return fehler(QStringLiteral("Relevanz"));
 
     if (!faecherSchreiben())

@@ -282,7 +282,8 @@ TEST_P(FHRLaufTest, TheStoredPairIsWhatTheFHRObjectComputesFromTheStoredRows)
         schuelertest::FHRRegelnLaden(po, laufRegeln());
         const int sid = schuelerQPhase(QStringLiteral("Gespeichert%1").arg(++n), f.q2, f.q2Kunst);
         ASSERT_TRUE(conn().execute(
-            QStringLiteral("update SchuelerLernabschnittsdaten set PruefOrdnung=? where Schueler_ID=?"), {po, sid}));
+            QStringLiteral("update SchuelerLernabschnittsdaten set PruefOrdnung=? where Schueler_ID=?"),
+            {po, sid}));
         // the grade level of the regulation's FHR option: the run enters the qualification
         ASSERT_TRUE(conn().execute(QStringLiteral("update Schueler set ASDJahrgang='Q2' where ID=?"), {sid}));
         auto a = lauf();
@@ -296,20 +297,24 @@ TEST_P(FHRLaufTest, TheStoredPairIsWhatTheFHRObjectComputesFromTheStoredRows)
 
         const auto stand = [&] {
             QStringList out;
-            for (const char *c : {"FHRErreicht", "GesamtPunktzahl", "SummeGK", "SummeLK", "AnzRelGK", "AnzRelLK",
-                                  "AnzDefGK", "Note", "JSII_2_1", "JSII_2_2", "JSII_3_1"})
+            for (const char *c : {"FHRErreicht", "GesamtPunktzahl", "SummeGK", "SummeLK", "AnzRelGK",
+                                  "AnzRelLK", "AnzDefGK", "Note", "JSII_2_1", "JSII_2_2", "JSII_3_1"})
                 out << QString::fromLatin1(c) + QLatin1Char('=') + fhrSpalte(sid, QString::fromLatin1(c));
             db::ResultSet rs;
-            EXPECT_TRUE(conn().select(QStringLiteral("select Fach_ID, RSII_2_1, RSII_2_2, RSII_3_1 from "
-                                                     "SchuelerFHRFaecher where Schueler_ID=? order by Fach_ID"),
-                                      rs, {sid}));
+            EXPECT_TRUE(
+                conn().select(QStringLiteral("select Fach_ID, RSII_2_1, RSII_2_2, RSII_3_1 from "
+                                             "SchuelerFHRFaecher where Schueler_ID=? order by Fach_ID"),
+                              rs, {sid}));
             for (const QVariantList &z : rs.rows)
-                out << z.value(0).toString() + QLatin1Char(':') + z.value(1).toString() + z.value(2).toString() +
-                           z.value(3).toString();
-            out << conn().scalar(QStringLiteral("select DurchschnittsnoteFHR from Schueler where ID=?"), {sid}).toString();
-            EXPECT_TRUE(conn().select(QStringLiteral("select DSNote, Abschluss from SchuelerLernabschnittsdaten where "
-                                                     "Schueler_ID=? and Schuljahresabschnitts_ID=?"),
-                                      rs, {sid, sja[2]}));
+                out << z.value(0).toString() + QLatin1Char(':') + z.value(1).toString() +
+                           z.value(2).toString() + z.value(3).toString();
+            out << conn()
+                       .scalar(QStringLiteral("select DurchschnittsnoteFHR from Schueler where ID=?"), {sid})
+                       .toString();
+            EXPECT_TRUE(conn().select(
+                QStringLiteral("select DSNote, Abschluss from SchuelerLernabschnittsdaten where "
+                               "Schueler_ID=? and Schuljahresabschnitts_ID=?"),
+                rs, {sid, sja[2]}));
             for (const QVariantList &z : rs.rows)
                 out << z.value(0).toString() << z.value(1).toString();
             return out.join(QLatin1Char(' '));
@@ -319,24 +324,27 @@ TEST_P(FHRLaufTest, TheStoredPairIsWhatTheFHRObjectComputesFromTheStoredRows)
         EXPECT_EQ(fhrSpalte(sid, "GesamtPunktzahl").toInt(), a->FHR_GesamtPunkte);
         EXPECT_FALSE(fhrSpalte(sid, "Note").isEmpty());
         EXPECT_EQ(conn()
-                      .scalar(QStringLiteral("select Abschluss from SchuelerLernabschnittsdaten where Schueler_ID=? "
-                                             "and Schuljahresabschnitts_ID=?"),
+                      .scalar(QStringLiteral(
+                                  "select Abschluss from SchuelerLernabschnittsdaten where Schueler_ID=? "
+                                  "and Schuljahresabschnitts_ID=?"),
                               {sid, sja[2]})
                       .toString(),
                   QStringLiteral("FHR"));
         // Only the chosen pair's half-years carry marks.
         const QString ohne = f.bestesPaar == 1 ? QStringLiteral("RSII_3_1") : QStringLiteral("RSII_2_1");
         EXPECT_EQ(conn()
-                      .scalar(QStringLiteral("select count(*) from SchuelerFHRFaecher where Schueler_ID=? and %1<>'-'")
+                      .scalar(QStringLiteral(
+                                  "select count(*) from SchuelerFHRFaecher where Schueler_ID=? and %1<>'-'")
                                   .arg(ohne),
                               {sid})
                       .toInt(),
                   0);
-        const int d = conn()
-                          .scalar(QStringLiteral("select count(*) from SchuelerFHRFaecher where Schueler_ID=? and "
-                                                 "(RSII_2_1='D' or RSII_2_2='D' or RSII_3_1='D')"),
-                                  {sid})
-                          .toInt();
+        const int d =
+            conn()
+                .scalar(QStringLiteral("select count(*) from SchuelerFHRFaecher where Schueler_ID=? and "
+                                       "(RSII_2_1='D' or RSII_2_2='D' or RSII_3_1='D')"),
+                        {sid})
+                .toInt();
         EXPECT_EQ(d, f.mitD ? 1 : 0);
 
         fhr->fShowMsg = false;
@@ -444,12 +452,13 @@ TEST_P(FHRLaufTest, AQualificationThatCannotBeEnteredLeavesTheStudentsRowsAsThey
     const QString vorher = zeilenText(sid);
     const bool sqlite = GetParam() == dbtest::Backend::SQLite;
     ASSERT_TRUE(conn().execute(
-        sqlite ? QStringLiteral("CREATE TRIGGER AbschlussGesperrt BEFORE UPDATE OF Abschluss ON "
-                                "SchuelerLernabschnittsdaten WHEN NEW.Abschluss='FHR' BEGIN SELECT "
-                                "RAISE(ABORT, 'gesperrt'); END")
-               : QStringLiteral("CREATE TRIGGER AbschlussGesperrt BEFORE UPDATE ON SchuelerLernabschnittsdaten "
-                                "FOR EACH ROW BEGIN IF NEW.Abschluss='FHR' THEN SIGNAL SQLSTATE '45000' SET "
-                                "MESSAGE_TEXT='gesperrt'; END IF; END")))
+        sqlite
+            ? QStringLiteral("CREATE TRIGGER AbschlussGesperrt BEFORE UPDATE OF Abschluss ON "
+                             "SchuelerLernabschnittsdaten WHEN NEW.Abschluss='FHR' BEGIN SELECT "
+                             "RAISE(ABORT, 'gesperrt'); END")
+            : QStringLiteral("CREATE TRIGGER AbschlussGesperrt BEFORE UPDATE ON SchuelerLernabschnittsdaten "
+                             "FOR EACH ROW BEGIN IF NEW.Abschluss='FHR' THEN SIGNAL SQLSTATE '45000' SET "
+                             "MESSAGE_TEXT='gesperrt'; END IF; END")))
         << conn().lastErrorText().toStdString();
     auto a = lauf();
     a->setZeigeMeldungen(false);
@@ -459,12 +468,13 @@ TEST_P(FHRLaufTest, AQualificationThatCannotBeEnteredLeavesTheStudentsRowsAsThey
     EXPECT_TRUE(a->slMsg.contains(
         QStringLiteral("Fehler: Die FHR-Berechnung wurde abgebrochen, nichts wurde gespeichert.")))
         << a->slMsg.join('\n').toStdString();
-    EXPECT_TRUE(conn()
-                    .scalar(QStringLiteral("select Abschluss from SchuelerLernabschnittsdaten where Schueler_ID=? "
-                                           "and Schuljahresabschnitts_ID=?"),
-                            {sid, sja[2]})
-                    .toString()
-                    .isEmpty());
+    EXPECT_TRUE(
+        conn()
+            .scalar(QStringLiteral("select Abschluss from SchuelerLernabschnittsdaten where Schueler_ID=? "
+                                   "and Schuljahresabschnitts_ID=?"),
+                    {sid, sja[2]})
+            .toString()
+            .isEmpty());
     EXPECT_FALSE(conn().inTransaction());
 }
 
