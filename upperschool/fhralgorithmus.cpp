@@ -368,12 +368,12 @@ bool TFHRAlgorithmus::katalogLesen()
     db::ResultSet rs;
     if (!fConTessil->select(
             QStringLiteral(
-                "SELECT ID, StatistikKrz, FachKrz, Zeugnisdatenquelle_ID FROM EigeneSchule_Faecher"),
+                "SELECT ID, StatistikKrz, Zeugnisdatenquelle_ID FROM EigeneSchule_Faecher"),
             rs))
         return fehler(QStringLiteral("Fächer"));
     for (const QVariantList &z : std::as_const(rs.rows))
         FKatalog.insert(z.value(0).toLongLong(),
-                        {z.value(1).toString(), z.value(2).toString(), z.value(3).toInt()});
+                        {z.value(1).toString(), z.value(2).toInt()});
     FKatalogGelesen = true;
     return true;
 }

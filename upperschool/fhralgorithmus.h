@@ -243,10 +243,10 @@ private:
     bool FSchulformGelesen = false;
     bool FAutoAbschluss = false; // the FHR object's setting when the run started
     TFHRSchuelerdaten FSchuelerdaten;
-    // The subject catalogue, read once per run: Fach_ID -> statistics key, abbreviation, group.
+    // The subject catalogue, read once per run: Fach_ID -> statistics key and group number.
     struct TKatalogFach
     {
-        QString StatistikKrz, FachKrz;
+        QString StatistikKrz;
         int gruppe = 0;
     };
     QHash<qint64, TKatalogFach> FKatalog;
