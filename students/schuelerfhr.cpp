@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QVariant>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -152,9 +153,10 @@ public:
         if (mitID)
             spalten.prepend(QStringLiteral("ID"));
         const QString tupel = QLatin1Char('(') + platzhalter(int(spalten.size())) + QLatin1Char(')');
-        constexpr size_t kJeAnweisung = 8;
-        for (size_t von = 0; von < m_zeilen.size(); von += kJeAnweisung) {
-            const size_t bis = std::min(m_zeilen.size(), von + kJeAnweisung);
+        // A student's subjects in one statement, within the 999 parameters older SQLite takes.
+        const size_t jeAnweisung = std::clamp<size_t>(999 / size_t(spalten.size()), 1, 16);
+        for (size_t von = 0; von < m_zeilen.size(); von += jeAnweisung) {
+            const size_t bis = std::min(m_zeilen.size(), von + jeAnweisung);
             QVariantList gebunden;
             QStringList tupelListe;
             for (size_t n = von; n < bis; ++n) {
@@ -305,13 +307,7 @@ private:
     db::Dataset *m_d;
 };
 
-struct Schuelerdaten
-{
-    qint64 abschnittID = 0; // the student's current term
-    qint64 jahrgangID = 0;
-    QString asdJahrgang;
-    QString pruefOrdnung; // of the main section of that term
-};
+using Schuelerdaten = TFHRSchuelerdaten;
 
 // "+0" in the statements on a student's sections: without table statistics SQLite would take the
 // term's index and scan the whole term instead of the student's few sections.
@@ -341,6 +337,152 @@ bool gesperrt(TSchueler *s)
 }
 
 const QString kGesperrt = QStringLiteral("Die Bearbeitung ist nicht möglich, der Schüler ist gesperrt");
+
+struct Zaehlung
+{
+    int fSumGK = 0, fSumLK = 0, fAnzGK = 0, fAnzLK = 0, fDefLK = 0, fDefGK = 0;
+    // Doubled points of the project course; 0 without one, -1 when it counted nothing.
+    int FPX_Zusatz = 0;
+};
+
+// Counts the marked courses of the rows in their order; a "D" becomes "+" again, and under the
+// KL regulation the best basic course counts twice and gets the "D".
+Zaehlung zaehlen(std::vector<TFHRFachStand> &zeilen, const QString &prfOrdnung)
+{
+    Zaehlung z;
+    int besterWert = 0;
+    int besteZeile = -1, besteSpalte = 0;
+    int bonus = -1;
+    bool projektGefunden = false;
+    for (size_t i = 0; i < zeilen.size(); ++i) {
+        TFHRFachStand &f = zeilen[i];
+        bool projekt = false;
+        if (!projektGefunden && f.projektfach)
+            projekt = projektGefunden = true;
+        bool projektGezaehlt = false;
+        for (int n = 8; n >= 1; --n) {
+            QString &marke = f.R[size_t(n - 1)];
+            if (marke == QLatin1String("D"))
+                marke = QStringLiteral("+");
+            if (marke != QLatin1String("+"))
+                continue;
+            const QString pText = f.P[size_t(n - 1)].trimmed();
+            int punkte = 0;
+            if (!pText.isEmpty()) {
+                bool ganz = false;
+                punkte = pText.toInt(&ganz);
+                if (!ganz)
+                    continue;
+            }
+            if (projekt) {
+                if (!projektGezaehlt && punkte > 0) {
+                    bonus = punkte * 2;
+                    z.fAnzGK += 2;
+                    if (punkte <= 4)
+                        z.fDefGK += 2;
+                    projektGezaehlt = true;
+                }
+                continue;
+            }
+            if (f.K[size_t(n - 1)].startsWith(QLatin1String("LK"))) {
+                z.fSumLK += punkte;
+                ++z.fAnzLK;
+                if (punkte <= 4)
+                    ++z.fDefLK;
+            } else {
+                z.fSumGK += punkte;
+                if (punkte > besterWert) {
+                    besterWert = punkte;
+                    besteZeile = int(i);
+                    besteSpalte = n;
+                }
+                ++z.fAnzGK;
+                if (punkte <= 4)
+                    ++z.fDefGK;
+            }
+        }
+    }
+    if (projektGefunden)
+        z.FPX_Zusatz = bonus;
+    if (prfOrdnung == QLatin1String("APO-WbK-00/KL") && besteZeile >= 0) {
+        z.fSumGK += besterWert;
+        zeilen[size_t(besteZeile)].R[size_t(besteSpalte - 1)] = QStringLiteral("D");
+    }
+    return z;
+}
+
+// The server's rule texts on the counts. zeileBereit is asked after the first rule (the FHR row
+// must be there to take the result). A rule that does not compile or gives no number stops here,
+// its key named.
+std::optional<TFHRErgebnis> regelnAuswerten(const Zaehlung &z, const QString &prfOrdnung, qint64 s_id,
+                                            const std::function<bool()> &zeileBereit)
+{
+    const auto regel =
+        [&prfOrdnung](const char *gruppe, const char *krz,
+                      const std::vector<formula::Variant> &argumente) -> std::optional<double> {
+        const QString k = QString::fromLatin1(krz);
+        RegelLaden(prfOrdnung, QString::fromLatin1(gruppe), k, QStringLiteral("FHR"));
+        const TRegelErgebnis e = RegelAuswerten(k, argumente);
+        if (!e.ok) {
+            melden(e.meldung, util::mtError);
+            return std::nullopt;
+        }
+        return e.wert;
+    };
+    const auto zahl = [](int n) { return formula::Variant(double(n)); };
+
+    TFHRErgebnis e;
+    const auto kurse = regel("A", "AnzRelKurse", {zahl(z.fAnzGK), zahl(z.fAnzLK)});
+    if (!kurse || !zeileBereit())
+        return std::nullopt;
+    e.AnzRelOK = RegelGerundet(*kurse);
+    e.AnzRelGK = z.fAnzGK;
+    e.AnzRelLK = z.fAnzLK;
+    e.AnzDefGK = z.fDefGK;
+    e.AnzDefLK = z.fDefLK;
+
+    const auto defizite = regel("A", "AnzDefKurse", {zahl(z.fDefGK), zahl(z.fDefLK)});
+    if (!defizite)
+        return std::nullopt;
+    if (RegelGerundet(*defizite) != 0) {
+        e.AnzDefOK = 1;
+    } else {
+        const auto defOK = regel("A", "AnzDefOK", {zahl(z.fDefGK), zahl(z.fDefLK)});
+        if (!defOK)
+            return std::nullopt;
+        e.AnzDefOK = RegelGerundet(*defOK);
+    }
+
+    const auto summeGK = regel("G", "ZulBerSumme", {zahl(z.fSumGK), formula::Variant(qint32(s_id))});
+    if (!summeGK)
+        return std::nullopt;
+    e.SummeGK = RegelGerundet(*summeGK);
+    if (z.FPX_Zusatz >= 1)
+        e.SummeGK += z.FPX_Zusatz;
+    const auto summeLK = regel("L", "ZulBerSumme", {zahl(z.fSumLK)});
+    if (!summeLK)
+        return std::nullopt;
+    e.SummeLK = RegelGerundet(*summeLK);
+
+    const auto entscheidung = regel("A", "ZulEntscheidung", {zahl(e.SummeGK), zahl(e.SummeLK)});
+    if (!entscheidung)
+        return std::nullopt;
+    e.erreicht = RegelPositiv(*entscheidung) && e.AnzRelOK > 0 && e.AnzDefOK > 0;
+    e.SummenOK = RegelGerundet(*entscheidung);
+    if (e.erreicht) {
+        const auto punkte = regel("A", "GesPunktZahl", {zahl(e.SummeGK), zahl(e.SummeLK)});
+        if (!punkte)
+            return std::nullopt;
+        const int gesamt = RegelGerundet(*punkte);
+        e.GesamtPunktzahl = gesamt;
+        const auto note = regel("A", "GesNote", {zahl(gesamt)});
+        if (!note)
+            return std::nullopt;
+        e.Note = RegelErsteDreiZeichen(*note);
+        e.durchschnitt = *note;
+    }
+    return e;
+}
 
 } // namespace schuelerfhr
 
@@ -379,7 +521,7 @@ void TSchuelerFHR::Lese_Daten(qint64 id)
     a.ende(lesen(id));
 }
 
-bool TSchuelerFHR::lesen(qint64 id, bool mitFaechern)
+bool TSchuelerFHR::lesen(qint64 id, bool mitFaechern, bool ordnungGesetzt)
 {
     db::Query *q = Datenquelle();
     if (!q)
@@ -390,14 +532,16 @@ bool TSchuelerFHR::lesen(qint64 id, bool mitFaechern)
         if (!q->isActive())
             return false;
         TSchueler *s = Schueler();
-        // The key of the current student when the list stands on him.
-        fPrfOrdnung.clear();
-        if (s && s->Datenquelle() && s->Datenquelle()->isActive() &&
-            fhrh::text(s->Datenquelle(), QStringLiteral("ID")).toLongLong() == id &&
-            s->Datenquelle()->findField(QStringLiteral("PruefOrdnung")))
-            fPrfOrdnung = fhrh::text(s->Datenquelle(), QStringLiteral("PruefOrdnung"));
-        else if (q->connection())
-            fPrfOrdnung = fhrh::schuelerLesen(*q->connection(), id).pruefOrdnung;
+        if (!ordnungGesetzt) {
+            // The key of the current student when the list stands on him.
+            fPrfOrdnung.clear();
+            if (s && s->Datenquelle() && s->Datenquelle()->isActive() &&
+                fhrh::text(s->Datenquelle(), QStringLiteral("ID")).toLongLong() == id &&
+                s->Datenquelle()->findField(QStringLiteral("PruefOrdnung")))
+                fPrfOrdnung = fhrh::text(s->Datenquelle(), QStringLiteral("PruefOrdnung"));
+            else if (q->connection())
+                fPrfOrdnung = fhrh::schuelerLesen(*q->connection(), id).pruefOrdnung;
+        }
         if (q->isEmpty() && !fhrh::gesperrt(s) && !(s && s->LoescheTotal)) {
             if (!q->append())
                 return false;
@@ -426,10 +570,13 @@ bool TSchuelerFHR::DatenAktualisieren(qint64 s_id, const QString &prfOrdnung, bo
     fPrfOrdnung = prfOrdnung;
     // Subject rows about to be rebuilt are not read first.
     const bool neuAufbau = alle && fFHRFaecher;
-    if (!lesen(s_id, !neuAufbau))
+    // The row reset and its half-years entered in one statement, then read once (a student
+    // without a row gets it there).
+    if (!neuEintragen(s_id))
         return a.ende(false);
-    fPrfOrdnung = prfOrdnung;
-    if (!zuruecksetzen(QLatin1Char('T')) || !halbjahreEintragen())
+    if (Datenquelle() && Datenquelle()->isActive())
+        Datenquelle()->close();
+    if (!lesen(s_id, !neuAufbau, true))
         return a.ende(false);
     if (neuAufbau) {
         fFHRFaecher->fPrfOrdnung = prfOrdnung;
@@ -451,23 +598,96 @@ bool TSchuelerFHR::DatenZuruecksetzen(QChar modus)
     return a.ende(zuruecksetzen(modus));
 }
 
+namespace schuelerfhr {
+
+// The assignments that clear the results; 'T' also clears the half-years, 'A' makes them
+// positive again.
+QStringList ruecksetzung(QChar modus)
+{
+    QStringList teile{QStringLiteral("FHRErreicht=NULL"),     QStringLiteral("SummeGK=NULL"),
+                      QStringLiteral("SummeLK=NULL"),         QStringLiteral("SummenOK=NULL"),
+                      QStringLiteral("AnzRelLK=NULL"),        QStringLiteral("AnzRelGK=NULL"),
+                      QStringLiteral("AnzRelOK=NULL"),        QStringLiteral("AnzDefLK=NULL"),
+                      QStringLiteral("AnzDefGK=NULL"),        QStringLiteral("AnzDefOK=NULL"),
+                      QStringLiteral("GesamtPunktzahl=NULL"), QStringLiteral("Note=NULL")};
+    for (int n = 1; n <= 8; ++n) {
+        const QString j = QLatin1Char('J') + TSchuelerFHR::RelevanzSpalte(n).mid(1);
+        if (modus == QLatin1Char('T'))
+            teile << QStringLiteral("%1=NULL").arg(j);
+        else if (modus == QLatin1Char('A'))
+            teile << QStringLiteral("%1=ABS(%1)").arg(j);
+    }
+    return teile;
+}
+
+// Year, weighting and section number of each upper-school section of the student, by column
+// (a later section of the same half-year wins). False when the statement failed (message given).
+bool halbjahreLesen(db::Connection &c, qint64 id, QMap<QString, QVariant> &werte)
+{
+    const QStringList st = stufen();
+    QVariantList parameter{id};
+    for (const QString &s : st)
+        parameter << s;
+    db::ResultSet rs;
+    if (!c.select(QStringLiteral(
+                      "SELECT SJA.Jahr, SJA.Abschnitt, A.Wiederholung, A.SemesterWertung, JG.SekStufe FROM "
+                      "SchuelerLernabschnittsdaten A, EigeneSchule_Jahrgaenge JG, Schuljahresabschnitte SJA "
+                      "WHERE A.Schueler_ID=? AND JG.ID=A.Jahrgang_ID AND JG.SekStufe IN (%1) AND "
+                      "SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr, SJA.Abschnitt")
+                      .arg(platzhalter(int(st.size()))),
+                  rs, parameter)) {
+        melden(c.lastErrorText(), util::mtError);
+        return false;
+    }
+    for (const QVariantList &r : rs.rows) {
+        const QString suffix =
+            halbjahrSuffix(r.value(4).toString(), r.value(1).toInt(), r.value(2).toString());
+        if (suffix.isEmpty())
+            continue;
+        werte.insert(QLatin1Char('J') + suffix, r.value(0));
+        werte.insert(QLatin1Char('W') + suffix, r.value(3));
+        werte.insert(QLatin1Char('A') + suffix, r.value(1));
+    }
+    return true;
+}
+
+} // namespace schuelerfhr
+
 bool TSchuelerFHR::zuruecksetzen(QChar modus)
 {
-    QString sql = QStringLiteral(
-        "UPDATE SchuelerFHR SET FHRErreicht=NULL, SummeGK=NULL, SummeLK=NULL, SummenOK=NULL, AnzRelLK=NULL, "
-        "AnzRelGK=NULL, AnzRelOK=NULL, AnzDefLK=NULL, AnzDefGK=NULL, AnzDefOK=NULL, GesamtPunktzahl=NULL, "
-        "Note=NULL");
-    for (int n = 1; n <= 8; ++n) {
-        const QString j = QLatin1Char('J') + RelevanzSpalte(n).mid(1);
-        if (modus == QLatin1Char('T'))
-            sql += QStringLiteral(", %1=NULL").arg(j);
-        else if (modus == QLatin1Char('A'))
-            sql += QStringLiteral(", %1=ABS(%1)").arg(j);
-    }
-    sql += QStringLiteral(" WHERE Schueler_ID=?");
-    if (!execute(sql, {GeladeneID()}))
+    if (!execute(QStringLiteral("UPDATE SchuelerFHR SET %1 WHERE Schueler_ID=?")
+                     .arg(fhrh::ruecksetzung(modus).join(QStringLiteral(", "))),
+                 {GeladeneID()}))
         return false;
     return fhrh::neuOeffnen(Datenquelle());
+}
+
+bool TSchuelerFHR::neuEintragen(qint64 s_id)
+{
+    db::Query *q = Datenquelle();
+    if (!q || !q->connection())
+        return false;
+    QMap<QString, QVariant> halbjahre;
+    if (!fhrh::halbjahreLesen(*q->connection(), s_id, halbjahre))
+        return false;
+    QStringList teile = fhrh::ruecksetzung(QLatin1Char('T'));
+    QVariantList werte;
+    for (auto it = halbjahre.constBegin(); it != halbjahre.constEnd(); ++it) {
+        // The column's own "=NULL" of the reset gives way to the half-year's value.
+        teile.removeAll(it.key() + QStringLiteral("=NULL"));
+        teile << it.key() + QStringLiteral("=?");
+        werte << it.value();
+    }
+    werte << s_id;
+    qint64 geaendert = 0;
+    if (!execute(QStringLiteral("UPDATE SchuelerFHR SET %1 WHERE Schueler_ID=?")
+                     .arg(teile.join(QStringLiteral(", "))),
+                 werte, &geaendert))
+        return false;
+    // As a post of the row would.
+    if (auto *s = dynamic_cast<TSchueler *>(Parent); s && geaendert > 0)
+        s->BearbAkt = true;
+    return true;
 }
 
 bool TSchuelerFHR::HalbjahreEintragen()
@@ -483,33 +703,11 @@ bool TSchuelerFHR::halbjahreEintragen()
     db::Query *q = Datenquelle();
     if (!q || !q->isActive() || q->isEmpty() || !q->connection())
         return true;
-    const QStringList st = fhrh::stufen();
-    QVariantList werte{GeladeneID()};
-    for (const QString &s : st)
-        werte << s;
-    db::ResultSet rs;
-    if (!q->connection()->select(
-            QStringLiteral(
-                "SELECT SJA.Jahr, SJA.Abschnitt, A.Wiederholung, A.SemesterWertung, JG.SekStufe FROM "
-                "SchuelerLernabschnittsdaten A, EigeneSchule_Jahrgaenge JG, Schuljahresabschnitte SJA "
-                "WHERE A.Schueler_ID=? AND JG.ID=A.Jahrgang_ID AND JG.SekStufe IN (%1) AND "
-                "SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr, SJA.Abschnitt")
-                .arg(fhrh::platzhalter(int(st.size()))),
-            rs, werte)) {
-        fhrh::melden(q->connection()->lastErrorText(), util::mtError);
+    QMap<QString, QVariant> halbjahre;
+    if (!fhrh::halbjahreLesen(*q->connection(), GeladeneID(), halbjahre) || !fhrh::bearbeiten(q))
         return false;
-    }
-    if (!fhrh::bearbeiten(q))
-        return false;
-    for (const QVariantList &r : rs.rows) {
-        const QString suffix =
-            fhrh::halbjahrSuffix(r.value(4).toString(), r.value(1).toInt(), r.value(2).toString());
-        if (suffix.isEmpty())
-            continue;
-        fhrh::setze(q, QLatin1Char('J') + suffix, r.value(0));
-        fhrh::setze(q, QLatin1Char('W') + suffix, r.value(3));
-        fhrh::setze(q, QLatin1Char('A') + suffix, r.value(1));
-    }
+    for (auto it = halbjahre.constBegin(); it != halbjahre.constEnd(); ++it)
+        fhrh::setze(q, it.key(), it.value());
     return fhrh::speichern(q);
 }
 
@@ -591,16 +789,18 @@ QString TSchuelerFHR::DurchschnittSchreiben(double x)
     if (!a.bereit())
         return {};
     QString t;
-    a.ende(durchschnittSchreiben(x, &t));
+    a.ende(durchschnittSchreiben(GeladeneID(), SchuelerdatenLesen(GeladeneID()), x, &t));
     return t;
 }
 
-bool TSchuelerFHR::durchschnittSchreiben(double x, QString *out)
+TFHRSchuelerdaten TSchuelerFHR::SchuelerdatenLesen(qint64 s_id) const
 {
     db::Query *q = Datenquelle();
-    const qint64 id = GeladeneID();
-    const fhrh::Schuelerdaten s =
-        q && q->connection() ? fhrh::schuelerLesen(*q->connection(), id) : fhrh::Schuelerdaten{};
+    return q && q->connection() ? fhrh::schuelerLesen(*q->connection(), s_id) : TFHRSchuelerdaten{};
+}
+
+bool TSchuelerFHR::durchschnittSchreiben(qint64 id, const TFHRSchuelerdaten &s, double x, QString *out)
+{
     const QString abschnitt =
         QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET DSNote=? WHERE "
                        "Schueler_ID=? AND Schuljahresabschnitts_ID+0=? AND WechselNr=0");
@@ -657,12 +857,8 @@ bool TSchuelerFHR::ErgebnisBerechnen(qint64 s_id, const QString &prfOrdnung)
     }
     // The qualification is written after the result's own transaction (inside a caller's, it joins
     // that one); it reports its failures itself.
-    if (erreicht && fAutoAbschluss && rest::DM_REST && q->connection()) {
-        const fhrh::Schuelerdaten s = fhrh::schuelerLesen(*q->connection(), s_id);
-        AbschlussAusOptionenSetzen(*q->connection(), *rest::DM_REST->mtblPruefOrd_Optionen, fPrfOrdnung,
-                                   QStringLiteral("FHR"), s.asdJahrgang, s_id, s.jahrgangID,
-                                   EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : s.abschnittID);
-    }
+    if (erreicht)
+        AbschlussEintragen(s_id, SchuelerdatenLesen(s_id));
     if (fShowMsg)
         ui::ShowTimedMessage(QStringLiteral("Fertig"), tmtInformation, 3);
     return true;
@@ -671,96 +867,76 @@ bool TSchuelerFHR::ErgebnisBerechnen(qint64 s_id, const QString &prfOrdnung)
 bool TSchuelerFHR::ergebnis(qint64 s_id)
 {
     db::Query *q = Datenquelle();
+    fhrh::Zaehlung z;
     if (fFHRFaecher) {
         fFHRFaecher->fPrfOrdnung = fPrfOrdnung;
         if (!fFHRFaecher->zaehlen(s_id))
             return false;
-    }
-    struct Zaehler
-    {
-        int fSumGK = 0, fSumLK = 0, fAnzGK = 0, fAnzLK = 0, fDefLK = 0, fDefGK = 0, FPX_Zusatz = 0;
-    } z;
-    if (fFHRFaecher)
         z = {fFHRFaecher->fSumGK, fFHRFaecher->fSumLK, fFHRFaecher->fAnzGK,    fFHRFaecher->fAnzLK,
              fFHRFaecher->fDefLK, fFHRFaecher->fDefGK, fFHRFaecher->FPX_Zusatz};
-
-    // A rule that does not compile or gives no number stops here, its key named.
-    const auto regel = [this](const char *gruppe, const char *krz,
-                              const std::vector<formula::Variant> &argumente) -> std::optional<double> {
-        const QString k = QString::fromLatin1(krz);
-        RegelLaden(fPrfOrdnung, QString::fromLatin1(gruppe), k, QStringLiteral("FHR"));
-        const TRegelErgebnis e = RegelAuswerten(k, argumente);
-        if (!e.ok) {
-            fhrh::melden(e.meldung, util::mtError);
-            return std::nullopt;
-        }
-        return e.wert;
-    };
-    const auto zahl = [](int n) { return formula::Variant(double(n)); };
-
-    const auto kurse = regel("A", "AnzRelKurse", {zahl(z.fAnzGK), zahl(z.fAnzLK)});
-    if (!kurse || q->isEmpty() || !fhrh::bearbeiten(q))
-        return false;
-    const int kursPruefung = RegelGerundet(*kurse);
-    fhrh::setze(q, QStringLiteral("AnzRelGK"), z.fAnzGK);
-    fhrh::setze(q, QStringLiteral("AnzRelLK"), z.fAnzLK);
-    fhrh::setze(q, QStringLiteral("AnzRelOK"), kursPruefung);
-    fhrh::setze(q, QStringLiteral("AnzDefGK"), z.fDefGK);
-    fhrh::setze(q, QStringLiteral("AnzDefLK"), z.fDefLK);
-
-    const auto defizite = regel("A", "AnzDefKurse", {zahl(z.fDefGK), zahl(z.fDefLK)});
-    if (!defizite)
-        return false;
-    int defizitPruefung = RegelGerundet(*defizite);
-    if (defizitPruefung != 0) {
-        defizitPruefung = 1;
-    } else {
-        const auto defOK = regel("A", "AnzDefOK", {zahl(z.fDefGK), zahl(z.fDefLK)});
-        if (!defOK)
-            return false;
-        defizitPruefung = RegelGerundet(*defOK);
     }
-    fhrh::setze(q, QStringLiteral("AnzDefOK"), defizitPruefung);
-
-    const auto summeGK = regel("G", "ZulBerSumme", {zahl(z.fSumGK), formula::Variant(qint32(s_id))});
-    if (!summeGK)
+    const std::optional<TFHRErgebnis> e =
+        fhrh::regelnAuswerten(z, fPrfOrdnung, s_id, [q] { return !q->isEmpty() && fhrh::bearbeiten(q); });
+    if (!e)
         return false;
-    int gk = RegelGerundet(*summeGK);
-    if (z.FPX_Zusatz >= 1)
-        gk += z.FPX_Zusatz;
-    fhrh::setze(q, QStringLiteral("SummeGK"), gk);
-    const auto summeLK = regel("L", "ZulBerSumme", {zahl(z.fSumLK)});
-    if (!summeLK)
-        return false;
-    const int lk = RegelGerundet(*summeLK);
-    fhrh::setze(q, QStringLiteral("SummeLK"), lk);
+    for (const auto &[spalte, wert] : e->Spalten())
+        fhrh::setze(q, spalte, wert);
+    return durchschnittSchreiben(GeladeneID(), SchuelerdatenLesen(GeladeneID()), e->durchschnitt, nullptr) &&
+           fhrh::speichern(q);
+}
 
-    const auto entscheidung = regel("A", "ZulEntscheidung", {zahl(gk), zahl(lk)});
-    if (!entscheidung)
-        return false;
-    const bool erreicht = RegelPositiv(*entscheidung) && kursPruefung > 0 && defizitPruefung > 0;
-    fhrh::setze(q, QStringLiteral("FHRErreicht"), erreicht ? QStringLiteral("+") : QStringLiteral("-"));
-    fhrh::setze(q, QStringLiteral("SummenOK"), RegelGerundet(*entscheidung));
-
-    if (!erreicht) {
-        fhrh::setze(q, QStringLiteral("Note"), QVariant());
-        fhrh::setze(q, QStringLiteral("GesamtPunktzahl"), QVariant());
-        if (!durchschnittSchreiben(0, nullptr))
-            return false;
-    } else {
-        const auto punkte = regel("A", "GesPunktZahl", {zahl(gk), zahl(lk)});
-        if (!punkte)
-            return false;
-        const int gesamt = RegelGerundet(*punkte);
-        fhrh::setze(q, QStringLiteral("GesamtPunktzahl"), gesamt);
-        const auto note = regel("A", "GesNote", {zahl(gesamt)});
-        if (!note)
-            return false;
-        fhrh::setze(q, QStringLiteral("Note"), RegelErsteDreiZeichen(*note));
-        if (!durchschnittSchreiben(*note, nullptr))
-            return false;
+std::optional<TFHRErgebnis> TSchuelerFHR::ErgebnisRechnen(qint64 s_id, const QString &prfOrdnung,
+                                                          std::vector<TFHRFachStand> &zeilen)
+{
+    if (fhrh::gesperrt(Schueler())) {
+        util::MessageDialog(fhrh::kGesperrt, util::mtInformation, util::mbOK);
+        return std::nullopt;
     }
-    return fhrh::speichern(q);
+    if (!AbiInfosHolen()) {
+        util::MessageDialog(QStringLiteral("Die Prüfungsregeln konnten nicht vom Server geholt werden. Die "
+                                           "Berechnung wird abgebrochen."),
+                            util::mtError, util::mbOK);
+        return std::nullopt;
+    }
+    // Only for the rules' messages, shown when it ends.
+    fhrh::Aktion a(nullptr, nullptr);
+    fPrfOrdnung = prfOrdnung;
+    const fhrh::Zaehlung z = fhrh::zaehlen(zeilen, fPrfOrdnung);
+    std::optional<TFHRErgebnis> e = fhrh::regelnAuswerten(z, fPrfOrdnung, s_id, [] { return true; });
+    a.ende(e.has_value());
+    return e;
+}
+
+bool TSchuelerFHR::DurchschnittSpeichern(qint64 s_id, const TFHRSchuelerdaten &s, double x)
+{
+    fhrh::Aktion a(nullptr, nullptr);
+    return a.ende(durchschnittSchreiben(s_id, s, x, nullptr));
+}
+
+bool TSchuelerFHR::AbschlussEintragen(qint64 s_id, const TFHRSchuelerdaten &s)
+{
+    db::Query *q = Datenquelle();
+    if (!fAutoAbschluss || !rest::DM_REST || !q || !q->connection())
+        return true;
+    return AbschlussAusOptionenSetzen(*q->connection(), *rest::DM_REST->mtblPruefOrd_Optionen, fPrfOrdnung,
+                                      QStringLiteral("FHR"), s.asdJahrgang, s_id, s.jahrgangID,
+                                      EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : s.abschnittID);
+}
+
+std::vector<std::pair<QString, QVariant>> TFHRErgebnis::Spalten() const
+{
+    return {{QStringLiteral("AnzRelGK"), AnzRelGK},
+            {QStringLiteral("AnzRelLK"), AnzRelLK},
+            {QStringLiteral("AnzRelOK"), AnzRelOK},
+            {QStringLiteral("AnzDefGK"), AnzDefGK},
+            {QStringLiteral("AnzDefLK"), AnzDefLK},
+            {QStringLiteral("AnzDefOK"), AnzDefOK},
+            {QStringLiteral("SummeGK"), SummeGK},
+            {QStringLiteral("SummeLK"), SummeLK},
+            {QStringLiteral("FHRErreicht"), erreicht ? QStringLiteral("+") : QStringLiteral("-")},
+            {QStringLiteral("SummenOK"), SummenOK},
+            {QStringLiteral("Note"), Note},
+            {QStringLiteral("GesamtPunktzahl"), GesamtPunktzahl}};
 }
 
 // ---------------------------------------------------------------- TSchuelerFHRFaecher
@@ -1111,75 +1287,38 @@ bool TSchuelerFHRFaecher::zaehlen(qint64 s_id)
 
     fhrh::Sanduhr sanduhr;
     fhrh::OhneAnzeige ohne(q);
-    fSumGK = fSumLK = fAnzGK = fAnzLK = fDefLK = fDefGK = 0;
-    int besterWert = 0;
-    QVariant besteZeile;
-    QString besteSpalte;
-    int bonus = -1;
-    bool projektGefunden = false;
+    std::vector<TFHRFachStand> zeilen;
     for (q->first(); !q->eof(); q->next()) {
-        bool projekt = false;
-        if (!projektGefunden &&
-            projektFaecher.contains(fhrh::text(q, QStringLiteral("Fach_ID")).toLongLong()))
-            projekt = projektGefunden = true;
-        bool projektGezaehlt = false;
-        for (int n = 8; n >= 1; --n) {
-            const QString r = RelevanzSpalte(n);
-            const QString h = r.mid(1);
-            QString marke = fhrh::text(q, r);
-            if (marke == QLatin1String("D")) {
-                if (!fhrh::bearbeiten(q))
-                    return false;
-                fhrh::setze(q, r, QStringLiteral("+"));
-                if (!fhrh::speichern(q))
-                    return false;
-                marke = QStringLiteral("+");
-            }
-            if (marke != QLatin1String("+"))
-                continue;
-            const QString pText = fhrh::text(q, QLatin1Char('P') + h).trimmed();
-            int punkte = 0;
-            if (!pText.isEmpty()) {
-                bool ganz = false;
-                punkte = pText.toInt(&ganz);
-                if (!ganz)
-                    continue;
-            }
-            if (projekt) {
-                if (!projektGezaehlt && punkte > 0) {
-                    bonus = punkte * 2;
-                    fAnzGK += 2;
-                    if (punkte <= 4)
-                        fDefGK += 2;
-                    projektGezaehlt = true;
-                }
-                continue;
-            }
-            if (fhrh::text(q, QLatin1Char('K') + h).startsWith(QLatin1String("LK"))) {
-                fSumLK += punkte;
-                ++fAnzLK;
-                if (punkte <= 4)
-                    ++fDefLK;
-            } else {
-                fSumGK += punkte;
-                if (punkte > besterWert) {
-                    besterWert = punkte;
-                    besteZeile = q->fieldByName(QStringLiteral("ID"))->value();
-                    besteSpalte = r;
-                }
-                ++fAnzGK;
-                if (punkte <= 4)
-                    ++fDefGK;
-            }
+        TFHRFachStand f;
+        f.ID = fhrh::text(q, QStringLiteral("ID")).toLongLong();
+        f.projektfach = projektFaecher.contains(fhrh::text(q, QStringLiteral("Fach_ID")).toLongLong());
+        for (int n = 1; n <= 8; ++n) {
+            const QString h = RelevanzSpalte(n).mid(1);
+            f.R[size_t(n - 1)] = fhrh::text(q, QLatin1Char('R') + h);
+            f.P[size_t(n - 1)] = fhrh::text(q, QLatin1Char('P') + h);
+            f.K[size_t(n - 1)] = fhrh::text(q, QLatin1Char('K') + h);
         }
+        zeilen.push_back(std::move(f));
     }
-    if (projektGefunden)
-        FPX_Zusatz = bonus;
-    if (fPrfOrdnung == QLatin1String("APO-WbK-00/KL") && besteZeile.isValid()) {
-        fSumGK += besterWert;
-        if (!q->locate(QStringLiteral("ID"), besteZeile) || !fhrh::bearbeiten(q))
+    std::vector<TFHRFachStand> gelesen = zeilen;
+    const fhrh::Zaehlung z = fhrh::zaehlen(zeilen, fPrfOrdnung);
+    fSumGK = z.fSumGK;
+    fSumLK = z.fSumLK;
+    fAnzGK = z.fAnzGK;
+    fAnzLK = z.fAnzLK;
+    fDefLK = z.fDefLK;
+    fDefGK = z.fDefGK;
+    FPX_Zusatz = z.FPX_Zusatz;
+    // The marks the count changed.
+    size_t i = 0;
+    for (q->first(); !q->eof() && i < zeilen.size(); q->next(), ++i) {
+        if (zeilen[i].R == gelesen[i].R)
+            continue;
+        if (!fhrh::bearbeiten(q))
             return false;
-        fhrh::setze(q, besteSpalte, QStringLiteral("D"));
+        for (int n = 1; n <= 8; ++n)
+            if (zeilen[i].R[size_t(n - 1)] != gelesen[i].R[size_t(n - 1)])
+                fhrh::setze(q, RelevanzSpalte(n), zeilen[i].R[size_t(n - 1)]);
         if (!fhrh::speichern(q))
             return false;
     }

@@ -9,10 +9,46 @@
 // leaves nothing written and no row in edit: the rows are read again.
 
 #include <QString>
+#include <QVariant>
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "students/schuelerabhaengigedaten.h"
 
 class TSchuelerFHRFaecher;
+
+// One subject row as the result computation counts it: mark, points and course kind per half-year,
+// by mark-column number 1..8 (TSchuelerFHR::RelevanzSpalte).
+struct TFHRFachStand
+{
+    qint64 ID = 0;
+    bool projektfach = false; // a subject with the statistics key "PX"
+    std::array<QString, 8> R, P, K;
+};
+
+// What the average and the qualification need of the student: his current term, grade level and
+// the main section's regulation.
+struct TFHRSchuelerdaten
+{
+    qint64 abschnittID = 0;
+    qint64 jahrgangID = 0;
+    QString asdJahrgang;
+    QString pruefOrdnung;
+};
+
+// The result columns of the FHR row for one set of marked courses, and the average it gives.
+struct TFHRErgebnis
+{
+    int AnzRelGK = 0, AnzRelLK = 0, AnzRelOK = 0, AnzDefGK = 0, AnzDefLK = 0, AnzDefOK = 0;
+    int SummeGK = 0, SummeLK = 0, SummenOK = 0;
+    bool erreicht = false;
+    QVariant Note, GesamtPunktzahl; // NULL when not reached
+    double durchschnitt = 0;        // 0 when not reached
+    // Column and value, for the row's UPDATE.
+    std::vector<std::pair<QString, QVariant>> Spalten() const;
+};
 
 class TSchuelerFHR : public TSchuelerAbhaengigeDaten
 {
@@ -28,6 +64,18 @@ public:
     bool DatenAktualisieren(qint64 s_id, const QString &prfOrdnung, bool alle);
     // The result computation; nothing when the key is empty. False when it stopped (message shown).
     bool ErgebnisBerechnen(qint64 s_id, const QString &prfOrdnung);
+    // The same computation on rows held in memory: nothing is read or written. The rows get the
+    // marks the count changes ("D" to "+", the "D" of the best course where the regulation has one).
+    // nullopt when it stopped (message shown).
+    std::optional<TFHRErgebnis> ErgebnisRechnen(qint64 s_id, const QString &prfOrdnung,
+                                                std::vector<TFHRFachStand> &zeilen);
+    // The average grade of a result computed so, into the student and his current section.
+    bool DurchschnittSpeichern(qint64 s_id, const TFHRSchuelerdaten &s, double x);
+    // Enters the FHR as the student's qualification (with fAutoAbschluss); false when a statement
+    // failed (inside a caller's transaction the caller rolls back).
+    bool AbschlussEintragen(qint64 s_id, const TFHRSchuelerdaten &s);
+    // The student's data from the database.
+    TFHRSchuelerdaten SchuelerdatenLesen(qint64 s_id) const;
     // 'T' also clears the half-years, 'A' makes them positive again, other characters the results only.
     bool DatenZuruecksetzen(QChar modus);
     // Year, weighting and section number of each upper-school section into the half-year columns.
@@ -55,11 +103,15 @@ public:
     TSchuelerFHRFaecher *fFHRFaecher = nullptr;
 
 private:
-    bool lesen(qint64 id, bool mitFaechern = true);
+    // ordnungGesetzt: fPrfOrdnung is the caller's, not looked up.
+    bool lesen(qint64 id, bool mitFaechern = true, bool ordnungGesetzt = false);
     bool zuruecksetzen(QChar modus);
     bool halbjahreEintragen();
+    // Results and half-years cleared and the half-years entered anew, in one statement.
+    bool neuEintragen(qint64 s_id);
     bool ergebnis(qint64 s_id);
-    bool durchschnittSchreiben(double x, QString *text);
+    std::optional<TFHRErgebnis> rechnen(qint64 s_id, std::vector<TFHRFachStand> &zeilen);
+    bool durchschnittSchreiben(qint64 id, const TFHRSchuelerdaten &s, double x, QString *text);
     friend class TSchuelerFHRFaecher;
 };
 

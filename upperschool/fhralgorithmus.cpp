@@ -1,5 +1,5 @@
-// The FHR run over students: one transaction per student for all pairs tried and the final
-// recomputation of the best one, so a failure leaves the student's FHR rows as they were.
+// The FHR run over students: one transaction per student for the rebuild and the writing of the
+// final state, so a failure leaves the student's FHR rows as they were.
 
 #include "upperschool/fhralgorithmus.h"
 
@@ -11,24 +11,36 @@
 #include "core/db/query.h"
 #include "core/util/messagedialog.h"
 #include "core/util/schoolfunctions.h"
-#include "students/schuelerfhr.h"
 #include "upperschool/abitur.h"
 
 namespace upperschool {
 
 namespace {
 
-int fhrPunkte(const QVariant &v)
+int fhrPunkte(const QString &v)
 {
     bool ok = false;
-    const int p = v.toString().trimmed().toInt(&ok);
+    const int p = v.trimmed().toInt(&ok);
     return ok ? p : 0;
 }
 
-QVariant fhrWert(const db::ResultSet &rs, int zeile, const QString &spalte)
+// The index of a half-year in TFHRFachStand (the mark-column order), -1 for none.
+int standIndex(const QString &suffix)
 {
-    const int i = rs.indexOf(spalte);
-    return i < 0 ? QVariant() : rs.rows[zeile].value(i);
+    for (int n = 1; n <= 8; ++n)
+        if (TSchuelerFHR::RelevanzSpalte(n).mid(1) == suffix)
+            return n - 1;
+    return -1;
+}
+
+QVariant negiert(const QVariant &v)
+{
+    return v.isNull() ? v : QVariant(-v.toLongLong());
+}
+
+QVariant betrag(const QVariant &v)
+{
+    return v.isNull() ? v : QVariant(std::abs(v.toLongLong()));
 }
 
 const QStringList &fhrKopf()
@@ -96,6 +108,7 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
     FHeaderDone = false;
     const bool autoAbschluss = FSchuelerFHR->fAutoAbschluss;
     const bool showMsg = FSchuelerFHR->fShowMsg;
+    FAutoAbschluss = autoAbschluss;
     FSchuelerFHR->fAutoAbschluss = false;
     FSchuelerFHR->fShowMsg = false;
     // The same statements run for every student: prepared once for the run.
@@ -106,6 +119,9 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
         FProgress->setValue(0);
         FProgress->setMaximum(static_cast<int>(ids.size()));
     }
+    FSchulformGelesen = false;
+    FKatalogGelesen = false;
+    qint64 letzter = 0;
     for (const QString &id : ids) {
         if (FProgress)
             FProgress->setValue(FProgress->value() + 1);
@@ -113,34 +129,32 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
         FS_ID = id.trimmed().toLongLong(&ok);
         if (!ok)
             continue;
+        // The FHR object's data sets are read afresh for each student (for another one they are
+        // opened anyway).
+        if (letzter == 0 || FS_ID == letzter)
+            schliessen();
         FHR_Erreicht = false;
         FHR_1 = FHR_2 = FHR_GesamtPunkte = 0;
         Versuche.clear();
-        bool erreicht = false;
         {
             // A caller's transaction (group processing) holds the student's work itself.
             std::optional<db::Transaction> tx;
             if (!fConTessil->inTransaction())
                 tx.emplace(*fConTessil);
-            if ((!tx || tx->isActive()) && schuelerBerechnen() && (!tx || tx->commit())) {
-                erreicht = FHR_Erreicht;
-            } else {
+            if (!((!tx || tx->isActive()) && schuelerBerechnen() && (!tx || tx->commit()))) {
                 MeldungAnhaengen(QStringLiteral("Fehler: Die FHR-Berechnung wurde abgebrochen, nichts wurde "
                                                 "gespeichert."));
                 FHR_Erreicht = false;
             }
         }
-        // The qualification is entered once the student's rows are stored; the same computation
-        // again, outside the transaction, is what enters it.
-        if (erreicht && autoAbschluss) {
-            FSchuelerFHR->fAutoAbschluss = true;
-            FSchuelerFHR->ErgebnisBerechnen(FS_ID, FPruefOrdnung);
-            FSchuelerFHR->fAutoAbschluss = false;
-        } else {
-            FSchuelerFHR->Lese_Daten(FS_ID);
-        }
+        letzter = FS_ID;
         QCoreApplication::processEvents();
     }
+    // The rows were written past the data sets; they stand on the last student, as the page that
+    // started the run shows him.
+    schliessen();
+    if (letzter > 0)
+        FSchuelerFHR->Lese_Daten(letzter);
     FSchuelerFHR->fAutoAbschluss = autoAbschluss;
     FSchuelerFHR->fShowMsg = showMsg;
     if (FProgress)
@@ -149,8 +163,33 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
         MeldungenZeigen();
 }
 
+bool TFHRAlgorithmus::abschlussEintragen()
+{
+    // In the student's transaction: a qualification that cannot be entered takes his result back
+    // with it, so the two never disagree.
+    if (!FAutoAbschluss)
+        return true;
+    FSchuelerFHR->fAutoAbschluss = true;
+    const bool ok = FSchuelerFHR->AbschlussEintragen(FS_ID, FSchuelerdaten);
+    FSchuelerFHR->fAutoAbschluss = false;
+    return ok || fehler(QStringLiteral("Abschluss"));
+}
+
+void TFHRAlgorithmus::schliessen()
+{
+    for (db::Query *q : {FSchuelerFHR->Datenquelle(),
+                         FSchuelerFHR->fFHRFaecher ? FSchuelerFHR->fFHRFaecher->Datenquelle() : nullptr})
+        if (q && q->isActive())
+            q->close();
+}
+
 bool TFHRAlgorithmus::schuelerBerechnen()
 {
+    FFHRZeile.clear();
+    FFaecher.clear();
+    FErsteSprache.reset();
+    FZurueckgesetzt = false;
+    FErgebnis.reset();
     if (!FHRSchuelerLaden())
         return false;
     if (!IstAbiturPruefungsordnung(FPruefOrdnung)) {
@@ -187,10 +226,15 @@ bool TFHRAlgorithmus::schuelerBerechnen()
     if (!FHR_Erreicht && ab5.contains(FSchulform) && !PaareAb5Versuchen())
         return false;
     if (FHR_Erreicht) {
-        if (!PaarBerechnen(FHR_1, FHR_2) || !KursartAllgSchreiben())
+        if (!PaarBerechnen(FHR_1, FHR_2))
+            return false;
+        KursartAllgSchreiben();
+        if (!ZeilenSchreiben() || !abschlussEintragen())
             return false;
         MeldungAnhaengen(QStringLiteral("Schulischer Teil der Fachhochschulreife erreicht"));
     } else {
+        if (!ZeilenSchreiben())
+            return false;
         MeldungAnhaengen(QStringLiteral("Schulischer Teil der Fachhochschulreife nicht erreicht"));
         if (!FHR_BelegungGes)
             MeldungAnhaengen(QStringLiteral("Keine gültige Belegung gefunden"));
@@ -203,11 +247,16 @@ bool TFHRAlgorithmus::FHRSchuelerLaden()
     FNameDone = false;
     FHR_BelegungGes = false;
     db::ResultSet rs;
-    if (!fConTessil->select(QStringLiteral("select SchulformKrz from EigeneSchule"), rs))
-        return fehler(QStringLiteral("Schule"));
-    FSchulform = rs.rows.isEmpty() ? QString() : rs.rows[0].value(0).toString();
+    // The school's form does not change during a run.
+    if (!FSchulformGelesen) {
+        if (!fConTessil->select(QStringLiteral("select SchulformKrz from EigeneSchule"), rs))
+            return fehler(QStringLiteral("Schule"));
+        FSchulform = rs.rows.isEmpty() ? QString() : rs.rows[0].value(0).toString();
+        FSchulformGelesen = true;
+    }
     if (!fConTessil->select(
-            QStringLiteral("SELECT S.ID, S.Name, S.Vorname, A.PruefOrdnung, A.ASDSchulgliederung "
+            QStringLiteral("SELECT S.ID, S.Name, S.Vorname, A.PruefOrdnung, A.ASDSchulgliederung, "
+                           "S.Schuljahresabschnitts_ID, S.Jahrgang_ID, S.ASDJahrgang "
                            "FROM Schueler S, SchuelerLernabschnittsdaten A WHERE S.ID=? and "
                            "A.Schueler_ID=S.ID AND "
                            // "+0": the student's index, not a scan of the whole term's sections
@@ -217,11 +266,14 @@ bool TFHRAlgorithmus::FHRSchuelerLaden()
     FSchuelerName.clear();
     FPruefOrdnung.clear();
     FGliederungASD.clear();
+    FSchuelerdaten = {};
     if (!rs.rows.isEmpty()) {
-        FSchuelerName =
-            rs.rows[0].value(1).toString() + QStringLiteral(", ") + rs.rows[0].value(2).toString();
-        FPruefOrdnung = rs.rows[0].value(3).toString();
-        FGliederungASD = rs.rows[0].value(4).toString();
+        const QVariantList &z = rs.rows[0];
+        FSchuelerName = z.value(1).toString() + QStringLiteral(", ") + z.value(2).toString();
+        FPruefOrdnung = z.value(3).toString();
+        FGliederungASD = z.value(4).toString();
+        FSchuelerdaten = {z.value(5).toLongLong(), z.value(6).toLongLong(), z.value(7).toString(),
+                          FPruefOrdnung};
     }
     if (FSchulform != QLatin1String("WB")) {
         FGliederung = QStringLiteral("GY");
@@ -261,9 +313,24 @@ bool TFHRAlgorithmus::HalbjahreErmitteln()
 {
     F_A_Fld.fill(QString());
     F_A_Anzahl = 0;
-    db::ResultSet fhr, abschnitte;
-    if (!fConTessil->select(QStringLiteral("SELECT * FROM SchuelerFHR WHERE Schueler_ID=?"), fhr, {FS_ID}))
-        return fehler(QStringLiteral("FHR-Daten"));
+    FFHRZeile.clear();
+    // The FHR row as the rebuild left it in the FHR object's data set; read here when it has none.
+    db::Query *q = FSchuelerFHR->Datenquelle();
+    if (q && q->isActive() && FSchuelerFHR->ZeigtID(FS_ID)) {
+        if (!q->isEmpty())
+            for (int i = 0; i < q->fieldCount(); ++i)
+                if (q->field(i)->isDataField())
+                    FFHRZeile.insert(q->field(i)->fieldName().toLower(), q->field(i)->value());
+    } else {
+        db::ResultSet fhr;
+        if (!fConTessil->select(QStringLiteral("SELECT * FROM SchuelerFHR WHERE Schueler_ID=?"), fhr,
+                                {FS_ID}))
+            return fehler(QStringLiteral("FHR-Daten"));
+        if (!fhr.rows.isEmpty())
+            for (int i = 0; i < fhr.columns.size(); ++i)
+                FFHRZeile.insert(fhr.columns[i].name.toLower(), fhr.rows[0].value(i));
+    }
+    db::ResultSet abschnitte;
     if (!fConTessil->select(
             QStringLiteral("select SJA.Jahr, SJA.Abschnitt, A.SemesterWertung, A.Wiederholung "
                            "from SchuelerLernabschnittsdaten A, Schuljahresabschnitte SJA where "
@@ -271,7 +338,7 @@ bool TFHRAlgorithmus::HalbjahreErmitteln()
                            "order by SJA.Jahr, SJA.Abschnitt"),
             abschnitte, {FS_ID}))
         return fehler(QStringLiteral("Abschnitte"));
-    if (fhr.rows.isEmpty())
+    if (FFHRZeile.isEmpty())
         return true;
     for (const char *wertung : {"+", "-"}) {
         for (const QVariantList &a : abschnitte.rows) {
@@ -279,8 +346,8 @@ bool TFHRAlgorithmus::HalbjahreErmitteln()
                 continue;
             const int jahr = a.value(0).toInt(), abschnitt = a.value(1).toInt();
             for (const QString &s : FHRSuffixe()) {
-                const QVariant j = fhrWert(fhr, 0, QLatin1Char('J') + s);
-                const QVariant an = fhrWert(fhr, 0, QLatin1Char('A') + s);
+                const QVariant &j = fhrFeld(QLatin1Char('J') + s);
+                const QVariant &an = fhrFeld(QLatin1Char('A') + s);
                 if (j.isNull() || an.isNull())
                     continue;
                 if (std::abs(j.toInt()) == jahr && an.toInt() == abschnitt) {
@@ -293,18 +360,107 @@ bool TFHRAlgorithmus::HalbjahreErmitteln()
     return true;
 }
 
+bool TFHRAlgorithmus::katalogLesen()
+{
+    if (FKatalogGelesen)
+        return true;
+    FKatalog.clear();
+    db::ResultSet rs;
+    if (!fConTessil->select(
+            QStringLiteral(
+                "SELECT ID, StatistikKrz, Zeugnisdatenquelle_ID FROM EigeneSchule_Faecher"),
+            rs))
+        return fehler(QStringLiteral("Fächer"));
+    for (const QVariantList &z : std::as_const(rs.rows))
+        FKatalog.insert(z.value(0).toLongLong(),
+                        {z.value(1).toString(), z.value(2).toInt()});
+    FKatalogGelesen = true;
+    return true;
+}
+
+bool TFHRAlgorithmus::faecherLesen()
+{
+    FFaecher.clear();
+    if (!katalogLesen())
+        return false;
+    // The subject rows as the rebuild left them in the FHR object's data set, in its order; read
+    // here in the same order when it has none.
+    TSchuelerFHRFaecher *objekt = FSchuelerFHR->fFHRFaecher;
+    db::Query *q = objekt ? objekt->Datenquelle() : nullptr;
+    const bool ausDaten = q && q->isActive() && objekt->ZeigtID(FS_ID);
+    db::ResultSet rs;
+    if (!ausDaten &&
+        !fConTessil->select(
+            QStringLiteral("SELECT * FROM SchuelerFHRFaecher WHERE Schueler_ID=? ORDER BY FSortierung, ID"),
+            rs, {FS_ID}))
+        return fehler(QStringLiteral("FHR-Fächer"));
+    const auto spalte = [&](const QString &name) {
+        return ausDaten ? q->fieldIndex(name) : rs.indexOf(name);
+    };
+    const auto wert = [&](int zeile, int i) {
+        return ausDaten ? q->rowValue(zeile, i) : rs.rows[zeile].value(i);
+    };
+    const int anzahl = ausDaten ? q->recordCount() : int(rs.rows.size());
+    const int id = spalte(QStringLiteral("ID")), fachID = spalte(QStringLiteral("Fach_ID")),
+              fachKrz = spalte(QStringLiteral("FachKrz"));
+    std::array<int, 8> r{}, p{}, k{};
+    for (int n = 1; n <= 8; ++n) {
+        const QString h = TSchuelerFHR::RelevanzSpalte(n).mid(1);
+        r[size_t(n - 1)] = spalte(QLatin1Char('R') + h);
+        p[size_t(n - 1)] = spalte(QLatin1Char('P') + h);
+        k[size_t(n - 1)] = spalte(QLatin1Char('K') + h);
+    }
+    FFaecher.reserve(size_t(anzahl));
+    for (int z = 0; z < anzahl; ++z) {
+        TFachZeile f;
+        f.stand.ID = wert(z, id).toLongLong();
+        f.Fach_ID = wert(z, fachID).toLongLong();
+        f.FachKrz = wert(z, fachKrz).toString();
+        if (const auto it = FKatalog.constFind(f.Fach_ID); it != FKatalog.constEnd()) {
+            f.imKatalog = true;
+            f.StatistikKrz = it->StatistikKrz;
+            f.gruppe = it->gruppe;
+        }
+        f.stand.projektfach = f.StatistikKrz == QLatin1String("PX");
+        for (size_t n = 0; n < 8; ++n) {
+            f.stand.R[n] = wert(z, r[n]).toString();
+            f.stand.P[n] = wert(z, p[n]).toString();
+            f.stand.K[n] = wert(z, k[n]).toString();
+        }
+        FFaecher.push_back(std::move(f));
+    }
+    return true;
+}
+
+QVariant &TFHRAlgorithmus::fhrFeld(const QString &spalte)
+{
+    const auto it = FFHRZeile.find(spalte.toLower());
+    if (it == FFHRZeile.end()) {
+        FLeer = QVariant();
+        return FLeer;
+    }
+    return *it;
+}
+
+TFHRAlgorithmus::TFachZeile *TFHRAlgorithmus::fachZeile(qint64 id)
+{
+    for (TFachZeile &f : FFaecher)
+        if (f.stand.ID == id)
+            return &f;
+    return nullptr;
+}
+
 bool TFHRAlgorithmus::ZweiHalbjahreBewertet()
 {
     F_A.fill(false);
-    db::ResultSet rs;
-    if (!fConTessil->select(QStringLiteral("SELECT * FROM SchuelerFHRFaecher WHERE Schueler_ID=?"), rs,
-                            {FS_ID}))
-        return fehler(QStringLiteral("FHR-Fächer"));
+    if (!faecherLesen())
+        return false;
     for (int k = 1; k <= 8; ++k) {
-        if (F_A_Fld[k].isEmpty())
+        const int i = standIndex(F_A_Fld[k]);
+        if (i < 0)
             continue;
-        for (int z = 0; z < rs.rows.size() && !F_A[k]; ++z)
-            F_A[k] = fhrPunkte(fhrWert(rs, z, QLatin1Char('P') + F_A_Fld[k])) > 0;
+        for (size_t z = 0; z < FFaecher.size() && !F_A[k]; ++z)
+            F_A[k] = fhrPunkte(FFaecher[z].stand.P[size_t(i)]) > 0;
     }
     return (F_A[1] && F_A[2]) || (F_A[2] && F_A[3]) || (F_A[3] && F_A[4]);
 }
@@ -328,28 +484,19 @@ bool TFHRAlgorithmus::PaareAb5Versuchen()
     return paareVersuchen(5);
 }
 
-bool TFHRAlgorithmus::RelevanzZuruecksetzen()
+void TFHRAlgorithmus::RelevanzZuruecksetzen()
 {
-    // One statement for the row: ABS leaves positive and empty half-years as they are.
-    QStringList j, r;
+    // Every half-year loses its relevance, the results and all marks go.
     for (const QString &s : FHRSuffixe()) {
-        j << QStringLiteral("J%1=ABS(J%1)").arg(s);
-        r << QStringLiteral("R%1=?").arg(s);
+        QVariant &j = fhrFeld(QLatin1Char('J') + s);
+        j = betrag(j);
     }
-    if (!fConTessil->execute(
-            QStringLiteral("update SchuelerFHR set %1, AnzRelLK=NULL, AnzRelGK=NULL, AnzDefLK=NULL, "
-                           "AnzDefGK=NULL, SummeLK=NULL, SummeGK=NULL, GesamtPunktzahl=NULL "
-                           "where Schueler_ID=?")
-                .arg(j.join(QLatin1Char(','))),
-            {FS_ID}))
-        return fehler(QStringLiteral("Relevanz"));
-    QVariantList werte(8, QStringLiteral("-"));
-    werte << FS_ID;
-    if (!fConTessil->execute(QStringLiteral("update SchuelerFHRFaecher set %1 where Schueler_ID=?")
-                                 .arg(r.join(QLatin1Char(','))),
-                             werte))
-        return fehler(QStringLiteral("Markierungen"));
-    return true;
+    for (const char *c :
+         {"AnzRelLK", "AnzRelGK", "AnzDefLK", "AnzDefGK", "SummeLK", "SummeGK", "GesamtPunktzahl"})
+        fhrFeld(QString::fromLatin1(c)) = QVariant();
+    for (TFachZeile &f : FFaecher)
+        f.stand.R.fill(QStringLiteral("-"));
+    FZurueckgesetzt = true;
 }
 
 bool TFHRAlgorithmus::PaarBerechnen(int k1, int k2)
@@ -357,34 +504,28 @@ bool TFHRAlgorithmus::PaarBerechnen(int k1, int k2)
     FAbschnitt_1 = k1;
     FAbschnitt_2 = k2;
     const QString s1 = F_A_Fld[k1], s2 = F_A_Fld[k2];
-    if (!IstFHRSuffix(s1) || !IstFHRSuffix(s2))
+    const int i1 = standIndex(s1), i2 = standIndex(s2);
+    if (i1 < 0 || i2 < 0)
         return true;
-    if (!RelevanzZuruecksetzen())
-        return false;
+    RelevanzZuruecksetzen();
     fC1.clear();
     fC2.clear();
     FSchreiben.clear();
     FHR_Belegung = false;
 
-    db::ResultSet rs;
-    if (!fConTessil->select(
-            QStringLiteral("SELECT SF.*, F.StatistikKrz, F.FachKrz, F.Zeugnisdatenquelle_ID FROM "
-                           "SchuelerFHRFaecher SF, EigeneSchule_Faecher F WHERE SF.Schueler_ID=? "
-                           "AND F.ID=SF.Fach_ID ORDER BY SF.FSortierung"),
-            rs, {FS_ID}))
-        return fehler(QStringLiteral("FHR-Fächer"));
     const bool wb = FSchulform == QLatin1String("WB");
-    for (int i = 0; i < rs.rows.size(); ++i) {
+    for (const TFachZeile &f : std::as_const(FFaecher)) {
+        if (!f.imKatalog)
+            continue;
         TFHRZeile z;
-        z.ID = fhrWert(rs, i, QStringLiteral("ID")).toInt();
-        z.Fach_ID = fhrWert(rs, i, QStringLiteral("Fach_ID")).toInt();
-        z.FachIntern = fhrWert(rs, i, QStringLiteral("FachKrz")).toString();
-        z.Kursart1 = fhrWert(rs, i, QLatin1Char('K') + s1).toString();
-        z.Kursart2 = fhrWert(rs, i, QLatin1Char('K') + s2).toString();
-        z.Punkte1 = fhrPunkte(fhrWert(rs, i, QLatin1Char('P') + s1));
-        z.Punkte2 = fhrPunkte(fhrWert(rs, i, QLatin1Char('P') + s2));
-        const QString krz = fhrWert(rs, i, QStringLiteral("StatistikKrz")).toString();
-        const int gruppe = fhrWert(rs, i, QStringLiteral("Zeugnisdatenquelle_ID")).toInt();
+        z.ID = int(f.stand.ID);
+        z.Fach_ID = int(f.Fach_ID);
+        z.FachIntern = f.FachKrz;
+        z.Kursart1 = f.stand.K[size_t(i1)];
+        z.Kursart2 = f.stand.K[size_t(i2)];
+        z.Punkte1 = fhrPunkte(f.stand.P[size_t(i1)]);
+        z.Punkte2 = fhrPunkte(f.stand.P[size_t(i2)]);
+        const QString &krz = f.StatistikKrz;
         const bool einer = z.Punkte1 > 0 || z.Punkte2 > 0, beide = z.Punkte1 > 0 && z.Punkte2 > 0;
         bool gehoert = einer;
         if (wb) {
@@ -399,43 +540,41 @@ bool TFHRAlgorithmus::PaarBerechnen(int k1, int k2)
                 gehoert = beide;
         }
         if (gehoert)
-            FachEintragen(fC1, z, krz, gruppe);
+            FachEintragen(fC1, z, krz, f.gruppe);
         else if (einer)
-            FachEintragen(fC2, z, krz, gruppe);
+            FachEintragen(fC2, z, krz, f.gruppe);
     }
-    QString ersteSprache;
-    if (wb)
-        ersteSprache = fConTessil
-                           ->scalar(QStringLiteral("select S.Sprache from SchuelerSprachenfolge S where "
-                                                   "S.Schueler_ID=? and S.ReihenfolgeNr=1"),
-                                    {FS_ID})
-                           .toString();
-    FachgruppenBilden(ersteSprache);
+    if (wb && !FErsteSprache)
+        FErsteSprache = fConTessil
+                            ->scalar(QStringLiteral("select S.Sprache from SchuelerSprachenfolge S where "
+                                                    "S.Schueler_ID=? and S.ReihenfolgeNr=1"),
+                                     {FS_ID})
+                            .toString();
+    FachgruppenBilden(FErsteSprache.value_or(QString()));
     FHR_Belegung = BelegungPruefen();
     FHR_BelegungGes = FHR_BelegungGes || FHR_Belegung;
     if (!FHR_Belegung) {
         Versuche.push_back({k1, k2, -1, false});
         return true;
     }
-    if (!PaarMarkieren())
-        return false;
-    // The FHR object reads the marks just written only from freshly opened queries.
-    for (db::Query *q : {FSchuelerFHR->Datenquelle(),
-                         FSchuelerFHR->fFHRFaecher ? FSchuelerFHR->fFHRFaecher->Datenquelle() : nullptr})
-        if (q && q->isActive())
-            q->close();
-    if (!FSchuelerFHR->ErgebnisBerechnen(FS_ID, FPruefOrdnung)) {
+    PaarMarkieren();
+    std::vector<TFHRFachStand> zeilen;
+    zeilen.reserve(FFaecher.size());
+    for (const TFachZeile &f : std::as_const(FFaecher))
+        zeilen.push_back(f.stand);
+    FErgebnis = FSchuelerFHR->ErgebnisRechnen(FS_ID, FPruefOrdnung, zeilen);
+    if (!FErgebnis) {
         MeldungAnhaengen(
             QStringLiteral("Fehler: Das Ergebnis der Halbjahre %1 und %2 konnte nicht berechnet werden")
                 .arg(s1, s2));
         return false;
     }
-    if (!fConTessil->select(
-            QStringLiteral("select FHRErreicht, GesamtPunktzahl from SchuelerFHR where Schueler_ID=?"), rs,
-            {FS_ID}))
-        return fehler(QStringLiteral("Ergebnis"));
-    const bool erreicht = !rs.rows.isEmpty() && rs.rows[0].value(0).toString() == QLatin1String("+");
-    const int punkte = rs.rows.isEmpty() ? 0 : rs.rows[0].value(1).toInt();
+    for (size_t i = 0; i < zeilen.size(); ++i)
+        FFaecher[i].stand.R = zeilen[i].R;
+    for (const auto &[spalte, wert] : FErgebnis->Spalten())
+        fhrFeld(spalte) = wert;
+    const bool erreicht = FErgebnis->erreicht;
+    const int punkte = FErgebnis->GesamtPunktzahl.toInt();
     Versuche.push_back({k1, k2, punkte, erreicht});
     if (erreicht && punkte > FHR_GesamtPunkte) {
         FHR_Erreicht = true;
@@ -446,12 +585,13 @@ bool TFHRAlgorithmus::PaarBerechnen(int k1, int k2)
     return true;
 }
 
-bool TFHRAlgorithmus::PaarMarkieren()
+void TFHRAlgorithmus::PaarMarkieren()
 {
-    if (!fConTessil->execute(QStringLiteral("update SchuelerFHR set J%1=-J%1, J%2=-J%2 where Schueler_ID=?")
-                                 .arg(F_A_Fld[FAbschnitt_1], F_A_Fld[FAbschnitt_2]),
-                             {FS_ID}))
-        return fehler(QStringLiteral("Relevanz"));
+    // The two half-years become the relevant ones.
+    for (const QString &s : {F_A_Fld[FAbschnitt_1], F_A_Fld[FAbschnitt_2]}) {
+        QVariant &j = fhrFeld(QLatin1Char('J') + s);
+        j = negiert(j);
+    }
     FSchreiben.clear();
     static const QStringList allgemein{QStringLiteral("GY"), QStringLiteral("GE"), QStringLiteral("BK"),
                                        QStringLiteral("SB")};
@@ -463,71 +603,130 @@ bool TFHRAlgorithmus::PaarMarkieren()
         else
             MarkierenWB();
     }
-    return markenAusfuehren();
-}
-
-bool TFHRAlgorithmus::markenAusfuehren()
-{
-    // One statement per half-year for all its marked rows.
-    for (const int n : {1, 2}) {
-        const QString &s = F_A_Fld[n == 1 ? FAbschnitt_1 : FAbschnitt_2];
-        QVariantList ids;
-        for (const auto &[id, halbjahr] : FSchreiben)
-            if (halbjahr == n)
-                ids << id;
-        if (IstFHRSuffix(s) && !zeilenSetzen(QLatin1Char('R') + s, QStringLiteral("+"), ids))
-            return fehler(QStringLiteral("Markierungen"));
-    }
+    const int i1 = standIndex(F_A_Fld[FAbschnitt_1]), i2 = standIndex(F_A_Fld[FAbschnitt_2]);
+    for (const auto &[id, halbjahr] : FSchreiben)
+        if (TFachZeile *f = fachZeile(id))
+            f->stand.R[size_t(halbjahr == 1 ? i1 : i2)] = QStringLiteral("+");
     FSchreiben.clear();
-    return true;
 }
 
-bool TFHRAlgorithmus::zeilenSetzen(const QString &spalte, const QVariant &wert, const QVariantList &ids)
+void TFHRAlgorithmus::KursartAllgSchreiben()
 {
-    // Lists of a fixed length, so that the statements are prepared once for the run.
-    constexpr int kJeAnweisung = 16;
-    for (qsizetype von = 0; von < ids.size(); von += kJeAnweisung) {
-        QVariantList werte{wert};
-        werte << ids.mid(von, kJeAnweisung);
-        const qsizetype anzahl = werte.size() - 1;
-        for (qsizetype i = anzahl; i < kJeAnweisung; ++i)
-            werte << werte.last();
-        QStringList platzhalter(kJeAnweisung, QStringLiteral("?"));
-        if (!fConTessil->execute(QStringLiteral("update SchuelerFHRFaecher set %1=? where ID in (%2)")
-                                     .arg(spalte, platzhalter.join(QLatin1Char(','))),
-                                 werte))
-            return false;
-    }
-    return true;
-}
-
-bool TFHRAlgorithmus::KursartAllgSchreiben()
-{
-    db::ResultSet rs;
-    if (!fConTessil->select(QStringLiteral("SELECT * FROM SchuelerFHR WHERE Schueler_ID=?"), rs, {FS_ID}))
-        return fehler(QStringLiteral("FHR-Daten"));
-    if (rs.rows.isEmpty())
-        return true;
-    QString s;
-    for (int k = 7; k >= 0 && s.isEmpty(); --k) {
-        const QVariant j = fhrWert(rs, 0, QLatin1Char('J') + FHRSuffixe()[k]);
+    // The relevant half-year with the highest position gives the general course kinds.
+    int i = -1;
+    for (int k = 7; k >= 0 && i < 0; --k) {
+        const QVariant &j = fhrFeld(QLatin1Char('J') + FHRSuffixe()[k]);
         if (!j.isNull() && j.toInt() < 0)
-            s = FHRSuffixe()[k];
+            i = standIndex(FHRSuffixe()[k]);
     }
-    if (s.isEmpty())
-        return true;
-    if (!fConTessil->select(
-            QStringLiteral("Select ID, K%1 from SchuelerFHRFaecher where Schueler_ID=?").arg(s), rs, {FS_ID}))
-        return fehler(QStringLiteral("Kursarten"));
-    QVariantList lk, gk;
-    for (const QVariantList &z : rs.rows) {
-        const QString k = z.value(1).toString();
+    if (i < 0)
+        return;
+    for (TFachZeile &f : FFaecher) {
+        const QString &k = f.stand.K[size_t(i)];
         if (!k.isEmpty())
-            (k.left(2) == QLatin1String("LK") ? lk : gk) << z.value(0);
+            f.kursartAllg = k.left(2) == QLatin1String("LK") ? QStringLiteral("LK") : QStringLiteral("GK");
     }
-    if (!zeilenSetzen(QStringLiteral("KursartAllg"), QStringLiteral("LK"), lk) ||
-        !zeilenSetzen(QStringLiteral("KursartAllg"), QStringLiteral("GK"), gk))
-        return fehler(QStringLiteral("Kursarten"));
+}
+
+bool TFHRAlgorithmus::ZeilenSchreiben()
+{
+    if (!FZurueckgesetzt || FFHRZeile.isEmpty())
+        return true;
+    // The FHR row: relevance of the half-years and the results, in one statement.
+    QStringList zuweisungen;
+    QVariantList werte;
+    for (const QString &s : FHRSuffixe()) {
+        zuweisungen << QStringLiteral("J%1=?").arg(s);
+        werte << fhrFeld(QLatin1Char('J') + s);
+    }
+    for (const auto &[spalte, wert] : TFHRErgebnis{}.Spalten()) {
+        zuweisungen << spalte + QStringLiteral("=?");
+        werte << fhrFeld(spalte);
+    }
+    werte << FS_ID;
+    if (!fConTessil->execute(QStringLiteral("update SchuelerFHR set %1 where Schueler_ID=?")
+                                 .arg(zuweisungen.join(QLatin1Char(','))),
+                             werte))
+        return fehler(QStringLiteral("Relevanz"));
+
+    if (!faecherSchreiben())
+        return false;
+    // The average grade of the last pair computed, as its computation left it.
+    if (FErgebnis && !FSchuelerFHR->DurchschnittSpeichern(FS_ID, FSchuelerdaten, FErgebnis->durchschnitt))
+        return fehler(QStringLiteral("Durchschnittsnote"));
+    return true;
+}
+
+bool TFHRAlgorithmus::faecherSchreiben()
+{
+    // Per column the values to set and the rows that get them: every mark column (the marks of
+    // the last pair, "-" elsewhere) and the general course kind (left as it is elsewhere).
+    struct Spalte
+    {
+        QString name;
+        std::vector<std::pair<QString, QVariantList>> werte;
+        QString sonst; // empty: the column keeps its value
+    };
+    std::vector<Spalte> spalten;
+    const auto ids = [this](auto passt) {
+        QVariantList l;
+        for (const TFachZeile &f : std::as_const(FFaecher))
+            if (passt(f))
+                l << f.stand.ID;
+        return l;
+    };
+    for (int n = 1; n <= 8; ++n) {
+        Spalte sp{TSchuelerFHR::RelevanzSpalte(n), {}, QStringLiteral("-")};
+        for (const QString &marke : {QStringLiteral("+"), QStringLiteral("D")})
+            if (QVariantList l = ids([&](const TFachZeile &f) { return f.stand.R[size_t(n - 1)] == marke; });
+                !l.isEmpty())
+                sp.werte.emplace_back(marke, std::move(l));
+        spalten.push_back(std::move(sp));
+    }
+    Spalte art{QStringLiteral("KursartAllg"), {}, {}};
+    for (const QString &a : {QStringLiteral("LK"), QStringLiteral("GK")})
+        if (QVariantList l = ids([&](const TFachZeile &f) { return f.kursartAllg == a; }); !l.isEmpty())
+            art.werte.emplace_back(a, std::move(l));
+    if (!art.werte.empty())
+        spalten.push_back(std::move(art));
+
+    // One statement for the student; the lists have a fixed length (16, or the next power of two
+    // that holds the longest), so that each shape of statement is prepared once per run.
+    qsizetype jeListe = 16;
+    for (const Spalte &sp : spalten)
+        for (const auto &w : sp.werte)
+            while (w.second.size() > jeListe)
+                jeListe *= 2;
+    QStringList zuweisungen;
+    QVariantList werte;
+    const QString liste = QStringList(jeListe, QStringLiteral("?")).join(QLatin1Char(','));
+    for (const Spalte &sp : spalten) {
+        if (sp.werte.empty()) {
+            zuweisungen << sp.name + QStringLiteral("=?");
+            werte << sp.sonst;
+            continue;
+        }
+        QString fall = sp.name + QStringLiteral("=CASE");
+        for (const auto &[wert, l] : sp.werte) {
+            fall += QStringLiteral(" WHEN ID IN (%1) THEN ?").arg(liste);
+            werte << l;
+            for (qsizetype i = l.size(); i < jeListe; ++i)
+                werte << l.last();
+            werte << wert;
+        }
+        if (sp.sonst.isEmpty()) {
+            fall += QStringLiteral(" ELSE %1 END").arg(sp.name);
+        } else {
+            fall += QStringLiteral(" ELSE ? END");
+            werte << sp.sonst;
+        }
+        zuweisungen << fall;
+    }
+    werte << FS_ID;
+    if (!fConTessil->execute(QStringLiteral("update SchuelerFHRFaecher set %1 where Schueler_ID=?")
+                                 .arg(zuweisungen.join(QLatin1Char(','))),
+                             werte))
+        return fehler(QStringLiteral("Markierungen"));
     return true;
 }
 

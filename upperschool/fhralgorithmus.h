@@ -5,25 +5,28 @@
 // coverage, marks the counting half-year courses and lets the FHR student object compute the
 // result; the pair with the highest total is stored at the end.
 //
+// The student's FHR row and subject rows are read once after the rebuild; every pair is reset,
+// marked and computed on them in memory, and only the state the last pair leaves is written.
+//
 // TFHRArbeit is the part without a database: the work tables of one pair and the coverage and
 // marking rules on them. The marks to be written are collected in FSchreiben (row ID and 1 or 2
-// for the pair's first or second half-year); TFHRAlgorithmus writes them in the student's
-// transaction.
+// for the pair's first or second half-year); TFHRAlgorithmus sets them on the student's rows in
+// memory.
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
-class TSchuelerFHR;
-class QProgressBar;
+#include "core/db/connection.h"
+#include "students/schuelerfhr.h"
 
-namespace db {
-class Connection;
-}
+class QProgressBar;
 
 namespace upperschool {
 
@@ -196,17 +199,36 @@ public:
     bool PaareBis4Versuchen();
     bool PaareAb5Versuchen();
     bool PaarBerechnen(int k1, int k2);
-    bool RelevanzZuruecksetzen();
-    bool PaarMarkieren();
-    bool KursartAllgSchreiben();
+    // On the rows in memory.
+    void RelevanzZuruecksetzen();
+    void PaarMarkieren();
+    void KursartAllgSchreiben();
+    // Writes what the pairs left in memory; nothing when no pair was tried.
+    bool ZeilenSchreiben();
 
 private:
+    // A subject row of the student with its catalogue entry.
+    struct TFachZeile
+    {
+        TFHRFachStand stand;
+        qint64 Fach_ID = 0;
+        QString FachKrz, StatistikKrz;
+        int gruppe = 0;
+        bool imKatalog = false;
+        QString kursartAllg; // to be written; empty: left as it is
+    };
+
     bool schuelerBerechnen();
     bool paareVersuchen(int von);
     bool fehler(const QString &was);
-    bool markenAusfuehren();
-    // Sets the column of the subject rows with the given IDs.
-    bool zeilenSetzen(const QString &spalte, const QVariant &wert, const QVariantList &ids);
+    // Closes the FHR object's data sets: the rows were written past them.
+    void schliessen();
+    bool abschlussEintragen();
+    bool faecherLesen();
+    bool faecherSchreiben();
+    bool katalogLesen();
+    QVariant &fhrFeld(const QString &spalte);
+    TFachZeile *fachZeile(qint64 id);
 
     TSchuelerFHR *FSchuelerFHR;
     bool FZeigeMeldungen;
@@ -218,6 +240,25 @@ private:
     qint64 FS_ID = 0;
     QString FSchuelerName;
     QString FGliederungASD;
+    bool FSchulformGelesen = false;
+    bool FAutoAbschluss = false; // the FHR object's setting when the run started
+    TFHRSchuelerdaten FSchuelerdaten;
+    // The subject catalogue, read once per run: Fach_ID -> statistics key and group number.
+    struct TKatalogFach
+    {
+        QString StatistikKrz;
+        int gruppe = 0;
+    };
+    QHash<qint64, TKatalogFach> FKatalog;
+    bool FKatalogGelesen = false;
+
+    // The student's rows in memory; the FHR row by lower-case column name.
+    QHash<QString, QVariant> FFHRZeile;
+    QVariant FLeer;
+    std::vector<TFachZeile> FFaecher;
+    std::optional<QString> FErsteSprache;
+    bool FZurueckgesetzt = false;
+    std::optional<TFHRErgebnis> FErgebnis; // of the last pair computed
 };
 
 } // namespace upperschool

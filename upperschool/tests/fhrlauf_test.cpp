@@ -259,6 +259,109 @@ TEST_P(FHRLaufTest, PairsTriedAndTheEarlierOfEqualTotalsStays)
     }
 }
 
+// Every pair is computed on the rows in memory: what is stored must be what the FHR object itself
+// computes from the stored rows, also when the later pair wins over marks the earlier one set in a
+// shared half-year, and under the regulation whose best basic course counts twice ("D").
+TEST_P(FHRLaufTest, TheStoredPairIsWhatTheFHRObjectComputesFromTheStoredRows)
+{
+    struct Fall
+    {
+        const char *was, *q2, *q2Kunst, *po;
+        int bestesPaar;
+        bool mitD;
+    };
+    const Fall faelle[] = {
+        {"Q1 wins", "4", nullptr, "APO-GOSt(C)10/G9", 1, false},
+        {"Q2 wins after Q1 was marked", "1", "1", "APO-GOSt(C)10/G9", 2, false},
+        {"best basic course counts twice", "4", nullptr, "APO-WbK-00/KL", 1, true},
+    };
+    int n = 0;
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.was);
+        const QString po = QString::fromLatin1(f.po);
+        schuelertest::FHRRegelnLaden(po, laufRegeln());
+        const int sid = schuelerQPhase(QStringLiteral("Gespeichert%1").arg(++n), f.q2, f.q2Kunst);
+        ASSERT_TRUE(conn().execute(
+            QStringLiteral("update SchuelerLernabschnittsdaten set PruefOrdnung=? where Schueler_ID=?"),
+            {po, sid}));
+        // the grade level of the regulation's FHR option: the run enters the qualification
+        ASSERT_TRUE(conn().execute(QStringLiteral("update Schueler set ASDJahrgang='Q2' where ID=?"), {sid}));
+        auto a = lauf();
+        a->setZeigeMeldungen(false);
+        a->AuSFuehren(QString::number(sid));
+        ASSERT_EQ(a->FErrCnt, 0) << a->slMsg.join('\n').toStdString();
+        ASSERT_EQ(a->Versuche.size(), 3u);
+        EXPECT_EQ(a->FHR_1, f.bestesPaar);
+        EXPECT_EQ(a->Versuche[2].punkte, a->FHR_GesamtPunkte);
+        EXPECT_GT(a->Versuche[size_t(f.bestesPaar - 1)].punkte, a->Versuche[size_t(2 - f.bestesPaar)].punkte);
+
+        const auto stand = [&] {
+            QStringList out;
+            for (const char *c : {"FHRErreicht", "GesamtPunktzahl", "SummeGK", "SummeLK", "AnzRelGK",
+                                  "AnzRelLK", "AnzDefGK", "Note", "JSII_2_1", "JSII_2_2", "JSII_3_1"})
+                out << QString::fromLatin1(c) + QLatin1Char('=') + fhrSpalte(sid, QString::fromLatin1(c));
+            db::ResultSet rs;
+            EXPECT_TRUE(
+                conn().select(QStringLiteral("select Fach_ID, RSII_2_1, RSII_2_2, RSII_3_1 from "
+                                             "SchuelerFHRFaecher where Schueler_ID=? order by Fach_ID"),
+                              rs, {sid}));
+            for (const QVariantList &z : rs.rows)
+                out << z.value(0).toString() + QLatin1Char(':') + z.value(1).toString() +
+                           z.value(2).toString() + z.value(3).toString();
+            out << conn()
+                       .scalar(QStringLiteral("select DurchschnittsnoteFHR from Schueler where ID=?"), {sid})
+                       .toString();
+            EXPECT_TRUE(conn().select(
+                QStringLiteral("select DSNote, Abschluss from SchuelerLernabschnittsdaten where "
+                               "Schueler_ID=? and Schuljahresabschnitts_ID=?"),
+                rs, {sid, sja[2]}));
+            for (const QVariantList &z : rs.rows)
+                out << z.value(0).toString() << z.value(1).toString();
+            return out.join(QLatin1Char(' '));
+        };
+        const QString gespeichert = stand();
+        EXPECT_EQ(fhrSpalte(sid, "FHRErreicht"), QStringLiteral("+"));
+        EXPECT_EQ(fhrSpalte(sid, "GesamtPunktzahl").toInt(), a->FHR_GesamtPunkte);
+        EXPECT_FALSE(fhrSpalte(sid, "Note").isEmpty());
+        EXPECT_EQ(conn()
+                      .scalar(QStringLiteral(
+                                  "select Abschluss from SchuelerLernabschnittsdaten where Schueler_ID=? "
+                                  "and Schuljahresabschnitts_ID=?"),
+                              {sid, sja[2]})
+                      .toString(),
+                  QStringLiteral("FHR"));
+        // Only the chosen pair's half-years carry marks.
+        const QString ohne = f.bestesPaar == 1 ? QStringLiteral("RSII_3_1") : QStringLiteral("RSII_2_1");
+        EXPECT_EQ(conn()
+                      .scalar(QStringLiteral(
+                                  "select count(*) from SchuelerFHRFaecher where Schueler_ID=? and %1<>'-'")
+                                  .arg(ohne),
+                              {sid})
+                      .toInt(),
+                  0);
+        const int d =
+            conn()
+                .scalar(QStringLiteral("select count(*) from SchuelerFHRFaecher where Schueler_ID=? and "
+                                       "(RSII_2_1='D' or RSII_2_2='D' or RSII_3_1='D')"),
+                        {sid})
+                .toInt();
+        EXPECT_EQ(d, f.mitD ? 1 : 0);
+
+        fhr->fShowMsg = false;
+        ASSERT_TRUE(fhr->ErgebnisBerechnen(sid, po));
+        fhr->fShowMsg = true;
+        EXPECT_EQ(stand(), gespeichert);
+
+        // Again on the stored subject rows, as the card's command runs it.
+        auto wieder = lauf();
+        wieder->setZeigeMeldungen(false);
+        wieder->setLeistungsDatenHolen(false);
+        wieder->AuSFuehren(QString::number(sid));
+        EXPECT_EQ(wieder->FHR_1, f.bestesPaar);
+        EXPECT_EQ(stand(), gespeichert);
+    }
+}
+
 // The state's rule texts as the program gets them: from the administration server over HTTPS.
 TEST_P(FHRLaufTest, RuleTextsOfTheServerDecide)
 {
@@ -336,6 +439,42 @@ TEST_P(FHRLaufTest, AFailingRuleLeavesTheStudentsRowsAsTheyWere)
     EXPECT_TRUE(a->slMsg.contains(QStringLiteral(
         "Fehler: Das Ergebnis der Halbjahre SII_2_1 und SII_2_2 konnte nicht berechnet werden")))
         << a->slMsg.join('\n').toStdString();
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+// The qualification is entered in the student's transaction: when it cannot be, his result does
+// not stay behind without it.
+TEST_P(FHRLaufTest, AQualificationThatCannotBeEnteredLeavesTheStudentsRowsAsTheyWere)
+{
+    const int sid = schuelerQPhase(QStringLiteral("Abschluss"));
+    ASSERT_TRUE(conn().execute(QStringLiteral("update Schueler set ASDJahrgang='Q2' where ID=?"), {sid}));
+    ASSERT_TRUE(fhr->DatenAktualisieren(sid, kLaufPO, true));
+    const QString vorher = zeilenText(sid);
+    const bool sqlite = GetParam() == dbtest::Backend::SQLite;
+    ASSERT_TRUE(conn().execute(
+        sqlite
+            ? QStringLiteral("CREATE TRIGGER AbschlussGesperrt BEFORE UPDATE OF Abschluss ON "
+                             "SchuelerLernabschnittsdaten WHEN NEW.Abschluss='FHR' BEGIN SELECT "
+                             "RAISE(ABORT, 'gesperrt'); END")
+            : QStringLiteral("CREATE TRIGGER AbschlussGesperrt BEFORE UPDATE ON SchuelerLernabschnittsdaten "
+                             "FOR EACH ROW BEGIN IF NEW.Abschluss='FHR' THEN SIGNAL SQLSTATE '45000' SET "
+                             "MESSAGE_TEXT='gesperrt'; END IF; END")))
+        << conn().lastErrorText().toStdString();
+    auto a = lauf();
+    a->setZeigeMeldungen(false);
+    a->AuSFuehren(QString::number(sid));
+    EXPECT_TRUE(conn().execute(QStringLiteral("DROP TRIGGER AbschlussGesperrt")));
+    EXPECT_EQ(zeilenText(sid), vorher);
+    EXPECT_TRUE(a->slMsg.contains(
+        QStringLiteral("Fehler: Die FHR-Berechnung wurde abgebrochen, nichts wurde gespeichert.")))
+        << a->slMsg.join('\n').toStdString();
+    EXPECT_TRUE(
+        conn()
+            .scalar(QStringLiteral("select Abschluss from SchuelerLernabschnittsdaten where Schueler_ID=? "
+                                   "and Schuljahresabschnitts_ID=?"),
+                    {sid, sja[2]})
+            .toString()
+            .isEmpty());
     EXPECT_FALSE(conn().inTransaction());
 }
 
