@@ -25,6 +25,7 @@
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
+#include "core/util/schoolfunctions.h"
 #include "groups/gruppenlauf.h"
 #include "groups/gruppenoperationen.h"
 #include "groups/ops/mahnungfehlstunden.h"
@@ -682,10 +683,14 @@ void TAktAbschnittFelder::listenFuellen()
                 auswahl(QStringLiteral("select ID, InternKrz from EigeneSchule_Jahrgaenge where "
                                        "Sichtbar=? order by Sortierung, InternKrz"),
                         {QStringLiteral("+")}));
-    listeSetzen(lcbxFachKlasseAkt,
-                auswahl(QStringLiteral("select ID, FKS_AP_SIM from EigeneSchule_Fachklassen "
-                                       "where Sichtbar=? order by Sortierung, FKS_AP_SIM"),
-                        {QStringLiteral("+")}));
+    // the key as the office knows it, from the identifier
+    QList<QPair<QVariant, QString>> fachklassen =
+        auswahl(QStringLiteral("select ID, Kennung from EigeneSchule_Fachklassen where Sichtbar=? order by "
+                               "Sortierung, FKS_AP_SIM"),
+                {QStringLiteral("+")});
+    for (auto &[id, text] : fachklassen)
+        text = FachklassenSchluessel(text);
+    listeSetzen(lcbxFachKlasseAkt, fachklassen);
     for (QComboBox *cb : {lcbxFolgeklasseAktHJSISII, lcbxFolgeklasseAktHJPr})
         listeSetzen(cb, auswahl(QStringLiteral("select ID, Klasse from Klassen order by Klasse")));
     listeSetzen(lcbxKlassenart,
