@@ -3,6 +3,7 @@
 // the class's grade lock, and a grade, a guardian's street and a term field that come back in the
 // next session.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -475,6 +476,36 @@ TEST_F(LehrerRundgang, PopUpFiltSupportMeasureAndAbsenceForTheRowsSubject)
     EXPECT_EQ(rs.rows.first()[1].toInt(), 2);
     EXPECT_EQ(rs.rows.first()[2].toInt(), 3);
     EXPECT_TRUE(rs.rows.first()[3].isNull()) << "an hour 0 is stored as no hour";
+}
+
+// "Fächer kopieren" beside the grade grid takes every subject of the term into the copy template,
+// marked or not, and leaves the marking cleared.
+TEST_F(LehrerRundgang, CopySubjectsTakesEveryRowOfTheTerm)
+{
+    RUNDGANG_AUFBAUEN("Admin", true)
+    const auto [zeile, schueler] = leistung(QStringLiteral("1=1"), {});
+    ASSERT_GT(zeile, 0);
+    ASSERT_TRUE(anmelden());
+    NotenKarte k;
+    ASSERT_TRUE(k.oeffnen(anmeldung->fenster(), schueler));
+    ASSERT_TRUE(k.abschnitt(sja));
+    ASSERT_GE(k.zeile(zeile), 0);
+    db::ResultSet rs;
+    ASSERT_TRUE(c.select(QStringLiteral("select L.Fach_ID from SchuelerLeistungsdaten L where L.Abschnitt_ID="
+                                        "(select Abschnitt_ID from SchuelerLeistungsdaten where ID=?)"),
+                         rs, {zeile}));
+    ASSERT_GT(rs.rows.size(), 1);
+    auto *knopf = k.kartei->findChild<QAbstractButton *>(QStringLiteral("btnFaecherKopieren"));
+    ASSERT_TRUE(knopf);
+    EXPECT_EQ(knopf->text(), QStringLiteral("Fächer kopieren"));
+    ASSERT_TRUE(knopf->isVisibleTo(k.kartei) && knopf->isEnabled());
+    anmeldung->meldungen.clear();
+    knopf->click();
+    EXPECT_EQ(anmeldung->meldungen, QStringList{QStringLiteral("Fächer in Kopiervorlage übernommen")});
+    const QString faecher = AktSchueler->FachKopierInfo.Faecher;
+    for (const QVariantList &z : std::as_const(rs.rows))
+        EXPECT_TRUE(faecher.contains(u'-' + z[0].toString() + u'-')) << faecher.toStdString();
+    EXPECT_TRUE(k.noten->grdAktHj->selectionModel()->selectedRows().isEmpty());
 }
 
 } // namespace
