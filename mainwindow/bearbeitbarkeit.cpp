@@ -189,7 +189,7 @@ TAbschnittErgebnis AbschnittBearbeitbarSetzen(const TAbschnittEingabe &e)
     if (!alleNoten)
         bearbeitbar = bearbeitbar && !r.Gesperrt;
     r.FaecherBearbeitbar = bearbeitbar;
-    bbAktiv(z, {"btnFaecherKopieren", "navLeistungen"}, bearbeitbar || e.Recht23);
+    bbAktiv(z, {"btnFaecherKopieren", "navFachAktHJ"}, bearbeitbar || e.Recht23);
     bbAktiv(z, {"btnZuweisungen", "btnKompetenzenHolen", "btnFachLoeschen", "btnAlleFaecherLoeschen"},
             bearbeitbar);
 
