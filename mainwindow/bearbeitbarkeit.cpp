@@ -167,7 +167,7 @@ TAbschnittErgebnis AbschnittBearbeitbarSetzen(const TAbschnittEingabe &e)
     r.Bearbeitbar = bearbeitbar;
 
     bbAktiv(z,
-            {"gbAllgAngaben1", "gbAllgAngaben2", "btnFehlStd", "btnRuecktritt", "btNruecktrittAktHJSISII",
+            {"gbAllgAngaben1", "gbAllgAngaben2", "btnFehlStd", "btNruecktrittAktHJSISII",
              "btnSprungNachOben", "gbZeugnisAbschlussGS", "gbZeugnisAbschlussSek",
              "Act_ZeugnisAbs_Versetzungs", "Act_ZeugnisAbs_Nachpruefungen"},
             bearbeitbar);

@@ -351,7 +351,6 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     befehl(Act_ZeugnisAbs_Bemerkungen, "actZeugnisBemerkungen", QStringLiteral("Zeugnis-Bemerkungen zeigen"));
     befehl(actSprungNachOben, "btnSprungNachOben", QStringLiteral("Sprung nach oben im laufenden Schuljahr"));
     befehl(mniMahnDatum, "mniMahnDatum", QStringLiteral("Mahndatum eingeben"));
-    befehl(btnRuecktritt, "btnRuecktritt", QStringLiteral("Freiw. Rücktritt"));
     befehl(Act_ZeugnisAbs_Nachpruefungen, "Act_ZeugnisAbs_Nachpruefungen", QStringLiteral("Nachprüfungen"));
     befehl(Act_ZeugnisAbs_Versetzungs_SpielModus, "Act_ZeugnisAbs_Versetzungs_SpielModus",
            QStringLiteral("Versetzungs-/Abschluss-Berechnung (Spielmodus)"));
@@ -361,7 +360,7 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     leiste->setObjectName(QStringLiteral("tbAbschnittBefehle"));
     leiste->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (QAction *a : {Act_Extras_Facher_Sort, Act_ZeugnisAbs_Zertifikate, Act_ZeugnisAbs_Bemerkungen,
-                       actSprungNachOben, mniMahnDatum, btnRuecktritt, Act_ZeugnisAbs_Versetzungs,
+                       actSprungNachOben, mniMahnDatum, Act_ZeugnisAbs_Versetzungs,
                        Act_ZeugnisAbs_Nachpruefungen, Act_ZeugnisAbs_Versetzungs_SpielModus})
         leiste->addAction(a);
     lay->addWidget(leiste);
@@ -369,7 +368,6 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     connect(Act_Extras_Facher_Sort, &QAction::triggered, this, [this] { FaecherSortieren(); });
     connect(actSprungNachOben, &QAction::triggered, this, [this] { SprungNachOben(); });
     connect(mniMahnDatum, &QAction::triggered, this, [this] { MahndatumEingeben(); });
-    connect(btnRuecktritt, &QAction::triggered, this, [this] { FreiwilligerRuecktritt(); });
     connect(Act_ZeugnisAbs_Zertifikate, &QAction::triggered, this, [this] {
         db::Dataset *la = abschnitte();
         if (!la || !abschnittBearbeitbar())
@@ -993,8 +991,6 @@ void TAktAbschnittFelder::SchuelerAbschnittAnpassen()
                              StartDialogRegistriert(QStringLiteral("TFrm_AbschnittNeuIndiv")));
     actSprungNachOben->setVisible(StartDialogRegistriert(QStringLiteral("TFrm_KlassenAuswahl")));
     actSprungNachOben->setEnabled(r.Bearbeitbar);
-    db::Query *abi = DM2 ? DM2->qrySchuelerAbitur : nullptr;
-    btnRuecktritt->setVisible(abi && abi->isActive() && !abi->isEmpty());
     // the window's actions of the same names follow the tab rules; these follow their dialogs
     Act_ZeugnisAbs_Zertifikate->setVisible(
         (e.SF == sfBK || e.SF == sfSB) && StartDialogRegistriert(QStringLiteral("TFrm_ZertifikateZuweisen")));
@@ -1266,21 +1262,6 @@ void TAktAbschnittFelder::SprungNachOben()
         QStringLiteral("Sprung nach oben ausgeführt...Bitte prüfen Sie nun beim Schüler dir Angaben "
                        "über Klasse, Jahrgang usw."),
         ui::mtInformation, ui::mbOK);
-}
-
-bool TAktAbschnittFelder::FreiwilligerRuecktritt()
-{
-    // enabled by the term page's editability; the command asks again
-    db::Query *abi = DM2 ? DM2->qrySchuelerAbitur : nullptr;
-    if (!abi || !abi->isActive() || abi->isEmpty() || !abschnittBearbeitbar())
-        return false;
-    if (ui::MessageDialog(QStringLiteral("Freiwilliger Rücktritt?"), ui::mtConfirmation, ui::mbYesNo) !=
-        ui::mrYes)
-        return false;
-    if (abi->state() == db::DatasetState::Browse && !abi->edit())
-        return false;
-    abi->fieldByName(QStringLiteral("Zugelassen"))->setValue(QStringLiteral("R"));
-    return abi->post();
 }
 
 void TAktAbschnittFelder::kompetenzListeFuellen()

@@ -480,6 +480,11 @@ TEST_P(AbiturSeiteTest, OhneNotenrechtOderUnterSperreSchreibtKeinWeg)
         }
         seite->KurseMarkieren();
         seite->GesamtergebnisBerechnen();
+        EXPECT_FALSE(seite->btnFreiwRuecktritt->isEnabled()) << f.was;
+        EXPECT_FALSE(seite->FreiwilligerRuecktritt()) << f.was;
+        EXPECT_EQ(wert(QStringLiteral("SELECT Zugelassen FROM SchuelerAbitur WHERE ID=1")).toString(),
+                  QStringLiteral("+"))
+            << f.was;
         EXPECT_EQ(stand(), vorher) << f.was;
         EXPECT_TRUE(gefragt.contains(QStringLiteral("Sie dürfen die Leistungsdaten dieses Schülers nicht ändern.")))
             << f.was;
@@ -592,6 +597,23 @@ TEST_P(AbiturSeiteTest, FaecherEinfuegenErstNachKopieUndLegendeWieGespeichert)
     const int vorher = anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerLeistungsdaten"));
     einfuegen->trigger();
     EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerLeistungsdaten")), vorher);
+}
+
+// "Freiw. Rücktritt" in the box of the second block: declined nothing changes; confirmed the
+// admission reads "Rücktritt", stored as "R", and is marked red.
+TEST_P(AbiturSeiteTest, FreiwilligerRuecktrittNachDerFrage)
+{
+    annaZeigen();
+    ASSERT_TRUE(seite->btnFreiwRuecktritt->isVisibleTo(seite));
+    ASSERT_TRUE(seite->btnFreiwRuecktritt->isEnabled());
+    antworten[QStringLiteral("Freiwilliger Rücktritt?")] = schuelertest::Nein;
+    seite->btnFreiwRuecktritt->click();
+    EXPECT_EQ(wert(QStringLiteral("SELECT Zugelassen FROM SchuelerAbitur WHERE ID=1")).toString(), QStringLiteral("+"));
+    antworten[QStringLiteral("Freiwilliger Rücktritt?")] = schuelertest::Ja;
+    seite->btnFreiwRuecktritt->click();
+    EXPECT_EQ(wert(QStringLiteral("SELECT Zugelassen FROM SchuelerAbitur WHERE ID=1")).toString(), QStringLiteral("R"));
+    EXPECT_EQ(seite->cbxAbiZugelassen->currentText(), QStringLiteral("Rücktritt"));
+    EXPECT_TRUE(seite->cbxAbiZugelassen->styleSheet().contains(QStringLiteral("#ff0000")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AbiturSeiteTest,

@@ -431,7 +431,6 @@ TEST(AktAbschnittFelder, WithoutGradeRightsTheTermPageChangesNothing)
         meldungen.clear();
         ASSERT_TRUE(la->first()); // an earlier term's row, which the guard alone would let go
         EXPECT_FALSE(felder->AbschnittLoeschen());
-        EXPECT_FALSE(felder->FreiwilligerRuecktritt());
         EXPECT_FALSE(felder->KlasseGewaehlt(la->fieldByName(QStringLiteral("Klassen_ID"))->asLargeInt()));
         felder->SprungNachOben();
         EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(u'|').toStdString();

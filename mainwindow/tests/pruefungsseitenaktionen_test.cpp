@@ -3,6 +3,7 @@
 // student and opens the dialog registered under its name, and that registration is the program's
 // real one (its modal dialog or window appears).
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QSet>
@@ -164,6 +165,15 @@ TEST(PruefungsseitenAktionen, ShowForTheDemoStudentAndOpenTheirRegisteredDialogs
                     EXPECT_TRUE(krz.contains(QLatin1String(n))) << krz.join(u',').toStdString();
                 for (const QString &k : std::as_const(krz))
                     EXPECT_FALSE(k.endsWith(u'+') || k.endsWith(u'-')) << k.toStdString();
+            }
+            // the voluntary withdrawal sits in the Abitur page's second block and asks first
+            if (QLatin1String(f.aktion) == u"Act_ABI_LD_Holen") {
+                auto *ruecktritt = tab->findChild<QAbstractButton *>(QStringLiteral("btnFreiwRuecktritt"));
+                ASSERT_TRUE(ruecktritt);
+                ASSERT_TRUE(ruecktritt->isVisibleTo(tab) && ruecktritt->isEnabled());
+                anmeldung.meldungen.clear();
+                ruecktritt->click();
+                EXPECT_EQ(anmeldung.meldungen, QStringList{QStringLiteral("Freiwilliger Rücktritt?")});
             }
             QAction *a = tab->findChild<QAction *>(QString::fromLatin1(f.aktion));
             ASSERT_TRUE(a);
