@@ -360,6 +360,12 @@ bool TAbiturSeite::eventFilter(QObject *o, QEvent *e)
             EntfernenTaste();
             return true;
         }
+        // Enter goes on to the next cell as Tab does
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(grdAbitur, &tab);
+            return true;
+        }
         // the oral-exam marks change by double click only
         const db::Field *f = grdAbitur->selectedField();
         if (k->key() == Qt::Key_Space && f && spalteNurLesen(f->fieldName()))

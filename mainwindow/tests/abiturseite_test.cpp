@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -614,6 +616,30 @@ TEST_P(AbiturSeiteTest, FreiwilligerRuecktrittNachDerFrage)
     EXPECT_EQ(wert(QStringLiteral("SELECT Zugelassen FROM SchuelerAbitur WHERE ID=1")).toString(), QStringLiteral("R"));
     EXPECT_EQ(seite->cbxAbiZugelassen->currentText(), QStringLiteral("Rücktritt"));
     EXPECT_TRUE(seite->cbxAbiZugelassen->styleSheet().contains(QStringLiteral("#ff0000")));
+}
+
+// Enter in the Abitur grid goes on to the next cell, as Tab does: past a hidden column and from
+// the row's last shown cell to the next row.
+TEST_P(AbiturSeiteTest, EnterGehtWieTabZurNaechstenZelle)
+{
+    annaZeigen();
+    DataGrid *g = seite->grdAbitur;
+    g->setFocus();
+    zelle(100, "FachKrz");
+    const QModelIndex vorher = g->currentIndex();
+    QTest::keyClick(g, Qt::Key_Return);
+    const QModelIndex nachher = g->currentIndex();
+    EXPECT_EQ(nachher.row(), vorher.row());
+    EXPECT_GT(g->horizontalHeader()->visualIndex(nachher.column()), g->horizontalHeader()->visualIndex(vorher.column()));
+    EXPECT_FALSE(g->isColumnHidden(nachher.column()));
+    // from the last shown column of the first row into the second row
+    int letzte = -1;
+    for (int v = g->horizontalHeader()->count() - 1; v >= 0 && letzte < 0; --v)
+        if (!g->isColumnHidden(g->horizontalHeader()->logicalIndex(v)))
+            letzte = g->horizontalHeader()->logicalIndex(v);
+    g->setCurrentIndex(g->model()->index(0, letzte));
+    QTest::keyClick(g, Qt::Key_Enter);
+    EXPECT_EQ(g->currentIndex().row(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AbiturSeiteTest,
