@@ -167,7 +167,7 @@ TAbschnittErgebnis AbschnittBearbeitbarSetzen(const TAbschnittEingabe &e)
     r.Bearbeitbar = bearbeitbar;
 
     bbAktiv(z,
-            {"gbAllgAngaben1", "gbAllgAngaben2", "btnFehlStd", "btnRuecktritt", "btNruecktrittAktHJSISII",
+            {"gbAllgAngaben1", "gbAllgAngaben2", "btnFehlStd", "btNruecktrittAktHJSISII",
              "btnSprungNachOben", "gbZeugnisAbschlussGS", "gbZeugnisAbschlussSek",
              "Act_ZeugnisAbs_Versetzungs", "Act_ZeugnisAbs_Nachpruefungen"},
             bearbeitbar);
@@ -189,7 +189,7 @@ TAbschnittErgebnis AbschnittBearbeitbarSetzen(const TAbschnittEingabe &e)
     if (!alleNoten)
         bearbeitbar = bearbeitbar && !r.Gesperrt;
     r.FaecherBearbeitbar = bearbeitbar;
-    bbAktiv(z, {"btnFaecherKopieren", "navLeistungen"}, bearbeitbar || e.Recht23);
+    bbAktiv(z, {"btnFaecherKopieren", "navFachAktHJ"}, bearbeitbar || e.Recht23);
     bbAktiv(z, {"btnZuweisungen", "btnKompetenzenHolen", "btnFachLoeschen", "btnAlleFaecherLoeschen"},
             bearbeitbar);
 

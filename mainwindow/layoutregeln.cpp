@@ -843,7 +843,6 @@ const QHash<QString, QString> &lrGebauteNamen()
         {QStringLiteral("btnErzAdrRunter"), QStringLiteral("btnErzRunter")},
         {QStringLiteral("btnTelNrHoch"), QStringLiteral("btnTelHoch")},
         {QStringLiteral("btnTelNrRunter"), QStringLiteral("btnTelRunter")},
-        {QStringLiteral("btnFaecherKopieren"), QStringLiteral("Act_LD_FaecherKopieren")},
         {QStringLiteral("gbBKAbschluss1"), QStringLiteral("gbBKAbschl")},
         {QStringLiteral("gbBKAbschluss2"), QStringLiteral("gbBKD03D04")},
         {QStringLiteral("gbBKThemen"), QStringLiteral("pnlThemaAbschlussarbeit")},

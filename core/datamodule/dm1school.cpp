@@ -150,8 +150,7 @@ void TDM1::bindSchoolHandlers()
             qryEigeneSchule_Fachklassen->setSql(QStringLiteral("SELECT * FROM EigeneSchule_Fachklassen"));
     };
     qryEigeneSchule_Fachklassen->onCalcFields = [](db::Dataset &d) {
-        const QStringList parts = text(d, "Kennung").split(u'-');
-        const QString key = parts.value(1) + u'-' + parts.value(2);
+        const QString key = FachklassenSchluessel(text(d, "Kennung"));
         put(d, "FKS_AP", key);
         put(d, "FKS_Bezeichnung", key + QStringLiteral(": ") + text(d, "Bezeichnung"));
         put(d, "FKS_SGL_Bezeichnung",

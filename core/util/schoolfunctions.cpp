@@ -355,6 +355,12 @@ bool IstAbiturPruefungsordnung(const QString &pruefungsordnung)
     return pruefungsordnungenMitAbitur().contains(pruefungsordnung, Qt::CaseInsensitive);
 }
 
+QString FachklassenSchluessel(const QString &kennung)
+{
+    const QStringList teile = kennung.split(u'-');
+    return teile.value(1) + u'-' + teile.value(2);
+}
+
 TBKGliederung BKGliederungAusText(const QString &gliederung)
 {
     if (gliederung.size() != 3) {

@@ -33,6 +33,8 @@ bool IstAbiturkursart(const QString &kursart);
 void KursartenListenLaden(const QString &folder);
 bool IstAbiturPruefungsordnung(const QString &pruefungsordnung);
 TBKGliederung BKGliederungAusText(const QString &gliederung);
+// The key of a vocational class as shown ("123-45"): the second and third part of its `Kennung`.
+QString FachklassenSchluessel(const QString &kennung);
 double NoteAlsZahl(const QString &note, const QString &gliederung);
 QString DurchschnittAlsText(double durchschnitt);
 bool IstBekannteSchulform(const QString &kuerzel);

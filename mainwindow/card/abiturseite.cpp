@@ -305,6 +305,10 @@ void TAbiturSeite::felderAufbauen()
         zahl(g, f, "Defizite_II", "Defizite");
         zahl(g, f, "LK_Defizite_II", "davon LK");
         zahl(g, f, "Punktsumme_II", "Punktsumme");
+        btnFreiwRuecktritt = new QPushButton(QStringLiteral("Freiw. Rücktritt"), g);
+        btnFreiwRuecktritt->setObjectName(QStringLiteral("btnFreiwRuecktritt"));
+        connect(btnFreiwRuecktritt, &QPushButton::clicked, this, [this] { FreiwilligerRuecktritt(); });
+        f->addRow(QString(), btnFreiwRuecktritt);
     }
     {
         auto [g, f] = block("gbAbiErgebnis", QStringLiteral("Abitur"));
@@ -354,6 +358,12 @@ bool TAbiturSeite::eventFilter(QObject *o, QEvent *e)
         auto *k = static_cast<QKeyEvent *>(e);
         if (k->key() == Qt::Key_Delete) { // an open editor gets its own keys
             EntfernenTaste();
+            return true;
+        }
+        // Enter goes on to the next cell as Tab does
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(grdAbitur, &tab);
             return true;
         }
         // the oral-exam marks change by double click only
@@ -529,6 +539,7 @@ void TAbiturSeite::AbiturAnzeigeAktualisieren()
     for (QWidget *w : {m_bllPunkte, m_bllThema, m_lblBllPunkte, m_lblBllThema})
         w->setVisible(bllDaten);
     gbAbiAuswertung->setVisible(true);
+    btnFreiwRuecktritt->setVisible(a && a->isActive() && !a->isEmpty());
 
     if (TSchuelerAbiFaecher *af = abiFaecher())
         af->ZugriffSetzen(true, zugelassen != QLatin1String("+"));
@@ -1109,6 +1120,26 @@ void TAbiturSeite::InAbiZeugnis(bool zeigen)
 void TAbiturSeite::LegendeZeigen()
 {
     asMeldung(AbiturLegende(), ui::mtInformation);
+}
+
+bool TAbiturSeite::FreiwilligerRuecktritt()
+{
+    db::Dataset *a = abiturZeile();
+    if (!a || !a->isActive() || a->isEmpty() || !schreibenErlaubt())
+        return false;
+    if (ui::MessageDialog(QStringLiteral("Freiwilliger Rücktritt?"), ui::mtConfirmation, ui::mbYesNo) !=
+        ui::mrYes)
+        return false;
+    if (a->state() == db::DatasetState::Browse && !a->edit())
+        return false;
+    a->fieldByName(QStringLiteral("Zugelassen"))->setValue(QStringLiteral("R"));
+    if (!a->post()) {
+        asMeldung(a->lastError(), ui::mtError);
+        a->cancel();
+        return false;
+    }
+    AbiturAnzeigeAktualisieren();
+    return true;
 }
 
 void TAbiturSeite::ProjektkursHinweis()

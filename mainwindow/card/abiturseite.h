@@ -85,11 +85,13 @@ public:
     void LegendeZeigen();
     void FehlstundenAktualisieren();
     void ProjektkursHinweis();
+    // "Freiw. Rücktritt": after the question the admission becomes "R" (withdrawn).
+    bool FreiwilligerRuecktritt();
 
     DataGrid *grdAbitur = nullptr;
     QCheckBox *chbxAbiFehlerIgnorieren = nullptr, *chbxAbiAuto = nullptr;
     QComboBox *cbxAbiZugelassen = nullptr;
-    QPushButton *btnInfoPJK_Thema = nullptr, *btnFehlstundenAktualisieren = nullptr;
+    QPushButton *btnInfoPJK_Thema = nullptr, *btnFehlstundenAktualisieren = nullptr, *btnFreiwRuecktritt = nullptr;
     QWidget *layAbiLinks = nullptr;
     QGroupBox *gbAbiFaecher = nullptr, *gbAbiOptionen = nullptr, *gbAbiPJK = nullptr, *gbAbiBLL = nullptr,
               *gbAbiWeitere = nullptr, *gbAbiFehlstunden = nullptr, *gbAbiAuswertung = nullptr;

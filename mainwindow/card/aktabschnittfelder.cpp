@@ -25,6 +25,7 @@
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
+#include "core/util/schoolfunctions.h"
 #include "groups/gruppenlauf.h"
 #include "groups/gruppenoperationen.h"
 #include "groups/ops/mahnungfehlstunden.h"
@@ -350,7 +351,6 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     befehl(Act_ZeugnisAbs_Bemerkungen, "actZeugnisBemerkungen", QStringLiteral("Zeugnis-Bemerkungen zeigen"));
     befehl(actSprungNachOben, "btnSprungNachOben", QStringLiteral("Sprung nach oben im laufenden Schuljahr"));
     befehl(mniMahnDatum, "mniMahnDatum", QStringLiteral("Mahndatum eingeben"));
-    befehl(btnRuecktritt, "btnRuecktritt", QStringLiteral("Freiw. Rücktritt"));
     befehl(Act_ZeugnisAbs_Nachpruefungen, "Act_ZeugnisAbs_Nachpruefungen", QStringLiteral("Nachprüfungen"));
     befehl(Act_ZeugnisAbs_Versetzungs_SpielModus, "Act_ZeugnisAbs_Versetzungs_SpielModus",
            QStringLiteral("Versetzungs-/Abschluss-Berechnung (Spielmodus)"));
@@ -360,7 +360,7 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     leiste->setObjectName(QStringLiteral("tbAbschnittBefehle"));
     leiste->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (QAction *a : {Act_Extras_Facher_Sort, Act_ZeugnisAbs_Zertifikate, Act_ZeugnisAbs_Bemerkungen,
-                       actSprungNachOben, mniMahnDatum, btnRuecktritt, Act_ZeugnisAbs_Versetzungs,
+                       actSprungNachOben, mniMahnDatum, Act_ZeugnisAbs_Versetzungs,
                        Act_ZeugnisAbs_Nachpruefungen, Act_ZeugnisAbs_Versetzungs_SpielModus})
         leiste->addAction(a);
     lay->addWidget(leiste);
@@ -368,7 +368,6 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     connect(Act_Extras_Facher_Sort, &QAction::triggered, this, [this] { FaecherSortieren(); });
     connect(actSprungNachOben, &QAction::triggered, this, [this] { SprungNachOben(); });
     connect(mniMahnDatum, &QAction::triggered, this, [this] { MahndatumEingeben(); });
-    connect(btnRuecktritt, &QAction::triggered, this, [this] { FreiwilligerRuecktritt(); });
     connect(Act_ZeugnisAbs_Zertifikate, &QAction::triggered, this, [this] {
         db::Dataset *la = abschnitte();
         if (!la || !abschnittBearbeitbar())
@@ -682,10 +681,14 @@ void TAktAbschnittFelder::listenFuellen()
                 auswahl(QStringLiteral("select ID, InternKrz from EigeneSchule_Jahrgaenge where "
                                        "Sichtbar=? order by Sortierung, InternKrz"),
                         {QStringLiteral("+")}));
-    listeSetzen(lcbxFachKlasseAkt,
-                auswahl(QStringLiteral("select ID, FKS_AP_SIM from EigeneSchule_Fachklassen "
-                                       "where Sichtbar=? order by Sortierung, FKS_AP_SIM"),
-                        {QStringLiteral("+")}));
+    // the key as the office knows it, from the identifier
+    QList<QPair<QVariant, QString>> fachklassen =
+        auswahl(QStringLiteral("select ID, Kennung from EigeneSchule_Fachklassen where Sichtbar=? order by "
+                               "Sortierung, FKS_AP_SIM"),
+                {QStringLiteral("+")});
+    for (auto &[id, text] : fachklassen)
+        text = FachklassenSchluessel(text);
+    listeSetzen(lcbxFachKlasseAkt, fachklassen);
     for (QComboBox *cb : {lcbxFolgeklasseAktHJSISII, lcbxFolgeklasseAktHJPr})
         listeSetzen(cb, auswahl(QStringLiteral("select ID, Klasse from Klassen order by Klasse")));
     listeSetzen(lcbxKlassenart,
@@ -988,8 +991,6 @@ void TAktAbschnittFelder::SchuelerAbschnittAnpassen()
                              StartDialogRegistriert(QStringLiteral("TFrm_AbschnittNeuIndiv")));
     actSprungNachOben->setVisible(StartDialogRegistriert(QStringLiteral("TFrm_KlassenAuswahl")));
     actSprungNachOben->setEnabled(r.Bearbeitbar);
-    db::Query *abi = DM2 ? DM2->qrySchuelerAbitur : nullptr;
-    btnRuecktritt->setVisible(abi && abi->isActive() && !abi->isEmpty());
     // the window's actions of the same names follow the tab rules; these follow their dialogs
     Act_ZeugnisAbs_Zertifikate->setVisible(
         (e.SF == sfBK || e.SF == sfSB) && StartDialogRegistriert(QStringLiteral("TFrm_ZertifikateZuweisen")));
@@ -1261,21 +1262,6 @@ void TAktAbschnittFelder::SprungNachOben()
         QStringLiteral("Sprung nach oben ausgeführt...Bitte prüfen Sie nun beim Schüler dir Angaben "
                        "über Klasse, Jahrgang usw."),
         ui::mtInformation, ui::mbOK);
-}
-
-bool TAktAbschnittFelder::FreiwilligerRuecktritt()
-{
-    // enabled by the term page's editability; the command asks again
-    db::Query *abi = DM2 ? DM2->qrySchuelerAbitur : nullptr;
-    if (!abi || !abi->isActive() || abi->isEmpty() || !abschnittBearbeitbar())
-        return false;
-    if (ui::MessageDialog(QStringLiteral("Freiwilliger Rücktritt?"), ui::mtConfirmation, ui::mbYesNo) !=
-        ui::mrYes)
-        return false;
-    if (abi->state() == db::DatasetState::Browse && !abi->edit())
-        return false;
-    abi->fieldByName(QStringLiteral("Zugelassen"))->setValue(QStringLiteral("R"));
-    return abi->post();
 }
 
 void TAktAbschnittFelder::kompetenzListeFuellen()

@@ -65,7 +65,6 @@ public:
     void SprungNachOben();
     // The class chosen for the term: with right 12 the term row takes the class's data.
     bool KlasseGewaehlt(qint64 klassenID);
-    bool FreiwilligerRuecktritt();
     // The re-examination subject chosen in its list: refused and cleared when the subject allows
     // none.
     bool lcbxNachprFachAktHJSISIIClick();
@@ -94,7 +93,7 @@ public:
     QAction *actZurueck = nullptr, *actVor = nullptr, *actEinfuegen = nullptr, *actLoeschen = nullptr,
             *actSpeichern = nullptr, *actAbbrechen = nullptr, *actBearbeiten = nullptr;
     QAction *Act_Extras_Facher_Sort = nullptr, *Act_ZeugnisAbs_Zertifikate = nullptr,
-            *Act_ZeugnisAbs_Bemerkungen = nullptr, *actSprungNachOben = nullptr, *btnRuecktritt = nullptr,
+            *Act_ZeugnisAbs_Bemerkungen = nullptr, *actSprungNachOben = nullptr,
             *mniMahnDatum = nullptr;
     QAction *Act_ZeugnisAbs_Nachpruefungen = nullptr, *Act_ZeugnisAbs_Versetzungs_SpielModus = nullptr,
             *Act_ZeugnisAbs_Versetzungs = nullptr;

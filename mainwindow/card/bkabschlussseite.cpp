@@ -19,6 +19,7 @@
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
+#include "mainwindow/card/pruefungsseiten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
@@ -337,6 +338,8 @@ void TBKAbschlussSeite::BKAbschlussSeiteAnpassen()
     if (db::Dataset *f = bksFaecher())
         if (db::Field *mdl = f->findField(QStringLiteral("MdlPruefung")))
             mdl->setReadOnly(m_layout.MdlPruefungNurLesen);
+    PruefungsNotenSetzen(grdBKAbschl, {"Vornote", "NoteSchriftlich", "NoteMuendlich", "NotePrfGesamt",
+                                       "NoteAbschluss", "NoteAbschlussBA"});
     grdBKAbschl->setReadOnly(!m_rechte.Erlaubt);
     grdBKAbschl->setVisible(m_layout.GitterSichtbar);
     gbBKFaecher->setVisible(m_layout.GitterSichtbar);

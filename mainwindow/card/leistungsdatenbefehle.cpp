@@ -3,6 +3,7 @@
 // registers it), the assignments window and the legend of the grid's column titles.
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QToolButton>
@@ -39,6 +40,24 @@ QString ldText(db::Dataset *d, const char *feld)
     return f && !f->isNull() ? f->asString() : QString();
 }
 
+// A button whose enabling, set by the term's rule, goes on to the command it runs.
+class TKopierKnopf : public QToolButton
+{
+public:
+    TKopierKnopf(QAction *befehl, QWidget *parent) : QToolButton(parent), m_befehl(befehl) {}
+
+protected:
+    void changeEvent(QEvent *e) override
+    {
+        QToolButton::changeEvent(e);
+        if (e->type() == QEvent::EnabledChange)
+            m_befehl->setEnabled(isEnabled());
+    }
+
+private:
+    QAction *m_befehl;
+};
+
 class TLeistungsdatenBefehle : public TKarteiSeitenInhalt
 {
 public:
@@ -61,6 +80,17 @@ public:
         };
         aktion(Act_LD_FaecherKopieren, "Act_LD_FaecherKopieren", QStringLiteral("Markierte Fächer kopieren"),
                [this] { FaecherKopieren(); }, false);
+        // every subject of the term, marked or not; the term's rule enables the button, and the
+        // pop-up's command with it
+        auto *alle = new TKopierKnopf(Act_LD_FaecherKopieren, this);
+        alle->setObjectName(QStringLiteral("btnFaecherKopieren"));
+        alle->setText(QStringLiteral("Fächer kopieren"));
+        connect(alle, &QToolButton::clicked, this, [this] {
+            if (m_gitter)
+                m_gitter->grdAktHj->selectAll();
+            Act_LD_FaecherKopieren->trigger();
+        });
+        lay->addWidget(alle);
         aktion(Act_LD_FaecherEinfuegen, "Act_LD_FaecherEinfuegen", QStringLiteral("Fächer einfügen"),
                [this] { FaecherEinfuegen(); }, true);
         aktion(Act_LD_StdTafelEinf, "Act_LD_StdTafelEinf", QStringLiteral("Stundentafel zuweisen"),

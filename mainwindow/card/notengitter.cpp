@@ -109,14 +109,14 @@ TNotenGitterSeite::TNotenGitterSeite(QWidget *seite) : TKarteiSeitenInhalt(seite
     rbNoten->setChecked(true);
     pn->addWidget(rbNoten);
     pn->addWidget(rbPunkte);
-    navLeistungen = new QToolBar(this);
-    navLeistungen->setObjectName(QStringLiteral("navLeistungen"));
-    navLeistungen->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    navFachAktHJ = new QToolBar(this);
+    navFachAktHJ->setObjectName(QStringLiteral("navFachAktHJ"));
+    navFachAktHJ->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const auto knopf = [this](QAction *&a, const char *name, const QString &text, const QString &tipp) {
-        a = new QAction(text, navLeistungen);
+        a = new QAction(text, navFachAktHJ);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(tipp);
-        navLeistungen->addAction(a);
+        navFachAktHJ->addAction(a);
     };
     knopf(actFachEinfuegen, "Einfuegen", QStringLiteral("+"), QStringLiteral("Fach hinzufügen"));
     knopf(actFachLoeschen, "Loeschen", QStringLiteral("−"), QStringLiteral("Fach löschen"));
@@ -126,7 +126,7 @@ TNotenGitterSeite::TNotenGitterSeite(QWidget *seite) : TKarteiSeitenInhalt(seite
     connect(actFachLoeschen, &QAction::triggered, this, [this] { FachLoeschen(); });
     connect(actFachSpeichern, &QAction::triggered, this, [this] { FachSpeichern(); });
     connect(actFachAbbrechen, &QAction::triggered, this, [this] { FachAbbrechen(); });
-    kopf->addWidget(navLeistungen);
+    kopf->addWidget(navFachAktHJ);
     kopf->addWidget(layPunkteNoten);
     lblNoteneingabeGesperrt = new QLabel(QStringLiteral("Noteneingabe gesperrt"), this);
     lblNoteneingabeGesperrt->setObjectName(QStringLiteral("lblNoteneingabeGesperrt"));
@@ -756,7 +756,7 @@ void TNotenGitterSeite::MarkierteFaecherLoeschenAusfuehren()
 bool TNotenGitterSeite::zeilenAendernErlaubt() const
 {
     TSchuelerLeistung *l = leistung();
-    return navLeistungen->isEnabled() && l && l->DarfAnzahlAEndern() && m_rechte.Struktur && !m_gesperrt;
+    return navFachAktHJ->isEnabled() && l && l->DarfAnzahlAEndern() && m_rechte.Struktur && !m_gesperrt;
 }
 
 void TNotenGitterSeite::navigatorSetzen()
@@ -764,10 +764,10 @@ void TNotenGitterSeite::navigatorSetzen()
     bool aktiv = false;
     if (m_kartei) {
         const TAbschnittErgebnis r = AktAbschnittZustand(*m_kartei);
-        const auto it = r.controls.find(QStringLiteral("navLeistungen"));
+        const auto it = r.controls.find(QStringLiteral("navFachAktHJ"));
         aktiv = it != r.controls.end() && it->second.enabled.value_or(false);
     }
-    navLeistungen->setEnabled(aktiv);
+    navFachAktHJ->setEnabled(aktiv);
     db::Dataset *d = noten();
     const bool bearbeitet = d && d->isActive() && d->state() != db::DatasetState::Browse;
     actFachEinfuegen->setEnabled(zeilenAendernErlaubt());

@@ -78,7 +78,7 @@ public:
     QLabel *lblTLModus = nullptr, *lblNoteneingabeGesperrt = nullptr, *lblFooter = nullptr,
            *pnlAktHjMahnung = nullptr;
     QMenu *pumFaecher = nullptr;
-    QToolBar *navLeistungen = nullptr;
+    QToolBar *navFachAktHJ = nullptr;
     QAction *actFachEinfuegen = nullptr, *actFachLoeschen = nullptr, *actFachSpeichern = nullptr,
             *actFachAbbrechen = nullptr;
     QAction *mniAuswahlAufheben = nullptr, *mniMarkierteLoeschen = nullptr, *mniFachFehlzeit = nullptr,

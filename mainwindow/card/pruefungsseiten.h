@@ -3,8 +3,13 @@
 // What the examination pages of the card ("FHR", "ZP 10") share: the current student's row, the
 // grade-change rule for him and the guard that keeps one engine run at a time.
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
+
+class DataGrid;
 
 namespace mainwindow {
 
@@ -18,6 +23,13 @@ QVariant PruefungsSchuelerFeld(const char *name);
 bool PruefungsNotenAenderbar(const TKarteiUmgebung &umgebung);
 
 // One engine run of an examination page at a time; a second start while one runs is refused.
+// The exam grades the pages offer: no grade, then the whole grades of the server's catalogue (kind
+// "N", without tendency) in the catalogue's order. The catalogue's own filter is left alone, so
+// that the grade grid of the next page keeps its grades.
+QList<QPair<QString, QString>> PruefungsNotenListe();
+// Gives the grade columns of an exam grid that list.
+void PruefungsNotenSetzen(DataGrid *grid, std::initializer_list<const char *> felder);
+
 class TPruefungsLauf
 {
 public:

@@ -111,6 +111,7 @@ void TZP10Seite::ZP10SeiteAnpassen()
     const int tag = gruppen::ZP10PruefungsJahrgang(EigeneSchuleObj ? EigeneSchuleObj->SF() : sfG,
                                                    PruefungsSchuelerFeld("ASDJahrgang").toString());
     grdZP10->setProperty("Tag", tag);
+    PruefungsNotenSetzen(grdZP10, {"Vornote", "NoteSchriftlich", "NoteMuendlich", "NoteAbschluss"});
     Act_ZP10_AbschlussnotenErmitteln->setVisible(tag != 0);
     Act_ZP10_MuendlPruefungenFestlegen->setVisible(tag != 0);
     const bool bearbeitbar = darfAendern(false);

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -480,6 +482,11 @@ TEST_P(AbiturSeiteTest, OhneNotenrechtOderUnterSperreSchreibtKeinWeg)
         }
         seite->KurseMarkieren();
         seite->GesamtergebnisBerechnen();
+        EXPECT_FALSE(seite->btnFreiwRuecktritt->isEnabled()) << f.was;
+        EXPECT_FALSE(seite->FreiwilligerRuecktritt()) << f.was;
+        EXPECT_EQ(wert(QStringLiteral("SELECT Zugelassen FROM SchuelerAbitur WHERE ID=1")).toString(),
+                  QStringLiteral("+"))
+            << f.was;
         EXPECT_EQ(stand(), vorher) << f.was;
         EXPECT_TRUE(gefragt.contains(QStringLiteral("Sie dürfen die Leistungsdaten dieses Schülers nicht ändern.")))
             << f.was;
@@ -592,6 +599,47 @@ TEST_P(AbiturSeiteTest, FaecherEinfuegenErstNachKopieUndLegendeWieGespeichert)
     const int vorher = anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerLeistungsdaten"));
     einfuegen->trigger();
     EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerLeistungsdaten")), vorher);
+}
+
+// "Freiw. Rücktritt" in the box of the second block: declined nothing changes; confirmed the
+// admission reads "Rücktritt", stored as "R", and is marked red.
+TEST_P(AbiturSeiteTest, FreiwilligerRuecktrittNachDerFrage)
+{
+    annaZeigen();
+    ASSERT_TRUE(seite->btnFreiwRuecktritt->isVisibleTo(seite));
+    ASSERT_TRUE(seite->btnFreiwRuecktritt->isEnabled());
+    antworten[QStringLiteral("Freiwilliger Rücktritt?")] = schuelertest::Nein;
+    seite->btnFreiwRuecktritt->click();
+    EXPECT_EQ(wert(QStringLiteral("SELECT Zugelassen FROM SchuelerAbitur WHERE ID=1")).toString(), QStringLiteral("+"));
+    antworten[QStringLiteral("Freiwilliger Rücktritt?")] = schuelertest::Ja;
+    seite->btnFreiwRuecktritt->click();
+    EXPECT_EQ(wert(QStringLiteral("SELECT Zugelassen FROM SchuelerAbitur WHERE ID=1")).toString(), QStringLiteral("R"));
+    EXPECT_EQ(seite->cbxAbiZugelassen->currentText(), QStringLiteral("Rücktritt"));
+    EXPECT_TRUE(seite->cbxAbiZugelassen->styleSheet().contains(QStringLiteral("#ff0000")));
+}
+
+// Enter in the Abitur grid goes on to the next cell, as Tab does: past a hidden column and from
+// the row's last shown cell to the next row.
+TEST_P(AbiturSeiteTest, EnterGehtWieTabZurNaechstenZelle)
+{
+    annaZeigen();
+    DataGrid *g = seite->grdAbitur;
+    g->setFocus();
+    zelle(100, "FachKrz");
+    const QModelIndex vorher = g->currentIndex();
+    QTest::keyClick(g, Qt::Key_Return);
+    const QModelIndex nachher = g->currentIndex();
+    EXPECT_EQ(nachher.row(), vorher.row());
+    EXPECT_GT(g->horizontalHeader()->visualIndex(nachher.column()), g->horizontalHeader()->visualIndex(vorher.column()));
+    EXPECT_FALSE(g->isColumnHidden(nachher.column()));
+    // from the last shown column of the first row into the second row
+    int letzte = -1;
+    for (int v = g->horizontalHeader()->count() - 1; v >= 0 && letzte < 0; --v)
+        if (!g->isColumnHidden(g->horizontalHeader()->logicalIndex(v)))
+            letzte = g->horizontalHeader()->logicalIndex(v);
+    g->setCurrentIndex(g->model()->index(0, letzte));
+    QTest::keyClick(g, Qt::Key_Enter);
+    EXPECT_EQ(g->currentIndex().row(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AbiturSeiteTest,

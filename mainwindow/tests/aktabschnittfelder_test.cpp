@@ -431,7 +431,6 @@ TEST(AktAbschnittFelder, WithoutGradeRightsTheTermPageChangesNothing)
         meldungen.clear();
         ASSERT_TRUE(la->first()); // an earlier term's row, which the guard alone would let go
         EXPECT_FALSE(felder->AbschnittLoeschen());
-        EXPECT_FALSE(felder->FreiwilligerRuecktritt());
         EXPECT_FALSE(felder->KlasseGewaehlt(la->fieldByName(QStringLiteral("Klassen_ID"))->asLargeInt()));
         felder->SprungNachOben();
         EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(u'|').toStdString();
@@ -578,6 +577,19 @@ TEST_P(AktAbschnittFormen, ThePageShowsWhatTheSchoolFormGrants)
     EXPECT_EQ(sichtbar("layAktAllg_BK"), f.berufsbezogen);
     EXPECT_EQ(felder->findChild<QLabel *>(QStringLiteral("lblAbschlussAktHJSISII"))->text(),
               QString::fromUtf8(f.abschlussText));
+    // the vocational classes by their key as the office knows it, "FKS-AP" from the identifier
+    if (f.berufsbezogen) {
+        db::ResultSet fk;
+        ASSERT_TRUE(c.select(QStringLiteral("select ID, Kennung from EigeneSchule_Fachklassen where Sichtbar='+'"),
+                             fk));
+        ASSERT_FALSE(fk.rows.isEmpty());
+        for (const QVariantList &z : std::as_const(fk.rows)) {
+            const QStringList teile = z[1].toString().split(u'-');
+            const int i = felder->lcbxFachKlasseAkt->findData(z[0]);
+            ASSERT_GE(i, 0) << z[1].toString().toStdString();
+            EXPECT_EQ(felder->lcbxFachKlasseAkt->itemText(i), teile.value(1) + u'-' + teile.value(2));
+        }
+    }
 
     // the next class of a primary term is chosen in its own box
     if (f.primar) {

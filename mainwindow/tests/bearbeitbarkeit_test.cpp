@@ -227,7 +227,7 @@ TEST(Bearbeitbarkeit, PageSwitches)
          "navAlleSchulen.Loeschen", std::nullopt},
         {TBearbeitSeite::Sprachenfolge, false, false, false, true, "dsSchuelerSprachenfolge", false,
          "btnReferenzniveauBerechnen", false, "navSprachenfolge.Loeschen", false},
-        {TBearbeitSeite::Leistungen, true, true, false, false, "dsSchuelerLeistungen", true, "navLeistungen",
+        {TBearbeitSeite::Leistungen, true, true, false, false, "dsSchuelerLeistungen", true, "navFachAktHJ",
          std::nullopt, "x.Loeschen", std::nullopt},
     };
     for (const Fall &f : faelle) {

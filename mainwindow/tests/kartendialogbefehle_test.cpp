@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolBar>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include "mainwindow/startprozesse.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "students/schueler.h"
+#include "students/schuelergesamtuebersichtgrid.h"
 #include "ui/basislistebearbeiten.h"
 
 using namespace sessiontest;
@@ -195,9 +197,30 @@ TEST(KartenDialogBefehle, HiddenUntilTheirDialogRegistersThenRunIt)
     StartDialogEntfernen(loeschenName);
     uebersicht->Zeigen();
     EXPECT_FALSE(fachHolen->isVisible());
-    StartDialogRegistrieren(holen, [](const QVariantMap &) { return false; });
+    int geholt = 0;
+    StartDialogRegistrieren(holen, [&geholt](const QVariantMap &) {
+        ++geholt;
+        return false;
+    });
     uebersicht->Zeigen();
     EXPECT_TRUE(fachHolen->isVisible());
+    // a single subject needs a section column and a subject row; the header rows and the subject
+    // column are refused with their reason, and nothing is fetched
+    kartei->Kartei->setCurrentWidget(kartei->Seite(QStringLiteral("tsGesamtUebersicht")));
+    QApplication::processEvents();
+    QAbstractItemView *gitter = kartei->grdGesamtUebersicht;
+    ASSERT_TRUE(gitter && gitter->model());
+    ASSERT_GE(gitter->model()->columnCount(), 2);
+    ASSERT_GE(gitter->model()->rowCount(), 3);
+    for (const auto &[zeile, spalte, meldung] :
+         {std::tuple{0, 1, "Bitte wählen Sie eine Fach-Zeile aus"}, std::tuple{1, 1, "Bitte wählen Sie eine Fach-Zeile aus"},
+          std::tuple{2, 0, "Bitte wählen Sie eine Abschnitts-Spalte aus"}}) {
+        gitter->setCurrentIndex(gitter->model()->index(zeile, spalte));
+        anmeldung.meldungen.clear();
+        fachHolen->trigger();
+        EXPECT_EQ(anmeldung.meldungen, QStringList{QString::fromUtf8(meldung)}) << zeile << "/" << spalte;
+    }
+    EXPECT_EQ(geholt, 0);
     StartDialogEntfernen(holen);
 
     // deleting the concluded subjects hands the current student to the engine after the question

@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
 #include "core/datamodule/dm1.h"
 #include "core/db/connection.h"
+#include "core/db/datasetmodel.h"
 #include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
@@ -118,8 +120,17 @@ std::set<QString> RegelNamen(TSchulForm sf, const QString &krz)
 const std::set<QString> &NochNichtGebaut()
 {
     static const std::set<QString> namen{
-        "grdAbitur.P_FA",
         "lblAbschlussZusatz",
+    };
+    return namen;
+}
+
+// Grid columns that exist once a student's Abitur subjects are read; a school without such a
+// student has nobody to read them for.
+const std::set<QString> &NurMitAbiturDaten()
+{
+    static const std::set<QString> namen{
+        "grdAbitur.P_FA",
     };
     return namen;
 }
@@ -197,12 +208,45 @@ TEST_P(LayoutNamen, EveryNameARuleAddressesIsCarriedByTheSignedInWindow)
                 reiter->setSichtbar(seite, false);
         }
     }
+    // The Abitur grid has the columns of its data, read for an upper-school student only: the
+    // school's first student with Abitur subjects, on the Abitur page, where the school has one.
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    const qint64 abiturient =
+        c.scalar(QStringLiteral("SELECT MIN(S.ID) FROM Schueler S WHERE S.Status=2 AND S.Geloescht='-' AND "
+                                "EXISTS (SELECT 1 FROM SchuelerAbiFaecher F WHERE F.Schueler_ID=S.ID)"))
+            .toLongLong();
+    if (form.sf == sfGY || form.sf == sfGE || form.sf == sfBK)
+        EXPECT_GT(abiturient, 0) << "the demo school has its Abitur cohort";
+    if (abiturient > 0) {
+        ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), abiturient));
+        QApplication::processEvents();
+        QWidget *abitur = kartei->Seite(QStringLiteral("tsAbitur"));
+        ASSERT_TRUE(abitur);
+        auto *tabs = qobject_cast<QTabWidget *>(abitur->parentWidget()->parentWidget());
+        ASSERT_TRUE(tabs);
+        TReiterSeiten *reiter = TReiterSeiten::von(tabs);
+        const bool versteckt = !reiter->sichtbar(abitur);
+        reiter->setSichtbar(abitur, true);
+        tabs->setCurrentWidget(abitur);
+        QApplication::processEvents();
+        // the technical paper's column is the vocational college's alone
+        auto *grid = abitur->findChild<QTableView *>(QStringLiteral("grdAbitur"));
+        auto *daten = grid ? qobject_cast<db::DatasetModel *>(grid->model()) : nullptr;
+        ASSERT_TRUE(daten);
+        const int pfa = daten->columnForField(QStringLiteral("P_FA"));
+        ASSERT_GE(pfa, 0);
+        EXPECT_EQ(grid->isColumnHidden(pfa), form.sf != sfBK);
+        if (versteckt)
+            reiter->setSichtbar(abitur, false);
+    }
     TLayoutZustand alle;
     for (const QString &name : RegelNamen(form.sf, QString::fromLatin1(form.krz)))
         alle[name];
     TLayoutZustand erwartet;
     for (const auto &[name, s] : alle)
-        if (!NochNichtGebaut().count(name) && !KeineSteuerelemente().count(name))
+        if (!NochNichtGebaut().count(name) && !KeineSteuerelemente().count(name) &&
+            (abiturient > 0 || !NurMitAbiturDaten().count(name)))
             erwartet[name];
     const QStringList fehlend = LayoutNamenOhneZiel(&anmeldung.fenster(), erwartet);
     TLayoutZustand ausstehend;
@@ -210,9 +254,8 @@ TEST_P(LayoutNamen, EveryNameARuleAddressesIsCarriedByTheSignedInWindow)
         ausstehend[name];
     const QStringList nochFehlend = LayoutNamenOhneZiel(&anmeldung.fenster(), ausstehend);
     QStringList gebaut;
-    // A grid has the columns of the data it shows: the Abitur grid's P_FA only where its data has it.
     for (const QString &name : NochNichtGebaut())
-        if (!nochFehlend.contains(name) && name != QLatin1String("grdAbitur.P_FA"))
+        if (!nochFehlend.contains(name))
             gebaut << name;
     EXPECT_TRUE(gebaut.isEmpty()) << "built now, to be taken off the list: "
                                   << gebaut.join(QStringLiteral(", ")).toStdString();

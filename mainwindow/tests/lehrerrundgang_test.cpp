@@ -3,10 +3,12 @@
 // the class's grade lock, and a grade, a guardian's street and a term field that come back in the
 // next session.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <memory>
 
@@ -21,6 +23,7 @@
 #include "mainwindow/card/notengitter.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/tests/sessiontestsupport.h"
+#include "selection/detaildialoge.h"
 #include "students/dm2.h"
 #include "students/schueler.h"
 #include "ui/datagrid.h"
@@ -373,6 +376,136 @@ TEST_F(LehrerRundgang, AdminAendertAllesUndFindetEsInDerNaechstenSitzung)
     auto *erz = anmeldung->fenster().findChild<mainwindow::TErzieherSeite *>();
     ASSERT_TRUE(erz);
     EXPECT_EQ(erz->cbxErzStatkueStrasse->currentText(), strasse);
+}
+
+// The grade grid's pop-up as the administrator uses it on a grade row: a subject-bound support
+// measure is filed for the row's term, subject and teacher and opens on the support page; a
+// subject-bound absence is stored with the dialog's hours, and a cancelled dialog stores nothing.
+TEST_F(LehrerRundgang, PopUpFiltSupportMeasureAndAbsenceForTheRowsSubject)
+{
+    RUNDGANG_AUFBAUEN("Admin", true)
+    const auto [zeile, schueler] = leistung(QStringLiteral("L.Fachlehrer_ID is not null"), {});
+    ASSERT_GT(zeile, 0);
+    db::ResultSet rs;
+    ASSERT_TRUE(c.select(QStringLiteral("select L.Abschnitt_ID, L.Fach_ID, L.Fachlehrer_ID, F.Bezeichnung, "
+                                        "F.FachKrz, S.Name, S.Vorname from SchuelerLeistungsdaten L join "
+                                        "EigeneSchule_Faecher F on F.ID=L.Fach_ID join "
+                                        "SchuelerLernabschnittsdaten A on A.ID=L.Abschnitt_ID join Schueler S "
+                                        "on S.ID=A.Schueler_ID where L.ID=?"),
+                         rs, {zeile}));
+    ASSERT_EQ(rs.rows.size(), 1);
+    const QVariantList r = rs.rows.first();
+    const qint64 abschnitt = r[0].toLongLong(), fach = r[1].toLongLong(), lehrkraft = r[2].toLongLong();
+    const QString bezeichnung = r[3].toString(), krz = r[4].toString();
+    const QString name = r[5].toString() + QStringLiteral(", ") + r[6].toString();
+    const auto anzahl = [this](const char *tabelle, qint64 abschnitt) {
+        return wert(QStringLiteral("select count(*) from %1 where Abschnitt_ID=?").arg(QLatin1String(tabelle)),
+                    {abschnitt})
+            .toInt();
+    };
+    const int massnahmen = anzahl("SchuelerFoerderempfehlungen", abschnitt);
+    QStringList vorhanden;
+    ASSERT_TRUE(c.select(QStringLiteral("select GU_ID from SchuelerFoerderempfehlungen"), rs));
+    for (const QVariantList &z : std::as_const(rs.rows))
+        vorhanden << z[0].toString();
+    const int fehlzeiten = anzahl("SchuelerFehlstunden", abschnitt);
+
+    ASSERT_TRUE(anmelden());
+    QStringList dialoge;
+    bool fehlzeitAbbrechen = true;
+    anmeldung->weitere = [&](const ui::ModalRequest &q) -> std::optional<QVariant> {
+        if (!q.dialog)
+            return std::nullopt;
+        dialoge << QString::fromLatin1(q.dialog->metaObject()->className()).section(u':', -1) + u'|' +
+                       q.dialog->windowTitle();
+        if (fehlzeitAbbrechen || dialoge.last().section(u'|', 0, 0) != u"TFrmFachFehlStunden")
+            return int(QDialog::Rejected);
+        auto *dlg = qobject_cast<TFrmFachFehlStunden *>(q.dialog);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->VonEdit()->setText(QStringLiteral("3"));
+        dlg->BisEdit()->clear();
+        dlg->FehlStdEdit()->setText(QStringLiteral("2"));
+        dlg->accept();
+        return int(dlg->Werte().Ok ? QDialog::Accepted : QDialog::Rejected);
+    };
+    NotenKarte k;
+    ASSERT_TRUE(k.oeffnen(anmeldung->fenster(), schueler));
+    ASSERT_TRUE(k.abschnitt(sja));
+    ASSERT_GE(k.zeile(zeile), 0);
+    // the entries show once the pop-up opens over the grid
+    emit k.noten->grdAktHj->customContextMenuRequested(QPoint(5, 5));
+    k.noten->pumFaecher->hide();
+    ASSERT_TRUE(k.noten->mniFoerdermassn->isVisible());
+    ASSERT_TRUE(k.noten->mniFachFehlzeit->isVisible());
+
+    anmeldung->meldungen.clear();
+    k.noten->mniFoerdermassn->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(anmeldung->meldungen,
+              QStringList{QStringLiteral("Jetzt Fördermaßnahme für Fach \"%1\" anlegen?").arg(krz)});
+    EXPECT_EQ(anzahl("SchuelerFoerderempfehlungen", abschnitt), massnahmen + 1);
+    ASSERT_TRUE(c.select(QStringLiteral("select GU_ID, Lehrer_ID, Faecher from SchuelerFoerderempfehlungen "
+                                        "where Abschnitt_ID=?"),
+                         rs, {abschnitt}));
+    rs.rows.removeIf([&](const QVariantList &z) { return vorhanden.contains(z[0].toString()); });
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_EQ(rs.rows.first()[1].toLongLong(), lehrkraft);
+    EXPECT_EQ(rs.rows.first()[2].toString(), bezeichnung);
+    EXPECT_EQ(k.kartei->Kartei->currentWidget(), k.kartei->Seite(QStringLiteral("tSFoerderung")));
+    EXPECT_EQ(DM1->qrySchuelerFoerdermassnahmen->fieldByName(QStringLiteral("GU_ID"))->asString(),
+              rs.rows.first()[0].toString());
+    EXPECT_TRUE(dialoge.contains(QStringLiteral("TFrm_SchuelerFoerdermassnahme|Fördermaßnahme für \"%1\"").arg(name)))
+        << dialoge.join(u',').toStdString();
+
+    // the absence: cancelled, then entered
+    ASSERT_TRUE(k.oeffnen(anmeldung->fenster(), schueler));
+    ASSERT_TRUE(k.abschnitt(sja));
+    ASSERT_GE(k.zeile(zeile), 0);
+    dialoge.clear();
+    k.noten->mniFachFehlzeit->trigger();
+    EXPECT_EQ(dialoge, QStringList{QStringLiteral("TFrmFachFehlStunden|Fachbezogene Fehlstunden für %1").arg(name)});
+    EXPECT_EQ(anzahl("SchuelerFehlstunden", abschnitt), fehlzeiten);
+    fehlzeitAbbrechen = false;
+    k.noten->mniFachFehlzeit->trigger();
+    ASSERT_EQ(anzahl("SchuelerFehlstunden", abschnitt), fehlzeiten + 1);
+    ASSERT_TRUE(c.select(QStringLiteral("select Fach_ID, FehlStd, VonStd, BisStd from SchuelerFehlstunden where "
+                                        "Abschnitt_ID=? order by ID desc"),
+                         rs, {abschnitt}));
+    EXPECT_EQ(rs.rows.first()[0].toLongLong(), fach);
+    EXPECT_EQ(rs.rows.first()[1].toInt(), 2);
+    EXPECT_EQ(rs.rows.first()[2].toInt(), 3);
+    EXPECT_TRUE(rs.rows.first()[3].isNull()) << "an hour 0 is stored as no hour";
+}
+
+// "Fächer kopieren" beside the grade grid takes every subject of the term into the copy template,
+// marked or not, and leaves the marking cleared.
+TEST_F(LehrerRundgang, CopySubjectsTakesEveryRowOfTheTerm)
+{
+    RUNDGANG_AUFBAUEN("Admin", true)
+    const auto [zeile, schueler] = leistung(QStringLiteral("1=1"), {});
+    ASSERT_GT(zeile, 0);
+    ASSERT_TRUE(anmelden());
+    NotenKarte k;
+    ASSERT_TRUE(k.oeffnen(anmeldung->fenster(), schueler));
+    ASSERT_TRUE(k.abschnitt(sja));
+    ASSERT_GE(k.zeile(zeile), 0);
+    db::ResultSet rs;
+    ASSERT_TRUE(c.select(QStringLiteral("select L.Fach_ID from SchuelerLeistungsdaten L where L.Abschnitt_ID="
+                                        "(select Abschnitt_ID from SchuelerLeistungsdaten where ID=?)"),
+                         rs, {zeile}));
+    ASSERT_GT(rs.rows.size(), 1);
+    auto *knopf = k.kartei->findChild<QAbstractButton *>(QStringLiteral("btnFaecherKopieren"));
+    ASSERT_TRUE(knopf);
+    EXPECT_EQ(knopf->text(), QStringLiteral("Fächer kopieren"));
+    ASSERT_TRUE(knopf->isVisibleTo(k.kartei) && knopf->isEnabled());
+    anmeldung->meldungen.clear();
+    knopf->click();
+    EXPECT_EQ(anmeldung->meldungen, QStringList{QStringLiteral("Fächer in Kopiervorlage übernommen")});
+    const QString faecher = AktSchueler->FachKopierInfo.Faecher;
+    for (const QVariantList &z : std::as_const(rs.rows))
+        EXPECT_TRUE(faecher.contains(u'-' + z[0].toString() + u'-')) << faecher.toStdString();
+    EXPECT_TRUE(k.noten->grdAktHj->selectionModel()->selectedRows().isEmpty());
 }
 
 } // namespace

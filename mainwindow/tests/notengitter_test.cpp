@@ -268,7 +268,7 @@ TEST_P(NotenGitterTest, SubjectNavigatorAddsAndDeletesRowsAsTheTermAllows)
     annaZeigen();
     benutzer.Rechte.IstAdmin = true;
     zeile(101);
-    ASSERT_TRUE(seite->navLeistungen->isEnabled());
+    ASSERT_TRUE(seite->navFachAktHJ->isEnabled());
     const auto zaehlen = [this] {
         return QList<int>{
             anzahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where Abschnitt_ID=10")),
@@ -314,7 +314,7 @@ TEST_P(NotenGitterTest, SubjectNavigatorAddsAndDeletesRowsAsTheTermAllows)
     QApplication::processEvents();
     ASSERT_TRUE(DM2->qrySchuelerLeistungen->locate(QStringLiteral("ID"), 102));
     seite->LeistungsDatenAnpassen();
-    EXPECT_FALSE(seite->navLeistungen->isEnabled());
+    EXPECT_FALSE(seite->navFachAktHJ->isEnabled());
     antworten[QStringLiteral("Datensatz löschen?")] = ui::mrYes;
     EXPECT_FALSE(seite->FachLoeschen());
     EXPECT_FALSE(seite->FachEinfuegen());

@@ -3,6 +3,7 @@
 // student and opens the dialog registered under its name, and that registration is the program's
 // real one (its modal dialog or window appears).
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QSet>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/datamodule/dm1.h"
+#include "core/db/datasetmodel.h"
 #include "core/db/query.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/mainwindow.h"
@@ -18,6 +20,7 @@
 #include "mainwindow/startprozesse.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "server/demo/schoolforms.h"
+#include "ui/datagrid.h"
 #include "ui/msgdialog.h"
 
 using namespace sessiontest;
@@ -145,6 +148,33 @@ TEST(PruefungsseitenAktionen, ShowForTheDemoStudentAndOpenTheirRegisteredDialogs
             QWidget *tab = kartei->findChild<QWidget *>(QString::fromLatin1(f.seite));
             ASSERT_TRUE(tab);
             ASSERT_TRUE(seiteZeigen(tab));
+            // the exam grades are whole grades of the catalogue, or none
+            const bool zp10 = QLatin1String(f.seite) == u"tsZP10";
+            if (zp10 || QLatin1String(f.seite) == u"tsBKAbschluss") {
+                auto *grid = tab->findChild<DataGrid *>(zp10 ? QStringLiteral("grdZP10") : QStringLiteral("grdBKAbschl"));
+                ASSERT_TRUE(grid);
+                auto *m = grid->datasetModel();
+                ASSERT_TRUE(m);
+                const DataGrid::ValueList noten = grid->valueList(m->columnForField(QStringLiteral("NoteAbschluss")));
+                ASSERT_FALSE(noten.isEmpty());
+                EXPECT_TRUE(noten.first().first.isEmpty());
+                QStringList krz;
+                for (const auto &[gespeichert, gezeigt] : noten)
+                    krz << gespeichert;
+                for (const char *n : {"1", "2", "3", "4", "5", "6"})
+                    EXPECT_TRUE(krz.contains(QLatin1String(n))) << krz.join(u',').toStdString();
+                for (const QString &k : std::as_const(krz))
+                    EXPECT_FALSE(k.endsWith(u'+') || k.endsWith(u'-')) << k.toStdString();
+            }
+            // the voluntary withdrawal sits in the Abitur page's second block and asks first
+            if (QLatin1String(f.aktion) == u"Act_ABI_LD_Holen") {
+                auto *ruecktritt = tab->findChild<QAbstractButton *>(QStringLiteral("btnFreiwRuecktritt"));
+                ASSERT_TRUE(ruecktritt);
+                ASSERT_TRUE(ruecktritt->isVisibleTo(tab) && ruecktritt->isEnabled());
+                anmeldung.meldungen.clear();
+                ruecktritt->click();
+                EXPECT_EQ(anmeldung.meldungen, QStringList{QStringLiteral("Freiwilliger Rücktritt?")});
+            }
             QAction *a = tab->findChild<QAction *>(QString::fromLatin1(f.aktion));
             ASSERT_TRUE(a);
             if (f.sichtbar == 1) {
