@@ -216,6 +216,11 @@ void Tfrm_Hauptformular::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
+        // What the mode shows closes first, so that its pending edits are saved or refused.
+        if (ModeSwitcher() && !ModeSwitcher()->ModusBeenden()) {
+            event->ignore();
+            return;
+        }
         ui::ShowWaitWindow(QStringLiteral("Einstellungen werden gespeichert..."));
         TessilSettings->Save();
         ui::CloseWaitWindow();

@@ -1,7 +1,8 @@
 // The start and the close of the signed-in main window: the Monday setting reaches the automatic
 // processes, "Fehlende Abschnittsdaten anlegen" is offered only while the school's term is not
 // behind today's, closing with the statistics-error list asks about the errors marked as done,
-// and the open page of the current-term tab comes back at the next start.
+// the open page of the current-term tab comes back at the next start, and the close leaves the
+// current mode first, so that an open catalogue editor saves its row or keeps the window open.
 
 #include <QAction>
 #include <QApplication>
@@ -10,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "core/school/eigeneschule.h"
+#include "core/tableobjects/basisobjekt.h"
 #include "core/util/registry.h"
 #include "core/util/schoolfunctions.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/modeswitcher.h"
 #include "mainwindow/startprozesse.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "signin/settings.h"
@@ -101,6 +104,45 @@ TEST(StartUndSchluss, ClosingAsksAboutDoneStatisticsErrorsAndKeepsTheTermPage)
     wieder.meldungen.clear();
     wieder.fenster().close();
     EXPECT_FALSE(wieder.meldungen.contains(frage));
+}
+
+TEST(StartUndSchluss, ClosingLeavesTheModeFirstAndStaysWhileTheEditorCannotSaveItsRow)
+{
+    int jahr = 0, abschnitt = 0;
+    SchoolYearOfDate(QDate::currentDate(), 2, jahr, abschnitt);
+    DemoSitzung demo;
+    if (!aufbauen(demo, jahr, abschnitt))
+        GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+    const QString neu = QStringLiteral("Neustadt am Probelauf");
+    {
+        DemoAnmeldung anmeldung(demo);
+        ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+        Tfrm_Hauptformular &fenster = anmeldung.fenster();
+        ModeSwitcher()->setMode(MODE_KAT_ORT);
+        QApplication::processEvents();
+        db::Dataset *orte = ObjektFuerModus(MODE_KAT_ORT)->Datenquelle();
+        ASSERT_TRUE(orte && orte->isActive());
+        // A district code longer than its column: the row cannot be saved, the window stays.
+        ASSERT_TRUE(orte->edit());
+        orte->fieldByName(QStringLiteral("Kreis"))->setValue(QStringLiteral("ZUVIELE"));
+        anmeldung.meldungen.clear();
+        EXPECT_FALSE(fenster.close());
+        EXPECT_TRUE(fenster.isVisible());
+        EXPECT_EQ(ModeSwitcher()->Mode(), MODE_KAT_ORT);
+        EXPECT_FALSE(anmeldung.meldungen.isEmpty()) << "the editor says why";
+        ASSERT_TRUE(orte->cancel());
+        // A row it can save is saved before the settings and the connection go.
+        ASSERT_TRUE(orte->edit());
+        orte->fieldByName(QStringLiteral("Bezeichnung"))->setValue(neu);
+        EXPECT_TRUE(fenster.close());
+        EXPECT_EQ(ModeSwitcher()->Mode(), MODE_UNDEFINED);
+    }
+    db::Connection c;
+    QString error;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    db::ResultSet rs;
+    ASSERT_TRUE(c.select(QStringLiteral("SELECT ID FROM K_Ort WHERE Bezeichnung = ?"), rs, {neu}));
+    EXPECT_EQ(rs.rows.size(), 1);
 }
 
 } // namespace
