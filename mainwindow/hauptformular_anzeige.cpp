@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "core/datamodule/dm1.h"
+#include "core/datamodule/schoolsettings.h"
 #include "core/school/eigeneschule.h"
 #include "core/school/markierteschueler.h"
 #include "core/school/sjaverwalter.h"
@@ -257,6 +258,9 @@ void Tfrm_Hauptformular::OnAfterShowSETTINGS()
         LayoutAnpassen();
         m_kartei->KarteiChange();
     }
+    // The check reads the session's copy of the switch, taken at sign-in: a change reaches it here.
+    if (TessilSettings)
+        SchoolSettings().FSchuljahrWarnen = TessilSettings->FSchuljahrWarnen;
     KorrektesSchuljahrPruefen();
 }
 

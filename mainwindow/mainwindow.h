@@ -194,7 +194,7 @@ private:
     QLabel *m_statusUser;
     QLabel *m_statusDb;
     QLabel *m_statusSchule;
-    QLabel *m_schuljahrKontrolle; // warns when the school's year lies behind today's
+    QList<QLabel *> m_schuljahrKontrollen; // warn when the school's year lies behind today's
     bool m_schuljahrWarnung = false;
     bool m_schulpflichtAktionSichtbar = false;
     int m_lernAbschnittsseite = 0;

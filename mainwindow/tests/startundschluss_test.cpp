@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/modeswitcher.h"
+#include "mainwindow/options/optionen.h"
 #include "mainwindow/startprozesse.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "signin/settings.h"
@@ -143,6 +145,46 @@ TEST(StartUndSchluss, ClosingLeavesTheModeFirstAndStaysWhileTheEditorCannotSaveI
     db::ResultSet rs;
     ASSERT_TRUE(c.select(QStringLiteral("SELECT ID FROM K_Ort WHERE Bezeichnung = ?"), rs, {neu}));
     EXPECT_EQ(rs.rows.size(), 1);
+}
+
+TEST(StartUndSchluss, BothSchoolYearWarningsFollowTheSettingsPage)
+{
+    int jahr = 0, abschnitt = 0;
+    SchoolYearOfDate(QDate::currentDate(), 2, jahr, abschnitt);
+    DemoSitzung demo;
+    if (!aufbauen(demo, jahr - 1, abschnitt))
+        GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+    // The options form as the program registers it (the mode switcher's tests put a stand-in).
+    const TModusFormularFabrik vorher = ModusFormularFabrik(QStringLiteral("Tfrm_TessilOptionen"));
+    ModusFormularRegistrieren(QStringLiteral("Tfrm_TessilOptionen"), optionen::OptionenModusFormularErzeugen);
+    struct Zurueck
+    {
+        TModusFormularFabrik fabrik;
+        ~Zurueck() { ModusFormularRegistrieren(QStringLiteral("Tfrm_TessilOptionen"), fabrik); }
+    } zurueck{vorher};
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    QList<QLabel *> bilder;
+    for (const char *name : {"imgSchuljahrKontrolle", "imgSchuljahrKontrolleS2"}) {
+        bilder << fenster.findChild<QLabel *>(QLatin1String(name));
+        ASSERT_NE(bilder.last(), nullptr) << name;
+        EXPECT_TRUE(bilder.last()->isVisibleTo(&fenster)) << name << ": the school's year lies behind";
+    }
+    // Leaving the settings page checks again with what it took over.
+    for (const bool warnen : {false, true}) {
+        fenster.Aktionen()->Ausfuehren(fenster.Aktionen()->Aktion(QStringLiteral("Act_Extras_SETTINGS")));
+        QApplication::processEvents();
+        ASSERT_EQ(ModeSwitcher()->Mode(), MODE_SETTINGS);
+        TModusFormular *seite = ModeSwitcher()->Formular(QStringLiteral("Tfrm_TessilOptionen"));
+        auto *optionen = seite ? qobject_cast<optionen::Tfrm_TessilOptionen *>(seite->Formular()) : nullptr;
+        ASSERT_NE(optionen, nullptr);
+        optionen->chbxSchuljahrWarnen->setChecked(warnen);
+        ModeSwitcher()->setMode(MODE_Schueler);
+        QApplication::processEvents();
+        for (QLabel *bild : bilder)
+            EXPECT_EQ(bild->isVisibleTo(&fenster), warnen) << bild->objectName().toStdString();
+    }
 }
 
 } // namespace
