@@ -31,6 +31,7 @@
 #include "masterdata/jahrgangtester.h"
 #include "masterdata/schulklasse.h"
 #include "signin/mtnuser.h"
+#include "signin/printbuttons.h"
 #include "signin/settings.h"
 #include "students/schueler.h"
 #include "students/schuelerobjekte.h"
@@ -262,6 +263,9 @@ void Tfrm_Hauptformular::OnAfterShowSETTINGS()
     if (TessilSettings)
         SchoolSettings().FSchuljahrWarnen = TessilSettings->FSchuljahrWarnen;
     KorrektesSchuljahrPruefen();
+    // Quick access switched on, or its buttons changed: the floating window shows them now.
+    PrintButtonsBeiAnmeldung(this);
+    PrintButtonsAktualisieren();
 }
 
 void Tfrm_Hauptformular::AutomatischeProzesseAusfuehren(bool beimStart)

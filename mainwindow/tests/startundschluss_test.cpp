@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -16,11 +17,13 @@
 #include "core/util/registry.h"
 #include "core/util/schoolfunctions.h"
 #include "mainwindow/aktionstabelle.h"
+#include "mainwindow/hauptformular_katalog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/modeswitcher.h"
 #include "mainwindow/options/optionen.h"
 #include "mainwindow/startprozesse.h"
 #include "mainwindow/tests/sessiontestsupport.h"
+#include "signin/printbuttons.h"
 #include "signin/settings.h"
 #include "students/schueler.h"
 
@@ -147,7 +150,7 @@ TEST(StartUndSchluss, ClosingLeavesTheModeFirstAndStaysWhileTheEditorCannotSaveI
     EXPECT_EQ(rs.rows.size(), 1);
 }
 
-TEST(StartUndSchluss, BothSchoolYearWarningsFollowTheSettingsPage)
+TEST(StartUndSchluss, LeavingTheSettingsPageChecksTheSchoolYearAgainAndShowsTheQuickAccess)
 {
     int jahr = 0, abschnitt = 0;
     SchoolYearOfDate(QDate::currentDate(), 2, jahr, abschnitt);
@@ -162,8 +165,23 @@ TEST(StartUndSchluss, BothSchoolYearWarningsFollowTheSettingsPage)
         TModusFormularFabrik fabrik;
         ~Zurueck() { ModusFormularRegistrieren(QStringLiteral("Tfrm_TessilOptionen"), fabrik); }
     } zurueck{vorher};
+    // The report module's printer, so that the quick-access window can exist.
+    mainwindow::SchnellzugriffRegistrieren([](const QString &) {});
+    struct Aufraeumen
+    {
+        ~Aufraeumen()
+        {
+            PrintButtonsFreigeben();
+            mainwindow::SchnellzugriffRegistrieren({});
+        }
+    } aufraeumen;
     DemoAnmeldung anmeldung(demo);
     ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    // The demo school allows quick access: the user closes its window, then renames a button.
+    ASSERT_TRUE(TessilSettings->FReportQuickAccess.Allow);
+    ASSERT_NE(PrintButtons(), nullptr);
+    PrintButtons()->hide();
+    const QString neu = QStringLiteral("Klassenliste (neu)");
     Tfrm_Hauptformular &fenster = anmeldung.fenster();
     QList<QLabel *> bilder;
     for (const char *name : {"imgSchuljahrKontrolle", "imgSchuljahrKontrolleS2"}) {
@@ -180,11 +198,19 @@ TEST(StartUndSchluss, BothSchoolYearWarningsFollowTheSettingsPage)
         auto *optionen = seite ? qobject_cast<optionen::Tfrm_TessilOptionen *>(seite->Formular()) : nullptr;
         ASSERT_NE(optionen, nullptr);
         optionen->chbxSchuljahrWarnen->setChecked(warnen);
+        if (warnen)
+            optionen->edtQACaption[0]->setText(neu);
         ModeSwitcher()->setMode(MODE_Schueler);
         QApplication::processEvents();
         for (QLabel *bild : bilder)
             EXPECT_EQ(bild->isVisibleTo(&fenster), warnen) << bild->objectName().toStdString();
     }
+    ASSERT_NE(PrintButtons(), nullptr);
+    EXPECT_TRUE(PrintButtons()->isVisible());
+    QStringList knoepfe;
+    for (const QPushButton *k : PrintButtons()->findChildren<QPushButton *>())
+        knoepfe << k->text();
+    EXPECT_TRUE(knoepfe.contains(neu)) << knoepfe.join(u'|').toStdString();
 }
 
 } // namespace
