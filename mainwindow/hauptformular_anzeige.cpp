@@ -241,6 +241,7 @@ bool Tfrm_Hauptformular::FensterEinrichten()
         pgLD && m_lernAbschnittsseite >= 0 && m_lernAbschnittsseite < pgLD->count())
         pgLD->setCurrentIndex(m_lernAbschnittsseite);
     SchuelerNameZeigen();
+    KursReichweiteWeitergeben();
     m_eingerichtet = true;
     mainwindow::WiedervorlageBeiStartZeigen(TessilSettings &&
                                             TessilSettings->FWiedervorlageOptionen.BeiProgrammstart);
@@ -298,10 +299,15 @@ void Tfrm_Hauptformular::AutomatischeProzesseAusfuehren(bool beimStart)
 
 bool Tfrm_Hauptformular::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || !m_sitzungAktiv)
+    const bool gedrueckt = event->type() == QEvent::KeyPress;
+    if ((!gedrueckt && event->type() != QEvent::KeyRelease) || !m_sitzungAktiv)
         return QMainWindow::eventFilter(watched, event);
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w || w->window() != this)
         return QMainWindow::eventFilter(watched, event);
+    if (!gedrueckt) {
+        FormKeyUp();
+        return QMainWindow::eventFilter(watched, event);
+    }
     return FormKeyDown(static_cast<QKeyEvent *>(event));
 }
