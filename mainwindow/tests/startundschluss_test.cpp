@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,57 @@ TEST(StartUndSchluss, ClosingAsksAboutDoneStatisticsErrorsAndKeepsTheTermPage)
     wieder.meldungen.clear();
     wieder.fenster().close();
     EXPECT_FALSE(wieder.meldungen.contains(frage));
+}
+
+// A form of a mode that leaving frees: busy or refusing, as the case says; counts its closes.
+class TSchliessFormular : public TModusFormular
+{
+public:
+    explicit TSchliessFormular(const TModusKontext &) {}
+    QWidget *Formular() override { return &m_w; }
+    bool Beschaeftigt() const override { return beschaeftigt; }
+    bool Schliessen(QString *) override
+    {
+        ++geschlossen;
+        return !verweigert;
+    }
+    static inline bool beschaeftigt = false, verweigert = false;
+    static inline int geschlossen = 0;
+
+private:
+    QWidget m_w;
+};
+
+TEST(StartUndSchluss, LeavingTheModeForTheCloseAsksItsFormOnce)
+{
+    const QString art = QStringLiteral("TFrm_Pellago_Export");
+    const TModusFormularFabrik echt = ModusFormularFabrik(art);
+    ModusFormularRegistrieren(art, [](const TModusKontext &k) {
+        return std::unique_ptr<TModusFormular>(std::make_unique<TSchliessFormular>(k));
+    });
+    const struct
+    {
+        bool beschaeftigt, verweigert, beendet;
+        int geschlossen;
+    } faelle[] = {
+        {true, false, false, 0}, // an export running: not asked, the mode stays
+        {false, true, false, 1}, // a row it cannot save
+        {false, false, true, 1}, // closed once, not again when leaving frees it
+    };
+    for (const auto &f : faelle) {
+        TModeSwitcher s;
+        s.setMode(MODE_EXPORT_PELLAGO_KELV);
+        ASSERT_NE(s.Formular(art), nullptr);
+        TSchliessFormular::beschaeftigt = f.beschaeftigt;
+        TSchliessFormular::verweigert = f.verweigert;
+        TSchliessFormular::geschlossen = 0;
+        EXPECT_EQ(s.ModusBeenden(), f.beendet);
+        EXPECT_EQ(s.Mode(), f.beendet ? MODE_UNDEFINED : MODE_EXPORT_PELLAGO_KELV);
+        EXPECT_EQ(TSchliessFormular::geschlossen, f.geschlossen) << f.beschaeftigt << f.verweigert;
+        EXPECT_EQ(s.Formular(art) == nullptr, f.beendet);
+        TSchliessFormular::beschaeftigt = TSchliessFormular::verweigert = false;
+    }
+    ModusFormularRegistrieren(art, echt);
 }
 
 TEST(StartUndSchluss, ClosingLeavesTheModeFirstAndStaysWhileTheEditorCannotSaveItsRow)
