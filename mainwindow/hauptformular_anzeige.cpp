@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "core/datamodule/dm1.h"
+#include "core/datamodule/schoolsettings.h"
 #include "core/school/eigeneschule.h"
 #include "core/school/markierteschueler.h"
 #include "core/school/sjaverwalter.h"
@@ -30,6 +31,7 @@
 #include "masterdata/jahrgangtester.h"
 #include "masterdata/schulklasse.h"
 #include "signin/mtnuser.h"
+#include "signin/printbuttons.h"
 #include "signin/settings.h"
 #include "students/schueler.h"
 #include "students/schuelerobjekte.h"
@@ -239,6 +241,7 @@ bool Tfrm_Hauptformular::FensterEinrichten()
         pgLD && m_lernAbschnittsseite >= 0 && m_lernAbschnittsseite < pgLD->count())
         pgLD->setCurrentIndex(m_lernAbschnittsseite);
     SchuelerNameZeigen();
+    KursReichweiteWeitergeben();
     m_eingerichtet = true;
     mainwindow::WiedervorlageBeiStartZeigen(TessilSettings &&
                                             TessilSettings->FWiedervorlageOptionen.BeiProgrammstart);
@@ -257,7 +260,13 @@ void Tfrm_Hauptformular::OnAfterShowSETTINGS()
         LayoutAnpassen();
         m_kartei->KarteiChange();
     }
+    // The check reads the session's copy of the switch, taken at sign-in: a change reaches it here.
+    if (TessilSettings)
+        SchoolSettings().FSchuljahrWarnen = TessilSettings->FSchuljahrWarnen;
     KorrektesSchuljahrPruefen();
+    // Quick access switched on, or its buttons changed: the floating window shows them now.
+    PrintButtonsBeiAnmeldung(this);
+    PrintButtonsAktualisieren();
 }
 
 void Tfrm_Hauptformular::AutomatischeProzesseAusfuehren(bool beimStart)
@@ -290,10 +299,15 @@ void Tfrm_Hauptformular::AutomatischeProzesseAusfuehren(bool beimStart)
 
 bool Tfrm_Hauptformular::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || !m_sitzungAktiv)
+    const bool gedrueckt = event->type() == QEvent::KeyPress;
+    if ((!gedrueckt && event->type() != QEvent::KeyRelease) || !m_sitzungAktiv)
         return QMainWindow::eventFilter(watched, event);
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w || w->window() != this)
         return QMainWindow::eventFilter(watched, event);
+    if (!gedrueckt) {
+        FormKeyUp();
+        return QMainWindow::eventFilter(watched, event);
+    }
     return FormKeyDown(static_cast<QKeyEvent *>(event));
 }

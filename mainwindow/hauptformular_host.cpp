@@ -19,6 +19,7 @@
 #include "core/school/eigeneschule.h"
 #include "core/school/schoolhooks.h"
 #include "mainwindow/backstagemenues.h"
+#include "mainwindow/card/notengitter.h"
 #include "mainwindow/dialoge/zeugnisbemfenster.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/kategoriefilter.h"
@@ -256,6 +257,21 @@ void Tfrm_Hauptformular::LayoutAnpassen()
         m_backstage->KatalogMenueFuellen();
 }
 
+void Tfrm_Hauptformular::FormKeyUp()
+{
+    const int reichweite = (!m_liste || !m_liste->KategorieFilter()) ? 0 : 2;
+    if (reichweite == m_kurseJGUebergreifend)
+        return;
+    m_kurseJGUebergreifend = reichweite;
+    KursReichweiteWeitergeben();
+}
+
+void Tfrm_Hauptformular::KursReichweiteWeitergeben()
+{
+    for (mainwindow::TNotenGitterSeite *gitter : findChildren<mainwindow::TNotenGitterSeite *>())
+        gitter->KurseJGUebergreifend = m_kurseJGUebergreifend;
+}
+
 bool Tfrm_Hauptformular::FormKeyDown(QKeyEvent *event)
 {
     using mainwindow::TTastenAktion;
@@ -271,8 +287,10 @@ bool Tfrm_Hauptformular::FormKeyDown(QKeyEvent *event)
     zustand.kurseJGUebergreifend = m_kurseJGUebergreifend;
     mainwindow::TTastenErgebnis e = mainwindow::FormKeyDown(event->key(), event->modifiers(), zustand);
     // The grid's own keys (rows, insert) are the list's.
-    if (e.kurseJGUebergreifend)
+    if (e.kurseJGUebergreifend && *e.kurseJGUebergreifend != m_kurseJGUebergreifend) {
         m_kurseJGUebergreifend = *e.kurseJGUebergreifend;
+        KursReichweiteWeitergeben();
+    }
     switch (e.aktion) {
     case TTastenAktion::None:
     case TTastenAktion::HideFilterTree:

@@ -110,12 +110,16 @@ Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
     for (QLabel *l : {m_statusInfo, m_statusSortierung, m_statusBedingung})
         statusBar()->addWidget(l);
     statusBar()->addWidget(m_statusSchule, 1);
-    m_schuljahrKontrolle = new QLabel(this);
-    m_schuljahrKontrolle->setObjectName(QStringLiteral("imgSchuljahrKontrolle"));
-    m_schuljahrKontrolle->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
-    m_schuljahrKontrolle->setToolTip(QStringLiteral("Schuljahr korrekt?"));
-    statusBar()->addPermanentWidget(m_schuljahrKontrolle);
-    m_schuljahrKontrolle->hide();
+    // The two school-year warnings sit side by side; both follow one check.
+    for (const QString &name : {QStringLiteral("imgSchuljahrKontrolle"), QStringLiteral("imgSchuljahrKontrolleS2")}) {
+        auto *bild = new QLabel(this);
+        bild->setObjectName(name);
+        bild->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+        bild->setToolTip(QStringLiteral("Schuljahr korrekt?"));
+        statusBar()->addPermanentWidget(bild);
+        bild->hide();
+        m_schuljahrKontrollen << bild;
+    }
     statusBar()->addPermanentWidget(m_statusUser);
     statusBar()->addPermanentWidget(m_statusDb);
 
@@ -198,7 +202,9 @@ void Tfrm_Hauptformular::KorrektesSchuljahrPruefen(const QDate &heute)
     m_schuljahrWarnung = mainwindow::SchuljahrWarnungZeigen(
         mainwindow::SchuljahrWarnenEingestellt(), EigeneSchuleObj->AktSchuljahr(),
         EigeneSchuleObj->AktAbschnitt(), EigeneSchuleObj->AnzahlAbschnitte(), heute);
-    m_schuljahrKontrolle->setVisible(m_schuljahrWarnung);
+    // A switched-off warning hides both images, not only the first.
+    for (QLabel *bild : std::as_const(m_schuljahrKontrollen))
+        bild->setVisible(m_schuljahrWarnung);
 }
 
 void Tfrm_Hauptformular::closeEvent(QCloseEvent *event)
@@ -213,6 +219,11 @@ void Tfrm_Hauptformular::closeEvent(QCloseEvent *event)
         }
         // An open settings page takes its controls over first; a wrong number keeps the window open.
         if (!optionen::OptionenUebernehmen()) {
+            event->ignore();
+            return;
+        }
+        // What the mode shows closes first, so that its pending edits are saved or refused.
+        if (ModeSwitcher() && !ModeSwitcher()->ModusBeenden()) {
             event->ignore();
             return;
         }

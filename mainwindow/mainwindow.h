@@ -175,6 +175,10 @@ private:
     bool MarkierteSpeichernFragen();
     // True when the key was the window's.
     bool FormKeyDown(QKeyEvent *event);
+    // A key let go: the course lists' reach falls back (0 with the quick filter, else 2).
+    void FormKeyUp();
+    // Hands the reach to the grade grid's course column.
+    void KursReichweiteWeitergeben();
     TEditorKontext EditorKontext();
 
     bool m_sitzungAktiv = false;
@@ -194,12 +198,12 @@ private:
     QLabel *m_statusUser;
     QLabel *m_statusDb;
     QLabel *m_statusSchule;
-    QLabel *m_schuljahrKontrolle; // warns when the school's year lies behind today's
+    QList<QLabel *> m_schuljahrKontrollen; // warn when the school's year lies behind today's
     bool m_schuljahrWarnung = false;
     bool m_schulpflichtAktionSichtbar = false;
     int m_lernAbschnittsseite = 0;
     // The course lists across grade levels (0 to the row's level, 2 not limited).
-    int m_kurseJGUebergreifend = 2;
+    int m_kurseJGUebergreifend = 0; // course lists' reach by the key held (2 all, 1 "-1", 0 the row's)
     bool m_eingerichtet = false;
     QStringList m_ausgefuehrteSchritte;
 

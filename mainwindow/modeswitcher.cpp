@@ -1,5 +1,8 @@
 #include "mainwindow/modeswitcher.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QAction>
 #include <QHash>
 #include <QLabel>
@@ -306,6 +309,32 @@ void TModeSwitcher::setMode(TMainFormMode value)
     }
 }
 
+bool TModeSwitcher::ModusBeenden()
+{
+    if (FFormMode == MODE_CREATING || FFormMode == MODE_UNDEFINED)
+        return true;
+    TModusFormular *form = nullptr;
+    if (const char *art = ModusZeile(FFormMode).formArt) {
+        form = Formular(QString::fromLatin1(art));
+        // Only a form that leaving frees is asked now; the others stay until the program's end.
+        const auto wirdFrei = [art](const char *name) { return qstrcmp(name, art) == 0; };
+        if (form && !std::any_of(std::begin(kModeSwitcherFreigabe), std::end(kModeSwitcherFreigabe), wirdFrei))
+            form = nullptr;
+    }
+    if (form) {
+        if (form->Beschaeftigt())
+            return false;
+        // The form says itself what it could not save.
+        QString grund;
+        if (!form->Schliessen(&grund))
+            return false;
+    }
+    m_schonGeschlossen = form;
+    setMode(MODE_UNDEFINED);
+    m_schonGeschlossen = nullptr;
+    return FFormMode == MODE_UNDEFINED;
+}
+
 void TModeSwitcher::breiteWiederherstellen(TMainFormMode mode)
 {
     const TModusZeile &z = ModusZeile(mode);
@@ -399,7 +428,8 @@ void TModeSwitcher::formularFreigeben(const QString &formArt)
             abdocken(*seite);
     // A form that cannot close is freed all the same (the teacher form's failure is ignored).
     QString grund;
-    form->Schliessen(&grund);
+    if (form.get() != m_schonGeschlossen)
+        form->Schliessen(&grund);
 }
 
 void TModeSwitcher::SeitenContainerVorbereiten()

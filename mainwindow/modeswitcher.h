@@ -263,6 +263,9 @@ public:
 
     TMainFormMode Mode() const { return FFormMode; }
     void setMode(TMainFormMode value);
+    // The window's close: leaves the current mode for MODE_UNDEFINED, its form closed first.
+    // False when that form is busy or refuses to close (a row it cannot save): mode and form stay.
+    bool ModusBeenden();
     TMainFormMode PrevMode() const { return FPrevMode; }
     TMainFormMode LeftSideMode() const { return FLeftSideMode; }
     // True when the mode docked a control of its own on the left.
@@ -324,6 +327,7 @@ private:
     Andockung m_links;
     Andockung m_rechts;
     std::map<QString, std::unique_ptr<TModusFormular>> m_formulare; // one slot per form kind
+    TModusFormular *m_schonGeschlossen = nullptr;                    // closed by ModusBeenden
 };
 
 // The one switcher of the program run, made and freed as the start module "Unit_ModeSwitcher"

@@ -1,21 +1,30 @@
 // The start and the close of the signed-in main window: the Monday setting reaches the automatic
 // processes, "Fehlende Abschnittsdaten anlegen" is offered only while the school's term is not
 // behind today's, closing with the statistics-error list asks about the errors marked as done,
-// and the open page of the current-term tab comes back at the next start.
+// the open page of the current-term tab comes back at the next start, and the close leaves the
+// current mode first, so that an open catalogue editor saves its row or keeps the window open.
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include "core/school/eigeneschule.h"
+#include "core/tableobjects/basisobjekt.h"
 #include "core/util/registry.h"
 #include "core/util/schoolfunctions.h"
 #include "mainwindow/aktionstabelle.h"
+#include "mainwindow/hauptformular_katalog.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/modeswitcher.h"
+#include "mainwindow/options/optionen.h"
 #include "mainwindow/startprozesse.h"
 #include "mainwindow/tests/sessiontestsupport.h"
+#include "signin/printbuttons.h"
 #include "signin/settings.h"
 #include "students/schueler.h"
 
@@ -101,6 +110,159 @@ TEST(StartUndSchluss, ClosingAsksAboutDoneStatisticsErrorsAndKeepsTheTermPage)
     wieder.meldungen.clear();
     wieder.fenster().close();
     EXPECT_FALSE(wieder.meldungen.contains(frage));
+}
+
+// A form of a mode that leaving frees: busy or refusing, as the case says; counts its closes.
+class TSchliessFormular : public TModusFormular
+{
+public:
+    explicit TSchliessFormular(const TModusKontext &) {}
+    QWidget *Formular() override { return &m_w; }
+    bool Beschaeftigt() const override { return beschaeftigt; }
+    bool Schliessen(QString *) override
+    {
+        ++geschlossen;
+        return !verweigert;
+    }
+    static inline bool beschaeftigt = false, verweigert = false;
+    static inline int geschlossen = 0;
+
+private:
+    QWidget m_w;
+};
+
+TEST(StartUndSchluss, LeavingTheModeForTheCloseAsksItsFormOnce)
+{
+    const QString art = QStringLiteral("TFrm_Pellago_Export");
+    const TModusFormularFabrik echt = ModusFormularFabrik(art);
+    ModusFormularRegistrieren(art, [](const TModusKontext &k) {
+        return std::unique_ptr<TModusFormular>(std::make_unique<TSchliessFormular>(k));
+    });
+    const struct
+    {
+        bool beschaeftigt, verweigert, beendet;
+        int geschlossen;
+    } faelle[] = {
+        {true, false, false, 0}, // an export running: not asked, the mode stays
+        {false, true, false, 1}, // a row it cannot save
+        {false, false, true, 1}, // closed once, not again when leaving frees it
+    };
+    for (const auto &f : faelle) {
+        TModeSwitcher s;
+        s.setMode(MODE_EXPORT_PELLAGO_KELV);
+        ASSERT_NE(s.Formular(art), nullptr);
+        TSchliessFormular::beschaeftigt = f.beschaeftigt;
+        TSchliessFormular::verweigert = f.verweigert;
+        TSchliessFormular::geschlossen = 0;
+        EXPECT_EQ(s.ModusBeenden(), f.beendet);
+        EXPECT_EQ(s.Mode(), f.beendet ? MODE_UNDEFINED : MODE_EXPORT_PELLAGO_KELV);
+        EXPECT_EQ(TSchliessFormular::geschlossen, f.geschlossen) << f.beschaeftigt << f.verweigert;
+        EXPECT_EQ(s.Formular(art) == nullptr, f.beendet);
+        TSchliessFormular::beschaeftigt = TSchliessFormular::verweigert = false;
+    }
+    ModusFormularRegistrieren(art, echt);
+}
+
+TEST(StartUndSchluss, ClosingLeavesTheModeFirstAndStaysWhileTheEditorCannotSaveItsRow)
+{
+    int jahr = 0, abschnitt = 0;
+    SchoolYearOfDate(QDate::currentDate(), 2, jahr, abschnitt);
+    DemoSitzung demo;
+    if (!aufbauen(demo, jahr, abschnitt))
+        GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+    const QString neu = QStringLiteral("Neustadt am Probelauf");
+    {
+        DemoAnmeldung anmeldung(demo);
+        ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+        Tfrm_Hauptformular &fenster = anmeldung.fenster();
+        ModeSwitcher()->setMode(MODE_KAT_ORT);
+        QApplication::processEvents();
+        db::Dataset *orte = ObjektFuerModus(MODE_KAT_ORT)->Datenquelle();
+        ASSERT_TRUE(orte && orte->isActive());
+        // A district code longer than its column: the row cannot be saved, the window stays.
+        ASSERT_TRUE(orte->edit());
+        orte->fieldByName(QStringLiteral("Kreis"))->setValue(QStringLiteral("ZUVIELE"));
+        anmeldung.meldungen.clear();
+        EXPECT_FALSE(fenster.close());
+        EXPECT_TRUE(fenster.isVisible());
+        EXPECT_EQ(ModeSwitcher()->Mode(), MODE_KAT_ORT);
+        EXPECT_FALSE(anmeldung.meldungen.isEmpty()) << "the editor says why";
+        ASSERT_TRUE(orte->cancel());
+        // A row it can save is saved before the settings and the connection go.
+        ASSERT_TRUE(orte->edit());
+        orte->fieldByName(QStringLiteral("Bezeichnung"))->setValue(neu);
+        EXPECT_TRUE(fenster.close());
+        EXPECT_EQ(ModeSwitcher()->Mode(), MODE_UNDEFINED);
+    }
+    db::Connection c;
+    QString error;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    db::ResultSet rs;
+    ASSERT_TRUE(c.select(QStringLiteral("SELECT ID FROM K_Ort WHERE Bezeichnung = ?"), rs, {neu}));
+    EXPECT_EQ(rs.rows.size(), 1);
+}
+
+TEST(StartUndSchluss, LeavingTheSettingsPageChecksTheSchoolYearAgainAndShowsTheQuickAccess)
+{
+    int jahr = 0, abschnitt = 0;
+    SchoolYearOfDate(QDate::currentDate(), 2, jahr, abschnitt);
+    DemoSitzung demo;
+    if (!aufbauen(demo, jahr - 1, abschnitt))
+        GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+    // The options form as the program registers it (the mode switcher's tests put a stand-in).
+    const TModusFormularFabrik vorher = ModusFormularFabrik(QStringLiteral("Tfrm_TessilOptionen"));
+    ModusFormularRegistrieren(QStringLiteral("Tfrm_TessilOptionen"), optionen::OptionenModusFormularErzeugen);
+    struct Zurueck
+    {
+        TModusFormularFabrik fabrik;
+        ~Zurueck() { ModusFormularRegistrieren(QStringLiteral("Tfrm_TessilOptionen"), fabrik); }
+    } zurueck{vorher};
+    // The report module's printer, so that the quick-access window can exist.
+    mainwindow::SchnellzugriffRegistrieren([](const QString &) {});
+    struct Aufraeumen
+    {
+        ~Aufraeumen()
+        {
+            PrintButtonsFreigeben();
+            mainwindow::SchnellzugriffRegistrieren({});
+        }
+    } aufraeumen;
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    // The demo school allows quick access: the user closes its window, then renames a button.
+    ASSERT_TRUE(TessilSettings->FReportQuickAccess.Allow);
+    ASSERT_NE(PrintButtons(), nullptr);
+    PrintButtons()->hide();
+    const QString neu = QStringLiteral("Klassenliste (neu)");
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    QList<QLabel *> bilder;
+    for (const char *name : {"imgSchuljahrKontrolle", "imgSchuljahrKontrolleS2"}) {
+        bilder << fenster.findChild<QLabel *>(QLatin1String(name));
+        ASSERT_NE(bilder.last(), nullptr) << name;
+        EXPECT_TRUE(bilder.last()->isVisibleTo(&fenster)) << name << ": the school's year lies behind";
+    }
+    // Leaving the settings page checks again with what it took over.
+    for (const bool warnen : {false, true}) {
+        fenster.Aktionen()->Ausfuehren(fenster.Aktionen()->Aktion(QStringLiteral("Act_Extras_SETTINGS")));
+        QApplication::processEvents();
+        ASSERT_EQ(ModeSwitcher()->Mode(), MODE_SETTINGS);
+        TModusFormular *seite = ModeSwitcher()->Formular(QStringLiteral("Tfrm_TessilOptionen"));
+        auto *optionen = seite ? qobject_cast<optionen::Tfrm_TessilOptionen *>(seite->Formular()) : nullptr;
+        ASSERT_NE(optionen, nullptr);
+        optionen->chbxSchuljahrWarnen->setChecked(warnen);
+        if (warnen)
+            optionen->edtQACaption[0]->setText(neu);
+        ModeSwitcher()->setMode(MODE_Schueler);
+        QApplication::processEvents();
+        for (QLabel *bild : bilder)
+            EXPECT_EQ(bild->isVisibleTo(&fenster), warnen) << bild->objectName().toStdString();
+    }
+    ASSERT_NE(PrintButtons(), nullptr);
+    EXPECT_TRUE(PrintButtons()->isVisible());
+    QStringList knoepfe;
+    for (const QPushButton *k : PrintButtons()->findChildren<QPushButton *>())
+        knoepfe << k->text();
+    EXPECT_TRUE(knoepfe.contains(neu)) << knoepfe.join(u'|').toStdString();
 }
 
 } // namespace

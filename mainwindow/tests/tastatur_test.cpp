@@ -1,9 +1,17 @@
 // The window's keyboard rules: every key case of the window and of the student grid, with the
-// course-list modifier the quick filter reads afterwards.
+// course-list modifier the quick filter reads afterwards, and the signed-in window handing the
+// modifier held to the grade grid's course column.
+
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
+#include "mainwindow/card/notengitter.h"
+#include "mainwindow/kategoriefilter.h"
+#include "mainwindow/schuelerliste.h"
 #include "mainwindow/tastatur.h"
+#include "mainwindow/tests/sessiontestsupport.h"
 
 namespace tastatur_test {
 
@@ -108,6 +116,45 @@ TEST(Tastatur, GridKeyDownTable)
         EXPECT_EQ(e.verbraucht, f.verbraucht) << f.key;
         // The grid leaves the course-list reach alone.
         EXPECT_FALSE(e.kurseJGUebergreifend.has_value()) << f.key;
+    }
+}
+
+TEST(Tastatur, TheKeyHeldSetsTheReachOfTheGradeGridsCourseList)
+{
+    sessiontest::DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 10;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    sessiontest::DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    auto *gitter = fenster.findChild<mainwindow::TNotenGitterSeite *>();
+    ASSERT_NE(gitter, nullptr);
+    ASSERT_EQ(fenster.SchuelerListe()->KategorieFilter(), nullptr) << "the demo school uses the quick filter";
+    EXPECT_EQ(gitter->KurseJGUebergreifend, 0) << "the row's grade level until a key is held";
+    const struct
+    {
+        QEvent::Type art;
+        int key;
+        Qt::KeyboardModifiers mods;
+        int reichweite;
+    } schritte[] = {
+        {QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier, 1},
+        {QEvent::KeyRelease, Qt::Key_K, Qt::ControlModifier, 0},
+        {QEvent::KeyPress, Qt::Key_K, Qt::ShiftModifier, 2},
+        {QEvent::KeyRelease, Qt::Key_K, Qt::ShiftModifier, 0},
+        {QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, 0},
+    };
+    for (const auto &s : schritte) {
+        QKeyEvent taste(s.art, s.key, s.mods);
+        QApplication::sendEvent(&fenster, &taste);
+        EXPECT_EQ(gitter->KurseJGUebergreifend, s.reichweite) << s.key << (s.art == QEvent::KeyPress ? " down" : " up");
     }
 }
 
