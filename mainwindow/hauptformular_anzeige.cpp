@@ -19,6 +19,7 @@
 #include "core/school/sjaverwalter.h"
 #include "core/util/integerlist.h"
 #include "exchange/fachpruefer.h"
+#include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/kategoriefilter.h"
 #include "mainwindow/listenbefehle.h"
@@ -239,6 +240,8 @@ bool Tfrm_Hauptformular::FensterEinrichten()
         pgLD && m_lernAbschnittsseite >= 0 && m_lernAbschnittsseite < pgLD->count())
         pgLD->setCurrentIndex(m_lernAbschnittsseite);
     SchuelerNameZeigen();
+    // the backstage menus in the colours of the user's style, as the ribbon
+    mainwindow::StilFarbenAnwenden(TessilSettings ? TessilSettings->FInterfaceSet : QString(), this);
     m_eingerichtet = true;
     mainwindow::WiedervorlageBeiStartZeigen(TessilSettings &&
                                             TessilSettings->FWiedervorlageOptionen.BeiProgrammstart);
