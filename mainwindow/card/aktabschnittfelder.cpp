@@ -360,7 +360,7 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     leiste->setObjectName(QStringLiteral("tbAbschnittBefehle"));
     leiste->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (QAction *a : {Act_Extras_Facher_Sort, Act_ZeugnisAbs_Zertifikate, Act_ZeugnisAbs_Bemerkungen,
-                       actSprungNachOben, mniMahnDatum, btnRuecktritt, Act_ZeugnisAbs_Versetzungs,
+                       actSprungNachOben, btnRuecktritt, Act_ZeugnisAbs_Versetzungs,
                        Act_ZeugnisAbs_Nachpruefungen, Act_ZeugnisAbs_Versetzungs_SpielModus})
         leiste->addAction(a);
     lay->addWidget(leiste);
@@ -1174,7 +1174,7 @@ void TAktAbschnittFelder::MahndatumEingeben()
     db::Dataset *l = DM2 ? DM2->qrySchuelerLeistungen : nullptr;
     if (!l || !l->isActive() || l->isEmpty())
         return;
-    if (l->fieldByName(QStringLiteral("Warnung"))->asString() != QLatin1String("+")) {
+    if (l->fieldByName(QStringLiteral("Warnung"))->asString() == QLatin1String("-")) {
         ui::MessageDialog(QStringLiteral("Aktivieren Sie zuerst die Mahnung"), ui::mtInformation, ui::mbOK);
         return;
     }

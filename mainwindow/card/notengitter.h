@@ -81,8 +81,8 @@ public:
     QToolBar *navLeistungen = nullptr;
     QAction *actFachEinfuegen = nullptr, *actFachLoeschen = nullptr, *actFachSpeichern = nullptr,
             *actFachAbbrechen = nullptr;
-    QAction *mniAuswahlAufheben = nullptr, *mniMarkierteLoeschen = nullptr, *mniFachFehlzeit = nullptr,
-            *mniFoerdermassn = nullptr;
+    QAction *mniAlleFaecherMarkieren = nullptr, *mniAuswahlAufheben = nullptr, *mniMarkierteLoeschen = nullptr,
+            *mniFachFehlzeit = nullptr, *mniFoerdermassn = nullptr;
 
 private:
     db::Dataset *noten() const;

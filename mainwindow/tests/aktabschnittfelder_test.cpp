@@ -17,6 +17,7 @@
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
 #include "mainwindow/card/aktabschnittfelder.h"
+#include "mainwindow/card/notengitter.h"
 #include "mainwindow/card/uebersichtbefehle.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/programstart.h"
@@ -228,26 +229,56 @@ TEST(AktAbschnittFelder, TermFieldSavedAndShownAgainWithTheGuardsOfThePage)
         EXPECT_EQ(sortierDialoge, 1);
         EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(u'|').toStdString();
 
-        // The reminder date: a wrong date is refused and leaves the row, a German date is stored.
+        // The reminder date, from the grade grid's pop-up menu: refused while the warning is off, a
+        // wrong date is refused and leaves the row, a German date is stored.
         db::Query *l = DM2->qrySchuelerLeistungen;
+        auto *noten = inhalt<mainwindow::TNotenGitterSeite>(kartei, "tsLD_Faecher");
+        ASSERT_TRUE(noten);
+        emit noten->grdAktHj->customContextMenuRequested(QPoint(5, 5));
+        noten->pumFaecher->hide();
+        QAction *mahnen = nullptr;
+        for (QAction *a : noten->pumFaecher->actions())
+            if (a->text() == QLatin1String("Mahndatum eingeben"))
+                mahnen = a;
+        ASSERT_TRUE(mahnen) << "the grade pop-up offers the reminder date";
         if (l->isActive() && !l->isEmpty()) {
             const qint64 leistung = l->fieldByName(QStringLiteral("ID"))->asLargeInt();
+            const auto warndatum = [&] {
+                return c.scalar(QStringLiteral("select Warndatum from SchuelerLeistungsdaten where ID=?"),
+                                {leistung});
+            };
+            ASSERT_TRUE(l->edit());
+            l->fieldByName(QStringLiteral("Warnung"))->setValue(QStringLiteral("-"));
+            ASSERT_TRUE(l->post());
+            meldungen.clear();
+            texte = {QStringLiteral("30.12.2026")};
+            mahnen->trigger();
+            EXPECT_EQ(meldungen, QStringList{QStringLiteral("Aktivieren Sie zuerst die Mahnung")});
+            EXPECT_TRUE(warndatum().isNull());
+            texte.clear();
             ASSERT_TRUE(l->edit());
             l->fieldByName(QStringLiteral("Warnung"))->setValue(QStringLiteral("+"));
             ASSERT_TRUE(l->post());
             meldungen.clear();
             texte = {QStringLiteral("31.13.2026")};
-            felder->MahndatumEingeben();
+            mahnen->trigger();
             EXPECT_EQ(meldungen, QStringList{QStringLiteral("Falsche Mahndatum")});
-            EXPECT_TRUE(c.scalar(QStringLiteral("select Warndatum from SchuelerLeistungsdaten where ID=?"),
-                                 {leistung})
-                            .isNull());
+            EXPECT_TRUE(warndatum().isNull());
             texte = {QStringLiteral("31.12.2026")};
-            felder->MahndatumEingeben();
-            EXPECT_EQ(c.scalar(QStringLiteral("select Warndatum from SchuelerLeistungsdaten where ID=?"),
-                               {leistung})
-                          .toDate(),
-                      QDate(2026, 12, 31));
+            mahnen->trigger();
+            EXPECT_EQ(warndatum().toDate(), QDate(2026, 12, 31));
+
+            // "Alles auswählen" marks every subject row of the term.
+            noten->grdAktHj->clearSelection();
+            QAction *alle = noten->findChild<QAction *>(QStringLiteral("mniAlleFaecherMarkieren"));
+            ASSERT_TRUE(alle && noten->pumFaecher->actions().contains(alle));
+            EXPECT_EQ(alle->text(), QStringLiteral("Alles auswählen"));
+            QStringList ids;
+            for (bool ok = l->first(); ok && !l->eof(); ok = l->next())
+                ids << l->fieldByName(QStringLiteral("Fach_ID"))->asString();
+            l->first();
+            alle->trigger();
+            EXPECT_EQ(noten->MarkierteFaecherIDs(), QLatin1Char('-') + ids.join(QLatin1Char('-')) + QLatin1Char('-'));
         } else {
             ADD_FAILURE() << "the demo student has no grade rows in the current term";
         }
