@@ -855,12 +855,29 @@ void TAktAbschnittFelder::anzeigen()
     actBearbeiten->setEnabled(zeilen && !bearbeitet);
 }
 
+QString FehlstundenSummenFrage(bool ausFehlzeiten)
+{
+    return (ausFehlzeiten
+                ? QStringLiteral("Es werden nun die Fehlstunden-Summen aus den Einzel-Fehlzeiten berechnet.")
+                : QStringLiteral("Es werden nun die Fehlstunden-Summen aus den Einzel-Einträgen bei den "
+                                 "Fächern berechnet.")) +
+           QStringLiteral("\n\r(Achtung: Die vorhandenen Fehlstunden-Summen werden dabei überschrieben)!");
+}
+
 bool TAktAbschnittFelder::FehlstundenSummeBerechnen(bool ausFehlzeiten)
 {
     db::Dataset *la = abschnitte();
     db::Connection *c = verbindung();
     if (!la || !c || !AktSchueler || !abschnittBearbeitbar() || groups::TGruppenLauf::laeuft())
         return false;
+    if (ausFehlzeiten && DM2 && DM2->qryFehlStunden->isActive() &&
+        DM2->qryFehlStunden->state() != db::DatasetState::Browse && !DM2->qryFehlStunden->post())
+        return false;
+    if (ui::MessageDialog(FehlstundenSummenFrage(ausFehlzeiten), ui::mtWarning, ui::mbOKCancel) != ui::mrOk)
+        return false;
+    // with the absence records as the school's way of counting, the subject button sums them too
+    const bool ausEinzelFehlzeiten =
+        ausFehlzeiten || (TessilSettings && TessilSettings->FFehlzeitenBerechnungsmodus == 1);
     // a pending change of the row is saved first, the sums must not undo it
     if (la->state() != db::DatasetState::Browse && !la->post()) {
         ui::MessageDialog(la->lastError().isEmpty()
@@ -877,7 +894,7 @@ bool TAktAbschnittFelder::FehlstundenSummeBerechnen(bool ausFehlzeiten)
     {
         groups::TGruppenLauf lauf(*c);
         groups::TGruppenAufruf aufruf{lauf, {AktSchueler->ID}, {}, {AktSchueler->ID}, int(sja), {}};
-        ergebnis = groups::FehlStundenAktualisieren(aufruf, sja, ausFehlzeiten);
+        ergebnis = groups::FehlStundenAktualisieren(aufruf, sja, ausEinzelFehlzeiten);
         befunde = lauf.befunde();
     }
     if (auto *q = qobject_cast<db::Query *>(la)) {

@@ -521,6 +521,10 @@ TEST(AktAbschnittFelder, EachTermControlWritesItsColumnInTheSignedInWindow)
     lauf.felder = felder;
     lauf.zeile = la->fieldByName(QStringLiteral("ID"))->asLargeInt();
     lauf.meldungen = &anmeldung.meldungen;
+    const auto antwortVorher = anmeldung.meldungAntwort;
+    lauf.abbrechen = [&anmeldung, antwortVorher](bool ab) {
+        anmeldung.meldungAntwort = ab ? [](const QString &) { return int(ui::mrCancel); } : antwortVorher;
+    };
     lauf.wert = [&c](const QString &sql, const QVariantList &werte) { return c.scalar(sql, werte); };
     lauf.ausfuehren = [&c](const QString &sql, const QVariantList &werte) { return c.execute(sql, werte); };
     lauf.eingabenSchreiben();
