@@ -1,7 +1,8 @@
 #include "mainwindow/schuelerliste.h"
 
-#include <QApplication>
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -292,8 +293,14 @@ void TSchuelerListe::aufbauen()
     grdSchueler->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdSchueler->setReadOnly(true);
     grdSchueler->installEventFilter(this);
-    // Marking all rows by the corner comes with the list's commands; Qt's select-all stays off.
-    grdSchueler->setCornerButtonEnabled(false);
+    // The corner above the marks marks every row when none is marked and takes the marks away
+    // otherwise, as the list's commands do; Qt's select-all stays off.
+    for (auto *ecke : grdSchueler->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+        if (qstrcmp(ecke->metaObject()->className(), "QTableCornerButton") == 0) {
+            ecke->setObjectName(QStringLiteral("btnMarkenEcke"));
+            disconnect(ecke, nullptr, grdSchueler, nullptr);
+            connect(ecke, &QAbstractButton::clicked, this, [this] { MarkenEckeKlicken(); });
+        }
     mnuSchueler = new QMenu(grdSchueler);
     mnuSchueler->setObjectName(QStringLiteral("mnuSchueler"));
     grdSchueler->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -762,6 +769,22 @@ void TSchuelerListe::MarkierungAufheben()
 {
     m_marken.Leeren();
     markenWiederherstellen();
+}
+
+void TSchuelerListe::MarkenEckeKlicken()
+{
+    // the window's entries when it put them into the pop-up, so it hears of the change
+    const bool alle = m_marken.Anzahl() == 0;
+    if (QAction *a = mnuSchueler->findChild<QAction *>(alle ? QStringLiteral("mnuAuswahlAlle")
+                                                            : QStringLiteral("mnuAuswahlAufheben"));
+        a && a->isEnabled()) {
+        a->trigger();
+        return;
+    }
+    if (alle)
+        SchuelerMarkieren(true);
+    else
+        MarkierungAufheben();
 }
 
 bool TSchuelerListe::AufnahmeArtGemerkt() const

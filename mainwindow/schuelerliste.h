@@ -111,6 +111,8 @@ public:
     void SchuelerMarkieren(bool alle);
     // "Markierung aufheben": no student marked, in the list or outside it.
     void MarkierungAufheben();
+    // The corner above the marks: every row marked when none is, otherwise no mark left.
+    void MarkenEckeKlicken();
     // An admission kind is remembered for new students (the next insert does not ask).
     bool AufnahmeArtGemerkt() const;
     void SchuelerInAuswahlZeigen(qint64 id, int status, const QString &geloescht);
