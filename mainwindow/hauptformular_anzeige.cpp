@@ -199,6 +199,7 @@ bool Tfrm_Hauptformular::FensterEinrichten()
     umgebung.ListeDeaktiviert = [this] { return !m_liste->isEnabled(); };
     umgebung.StatusText = [this](int panel, const QString &text) { m_schuelerHost->panelText(panel, text); };
     umgebung.Meldung = [](const QString &text) { ui::MessageDialog(text, ui::mtInformation, ui::mbOK); };
+    umgebung.SchnellfilterTaste = [this] { return m_kurseJGUebergreifend; };
     m_kartei->Einrichten(umgebung);
     // The pages the user's rights left show from here on, the student page first.
     if (m_aktionen)
@@ -293,10 +294,15 @@ void Tfrm_Hauptformular::AutomatischeProzesseAusfuehren(bool beimStart)
 
 bool Tfrm_Hauptformular::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || !m_sitzungAktiv)
+    const bool gedrueckt = event->type() == QEvent::KeyPress;
+    if ((!gedrueckt && event->type() != QEvent::KeyRelease) || !m_sitzungAktiv)
         return QMainWindow::eventFilter(watched, event);
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w || w->window() != this)
         return QMainWindow::eventFilter(watched, event);
+    if (!gedrueckt) {
+        m_kurseJGUebergreifend = mainwindow::FormKeyUp(!m_liste || !m_liste->KategorieFilter());
+        return QMainWindow::eventFilter(watched, event);
+    }
     return FormKeyDown(static_cast<QKeyEvent *>(event));
 }

@@ -66,6 +66,8 @@ struct TKarteiUmgebung
     std::function<void(const QString &seite)> SeiteFuellen;
     // Frees the open assignment and certificate-remark windows.
     std::function<void()> SeitenfensterFreigeben;
+    // The window's key state for the course lists (2 all grade levels, 1 "-1", 0 the term's).
+    std::function<int()> SchnellfilterTaste;
 };
 
 // The environment from the signed-in user and the settings; a missing user gives no rights. The

@@ -948,8 +948,11 @@ void TNotenGitterSeite::FachKurseFiltern()
     TSchuelerLernAbschnitt *a = TSchueler::Als<TSchuelerLernAbschnitt>(AktSchueler->LernAbschnitt);
     db::Query *aq = a ? a->Datenquelle() : nullptr;
     const QVariant fach = ngWert(d, "Fach_ID");
+    // the keys held in the window decide how far the list reaches
+    const TKarteiUmgebung *u = m_kartei ? &m_kartei->Umgebung() : nullptr;
+    const int taste = u && u->SchnellfilterTaste ? u->SchnellfilterTaste() : KurseJGUebergreifend;
     kurse->SetzeFilter(ngWert(aq, "Schuljahresabschnitts_ID").toInt(),
-                       KursJahrgangText(KurseJGUebergreifend, ngWert(aq, "Jahrgang_ID").toLongLong()),
+                       KursJahrgangText(taste, ngWert(aq, "Jahrgang_ID").toLongLong()),
                        fach.isNull() ? QString() : fach.toString(), QString());
 }
 

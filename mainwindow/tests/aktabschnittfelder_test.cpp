@@ -22,9 +22,11 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/programstart.h"
 #include "mainwindow/schuelerkartei.h"
+#include "mainwindow/schuelerliste.h"
 #include "mainwindow/serverclient.h"
 #include "mainwindow/tests/abschnittseingaben.h"
 #include "mainwindow/tests/sessiontestsupport.h"
+#include "masterdata/kurs.h"
 #include "server/demo/schoolforms.h"
 #include "signin/loginwindow.h"
 #include "signin/mtnuser.h"
@@ -278,7 +280,44 @@ TEST(AktAbschnittFelder, TermFieldSavedAndShownAgainWithTheGuardsOfThePage)
                 ids << l->fieldByName(QStringLiteral("Fach_ID"))->asString();
             l->first();
             alle->trigger();
-            EXPECT_EQ(noten->MarkierteFaecherIDs(), QLatin1Char('-') + ids.join(QLatin1Char('-')) + QLatin1Char('-'));
+            EXPECT_EQ(noten->MarkierteFaecherIDs(),
+                      QLatin1Char('-') + ids.join(QLatin1Char('-')) + QLatin1Char('-'));
+
+            // The keys held in the window decide how far the grade row's course list reaches:
+            // Ctrl the courses without grade level, Shift all, a released key the term's level.
+            TKurs *kurse = KursObjekt();
+            ASSERT_TRUE(kurse);
+            const QVariant jahrgang = la->fieldByName(QStringLiteral("Jahrgang_ID"))->value();
+            const auto taste = [&](QEvent::Type art, int key, Qt::KeyboardModifiers mod) {
+                QKeyEvent e(art, key, mod);
+                QApplication::sendEvent(fenster.SchuelerListe()->grdSchueler, &e);
+                noten->FachKurseFiltern();
+                QStringList liste = kurse->IDs();
+                liste.removeAll(QStringLiteral("-1"));
+                return liste.isEmpty() ? QStringLiteral("0") : liste.join(QLatin1Char(','));
+            };
+            const auto anzahl = [&](const QString &ids, const QString &bedingung, const QVariantList &werte) {
+                return c
+                    .scalar(QStringLiteral("select count(*) from Kurse where ID in (%1) and (%2)")
+                                .arg(ids, bedingung),
+                            werte)
+                    .toInt();
+            };
+            const QString mitStrg = taste(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+            EXPECT_EQ(kartei->Umgebung().SchnellfilterTaste(), 1);
+            EXPECT_EQ(anzahl(mitStrg, QStringLiteral("Jahrgang_ID > 0"), {}), 0) << mitStrg.toStdString();
+            const QString losgelassen = taste(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+            EXPECT_EQ(kartei->Umgebung().SchnellfilterTaste(), 0);
+            const QString mitUmschalt = taste(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+            EXPECT_EQ(kartei->Umgebung().SchnellfilterTaste(), 2);
+            EXPECT_EQ(anzahl(losgelassen,
+                             QStringLiteral("Jahrgang_ID <> ? and coalesce(Jahrgaenge, '') not like ?"),
+                             {jahrgang, QStringLiteral("%,") + jahrgang.toString() + QStringLiteral(",%")}),
+                      0)
+                << losgelassen.toStdString();
+            EXPECT_GT(anzahl(mitUmschalt, QStringLiteral("Jahrgang_ID <> ?"), {jahrgang}), 0)
+                << "the demo's subject has courses of other grade levels: " << mitUmschalt.toStdString();
+            taste(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
         } else {
             ADD_FAILURE() << "the demo student has no grade rows in the current term";
         }
