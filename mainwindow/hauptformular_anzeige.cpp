@@ -174,6 +174,7 @@ bool Tfrm_Hauptformular::FensterEinrichten()
     listenHost.FotoVerbergen = [this] { m_kartei->FotoSetzen(QImage()); };
     listenHost.Darf = [this](int recht) { return Darf(recht); };
     listenHost.IsAdmin = [this] { return IstAdmin(); };
+    listenHost.SchnellfilterTaste = [this] { return m_kurseJGUebergreifend; };
     ListenHostErgaenzen(listenHost);
     m_liste->setHost(listenHost);
     TSchuelerListeEinrichtung einrichtung;

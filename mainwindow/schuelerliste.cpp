@@ -36,6 +36,7 @@
 #include "core/util/messagedialog.h"
 #include "mainwindow/kategoriefilter.h"
 #include "mainwindow/startprozesse.h"
+#include "masterdata/kurs.h"
 #include "students/schueler.h"
 #include "ui/datagrid.h"
 #include "ui/gridcolwidths.h"
@@ -47,6 +48,20 @@ constexpr const char *kStatusFilterBreite = "TableWidth_StatusFilter";
 
 // Marks are set only through the row check boxes and the space key: a click on a cell moves the
 // list without touching the marks.
+// The quick filter's course field: filled anew when it opens, as the keys held reach.
+class KursAuswahl : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> VorOeffnen;
+    void showPopup() override
+    {
+        if (VorOeffnen)
+            VorOeffnen();
+        QComboBox::showPopup();
+    }
+};
+
 class SchuelerGrid : public DataGrid
 {
 public:
@@ -219,7 +234,8 @@ void TSchuelerListe::aufbauen()
     form->setContentsMargins(4, 0, 0, 0);
     form->setVerticalSpacing(2);
     auto lookup = [&](QComboBox *&box, const char *name, const char *titel, bool editierbar) {
-        box = new QComboBox(rechts);
+        if (!box)
+            box = new QComboBox(rechts);
         box->setObjectName(QString::fromLatin1(name));
         box->setEditable(editierbar);
         box->setMinimumContentsLength(6);
@@ -231,6 +247,9 @@ void TSchuelerListe::aufbauen()
     };
     lookup(ledAuswKlasse, "ledAuswKlasse", "Klasse", true);
     lookup(lcbxAuswJG, "lcbxAuswJG", "Jahrgang", true);
+    auto *kurse = new KursAuswahl(rechts);
+    kurse->VorOeffnen = [this] { KursListeFuellen(); };
+    lcbxAuswKurs = kurse;
     lookup(lcbxAuswKurs, "lcbxAuswKurs", "Kurs", false);
     lookup(lcbxAuswSGL, "lcbxAuswSGL", "Schulgliederung", false);
     lookup(lcbxAuswFachkl, "lcbxAuswFachkl", "Fachklasse", false);
@@ -535,6 +554,30 @@ void TSchuelerListe::lookupsFuellen()
     lookupZeileZeigen(lcbxAuswStandort, zeilen.Standort);
     SchnellfilterAuswahlLeeren();
     btnStArtSearch->setEnabled(false);
+}
+
+void TSchuelerListe::KursListeFuellen()
+{
+    // 2 every course of the term, 1 those without grade level, 0 those of the chosen grade levels
+    TKurs *kurse = KursObjekt();
+    const int taste = m_host.SchnellfilterTaste ? m_host.SchnellfilterTaste() : 2;
+    db::Query *q = kurse ? kurse->Datenquelle() : nullptr;
+    if (!q || taste < 0 || taste > 2)
+        return;
+    const QString jahrgaenge = taste == 2   ? QStringLiteral("$")
+                               : taste == 1 ? QStringLiteral("-1")
+                                            : JahrgangsIDsAusAuswahl(lcbxAuswJG->currentText(), m_jahrgaenge);
+    kurse->SetzeFilter(m_einrichtung.AktAbschnittID, jahrgaenge, QString(), QString());
+    TLookupZeilen zeilen;
+    const int id = q->fieldIndex(QStringLiteral("ID")), text = q->fieldIndex(QStringLiteral("KurzBez"));
+    for (int r = 0; q->isActive() && id >= 0 && text >= 0 && r < q->recordCount(); ++r)
+        if (!q->rowValue(r, text).toString().isEmpty())
+            zeilen.append({q->rowValue(r, id), q->rowValue(r, text).toString()});
+    std::sort(zeilen.begin(), zeilen.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+    const QVariant gewaehlt = lcbxAuswKurs->currentData();
+    const QSignalBlocker block(lcbxAuswKurs);
+    lookupFuellen(lcbxAuswKurs, zeilen);
+    lcbxAuswKurs->setCurrentIndex(std::max(0, lcbxAuswKurs->findData(gewaehlt)));
 }
 
 void TSchuelerListe::lookupZeileZeigen(QComboBox *box, bool sichtbar)

@@ -318,6 +318,43 @@ TEST(AktAbschnittFelder, TermFieldSavedAndShownAgainWithTheGuardsOfThePage)
             EXPECT_GT(anzahl(mitUmschalt, QStringLiteral("Jahrgang_ID <> ?"), {jahrgang}), 0)
                 << "the demo's subject has courses of other grade levels: " << mitUmschalt.toStdString();
             taste(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+
+            // The quick filter's course field reaches as far when it opens; released, it offers
+            // the courses of the grade levels typed beside it.
+            QComboBox *kursFeld = fenster.SchuelerListe()->lcbxAuswKurs;
+            fenster.SchuelerListe()->lcbxAuswJG->setCurrentText(
+                c.scalar(QStringLiteral("select InternKrz from EigeneSchule_Jahrgaenge where ID=?"),
+                         {jahrgang})
+                    .toString());
+            const auto angeboten = [&](QEvent::Type art, int key, Qt::KeyboardModifiers mod) {
+                QKeyEvent e(art, key, mod);
+                QApplication::sendEvent(fenster.SchuelerListe()->grdSchueler, &e);
+                kursFeld->showPopup();
+                kursFeld->hidePopup();
+                QStringList liste;
+                for (int i = 1; i < kursFeld->count(); ++i)
+                    liste << kursFeld->itemData(i).toString();
+                return liste;
+            };
+            const QStringList ohneStufe = angeboten(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+            EXPECT_EQ(anzahl(ohneStufe.isEmpty() ? QStringLiteral("0") : ohneStufe.join(u','),
+                             QStringLiteral("Jahrgang_ID > 0"), {}),
+                      0);
+            const QStringList alleKurse = angeboten(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+            EXPECT_EQ(
+                alleKurse.size(),
+                c.scalar(QStringLiteral("select count(*) from Kurse where Schuljahresabschnitts_ID=? and "
+                                        "coalesce(KurzBez, '') <> ''"),
+                         {EigeneSchuleObj->AktAbschnittID()})
+                    .toInt());
+            const QStringList derStufe = angeboten(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+            ASSERT_FALSE(derStufe.isEmpty()) << "the term's grade level has courses in the demo";
+            EXPECT_LT(derStufe.size(), alleKurse.size());
+            EXPECT_EQ(anzahl(derStufe.join(u','),
+                             QStringLiteral("Jahrgang_ID <> ? and coalesce(Jahrgaenge, '') not like ?"),
+                             {jahrgang, QStringLiteral("%,") + jahrgang.toString() + QStringLiteral(",%")}),
+                      0);
+            fenster.SchuelerListe()->lcbxAuswJG->setCurrentText(QString());
         } else {
             ADD_FAILURE() << "the demo student has no grade rows in the current term";
         }
