@@ -358,7 +358,9 @@ TEST(BackstageSitzung, BackstageTakesTheColoursOfTheUsersStyle)
             GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
         FAIL() << error.toStdString();
     }
-    util::RegWriteCurrentString(QStringLiteral("InterfaceSet"), QStringLiteral("Light"));
+    // the style is kept under the program's own key
+    util::RegWriteString(util::RegRoot::CurrentUser, QStringLiteral("SOFTWARE\\Tessil3000"),
+                         QStringLiteral("InterfaceSet"), QStringLiteral("Light"));
     DemoAnmeldung anmeldung(demo);
     ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
     Tfrm_Hauptformular &fenster = anmeldung.fenster();
@@ -382,6 +384,14 @@ TEST(BackstageSitzung, BackstageTakesTheColoursOfTheUsersStyle)
     auto *leiste = fenster.findChild<QWidget *>(QStringLiteral("layKataloge"));
     ASSERT_TRUE(leiste);
     EXPECT_EQ(leiste->palette().color(QPalette::Window), normal);
+    if (!uitest::screenshotDir().isEmpty()) {
+        fenster.findChild<QAction *>(QStringLiteral("actEinstellungen"))->trigger();
+        QApplication::processEvents();
+        uitest::shootWindow(&fenster, QStringLiteral("backstage-stil-light"));
+        ModeSwitcher()->setMode(MODE_KAT_ORT);
+        QApplication::processEvents();
+        uitest::shootWindow(&fenster, QStringLiteral("kataloge-stil-light"));
+    }
 }
 
 } // namespace
