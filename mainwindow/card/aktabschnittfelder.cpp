@@ -377,9 +377,13 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
         TDialogErgebnis ergebnis(new QVariantMap);
         const QVariantMap args{{QStringLiteral("Zertifikate"), wert("Zertifikate")},
                                {QStringLiteral("Ergebnis"), QVariant::fromValue(ergebnis)}};
-        if (StartDialogAufrufen(QStringLiteral("TFrm_ZertifikateZuweisen"), args) &&
-            ergebnis->contains(QStringLiteral("Zertifikate")))
-            setzen("Zertifikate", ergebnis->value(QStringLiteral("Zertifikate")));
+        if (!StartDialogAufrufen(QStringLiteral("TFrm_ZertifikateZuweisen"), args) ||
+            !ergebnis->contains(QStringLiteral("Zertifikate")))
+            return;
+        // an empty choice clears the field; the choice is stored at once
+        const QString liste = ergebnis->value(QStringLiteral("Zertifikate")).toString();
+        if (setzen("Zertifikate", liste.isEmpty() ? QVariant() : QVariant(liste)))
+            AbschnittSpeichern();
     });
     connect(Act_ZeugnisAbs_Bemerkungen, &QAction::triggered, this,
             [] { StartDialogAufrufen(QStringLiteral("TFrm_ZeugnisBem")); });

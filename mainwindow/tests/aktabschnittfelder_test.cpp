@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -18,12 +19,14 @@
 #include "core/school/eigeneschule.h"
 #include "mainwindow/card/aktabschnittfelder.h"
 #include "mainwindow/card/notengitter.h"
+#include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/card/uebersichtbefehle.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/programstart.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/schuelerliste.h"
 #include "mainwindow/serverclient.h"
+#include "mainwindow/startprozesse.h"
 #include "mainwindow/tests/abschnittseingaben.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "masterdata/kurs.h"
@@ -689,6 +692,36 @@ TEST_P(AktAbschnittFormen, ThePageShowsWhatTheSchoolFormGrants)
     EXPECT_EQ(sichtbar("layAktAllg_BK"), f.berufsbezogen);
     EXPECT_EQ(felder->findChild<QLabel *>(QStringLiteral("lblAbschlussAktHJSISII"))->text(),
               QString::fromUtf8(f.abschlussText));
+
+    // a vocational term's certificates are stored as chosen, at once; an empty choice clears them
+    if (f.form == ovrak::demo::SchoolForm::BK) {
+        const QString dialog = QStringLiteral("TFrm_ZertifikateZuweisen");
+        const mainwindow::TStartDialog programm = mainwindow::StartDialogHolen(dialog);
+        auto zurueck = qScopeGuard([&] {
+            if (programm)
+                mainwindow::StartDialogRegistrieren(dialog, programm);
+        });
+        QString antwort;
+        mainwindow::StartDialogRegistrieren(dialog, [&antwort](const QVariantMap &args) {
+            if (const auto e = args.value(QStringLiteral("Ergebnis")).value<mainwindow::TDialogErgebnis>())
+                e->insert(QStringLiteral("Zertifikate"), antwort);
+            return true;
+        });
+        felder->SchuelerAbschnittAnpassen();
+        ASSERT_TRUE(felder->Act_ZeugnisAbs_Zertifikate->isVisible());
+        const auto gespeichert = [&] {
+            return c.scalar(QStringLiteral("select Zertifikate from SchuelerLernabschnittsdaten where "
+                                           "Schueler_ID=? and Schuljahresabschnitts_ID=? and WechselNr=0"),
+                            {schuelerID, aktSJA});
+        };
+        antwort = QStringLiteral("EU;KMK");
+        felder->Act_ZeugnisAbs_Zertifikate->trigger();
+        EXPECT_EQ(gespeichert().toString(), antwort);
+        EXPECT_EQ(DM2->qrySchuelerLernabschnitte->state(), db::DatasetState::Browse);
+        antwort.clear();
+        felder->Act_ZeugnisAbs_Zertifikate->trigger();
+        EXPECT_TRUE(gespeichert().isNull());
+    }
 
     // the next class of a primary term is chosen in its own box
     if (f.primar) {
