@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mainwindow/layoutsitzung.h"
+#include "signin/backstagemenu.h"
 
 namespace mainwindow {
 
@@ -259,6 +260,54 @@ std::optional<TStilFarben> StilFarbenSetzen(const QString &stilName)
 TStilFarben StilFarbenSetzen(const QString &stilName, const TStilFarben &bisher)
 {
     return StilFarbenSetzen(stilName).value_or(bisher);
+}
+
+void StilFarbenAnwenden(const QString &stilName, TBackstageMenu *haupt, TBackstageMenu *unter,
+                        TBackstageMenu *kataloge, QWidget *katalogLeiste)
+{
+    if (!haupt)
+        return;
+    TStilFarben bisher;
+    bisher.Hover = haupt->ColorHovered();
+    bisher.Normal = haupt->ColorNormal();
+    bisher.Gedrueckt = haupt->ColorPressed();
+    bisher.Schrift = haupt->ColorFont();
+    if (unter) {
+        bisher.SubHover = unter->ColorHovered();
+        bisher.SubGedrueckt = unter->ColorPressed();
+    }
+    const TStilFarben f = StilFarbenSetzen(stilName, bisher);
+    for (TBackstageMenu *m : {haupt, kataloge}) {
+        if (!m)
+            continue;
+        m->setColorHovered(f.Hover);
+        m->setColorNormal(f.Normal);
+        m->setColorPressed(f.Gedrueckt);
+        m->setColorFont(f.Schrift);
+    }
+    if (unter) {
+        unter->setColorHovered(f.SubHover);
+        unter->setColorPressed(f.SubGedrueckt);
+    }
+    if (katalogLeiste) {
+        // the bar's caption stays legible on the menu's colour
+        QPalette p = katalogLeiste->palette();
+        p.setColor(QPalette::Window, f.Normal);
+        p.setColor(QPalette::WindowText, f.Schrift);
+        katalogLeiste->setPalette(p);
+        katalogLeiste->setAutoFillBackground(true);
+    }
+}
+
+void StilFarbenAnwenden(const QString &stilName, QWidget *fenster)
+{
+    if (!fenster)
+        return;
+    const auto menu = [fenster](const char *name) {
+        return fenster->findChild<TBackstageMenu *>(QString::fromLatin1(name));
+    };
+    StilFarbenAnwenden(stilName, menu("BackstageMainMenu"), menu("BackstageSubMenu"), menu("bsmCatalogs"),
+                       fenster->findChild<QWidget *>(QStringLiteral("layKataloge")));
 }
 
 TBackstageSchrift BackstageSchriftAnpassen(int dpi)

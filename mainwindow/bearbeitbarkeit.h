@@ -16,6 +16,7 @@
 #include "students/markierteschueler.h"
 
 class QWidget;
+class TBackstageMenu;
 
 namespace mainwindow {
 
@@ -152,6 +153,14 @@ std::optional<TStilFarben> StilFarbenSetzen(const QString &stilName);
 // The colours after a style change: an unknown name keeps the current ones, which the catalogue
 // menu copies all the same.
 TStilFarben StilFarbenSetzen(const QString &stilName, const TStilFarben &bisher);
+
+// Puts a style's colours on the window's backstage: the main menu and the sub-menu take their own,
+// the catalogue menu the main menu's four and the catalogue bar the main menu's normal colour. An
+// unknown style keeps the main menu's colours, which the catalogue menu and bar still take.
+void StilFarbenAnwenden(const QString &stilName, TBackstageMenu *haupt, TBackstageMenu *unter,
+                        TBackstageMenu *kataloge, QWidget *katalogLeiste);
+// The same on the window's menus BackstageMainMenu, BackstageSubMenu, bsmCatalogs and its bar layKataloge.
+void StilFarbenAnwenden(const QString &stilName, QWidget *fenster);
 
 // Colour numbers stored as blue, green and red bytes from high to low.
 QColor FarbeAusBGR(quint32 bgr);

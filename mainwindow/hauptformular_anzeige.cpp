@@ -20,6 +20,7 @@
 #include "core/school/sjaverwalter.h"
 #include "core/util/integerlist.h"
 #include "exchange/fachpruefer.h"
+#include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/kategoriefilter.h"
 #include "mainwindow/listenbefehle.h"
@@ -175,6 +176,7 @@ bool Tfrm_Hauptformular::FensterEinrichten()
     listenHost.FotoVerbergen = [this] { m_kartei->FotoSetzen(QImage()); };
     listenHost.Darf = [this](int recht) { return Darf(recht); };
     listenHost.IsAdmin = [this] { return IstAdmin(); };
+    listenHost.SchnellfilterTaste = [this] { return m_kurseJGUebergreifend; };
     ListenHostErgaenzen(listenHost);
     m_liste->setHost(listenHost);
     TSchuelerListeEinrichtung einrichtung;
@@ -242,6 +244,8 @@ bool Tfrm_Hauptformular::FensterEinrichten()
         pgLD->setCurrentIndex(m_lernAbschnittsseite);
     SchuelerNameZeigen();
     KursReichweiteWeitergeben();
+    // the backstage menus in the colours of the user's style, as the ribbon
+    mainwindow::StilFarbenAnwenden(TessilSettings ? TessilSettings->FInterfaceSet : QString(), this);
     m_eingerichtet = true;
     mainwindow::WiedervorlageBeiStartZeigen(TessilSettings &&
                                             TessilSettings->FWiedervorlageOptionen.BeiProgrammstart);

@@ -20,6 +20,7 @@
 #include "core/school/schoolhooks.h"
 #include "mainwindow/backstagemenues.h"
 #include "mainwindow/card/notengitter.h"
+#include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/dialoge/zeugnisbemfenster.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/kategoriefilter.h"
@@ -51,8 +52,10 @@ void Tfrm_Hauptformular::NachrichtenEinrichten()
     qApp->installEventFilter(m_hub.get());
     m_panes = std::make_unique<mainwindow::TPaneSteuerung>(this, m_hub.get(), m_breiten.get(), FensterName());
     // A theme or style change reaches every window through the hub.
-    m_hub->NachrichtRegistrieren(mainwindow::NACHRICHT_THEMA,
-                                 [this](const QString &name) { m_ribbon->ThemaFarbenSetzen(name); });
+    m_hub->NachrichtRegistrieren(mainwindow::NACHRICHT_THEMA, [this](const QString &name) {
+        m_ribbon->ThemaFarbenSetzen(name);
+        mainwindow::StilFarbenAnwenden(name, this);
+    });
     m_hub->NachrichtRegistrieren(mainwindow::NACHRICHT_STIL, [](const QString &name) {
         if (QStyle *stil = QStyleFactory::create(name))
             QApplication::setStyle(stil);
@@ -259,7 +262,7 @@ void Tfrm_Hauptformular::LayoutAnpassen()
 
 void Tfrm_Hauptformular::FormKeyUp()
 {
-    const int reichweite = (!m_liste || !m_liste->KategorieFilter()) ? 0 : 2;
+    const int reichweite = mainwindow::FormKeyUp(!m_liste || !m_liste->KategorieFilter());
     if (reichweite == m_kurseJGUebergreifend)
         return;
     m_kurseJGUebergreifend = reichweite;

@@ -1,7 +1,8 @@
 #include "mainwindow/schuelerliste.h"
 
-#include <QApplication>
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -35,6 +36,7 @@
 #include "core/util/messagedialog.h"
 #include "mainwindow/kategoriefilter.h"
 #include "mainwindow/startprozesse.h"
+#include "masterdata/kurs.h"
 #include "students/schueler.h"
 #include "ui/datagrid.h"
 #include "ui/gridcolwidths.h"
@@ -46,6 +48,20 @@ constexpr const char *kStatusFilterBreite = "TableWidth_StatusFilter";
 
 // Marks are set only through the row check boxes and the space key: a click on a cell moves the
 // list without touching the marks.
+// The quick filter's course field: filled anew when it opens, as the keys held reach.
+class KursAuswahl : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> VorOeffnen;
+    void showPopup() override
+    {
+        if (VorOeffnen)
+            VorOeffnen();
+        QComboBox::showPopup();
+    }
+};
+
 class SchuelerGrid : public DataGrid
 {
 public:
@@ -218,7 +234,8 @@ void TSchuelerListe::aufbauen()
     form->setContentsMargins(4, 0, 0, 0);
     form->setVerticalSpacing(2);
     auto lookup = [&](QComboBox *&box, const char *name, const char *titel, bool editierbar) {
-        box = new QComboBox(rechts);
+        if (!box)
+            box = new QComboBox(rechts);
         box->setObjectName(QString::fromLatin1(name));
         box->setEditable(editierbar);
         box->setMinimumContentsLength(6);
@@ -230,6 +247,9 @@ void TSchuelerListe::aufbauen()
     };
     lookup(ledAuswKlasse, "ledAuswKlasse", "Klasse", true);
     lookup(lcbxAuswJG, "lcbxAuswJG", "Jahrgang", true);
+    auto *kurse = new KursAuswahl(rechts);
+    kurse->VorOeffnen = [this] { KursListeFuellen(); };
+    lcbxAuswKurs = kurse;
     lookup(lcbxAuswKurs, "lcbxAuswKurs", "Kurs", false);
     lookup(lcbxAuswSGL, "lcbxAuswSGL", "Schulgliederung", false);
     lookup(lcbxAuswFachkl, "lcbxAuswFachkl", "Fachklasse", false);
@@ -292,8 +312,14 @@ void TSchuelerListe::aufbauen()
     grdSchueler->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdSchueler->setReadOnly(true);
     grdSchueler->installEventFilter(this);
-    // Marking all rows by the corner comes with the list's commands; Qt's select-all stays off.
-    grdSchueler->setCornerButtonEnabled(false);
+    // The corner above the marks marks every row when none is marked and takes the marks away
+    // otherwise, as the list's commands do; Qt's select-all stays off.
+    for (auto *ecke : grdSchueler->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+        if (qstrcmp(ecke->metaObject()->className(), "QTableCornerButton") == 0) {
+            ecke->setObjectName(QStringLiteral("btnMarkenEcke"));
+            disconnect(ecke, nullptr, grdSchueler, nullptr);
+            connect(ecke, &QAbstractButton::clicked, this, [this] { MarkenEckeKlicken(); });
+        }
     mnuSchueler = new QMenu(grdSchueler);
     mnuSchueler->setObjectName(QStringLiteral("mnuSchueler"));
     grdSchueler->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -530,6 +556,30 @@ void TSchuelerListe::lookupsFuellen()
     btnStArtSearch->setEnabled(false);
 }
 
+void TSchuelerListe::KursListeFuellen()
+{
+    // 2 every course of the term, 1 those without grade level, 0 those of the chosen grade levels
+    TKurs *kurse = KursObjekt();
+    const int taste = m_host.SchnellfilterTaste ? m_host.SchnellfilterTaste() : 2;
+    db::Query *q = kurse ? kurse->Datenquelle() : nullptr;
+    if (!q || taste < 0 || taste > 2)
+        return;
+    const QString jahrgaenge = taste == 2   ? QStringLiteral("$")
+                               : taste == 1 ? QStringLiteral("-1")
+                                            : JahrgangsIDsAusAuswahl(lcbxAuswJG->currentText(), m_jahrgaenge);
+    kurse->SetzeFilter(m_einrichtung.AktAbschnittID, jahrgaenge, QString(), QString());
+    TLookupZeilen zeilen;
+    const int id = q->fieldIndex(QStringLiteral("ID")), text = q->fieldIndex(QStringLiteral("KurzBez"));
+    for (int r = 0; q->isActive() && id >= 0 && text >= 0 && r < q->recordCount(); ++r)
+        if (!q->rowValue(r, text).toString().isEmpty())
+            zeilen.append({q->rowValue(r, id), q->rowValue(r, text).toString()});
+    std::sort(zeilen.begin(), zeilen.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+    const QVariant gewaehlt = lcbxAuswKurs->currentData();
+    const QSignalBlocker block(lcbxAuswKurs);
+    lookupFuellen(lcbxAuswKurs, zeilen);
+    lcbxAuswKurs->setCurrentIndex(std::max(0, lcbxAuswKurs->findData(gewaehlt)));
+}
+
 void TSchuelerListe::lookupZeileZeigen(QComboBox *box, bool sichtbar)
 {
     box->setVisible(sichtbar);
@@ -762,6 +812,22 @@ void TSchuelerListe::MarkierungAufheben()
 {
     m_marken.Leeren();
     markenWiederherstellen();
+}
+
+void TSchuelerListe::MarkenEckeKlicken()
+{
+    // the window's entries when it put them into the pop-up, so it hears of the change
+    const bool alle = m_marken.Anzahl() == 0;
+    if (QAction *a = mnuSchueler->findChild<QAction *>(alle ? QStringLiteral("mnuAuswahlAlle")
+                                                            : QStringLiteral("mnuAuswahlAufheben"));
+        a && a->isEnabled()) {
+        a->trigger();
+        return;
+    }
+    if (alle)
+        SchuelerMarkieren(true);
+    else
+        MarkierungAufheben();
 }
 
 bool TSchuelerListe::AufnahmeArtGemerkt() const

@@ -57,6 +57,8 @@ struct TSchuelerListeHost
     std::function<QDate()> Heute;
     // After every rebuild of the list (the report module hears of the new statement).
     std::function<void()> ListeNeuGelesen;
+    // The window's key state for the course field (2 every course, 1 "-1", 0 the chosen levels).
+    std::function<int()> SchnellfilterTaste;
 };
 
 // What the list is set up with after the session start.
@@ -111,6 +113,10 @@ public:
     void SchuelerMarkieren(bool alle);
     // "Markierung aufheben": no student marked, in the list or outside it.
     void MarkierungAufheben();
+    // The corner above the marks: every row marked when none is, otherwise no mark left.
+    void MarkenEckeKlicken();
+    // The course field's courses as the window's keys reach (filled when it opens).
+    void KursListeFuellen();
     // An admission kind is remembered for new students (the next insert does not ask).
     bool AufnahmeArtGemerkt() const;
     void SchuelerInAuswahlZeigen(qint64 id, int status, const QString &geloescht);

@@ -11,9 +11,10 @@ TTastenErgebnis FormKeyDown(int key, Qt::KeyboardModifiers modifiers, const TTas
     if (zustand.schnellfilterAn) {
         gemerkt = zustand.kurseJGUebergreifend;
         e.kurseJGUebergreifend = gemerkt;
-        if (modifiers & Qt::ControlModifier)
+        // the modifier key itself counts as held: Qt leaves it out of its own press
+        if ((modifiers & Qt::ControlModifier) || key == Qt::Key_Control)
             e.kurseJGUebergreifend = 1;
-        else if (modifiers & Qt::ShiftModifier)
+        else if ((modifiers & Qt::ShiftModifier) || key == Qt::Key_Shift)
             e.kurseJGUebergreifend = 2;
     } else {
         e.kurseJGUebergreifend = 2;

@@ -44,6 +44,12 @@ struct TTastenErgebnis
 
 // Every key of the window (FormKeyDown).
 TTastenErgebnis FormKeyDown(int key, Qt::KeyboardModifiers modifiers, const TTastenZustand &zustand);
+// Every key released in the window (FormKeyUp): the course lists are limited to the grade levels
+// again (0) with the quick filter, not limited (2) without it.
+inline int FormKeyUp(bool schnellfilterAn)
+{
+    return schnellfilterAn ? 0 : 2;
+}
 // Keys of the student grid (grdSchuelerKeyDown); keys it does not use are left to the grid.
 TTastenErgebnis grdSchuelerKeyDown(int key, Qt::KeyboardModifiers modifiers);
 

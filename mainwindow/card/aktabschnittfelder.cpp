@@ -360,7 +360,7 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     leiste->setObjectName(QStringLiteral("tbAbschnittBefehle"));
     leiste->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (QAction *a : {Act_Extras_Facher_Sort, Act_ZeugnisAbs_Zertifikate, Act_ZeugnisAbs_Bemerkungen,
-                       actSprungNachOben, mniMahnDatum, Act_ZeugnisAbs_Versetzungs,
+                       actSprungNachOben, Act_ZeugnisAbs_Versetzungs,
                        Act_ZeugnisAbs_Nachpruefungen, Act_ZeugnisAbs_Versetzungs_SpielModus})
         leiste->addAction(a);
     lay->addWidget(leiste);
@@ -376,9 +376,13 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
         TDialogErgebnis ergebnis(new QVariantMap);
         const QVariantMap args{{QStringLiteral("Zertifikate"), wert("Zertifikate")},
                                {QStringLiteral("Ergebnis"), QVariant::fromValue(ergebnis)}};
-        if (StartDialogAufrufen(QStringLiteral("TFrm_ZertifikateZuweisen"), args) &&
-            ergebnis->contains(QStringLiteral("Zertifikate")))
-            setzen("Zertifikate", ergebnis->value(QStringLiteral("Zertifikate")));
+        if (!StartDialogAufrufen(QStringLiteral("TFrm_ZertifikateZuweisen"), args) ||
+            !ergebnis->contains(QStringLiteral("Zertifikate")))
+            return;
+        // an empty choice clears the field; the choice is stored at once
+        const QString liste = ergebnis->value(QStringLiteral("Zertifikate")).toString();
+        if (setzen("Zertifikate", liste.isEmpty() ? QVariant() : QVariant(liste)))
+            AbschnittSpeichern();
     });
     connect(Act_ZeugnisAbs_Bemerkungen, &QAction::triggered, this,
             [] { StartDialogAufrufen(QStringLiteral("TFrm_ZeugnisBem")); });
@@ -858,12 +862,29 @@ void TAktAbschnittFelder::anzeigen()
     actBearbeiten->setEnabled(zeilen && !bearbeitet);
 }
 
+QString FehlstundenSummenFrage(bool ausFehlzeiten)
+{
+    return (ausFehlzeiten
+                ? QStringLiteral("Es werden nun die Fehlstunden-Summen aus den Einzel-Fehlzeiten berechnet.")
+                : QStringLiteral("Es werden nun die Fehlstunden-Summen aus den Einzel-Einträgen bei den "
+                                 "Fächern berechnet.")) +
+           QStringLiteral("\n\r(Achtung: Die vorhandenen Fehlstunden-Summen werden dabei überschrieben)!");
+}
+
 bool TAktAbschnittFelder::FehlstundenSummeBerechnen(bool ausFehlzeiten)
 {
     db::Dataset *la = abschnitte();
     db::Connection *c = verbindung();
     if (!la || !c || !AktSchueler || !abschnittBearbeitbar() || groups::TGruppenLauf::laeuft())
         return false;
+    if (ausFehlzeiten && DM2 && DM2->qryFehlStunden->isActive() &&
+        DM2->qryFehlStunden->state() != db::DatasetState::Browse && !DM2->qryFehlStunden->post())
+        return false;
+    if (ui::MessageDialog(FehlstundenSummenFrage(ausFehlzeiten), ui::mtWarning, ui::mbOKCancel) != ui::mrOk)
+        return false;
+    // with the absence records as the school's way of counting, the subject button sums them too
+    const bool ausEinzelFehlzeiten =
+        ausFehlzeiten || (TessilSettings && TessilSettings->FFehlzeitenBerechnungsmodus == 1);
     // a pending change of the row is saved first, the sums must not undo it
     if (la->state() != db::DatasetState::Browse && !la->post()) {
         ui::MessageDialog(la->lastError().isEmpty()
@@ -880,7 +901,7 @@ bool TAktAbschnittFelder::FehlstundenSummeBerechnen(bool ausFehlzeiten)
     {
         groups::TGruppenLauf lauf(*c);
         groups::TGruppenAufruf aufruf{lauf, {AktSchueler->ID}, {}, {AktSchueler->ID}, int(sja), {}};
-        ergebnis = groups::FehlStundenAktualisieren(aufruf, sja, ausFehlzeiten);
+        ergebnis = groups::FehlStundenAktualisieren(aufruf, sja, ausEinzelFehlzeiten);
         befunde = lauf.befunde();
     }
     if (auto *q = qobject_cast<db::Query *>(la)) {
@@ -1175,7 +1196,7 @@ void TAktAbschnittFelder::MahndatumEingeben()
     db::Dataset *l = DM2 ? DM2->qrySchuelerLeistungen : nullptr;
     if (!l || !l->isActive() || l->isEmpty())
         return;
-    if (l->fieldByName(QStringLiteral("Warnung"))->asString() != QLatin1String("+")) {
+    if (l->fieldByName(QStringLiteral("Warnung"))->asString() == QLatin1String("-")) {
         ui::MessageDialog(QStringLiteral("Aktivieren Sie zuerst die Mahnung"), ui::mtInformation, ui::mbOK);
         return;
     }

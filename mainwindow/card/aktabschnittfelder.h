@@ -39,6 +39,9 @@ public:
     void hidePopup() override;
 };
 
+// The warning before the absence sums are computed from the subject rows or the absence records.
+QString FehlstundenSummenFrage(bool ausFehlzeiten);
+
 class TAktAbschnittFelder : public TKarteiSeitenInhalt
 {
     Q_OBJECT
@@ -68,8 +71,9 @@ public:
     // The re-examination subject chosen in its list: refused and cleared when the subject allows
     // none.
     bool lcbxNachprFachAktHJSISIIClick();
-    // The absence sums of the shown term from the subject rows (false) or from the absence
-    // records (true), written into the term row.
+    // The absence sums of the shown term from the subject rows (false; the absence records where
+    // the school counts by them) or from the absence records (true), written into the term row
+    // after the warning was answered OK.
     bool FehlstundenSummeBerechnen(bool ausFehlzeiten);
     // The admin moves the term row to another school-year section; refused when the student has a
     // row there already.

@@ -189,6 +189,8 @@ TNotenGitterSeite::TNotenGitterSeite(QWidget *seite) : TKarteiSeitenInhalt(seite
 
     pumFaecher = new QMenu(this);
     pumFaecher->setObjectName(QStringLiteral("pumFaecher"));
+    mniAlleFaecherMarkieren = pumFaecher->addAction(QStringLiteral("Alles auswählen"));
+    mniAlleFaecherMarkieren->setObjectName(QStringLiteral("mniAlleFaecherMarkieren"));
     mniAuswahlAufheben = pumFaecher->addAction(QStringLiteral("Auswahl aufheben"));
     mniMarkierteLoeschen = pumFaecher->addAction(QStringLiteral("Markierte Fächer löschen"));
     mniFachFehlzeit = pumFaecher->addAction(QStringLiteral("Fachbezogene Fehlzeit eingeben"));
@@ -200,10 +202,15 @@ TNotenGitterSeite::TNotenGitterSeite(QWidget *seite) : TKarteiSeitenInhalt(seite
     mniFoerdermassn->setVisible(false);
 
     connect(grdAktHj, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        // the reminder date belongs to the grade row; the term page owns the command
+        if (QAction *mahn = m_kartei ? m_kartei->findChild<QAction *>(QStringLiteral("mniMahnDatum")) : nullptr;
+            mahn && !pumFaecher->actions().contains(mahn))
+            pumFaecher->insertAction(mniAlleFaecherMarkieren, mahn);
         mniFachFehlzeit->setVisible(StartDialogRegistriert(QStringLiteral("TFrmFachFehlStunden")));
         mniFoerdermassn->setVisible(StartDialogRegistriert(QStringLiteral("TFrm_SchuelerFoerdermassnahme")));
         pumFaecher->popup(grdAktHj->viewport()->mapToGlobal(p));
     });
+    connect(mniAlleFaecherMarkieren, &QAction::triggered, this, [this] { grdAktHj->selectAll(); });
     connect(mniAuswahlAufheben, &QAction::triggered, this, [this] { grdAktHj->clearSelection(); });
     connect(mniMarkierteLoeschen, &QAction::triggered, this,
             [this] { MarkierteFaecherLoeschenAusfuehren(); });

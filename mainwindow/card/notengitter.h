@@ -67,7 +67,7 @@ public:
     void FachKurseFiltern();
     void KursUebernahme(qint64 kursId);
     void Doppelklick();
-    // 2: all grade levels, 1: "-1", 0: the row's.
+    // 2: all grade levels, 1: "-1", 0: the row's; the window's key state wins where it has one.
     int KurseJGUebergreifend = 2;
 
     DataGrid *grdAktHj = nullptr;
@@ -81,8 +81,8 @@ public:
     QToolBar *navFachAktHJ = nullptr;
     QAction *actFachEinfuegen = nullptr, *actFachLoeschen = nullptr, *actFachSpeichern = nullptr,
             *actFachAbbrechen = nullptr;
-    QAction *mniAuswahlAufheben = nullptr, *mniMarkierteLoeschen = nullptr, *mniFachFehlzeit = nullptr,
-            *mniFoerdermassn = nullptr;
+    QAction *mniAlleFaecherMarkieren = nullptr, *mniAuswahlAufheben = nullptr, *mniMarkierteLoeschen = nullptr,
+            *mniFachFehlzeit = nullptr, *mniFoerdermassn = nullptr;
 
 private:
     db::Dataset *noten() const;

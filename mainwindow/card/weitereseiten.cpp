@@ -14,6 +14,7 @@
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
 #include "mainwindow/card/karteinavigator.h"
+#include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/card/spaltenwahl.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
@@ -448,10 +449,27 @@ void TWeitereAdressenSeite::AnsprechpartnerHinzu()
         ui::MessageDialog(QStringLiteral("Keine Adresse eingetragen"), ui::mtError, ui::mbOK);
         return;
     }
-    QVariantMap args{{QStringLiteral("Adresse_ID"), adresse}, {QStringLiteral("ID"), 0}};
+    // the window answers with the new contact's ID
+    TDialogErgebnis ergebnis(new QVariantMap);
+    QVariantMap args{{QStringLiteral("Adresse_ID"), adresse},
+                     {QStringLiteral("ID"), 0},
+                     {QStringLiteral("Ergebnis"), QVariant::fromValue(ergebnis)}};
     if (!StartDialogAufrufen(QString::fromLatin1(DlgAnsprechpartner), args))
         return;
+    // the new contact is the row's contact
+    const qint64 neu = ergebnis->value(QStringLiteral("AP_ID")).toLongLong();
+    db::Query *q = DM1->qrySchueler_AllgAdr;
+    if (neu > 0 && q && q->isActive() && !q->isEmpty() &&
+        (q->state() != db::DatasetState::Browse || q->edit())) {
+        q->fieldByName(QStringLiteral("Ansprechpartner_ID"))->setValue(neu);
+        if (!q->post()) {
+            ui::MessageDialog(q->lastError(), ui::mtError, ui::mbOK);
+            q->cancel();
+        }
+    }
     DM1->qryAlleAnsprechpArtner->close();
+    if (AktSchueler && AktSchueler->AllgemeinAdresse)
+        AktSchueler->AllgemeinAdresse->RefreshDatenQuelle();
     ansprechpartnerFuellen();
 }
 

@@ -30,6 +30,8 @@ struct TAbschnittsLauf
     std::function<QVariant(const QString &sql, const QVariantList &werte)> wert;
     std::function<bool(const QString &sql, const QVariantList &werte)> ausfuehren;
     QStringList *meldungen = nullptr;
+    // Where set, answers the next warnings with Cancel (true) or OK (false).
+    std::function<void(bool abbrechen)> abbrechen;
 
     // The column of the term row as text.
     QString gespeichert(const QString &spalte) const
@@ -191,7 +193,17 @@ struct TAbschnittsLauf
                 .toInt();
         ASSERT_GT(faecher, 0);
         ASSERT_TRUE(felder->btnFehlStd->isEnabled());
+        const QString summeVorher = gespeichert(QStringLiteral("SumFehlStd"));
+        if (abbrechen) {
+            // declined: the sums stay
+            abbrechen(true);
+            felder->btnFehlStd->click();
+            abbrechen(false);
+            EXPECT_EQ(gespeichert(QStringLiteral("SumFehlStd")), summeVorher);
+        }
+        meldungen->clear();
         felder->btnFehlStd->click();
+        EXPECT_EQ(*meldungen, QStringList{mainwindow::FehlstundenSummenFrage(false)});
         EXPECT_EQ(gespeichert(QStringLiteral("SumFehlStd")).toInt(), 4 * faecher);
         EXPECT_EQ(gespeichert(QStringLiteral("SumFehlStdU")).toInt(), faecher);
 
@@ -207,9 +219,24 @@ struct TAbschnittsLauf
                        {zeile, QDate(2026, 9, 14), 3, QStringLiteral("-"), zeile, QDate(2026, 9, 15), 2,
                         QStringLiteral("+")}));
         ASSERT_TRUE(felder->btnFehlStundenSummeAuSFehlzeiten->isEnabled());
+        meldungen->clear();
         felder->btnFehlStundenSummeAuSFehlzeiten->click();
+        EXPECT_EQ(*meldungen, QStringList{mainwindow::FehlstundenSummenFrage(true)});
         EXPECT_EQ(gespeichert(QStringLiteral("SumFehlStd")).toInt(), 5);
         EXPECT_EQ(gespeichert(QStringLiteral("SumFehlStdU")).toInt(), 3);
+        // a school that counts by the absence records: the subject button sums them as well
+        {
+            const int alt = TessilSettings->FFehlzeitenBerechnungsmodus;
+            TessilSettings->FFehlzeitenBerechnungsmodus = 2;
+            felder->btnFehlStd->click();
+            EXPECT_EQ(gespeichert(QStringLiteral("SumFehlStd")).toInt(), 4 * faecher);
+            TessilSettings->FFehlzeitenBerechnungsmodus = 1;
+            felder->btnFehlStd->click();
+            EXPECT_EQ(gespeichert(QStringLiteral("SumFehlStd")).toInt(), 5);
+            EXPECT_EQ(gespeichert(QStringLiteral("SumFehlStdU")).toInt(), 3);
+            TessilSettings->FFehlzeitenBerechnungsmodus = alt;
+            felder->SchuelerAbschnittAnpassen();
+        }
         // the page shows the new sums
         EXPECT_EQ(felder->edSumFehlStd->text(), QStringLiteral("5"));
         // the list the promotion check wrote is shown, not typed

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -17,13 +18,18 @@
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
 #include "mainwindow/card/aktabschnittfelder.h"
+#include "mainwindow/card/notengitter.h"
+#include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/card/uebersichtbefehle.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/programstart.h"
 #include "mainwindow/schuelerkartei.h"
+#include "mainwindow/schuelerliste.h"
 #include "mainwindow/serverclient.h"
+#include "mainwindow/startprozesse.h"
 #include "mainwindow/tests/abschnittseingaben.h"
 #include "mainwindow/tests/sessiontestsupport.h"
+#include "masterdata/kurs.h"
 #include "server/demo/schoolforms.h"
 #include "signin/loginwindow.h"
 #include "signin/mtnuser.h"
@@ -228,26 +234,130 @@ TEST(AktAbschnittFelder, TermFieldSavedAndShownAgainWithTheGuardsOfThePage)
         EXPECT_EQ(sortierDialoge, 1);
         EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(u'|').toStdString();
 
-        // The reminder date: a wrong date is refused and leaves the row, a German date is stored.
+        // The reminder date, from the grade grid's pop-up menu: refused while the warning is off, a
+        // wrong date is refused and leaves the row, a German date is stored.
         db::Query *l = DM2->qrySchuelerLeistungen;
+        auto *noten = inhalt<mainwindow::TNotenGitterSeite>(kartei, "tsLD_Faecher");
+        ASSERT_TRUE(noten);
+        emit noten->grdAktHj->customContextMenuRequested(QPoint(5, 5));
+        noten->pumFaecher->hide();
+        QAction *mahnen = nullptr;
+        for (QAction *a : noten->pumFaecher->actions())
+            if (a->text() == QLatin1String("Mahndatum eingeben"))
+                mahnen = a;
+        ASSERT_TRUE(mahnen) << "the grade pop-up offers the reminder date";
         if (l->isActive() && !l->isEmpty()) {
             const qint64 leistung = l->fieldByName(QStringLiteral("ID"))->asLargeInt();
+            const auto warndatum = [&] {
+                return c.scalar(QStringLiteral("select Warndatum from SchuelerLeistungsdaten where ID=?"),
+                                {leistung});
+            };
+            ASSERT_TRUE(l->edit());
+            l->fieldByName(QStringLiteral("Warnung"))->setValue(QStringLiteral("-"));
+            ASSERT_TRUE(l->post());
+            meldungen.clear();
+            texte = {QStringLiteral("30.12.2026")};
+            mahnen->trigger();
+            EXPECT_EQ(meldungen, QStringList{QStringLiteral("Aktivieren Sie zuerst die Mahnung")});
+            EXPECT_TRUE(warndatum().isNull());
+            texte.clear();
             ASSERT_TRUE(l->edit());
             l->fieldByName(QStringLiteral("Warnung"))->setValue(QStringLiteral("+"));
             ASSERT_TRUE(l->post());
             meldungen.clear();
             texte = {QStringLiteral("31.13.2026")};
-            felder->MahndatumEingeben();
+            mahnen->trigger();
             EXPECT_EQ(meldungen, QStringList{QStringLiteral("Falsche Mahndatum")});
-            EXPECT_TRUE(c.scalar(QStringLiteral("select Warndatum from SchuelerLeistungsdaten where ID=?"),
-                                 {leistung})
-                            .isNull());
+            EXPECT_TRUE(warndatum().isNull());
             texte = {QStringLiteral("31.12.2026")};
-            felder->MahndatumEingeben();
-            EXPECT_EQ(c.scalar(QStringLiteral("select Warndatum from SchuelerLeistungsdaten where ID=?"),
-                               {leistung})
-                          .toDate(),
-                      QDate(2026, 12, 31));
+            mahnen->trigger();
+            EXPECT_EQ(warndatum().toDate(), QDate(2026, 12, 31));
+
+            // "Alles auswählen" marks every subject row of the term.
+            noten->grdAktHj->clearSelection();
+            QAction *alle = noten->findChild<QAction *>(QStringLiteral("mniAlleFaecherMarkieren"));
+            ASSERT_TRUE(alle && noten->pumFaecher->actions().contains(alle));
+            EXPECT_EQ(alle->text(), QStringLiteral("Alles auswählen"));
+            QStringList ids;
+            for (bool ok = l->first(); ok && !l->eof(); ok = l->next())
+                ids << l->fieldByName(QStringLiteral("Fach_ID"))->asString();
+            l->first();
+            alle->trigger();
+            EXPECT_EQ(noten->MarkierteFaecherIDs(),
+                      QLatin1Char('-') + ids.join(QLatin1Char('-')) + QLatin1Char('-'));
+
+            // The keys held in the window decide how far the grade row's course list reaches:
+            // Ctrl the courses without grade level, Shift all, a released key the term's level.
+            TKurs *kurse = KursObjekt();
+            ASSERT_TRUE(kurse);
+            const QVariant jahrgang = la->fieldByName(QStringLiteral("Jahrgang_ID"))->value();
+            const auto taste = [&](QEvent::Type art, int key, Qt::KeyboardModifiers mod) {
+                QKeyEvent e(art, key, mod);
+                QApplication::sendEvent(fenster.SchuelerListe()->grdSchueler, &e);
+                noten->FachKurseFiltern();
+                QStringList liste = kurse->IDs();
+                liste.removeAll(QStringLiteral("-1"));
+                return liste.isEmpty() ? QStringLiteral("0") : liste.join(QLatin1Char(','));
+            };
+            const auto anzahl = [&](const QString &ids, const QString &bedingung, const QVariantList &werte) {
+                return c
+                    .scalar(QStringLiteral("select count(*) from Kurse where ID in (%1) and (%2)")
+                                .arg(ids, bedingung),
+                            werte)
+                    .toInt();
+            };
+            const QString mitStrg = taste(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+            EXPECT_EQ(noten->KurseJGUebergreifend, 1);
+            EXPECT_EQ(anzahl(mitStrg, QStringLiteral("Jahrgang_ID > 0"), {}), 0) << mitStrg.toStdString();
+            const QString losgelassen = taste(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+            EXPECT_EQ(noten->KurseJGUebergreifend, 0);
+            const QString mitUmschalt = taste(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+            EXPECT_EQ(noten->KurseJGUebergreifend, 2);
+            EXPECT_EQ(anzahl(losgelassen,
+                             QStringLiteral("Jahrgang_ID <> ? and coalesce(Jahrgaenge, '') not like ?"),
+                             {jahrgang, QStringLiteral("%,") + jahrgang.toString() + QStringLiteral(",%")}),
+                      0)
+                << losgelassen.toStdString();
+            EXPECT_GT(anzahl(mitUmschalt, QStringLiteral("Jahrgang_ID <> ?"), {jahrgang}), 0)
+                << "the demo's subject has courses of other grade levels: " << mitUmschalt.toStdString();
+            taste(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+
+            // The quick filter's course field reaches as far when it opens; released, it offers
+            // the courses of the grade levels typed beside it.
+            QComboBox *kursFeld = fenster.SchuelerListe()->lcbxAuswKurs;
+            fenster.SchuelerListe()->lcbxAuswJG->setCurrentText(
+                c.scalar(QStringLiteral("select InternKrz from EigeneSchule_Jahrgaenge where ID=?"),
+                         {jahrgang})
+                    .toString());
+            const auto angeboten = [&](QEvent::Type art, int key, Qt::KeyboardModifiers mod) {
+                QKeyEvent e(art, key, mod);
+                QApplication::sendEvent(fenster.SchuelerListe()->grdSchueler, &e);
+                kursFeld->showPopup();
+                kursFeld->hidePopup();
+                QStringList liste;
+                for (int i = 1; i < kursFeld->count(); ++i)
+                    liste << kursFeld->itemData(i).toString();
+                return liste;
+            };
+            const QStringList ohneStufe = angeboten(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+            EXPECT_EQ(anzahl(ohneStufe.isEmpty() ? QStringLiteral("0") : ohneStufe.join(u','),
+                             QStringLiteral("Jahrgang_ID > 0"), {}),
+                      0);
+            const QStringList alleKurse = angeboten(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+            EXPECT_EQ(
+                alleKurse.size(),
+                c.scalar(QStringLiteral("select count(*) from Kurse where Schuljahresabschnitts_ID=? and "
+                                        "coalesce(KurzBez, '') <> ''"),
+                         {EigeneSchuleObj->AktAbschnittID()})
+                    .toInt());
+            const QStringList derStufe = angeboten(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+            ASSERT_FALSE(derStufe.isEmpty()) << "the term's grade level has courses in the demo";
+            EXPECT_LT(derStufe.size(), alleKurse.size());
+            EXPECT_EQ(anzahl(derStufe.join(u','),
+                             QStringLiteral("Jahrgang_ID <> ? and coalesce(Jahrgaenge, '') not like ?"),
+                             {jahrgang, QStringLiteral("%,") + jahrgang.toString() + QStringLiteral(",%")}),
+                      0);
+            fenster.SchuelerListe()->lcbxAuswJG->setCurrentText(QString());
         } else {
             ADD_FAILURE() << "the demo student has no grade rows in the current term";
         }
@@ -489,6 +599,10 @@ TEST(AktAbschnittFelder, EachTermControlWritesItsColumnInTheSignedInWindow)
     lauf.felder = felder;
     lauf.zeile = la->fieldByName(QStringLiteral("ID"))->asLargeInt();
     lauf.meldungen = &anmeldung.meldungen;
+    const auto antwortVorher = anmeldung.meldungAntwort;
+    lauf.abbrechen = [&anmeldung, antwortVorher](bool ab) {
+        anmeldung.meldungAntwort = ab ? [](const QString &) { return int(ui::mrCancel); } : antwortVorher;
+    };
     lauf.wert = [&c](const QString &sql, const QVariantList &werte) { return c.scalar(sql, werte); };
     lauf.ausfuehren = [&c](const QString &sql, const QVariantList &werte) { return c.execute(sql, werte); };
     lauf.eingabenSchreiben();
@@ -589,6 +703,36 @@ TEST_P(AktAbschnittFormen, ThePageShowsWhatTheSchoolFormGrants)
             ASSERT_GE(i, 0) << z[1].toString().toStdString();
             EXPECT_EQ(felder->lcbxFachKlasseAkt->itemText(i), teile.value(1) + u'-' + teile.value(2));
         }
+    }
+
+    // a vocational term's certificates are stored as chosen, at once; an empty choice clears them
+    if (f.form == ovrak::demo::SchoolForm::BK) {
+        const QString dialog = QStringLiteral("TFrm_ZertifikateZuweisen");
+        const mainwindow::TStartDialog programm = mainwindow::StartDialogHolen(dialog);
+        auto zurueck = qScopeGuard([&] {
+            if (programm)
+                mainwindow::StartDialogRegistrieren(dialog, programm);
+        });
+        QString antwort;
+        mainwindow::StartDialogRegistrieren(dialog, [&antwort](const QVariantMap &args) {
+            if (const auto e = args.value(QStringLiteral("Ergebnis")).value<mainwindow::TDialogErgebnis>())
+                e->insert(QStringLiteral("Zertifikate"), antwort);
+            return true;
+        });
+        felder->SchuelerAbschnittAnpassen();
+        ASSERT_TRUE(felder->Act_ZeugnisAbs_Zertifikate->isVisible());
+        const auto gespeichert = [&] {
+            return c.scalar(QStringLiteral("select Zertifikate from SchuelerLernabschnittsdaten where "
+                                           "Schueler_ID=? and Schuljahresabschnitts_ID=? and WechselNr=0"),
+                            {schuelerID, aktSJA});
+        };
+        antwort = QStringLiteral("EU;KMK");
+        felder->Act_ZeugnisAbs_Zertifikate->trigger();
+        EXPECT_EQ(gespeichert().toString(), antwort);
+        EXPECT_EQ(DM2->qrySchuelerLernabschnitte->state(), db::DatasetState::Browse);
+        antwort.clear();
+        felder->Act_ZeugnisAbs_Zertifikate->trigger();
+        EXPECT_TRUE(gespeichert().isNull());
     }
 
     // the next class of a primary term is chosen in its own box

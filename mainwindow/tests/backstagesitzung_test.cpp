@@ -14,6 +14,7 @@
 #include "core/db/provider.h"
 #include "core/school/eigeneschule.h"
 #include "core/tableobjects/cataloghost.h"
+#include "core/util/registry.h"
 #include "mainwindow/backstagemenues.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/modeswitcher.h"
@@ -341,6 +342,56 @@ TEST(BackstageSitzung, DemoSchoolBackstageAfterSignIn)
         destroyDmProvider();
     }
     ui::setModalAnswerer({});
+}
+
+// The user's style colours the backstage as it colours the ribbon: "Light" gives grey menus with
+// black text; the catalogue menu and its bar take the main menu's colours.
+TEST(BackstageSitzung, BackstageTakesTheColoursOfTheUsersStyle)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 20;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    // the style is kept under the program's own key
+    util::RegWriteString(util::RegRoot::CurrentUser, QStringLiteral("SOFTWARE\\Tessil3000"),
+                         QStringLiteral("InterfaceSet"), QStringLiteral("Light"));
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    ASSERT_EQ(TessilSettings->FInterfaceSet, QStringLiteral("Light"));
+    const auto menu = [&](const char *name) {
+        return fenster.findChild<TBackstageMenu *>(QString::fromLatin1(name));
+    };
+    TBackstageMenu *haupt = menu("BackstageMainMenu"), *unter = menu("BackstageSubMenu"),
+                   *kataloge = menu("bsmCatalogs");
+    ASSERT_TRUE(haupt && unter && kataloge);
+    const QColor grau(0xB8, 0xB8, 0xB8), normal(0xA2, 0xA2, 0xA2), gedrueckt(0x82, 0x82, 0x82);
+    for (TBackstageMenu *m : {haupt, kataloge}) {
+        SCOPED_TRACE(m->objectName().toStdString());
+        EXPECT_EQ(m->ColorHovered(), grau);
+        EXPECT_EQ(m->ColorNormal(), normal);
+        EXPECT_EQ(m->ColorPressed(), gedrueckt);
+        EXPECT_EQ(m->ColorFont(), QColor(Qt::black));
+    }
+    EXPECT_EQ(unter->ColorHovered(), QColor(0xE0, 0xE0, 0xE0));
+    EXPECT_EQ(unter->ColorPressed(), QColor(0xBD, 0xBD, 0xBD));
+    auto *leiste = fenster.findChild<QWidget *>(QStringLiteral("layKataloge"));
+    ASSERT_TRUE(leiste);
+    EXPECT_EQ(leiste->palette().color(QPalette::Window), normal);
+    if (!uitest::screenshotDir().isEmpty()) {
+        fenster.findChild<QAction *>(QStringLiteral("actEinstellungen"))->trigger();
+        QApplication::processEvents();
+        uitest::shootWindow(&fenster, QStringLiteral("backstage-stil-light"));
+        ModeSwitcher()->setMode(MODE_KAT_ORT);
+        QApplication::processEvents();
+        uitest::shootWindow(&fenster, QStringLiteral("kataloge-stil-light"));
+    }
 }
 
 } // namespace

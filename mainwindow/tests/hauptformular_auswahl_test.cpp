@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -192,6 +193,22 @@ TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool
         EXPECT_TRUE(aktion("Act_Auswahl_FilterMarkiertAus")->isEnabled());
         ausloesen("Act_Auswahl_VorherigerFilter");
         EXPECT_EQ(listenIDs().size(), aktive);
+
+        // The corner above the marks: with marks it takes them away, without it marks every row.
+        {
+            auto *ecke = grid->findChild<QAbstractButton *>(QStringLiteral("btnMarkenEcke"));
+            ASSERT_TRUE(ecke);
+            EXPECT_TRUE(ecke->isEnabled());
+            markieren(grid, {1, 3});
+            ecke->click();
+            EXPECT_TRUE(fenster.SchuelerListe()->AusgewaehlteZeilen().isEmpty());
+            EXPECT_EQ(MarkierteSchueler().Count(), 0);
+            ecke->click();
+            const QList<qint32> alle = fenster.SchuelerListe()->AusgewaehlteZeilen();
+            EXPECT_EQ(QSet<qint32>(alle.begin(), alle.end()), listenIDs());
+            ecke->click();
+            EXPECT_TRUE(fenster.SchuelerListe()->AusgewaehlteZeilen().isEmpty());
+        }
 
         // Spreadsheet export of the marked rows from the list's pop-up menu, read back from the file.
         markieren(grid, {1, 3});

@@ -32,6 +32,7 @@
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "students/schueler.h"
 #include "students/schuelergesamtuebersichtgrid.h"
+#include "students/schuelerabhaengigedaten.h"
 #include "ui/basislistebearbeiten.h"
 
 using namespace sessiontest;
@@ -241,6 +242,52 @@ TEST(KartenDialogBefehle, HiddenUntilTheirDialogRegistersThenRunIt)
     EXPECT_EQ(geloescht[0].value(QStringLiteral("Schueler_IDs")).toList(),
               QVariantList{liste->fieldByName(QStringLiteral("ID"))->asLargeInt()});
     StartDialogEntfernen(QString::fromLatin1(GruppeAbgeschlFaecherLoeschen));
+
+    // The contact person's "+": the contact the window stored becomes the address row's contact.
+    {
+        const qint64 schueler = liste->fieldByName(QStringLiteral("ID"))->asLargeInt();
+        const qint64 adresse =
+            c.scalar(QStringLiteral("select coalesce(max(ID), 0) + 1 from K_AllgAdresse")).toLongLong();
+        ASSERT_TRUE(c.execute(QStringLiteral("insert into K_AllgAdresse (ID, AllgAdrName1) values (?, ?)"),
+                              {adresse, QStringLiteral("Tischlerei Lenz")}));
+        const qint64 zeile =
+            c.scalar(QStringLiteral("select coalesce(max(ID), 0) + 1 from Schueler_AllgAdr")).toLongLong();
+        ASSERT_TRUE(c.execute(QStringLiteral("insert into Schueler_AllgAdr (ID, Schueler_ID, Adresse_ID, "
+                                             "Sortierung) values (?, ?, ?, 0)"),
+                              {zeile, schueler, adresse}));
+        kartei->Kartei->setCurrentWidget(kartei->Seite(QStringLiteral("tsWeitereAdressen")));
+        QApplication::processEvents();
+        ASSERT_TRUE(AktSchueler->AllgemeinAdresse);
+        AktSchueler->AllgemeinAdresse->RefreshDatenQuelle();
+        ASSERT_TRUE(DM1->qrySchueler_AllgAdr->locate(QStringLiteral("ID"), zeile));
+        const QString dialog = QString::fromLatin1(DlgAnsprechpartner);
+        const TStartDialog programm = StartDialogHolen(dialog);
+        auto zurueck = qScopeGuard([&] {
+            if (programm)
+                StartDialogRegistrieren(dialog, programm);
+        });
+        qint64 neu = 0;
+        StartDialogRegistrieren(dialog, [&](const QVariantMap &args) {
+            // as the contact window: the new row of the address, its ID in the answer
+            neu = c.scalar(QStringLiteral("select coalesce(max(ID), 0) + 1 from AllgAdrAnsprechpartner"))
+                      .toLongLong();
+            EXPECT_TRUE(c.execute(QStringLiteral("insert into AllgAdrAnsprechpartner (ID, Adresse_ID, Name) "
+                                                 "values (?, ?, ?)"),
+                                  {neu, args.value(QStringLiteral("Adresse_ID")), QStringLiteral("Lenz")}));
+            if (const auto e = args.value(QStringLiteral("Ergebnis")).value<TDialogErgebnis>())
+                e->insert(QStringLiteral("AP_ID"), neu);
+            return true;
+        });
+        adressen->Zeigen();
+        ASSERT_TRUE(adressen->btnAnsprechpartnerHinzu->isEnabled());
+        adressen->btnAnsprechpartnerHinzu->click();
+        ASSERT_GT(neu, 0);
+        EXPECT_EQ(
+            c.scalar(QStringLiteral("select Ansprechpartner_ID from Schueler_AllgAdr where ID=?"), {zeile})
+                .toLongLong(),
+            neu);
+        EXPECT_EQ(adressen->lcbxAnsprechpartner->currentData().toLongLong(), neu) << "the list shows it";
+    }
 }
 
 } // namespace

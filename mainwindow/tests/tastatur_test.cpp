@@ -70,6 +70,11 @@ TEST(Tastatur, FormKeyDownTable)
         // The modifier of any key sets the course-list reach while the quick filter is on ...
         {"Ctrl alone", Qt::Key_Control, kCtrl, Z(true, false, false, false, 0), A::None, false, 1},
         {"Shift alone", Qt::Key_Shift, kShift, Z(true, false, false, false, 0), A::None, false, 2},
+        // Qt leaves the pressed modifier key out of its own event's modifiers
+        {"Ctrl alone as Qt reports it", Qt::Key_Control, kKeine, Z(true, false, false, false, 0), A::None,
+         false, 1},
+        {"Shift alone as Qt reports it", Qt::Key_Shift, kKeine, Z(true, false, false, false, 0), A::None,
+         false, 2},
         {"Ctrl+Shift counts as Ctrl", Qt::Key_A, kCtrl | kShift, Z(true, false, false, false, 0), A::None,
          false, 1},
         {"plain key keeps the value", Qt::Key_A, kKeine, Z(true, false, false, false, 1), A::None, false, 1},
