@@ -31,6 +31,7 @@
 #include "mainwindow/card/abiturregeln.h"
 #include "mainwindow/layoutregeln.h"
 #include "mainwindow/schuelerkartei.h"
+#include "mainwindow/startprozesse.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
 #include "signin/settings.h"
 #include "students/dm2.h"
@@ -217,7 +218,13 @@ void TAbiturSeite::felderAufbauen()
     btnInfoPJK_Thema->setObjectName(QStringLiteral("btnInfoPJK_Thema"));
     btnInfoPJK_Thema->setFixedWidth(26);
     connect(btnInfoPJK_Thema, &QPushButton::clicked, this, [this] { ProjektkursHinweis(); });
+    // the topic from the project course's subject remark, by the group engine for this student
+    btnPJKThema = new QPushButton(QStringLiteral("Thema ermitteln"), gbAbiPJK);
+    btnPJKThema->setObjectName(QStringLiteral("btnPJKThema"));
+    btnPJKThema->setVisible(StartDialogRegistriert(QString::fromLatin1(GruppeThemaProjektkurs)));
+    connect(btnPJKThema, &QPushButton::clicked, this, [this] { ProjektkursThemaErmitteln(); });
     thema->addWidget(edThema, 1);
+    thema->addWidget(btnPJKThema);
     thema->addWidget(btnInfoPJK_Thema);
     auto *lblThema = new QLabel(QStringLiteral("Thema Projektkurs"), gbAbiPJK);
     lblThema->setObjectName(QStringLiteral("lblAbiPJKThema"));
@@ -1117,6 +1124,17 @@ void TAbiturSeite::ProjektkursHinweis()
                            "Projektkursfaches ein.\r\nDie fachbezogenen Bemerkungen müssen unter \"Extras > "
                            "Programmeinstellungen\" aktiviert sein."),
             ui::mtInformation);
+}
+
+void TAbiturSeite::ProjektkursThemaErmitteln()
+{
+    const qint64 id = schuelerID();
+    if (id <= 0 || m_laeuft)
+        return;
+    if (db::Dataset *z = abiturZeile(); z && z->state() != db::DatasetState::Browse && !z->post())
+        return;
+    StartDialogAufrufen(QString::fromLatin1(GruppeThemaProjektkurs), {{QStringLiteral("Schueler_ID"), id}});
+    abiturNeuLesen();
 }
 
 void TAbiturSeite::FehlstundenAktualisieren()

@@ -40,6 +40,9 @@ namespace mainwindow {
 
 struct TKarteiUmgebung;
 
+// The group engine's project-course topic for the students in "Schueler_ID" registers under this name.
+inline constexpr const char *GruppeThemaProjektkurs = "TGruppenAktion.ThemaProjektkurs";
+
 // The card's user may change the grades of a student's term: the grade rule (administrator or
 // right 23; else the school's current term, right 22 and class teacher) and no lock.
 bool KarteiNotenAenderbar(const TKarteiUmgebung &u, int schuljahresabschnitt, int klasse,
@@ -85,11 +88,13 @@ public:
     void LegendeZeigen();
     void FehlstundenAktualisieren();
     void ProjektkursHinweis();
+    // "Thema ermitteln": the topic from the project course's remark, then the row read again.
+    void ProjektkursThemaErmitteln();
 
     DataGrid *grdAbitur = nullptr;
     QCheckBox *chbxAbiFehlerIgnorieren = nullptr, *chbxAbiAuto = nullptr;
     QComboBox *cbxAbiZugelassen = nullptr;
-    QPushButton *btnInfoPJK_Thema = nullptr, *btnFehlstundenAktualisieren = nullptr;
+    QPushButton *btnInfoPJK_Thema = nullptr, *btnPJKThema = nullptr, *btnFehlstundenAktualisieren = nullptr;
     QWidget *layAbiLinks = nullptr;
     QGroupBox *gbAbiFaecher = nullptr, *gbAbiOptionen = nullptr, *gbAbiPJK = nullptr, *gbAbiBLL = nullptr,
               *gbAbiWeitere = nullptr, *gbAbiFehlstunden = nullptr, *gbAbiAuswertung = nullptr;
