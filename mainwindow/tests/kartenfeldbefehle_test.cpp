@@ -1,0 +1,121 @@
+// Small commands of the student card's fields, after the program's own start and sign-in on a demo
+// school: what each writes or shows, read back from the database or the file it saved.
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "core/datamodule/dm1.h"
+#include "core/db/query.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/schuelerkartei.h"
+#include "mainwindow/tests/sessiontestsupport.h"
+#include "server/demo/schoolforms.h"
+#include "students/schuelergesamtuebersichtgrid.h"
+#include "ui/spreadsheet.h"
+#include "ui/xls4viewer.h"
+
+using namespace sessiontest;
+
+namespace {
+
+using ovrak::demo::SchoolForm;
+
+// Brings the page to the front through every tab level above it; false when a level hides it.
+bool seiteZeigen(QWidget *seite)
+{
+    for (QWidget *w = seite; w && w->parentWidget(); w = w->parentWidget())
+        if (auto *tabs = qobject_cast<QTabWidget *>(w->parentWidget()->parentWidget()); tabs && tabs->indexOf(w) >= 0) {
+            if (!tabs->isTabVisible(tabs->indexOf(w)))
+                return false;
+            tabs->setCurrentWidget(w);
+        }
+    QApplication::processEvents();
+    return true;
+}
+
+bool demoAufbauen(DemoSitzung &demo, SchoolForm form, bool *skipped, QString *error)
+{
+    ovrak::DemoOptions options;
+    options.students = 150;
+    options.schoolForm = form;
+    return demo.aufbauen(options, error, skipped);
+}
+
+// The first sheet's rows as an outside reader sees them ("" for an empty cell, "/" for a line break);
+// nothing without openpyxl.
+std::optional<QStringList> blattZeilen(const QString &datei)
+{
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) != 0)
+        return std::nullopt;
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                            "for r in ws.iter_rows(values_only=True): print('|'.join('' if v is None else "
+                            "str(v).replace('\\n', '/') for v in r))"),
+             datei});
+    if (!p.waitForFinished(30000))
+        return QStringList();
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The overview's spreadsheet export holds the grid's cells row by row, its title rows first.
+TEST(KartenFeldBefehle, UebersichtAlsTabelleWieDasGitter)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    if (!demoAufbauen(demo, SchoolForm::GY, &skipped, &error)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    QTemporaryDir ablage;
+    const QString datei = ablage.filePath(QStringLiteral("uebersicht.xlsx"));
+    DemoAnmeldung anmeldung(demo);
+    int vorschauen = 0;
+    anmeldung.weitere = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {
+        if (auto *v = qobject_cast<TFrm_XLS4Viewer *>(r.dialog)) {
+            ++vorschauen;
+            EXPECT_TRUE(v->workbook().saveXlsx(datei));
+            return 2;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    ASSERT_TRUE(fenster.Kartei());
+    QWidget *tab = fenster.Kartei()->Kartei->findChild<QWidget *>(QStringLiteral("tsGesamtUebersicht"));
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(seiteZeigen(tab));
+    TSchuelerGesamtUebersichtGrid *gitter = fenster.Kartei()->grdGesamtUebersicht;
+    ASSERT_TRUE(gitter && gitter->model());
+    const QAbstractItemModel *m = gitter->model();
+    ASSERT_GT(m->rowCount(), 2);
+
+    auto *knopf = tab->findChild<QPushButton *>(QStringLiteral("btnExcelExpOrtUebersichtLD"));
+    ASSERT_TRUE(knopf);
+    ASSERT_TRUE(knopf->isVisible());
+    knopf->click();
+    QApplication::processEvents();
+    ASSERT_EQ(vorschauen, 1);
+
+    const std::optional<QStringList> zeilen = blattZeilen(datei);
+    if (!zeilen)
+        GTEST_SKIP() << "python3-openpyxl not installed";
+    ASSERT_EQ(zeilen->size(), m->rowCount()) << zeilen->join(u'\n').toStdString();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList zellen;
+        for (int c = 0; c < m->columnCount(); ++c)
+            zellen << m->index(r, c).data().toString().replace(u'\n', u'/');
+        EXPECT_EQ(zeilen->at(r), zellen.join(u'|')) << "row " << r;
+    }
+}
+
+} // namespace
