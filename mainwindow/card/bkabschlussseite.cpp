@@ -19,6 +19,7 @@
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
+#include "mainwindow/panesteuerung.h"
 #include "mainwindow/schuelerkartei.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
@@ -163,6 +164,9 @@ TBKAbschlussSeite::TBKAbschlussSeite(QWidget *seite) : TKarteiSeitenInhalt(seite
     spltBKA->addWidget(scroll);
     spltBKA->addWidget(gbBKFaecher);
     spltBKA->setStretchFactor(1, 1);
+    // the boxes on the left are never squeezed below 180 pixels, nor collapsed away
+    scroll->setMinimumWidth(TPaneSteuerung::kBKAMindestGroesse);
+    spltBKA->setChildrenCollapsible(false);
     spltBKA->setSizes({300, 600});
     lay->addWidget(spltBKA, 1);
 

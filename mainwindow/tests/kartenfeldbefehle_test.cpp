@@ -3,8 +3,10 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -115,6 +117,60 @@ TEST(KartenFeldBefehle, UebersichtAlsTabelleWieDasGitter)
         for (int c = 0; c < m->columnCount(); ++c)
             zellen << m->index(r, c).data().toString().replace(u'\n', u'/');
         EXPECT_EQ(zeilen->at(r), zellen.join(u'|')) << "row " << r;
+    }
+}
+
+// The vocational-qualification page's splitter keeps its left boxes at 180 pixels at least.
+TEST(KartenFeldBefehle, BerufsabschlussTeilerBleibtAbHundertachtzig)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    if (!demoAufbauen(demo, SchoolForm::BK, &skipped, &error)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    const qint64 id =
+        c.scalar(QStringLiteral("SELECT MIN(S.ID) FROM Schueler S WHERE S.Status=2 AND S.Geloescht='-' AND EXISTS "
+                                "(SELECT 1 FROM SchuelerBKAbschluss B WHERE B.Schueler_ID=S.ID)"))
+            .toLongLong();
+    ASSERT_GT(id, 0);
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    ASSERT_TRUE(fenster.Kartei());
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), id));
+    QApplication::processEvents();
+    QWidget *tab = fenster.Kartei()->Kartei->findChild<QWidget *>(QStringLiteral("tsBKAbschluss"));
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(seiteZeigen(tab));
+    auto *teiler = tab->findChild<QSplitter *>(QStringLiteral("spltBKA"));
+    ASSERT_TRUE(teiler && teiler->isVisible());
+    ASSERT_GT(teiler->width(), 600);
+
+    const struct
+    {
+        int ziel, erwartet;
+    } faelle[] = {{250, 250}, {179, 180}, {40, 180}, {0, 180}, {181, 181}};
+    for (const auto &f : faelle) {
+        // the user drags the handle to the left pane's new width
+        QSplitterHandle *griff = teiler->handle(1);
+        const QPoint start(0, griff->height() / 2);
+        const QPointF ziel = teiler->mapToGlobal(QPoint(f.ziel, griff->height() / 2));
+        QMouseEvent druck(QEvent::MouseButtonPress, start, griff->mapToGlobal(start), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(griff, &druck);
+        QMouseEvent zug(QEvent::MouseMove, griff->mapFromGlobal(ziel), ziel, Qt::NoButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(griff, &zug);
+        QMouseEvent los(QEvent::MouseButtonRelease, griff->mapFromGlobal(ziel), ziel, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(griff, &los);
+        QApplication::processEvents();
+        EXPECT_EQ(teiler->sizes().value(0), f.erwartet) << "to " << f.ziel;
     }
 }
 
