@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -1030,6 +1031,9 @@ void TAktAbschnittFelder::SchuelerAbschnittAnpassen()
     TLayoutZustand seite = AbschnittSeiteAnpassen(a);
     seite.erase(QStringLiteral("tsAnkreuzzeugnisse")); // the tab is switched above
     LayoutAnwenden(m_kartei, seite);
+    // points are chosen in the qualification phase only; everywhere else the grades show
+    if (auto *noten = m_kartei->findChild<QRadioButton *>(QStringLiteral("rbNoten")); noten && noten->isHidden())
+        noten->setChecked(true);
     // the degree box of the pupil's level; the learning-area grades where the school form grades
     // them (tag of the layout rules) and only in the lower secondary level
     const bool primar = a.SekStufe == QLatin1String("Pr");

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "core/datamodule/dm1.h"
+#include "core/db/datasetmodel.h"
 #include "core/db/query.h"
+#include "mainwindow/card/notengitter.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/tests/sessiontestsupport.h"
@@ -172,6 +175,71 @@ TEST(KartenFeldBefehle, BerufsabschlussTeilerBleibtAbHundertachtzig)
         QApplication::processEvents();
         EXPECT_EQ(teiler->sizes().value(0), f.erwartet) << "to " << f.ziel;
     }
+}
+
+qint64 ersterSchueler(db::Connection &c, const char *jahrgang)
+{
+    return c
+        .scalar(QStringLiteral("SELECT MIN(S.ID) FROM Schueler S JOIN SchuelerLernabschnittsdaten A ON "
+                               "A.Schueler_ID=S.ID AND A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID AND "
+                               "A.WechselNr=0 JOIN EigeneSchule_Jahrgaenge J ON J.ID=A.Jahrgang_ID WHERE "
+                               "S.Status=2 AND S.Geloescht='-' AND J.ASDJahrgang=? AND EXISTS (SELECT 1 FROM "
+                               "SchuelerLeistungsdaten L WHERE L.Abschnitt_ID=A.ID)"),
+                {QString::fromLatin1(jahrgang)})
+        .toLongLong();
+}
+
+// Points are chosen in the qualification phase only: a student of the lower level after one of
+// the qualification phase shows grades again, and his grade column is titled so.
+TEST(KartenFeldBefehle, PunkteNurInDerQualifikationsphase)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    if (!demoAufbauen(demo, SchoolForm::GY, &skipped, &error)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    const qint64 q1 = ersterSchueler(c, "Q1"), sekI = ersterSchueler(c, "08");
+    ASSERT_GT(q1, 0);
+    ASSERT_GT(sekI, 0);
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    ASSERT_TRUE(fenster.Kartei());
+    auto *seite = fenster.findChild<mainwindow::TNotenGitterSeite *>();
+    ASSERT_TRUE(seite);
+    const auto zeige = [&](qint64 id) {
+        ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), id));
+        QApplication::processEvents();
+        QWidget *tab = fenster.Kartei()->Kartei->findChild<QWidget *>(QStringLiteral("tsLD_Faecher"));
+        ASSERT_TRUE(tab);
+        ASSERT_TRUE(seiteZeigen(tab));
+    };
+    const auto notenTitel = [&] {
+        auto *m = seite->grdAktHj->datasetModel();
+        const int spalte = m ? m->columnForField(QStringLiteral("NotenKrz")) : -1;
+        return spalte >= 0 ? m->headerData(spalte, Qt::Horizontal).toString() : QString();
+    };
+
+    zeige(q1);
+    ASSERT_TRUE(seite->rbPunkte->isVisible());
+    seite->rbPunkte->click();
+    QApplication::processEvents();
+    EXPECT_EQ(notenTitel(), QStringLiteral("Punkte"));
+
+    zeige(sekI);
+    EXPECT_FALSE(seite->rbPunkte->isVisible());
+    EXPECT_TRUE(seite->rbNoten->isChecked());
+    EXPECT_EQ(notenTitel(), QStringLiteral("Note"));
+
+    // back in the qualification phase the choice starts from grades
+    zeige(q1);
+    EXPECT_TRUE(seite->rbNoten->isChecked());
+    EXPECT_EQ(notenTitel(), QStringLiteral("Note"));
 }
 
 } // namespace
