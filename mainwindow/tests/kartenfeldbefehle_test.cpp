@@ -3,6 +3,9 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -17,10 +20,12 @@
 #include "core/db/datasetmodel.h"
 #include "core/db/query.h"
 #include "mainwindow/card/notengitter.h"
+#include "mainwindow/editorstart.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "server/demo/schoolforms.h"
+#include "signin/settings.h"
 #include "students/schuelergesamtuebersichtgrid.h"
 #include "ui/spreadsheet.h"
 #include "ui/xls4viewer.h"
@@ -240,6 +245,105 @@ TEST(KartenFeldBefehle, PunkteNurInDerQualifikationsphase)
     zeige(q1);
     EXPECT_TRUE(seite->rbNoten->isChecked());
     EXPECT_EQ(notenTitel(), QStringLiteral("Note"));
+}
+
+// Under the grade lock the primary term's remark memos open no editor, by double-click or pop-up;
+// the certificate remark still does, and without the lock every one does.
+TEST(KartenFeldBefehle, NotensperreNimmtDenPrimarMemosDenEditor)
+{
+    // a class teacher on a student of his own class: the administrator passes every lock
+    DemoSitzung demo;
+    demo.login = QStringLiteral("Klassenlehrer");
+    demo.istAdmin = false;
+    QString error;
+    bool skipped = false;
+    if (!demoAufbauen(demo, SchoolForm::G, &skipped, &error)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    db::ResultSet rs;
+    ASSERT_TRUE(c.select(QStringLiteral("SELECT MIN(S.ID), K.ID FROM Schueler S, SchuelerLernabschnittsdaten A, Klassen K, "
+                                        "KlassenLehrer KL, Benutzer B, Credentials C, EigeneSchule E WHERE "
+                                        "A.Schueler_ID=S.ID AND A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
+                                        "AND A.WechselNr=0 AND A.Klassen_ID=K.ID AND "
+                                        "S.Status=2 AND S.Geloescht='-' AND KL.Klassen_ID=K.ID AND "
+                                        "KL.Lehrer_ID=B.Lehrer_ID AND B.CredentialID=C.ID AND C.Benutzername=? AND "
+                                        "K.Schuljahresabschnitts_ID=E.Schuljahresabschnitts_ID GROUP BY K.ID "
+                                        "ORDER BY K.ID"),
+                         rs, {demo.login}));
+    ASSERT_FALSE(rs.rows.isEmpty()) << "the class-teacher account leads no class";
+    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE Klassen SET NotenGesperrt='-' WHERE ID=?"), {rs.rows.first().at(1)}));
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    ASSERT_TRUE(fenster.Kartei() && TessilSettings);
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), rs.rows.first().at(0)));
+    QApplication::processEvents();
+    QWidget *tab = fenster.Kartei()->Kartei->findChild<QWidget *>(QStringLiteral("tsLD_Bemerkungen"));
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(seiteZeigen(tab));
+
+    int geoeffnet = 0;
+    const EditorFabrik programmEditor = EditorHolen();
+    const auto zurueck = qScopeGuard([&] { EditorRegistrieren(QString::fromLatin1(REMARK_EDITOR), programmEditor); });
+    EditorRegistrieren(QString::fromLatin1(REMARK_EDITOR), [&](QWidget *) {
+        struct Zaehler : IBemerkungsEditor
+        {
+            int &n;
+            explicit Zaehler(int &z) : n(z) {}
+            std::optional<QStringList> Bearbeiten(const TEditorAuftrag &) override
+            {
+                ++n;
+                return std::nullopt;
+            }
+        };
+        return std::unique_ptr<IBemerkungsEditor>(new Zaehler(geoeffnet));
+    });
+    const auto doppelklick = [&](const char *name) {
+        auto *memo = tab->findChild<QPlainTextEdit *>(QString::fromLatin1(name));
+        EXPECT_TRUE(memo && memo->isVisible()) << name;
+        if (!memo)
+            return -1;
+        const int vorher = geoeffnet;
+        const QPointF p(5, 5);
+        QMouseEvent e(QEvent::MouseButtonDblClick, p, memo->viewport()->mapToGlobal(p), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo->viewport(), &e);
+        return geoeffnet - vorher;
+    };
+    // whether the memo's pop-up offers "Editor aufrufen"
+    const auto angeboten = [&](const char *name) {
+        auto *memo = tab->findChild<QPlainTextEdit *>(QString::fromLatin1(name));
+        if (!memo)
+            return false;
+        emit memo->customContextMenuRequested(QPoint(5, 5));
+        QApplication::processEvents();
+        bool editor = false;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *m = qobject_cast<QMenu *>(w); m && m->objectName() == QLatin1String("pumRichEdit") && m->isVisible()) {
+                for (QAction *a : m->actions())
+                    editor = editor || a->objectName() == QLatin1String("pmnuEditor");
+                m->close();
+            }
+        return editor;
+    };
+
+    bool &sperre = TessilSettings->FSchulOptionen.NoteneingabeGesperrt;
+    const bool alt = sperre;
+    const auto sperreZurueck = qScopeGuard([&] { sperre = alt; });
+    sperre = false;
+    EXPECT_EQ(doppelklick("mmoArbSozAktHJPr"), 1);
+    EXPECT_EQ(doppelklick("mmoLernFOrtAktHJPr"), 1);
+    EXPECT_TRUE(angeboten("mmoArbSozAktHJPr"));
+    sperre = true;
+    EXPECT_EQ(doppelklick("mmoArbSozAktHJPr"), 0);
+    EXPECT_EQ(doppelklick("mmoLernFOrtAktHJPr"), 0);
+    EXPECT_FALSE(angeboten("mmoArbSozAktHJPr"));
+    EXPECT_EQ(doppelklick("mmoZeugnisBemAktHJPr"), 1);
+    EXPECT_TRUE(angeboten("mmoZeugnisBemAktHJPr"));
 }
 
 } // namespace
