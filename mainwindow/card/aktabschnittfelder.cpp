@@ -1176,7 +1176,7 @@ bool TAktAbschnittFelder::AbschnittLoeschen()
 void TAktAbschnittFelder::MahndatumEingeben()
 {
     db::Dataset *l = DM2 ? DM2->qrySchuelerLeistungen : nullptr;
-    if (!l || !l->isActive() || l->isEmpty())
+    if (!l || !l->isActive() || l->isEmpty() || !mniMahnDatum->isEnabled())
         return;
     if (l->fieldByName(QStringLiteral("Warnung"))->asString() != QLatin1String("+")) {
         ui::MessageDialog(QStringLiteral("Aktivieren Sie zuerst die Mahnung"), ui::mtInformation, ui::mbOK);

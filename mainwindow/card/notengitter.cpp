@@ -465,6 +465,9 @@ void TNotenGitterSeite::LeistungsDatenAnpassen()
     if (m_rechte.MenueSetzen) {
         mniFoerdermassn->setEnabled(m_rechte.Foerdermassn);
         mniFachFehlzeit->setEnabled(m_rechte.FachFehlzeit);
+        // the warning date belongs to the row's structure (the term page's command)
+        if (QAction *mahnung = m_kartei ? m_kartei->findChild<QAction *>(QStringLiteral("mniMahnDatum")) : nullptr)
+            mahnung->setEnabled(m_rechte.MahnDatum);
     }
     mniMarkierteLoeschen->setEnabled(m_rechte.Struktur && !m_gesperrt);
     navigatorSetzen();

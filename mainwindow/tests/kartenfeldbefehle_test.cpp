@@ -2,6 +2,7 @@
 // school: what each writes or shows, read back from the database or the file it saved.
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -26,6 +27,7 @@
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "server/demo/schoolforms.h"
 #include "signin/settings.h"
+#include "students/dm2.h"
 #include "students/schuelergesamtuebersichtgrid.h"
 #include "ui/spreadsheet.h"
 #include "ui/xls4viewer.h"
@@ -344,6 +346,58 @@ TEST(KartenFeldBefehle, NotensperreNimmtDenPrimarMemosDenEditor)
     EXPECT_FALSE(angeboten("mmoArbSozAktHJPr"));
     EXPECT_EQ(doppelklick("mmoZeugnisBemAktHJPr"), 1);
     EXPECT_TRUE(angeboten("mmoZeugnisBemAktHJPr"));
+}
+
+// "Mahndatum eingeben" follows the right to change the grade row's structure: a class teacher has it
+// in the current term of his own class, not in an earlier term.
+TEST(KartenFeldBefehle, MahndatumNurMitStrukturrecht)
+{
+    DemoSitzung demo;
+    demo.login = QStringLiteral("Klassenlehrer");
+    demo.istAdmin = false;
+    QString error;
+    bool skipped = false;
+    if (!demoAufbauen(demo, SchoolForm::GY, &skipped, &error)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    // a student of the teacher's class with an earlier term that has grade rows
+    db::ResultSet rs;
+    ASSERT_TRUE(c.select(QStringLiteral("SELECT S.ID, K.ID, V.ID FROM Schueler S, SchuelerLernabschnittsdaten A, "
+                                        "SchuelerLernabschnittsdaten V, Klassen K, KlassenLehrer KL, Benutzer B, "
+                                        "Credentials C, EigeneSchule E WHERE A.Schueler_ID=S.ID AND "
+                                        "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID AND A.WechselNr=0 AND "
+                                        "A.Klassen_ID=K.ID AND V.Schueler_ID=S.ID AND "
+                                        "V.Schuljahresabschnitts_ID<>A.Schuljahresabschnitts_ID AND EXISTS (SELECT 1 "
+                                        "FROM SchuelerLeistungsdaten L WHERE L.Abschnitt_ID=V.ID) AND EXISTS (SELECT 1 "
+                                        "FROM SchuelerLeistungsdaten L WHERE L.Abschnitt_ID=A.ID) AND S.Status=2 AND "
+                                        "S.Geloescht='-' AND KL.Klassen_ID=K.ID AND KL.Lehrer_ID=B.Lehrer_ID AND "
+                                        "B.CredentialID=C.ID AND C.Benutzername=? AND "
+                                        "K.Schuljahresabschnitts_ID=E.Schuljahresabschnitts_ID ORDER BY S.ID"),
+                         rs, {demo.login}));
+    ASSERT_FALSE(rs.rows.isEmpty()) << "no student of the class teacher with an earlier term";
+    const QVariantList fall = rs.rows.first();
+    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE Klassen SET NotenGesperrt='-' WHERE ID=?"), {fall.at(1)}));
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    ASSERT_TRUE(fenster.Kartei());
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), fall.at(0)));
+    QApplication::processEvents();
+    QWidget *tab = fenster.Kartei()->Kartei->findChild<QWidget *>(QStringLiteral("tsLD_Faecher"));
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(seiteZeigen(tab));
+    auto *mahnung = fenster.Kartei()->findChild<QAction *>(QStringLiteral("mniMahnDatum"));
+    ASSERT_TRUE(mahnung);
+    EXPECT_TRUE(mahnung->isEnabled());
+
+    db::Dataset *abschnitte = DM2->qrySchuelerLernabschnitte;
+    ASSERT_TRUE(abschnitte->locate(QStringLiteral("ID"), fall.at(2)));
+    QApplication::processEvents();
+    EXPECT_FALSE(mahnung->isEnabled());
 }
 
 } // namespace
