@@ -34,4 +34,16 @@ struct TAbschnittSeitenEingabe
 
 TLayoutZustand AbschnittSeiteAnpassen(const TAbschnittSeitenEingabe &e);
 
+// The term's columns of the grade grid ("grdAktHj.<field>"): absences where they are typed per
+// subject, the subject remark and the quarter grade by the settings (always at primary level), the
+// Abitur subject in the qualification phase, the second teacher with team teaching.
+struct TNotenSpaltenEingabe
+{
+    QString SekStufe;       // "Pr", "SI", "SII"
+    QString SekStufeDetail; // "SI", "SII-1" .. "SII-3"
+    int FehlzeitenModusS1 = 0, FehlzeitenModusS2 = 0;
+    bool ZeigeFachMemo = false, QuartalsnotenZeigen = false, TeamTeaching = false;
+};
+TLayoutZustand NotenSpaltenAnpassen(const TNotenSpaltenEingabe &e);
+
 } // namespace mainwindow

@@ -23,6 +23,7 @@
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/util/schoolfunctions.h"
+#include "mainwindow/card/abschnittanpassen.h"
 #include "mainwindow/card/abschnittwechsel.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerkartei.h"
@@ -381,6 +382,20 @@ void TNotenGitterSeite::spaltenZeigen()
                 h->moveSection(h->visualIndex(c), ziel++);
         }
     }
+    // The term's columns: absences, subject remark, quarter grade, Abitur subject, second teacher.
+    TNotenSpaltenEingabe spalten;
+    if (AktSchueler) {
+        spalten.SekStufe = AktSchueler->SekStufe();
+        spalten.SekStufeDetail = AktSchueler->SekStufeDetail();
+    }
+    if (TessilSettings) {
+        spalten.FehlzeitenModusS1 = TessilSettings->FFehlzeitenBerechnungsmodus;
+        spalten.FehlzeitenModusS2 = TessilSettings->FFehlzeitenBerechnungsmodusS2;
+        spalten.ZeigeFachMemo = TessilSettings->FZeigeFachMemo;
+        spalten.QuartalsnotenZeigen = TessilSettings->FQuartalsnotenZeigen;
+        spalten.TeamTeaching = TessilSettings->FSchulOptionen.TeamTeaching;
+    }
+    LayoutAnwenden(this, NotenSpaltenAnpassen(spalten));
     // Learning-report students only have a scope per subject.
     const bool lernstand =
         AktSchueler &&

@@ -348,6 +348,73 @@ TEST(KartenFeldBefehle, NotensperreNimmtDenPrimarMemosDenEditor)
     EXPECT_TRUE(angeboten("mmoZeugnisBemAktHJPr"));
 }
 
+// The grade grid's columns follow the shown term and the settings: absences where typed per subject,
+// the subject remark and quarter grade when the settings show them, the Abitur subject in the
+// qualification phase.
+TEST(KartenFeldBefehle, NotenSpaltenNachAbschnittUndEinstellungen)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    if (!demoAufbauen(demo, SchoolForm::GY, &skipped, &error)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    const qint64 q1 = ersterSchueler(c, "Q1"), sekI = ersterSchueler(c, "08");
+    ASSERT_GT(q1, 0);
+    ASSERT_GT(sekI, 0);
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    ASSERT_TRUE(fenster.Kartei() && TessilSettings);
+    auto *seite = fenster.findChild<mainwindow::TNotenGitterSeite *>();
+    ASSERT_TRUE(seite);
+    TTessilSettings &s = *TessilSettings;
+    const int altS1 = s.FFehlzeitenBerechnungsmodus, altS2 = s.FFehlzeitenBerechnungsmodusS2;
+    const bool altMemo = s.FZeigeFachMemo, altQuartal = s.FQuartalsnotenZeigen;
+    const auto zurueck = qScopeGuard([&] {
+        s.FFehlzeitenBerechnungsmodus = altS1;
+        s.FFehlzeitenBerechnungsmodusS2 = altS2;
+        s.FZeigeFachMemo = altMemo;
+        s.FQuartalsnotenZeigen = altQuartal;
+    });
+    const auto zeige = [&](qint64 id) {
+        ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), id));
+        QApplication::processEvents();
+        QWidget *tab = fenster.Kartei()->Kartei->findChild<QWidget *>(QStringLiteral("tsLD_Faecher"));
+        ASSERT_TRUE(tab);
+        ASSERT_TRUE(seiteZeigen(tab));
+    };
+    const auto sichtbar = [&](const char *feld) {
+        auto *m = seite->grdAktHj->datasetModel();
+        const int spalte = m ? m->columnForField(QString::fromLatin1(feld)) : -1;
+        return spalte >= 0 && !seite->grdAktHj->isColumnHidden(spalte);
+    };
+
+    s.FFehlzeitenBerechnungsmodus = 0;
+    s.FFehlzeitenBerechnungsmodusS2 = 1;
+    s.FZeigeFachMemo = s.FQuartalsnotenZeigen = false;
+    zeige(sekI);
+    EXPECT_TRUE(sichtbar("FehlStd"));
+    EXPECT_TRUE(sichtbar("NotenKrz"));
+    EXPECT_FALSE(sichtbar("Lernentw"));
+    EXPECT_FALSE(sichtbar("NotenKrzQuartal"));
+    EXPECT_FALSE(sichtbar("AbiFach"));
+    zeige(q1);
+    EXPECT_FALSE(sichtbar("FehlStd"));
+    EXPECT_FALSE(sichtbar("uFehlStd"));
+    EXPECT_TRUE(sichtbar("AbiFach"));
+
+    s.FZeigeFachMemo = s.FQuartalsnotenZeigen = true;
+    zeige(sekI);
+    EXPECT_TRUE(sichtbar("Lernentw"));
+    EXPECT_TRUE(sichtbar("NotenKrzQuartal"));
+    EXPECT_FALSE(sichtbar("AbiFach"));
+}
+
 // "Mahndatum eingeben" follows the right to change the grade row's structure: a class teacher has it
 // in the current term of his own class, not in an earlier term.
 TEST(KartenFeldBefehle, MahndatumNurMitStrukturrecht)
