@@ -134,4 +134,13 @@ TLayoutZustand NotenSpaltenAnpassen(const TNotenSpaltenEingabe &e)
     return z;
 }
 
+QString NotenKatalogArt(const TNotenSpaltenEingabe &e)
+{
+    const bool qPhase =
+        e.SekStufeDetail == QLatin1String("SII-2") || e.SekStufeDetail == QLatin1String("SII-3");
+    if (e.SekStufe == QLatin1String("Pr") || (!qPhase && !e.ErwNotenSI))
+        return QStringLiteral("N");
+    return QString();
+}
+
 } // namespace mainwindow

@@ -43,7 +43,11 @@ struct TNotenSpaltenEingabe
     QString SekStufeDetail; // "SI", "SII-1" .. "SII-3"
     int FehlzeitenModusS1 = 0, FehlzeitenModusS2 = 0;
     bool ZeigeFachMemo = false, QuartalsnotenZeigen = false, TeamTeaching = false;
+    bool ErwNotenSI = false; // grades with tendencies below the qualification phase
 };
 TLayoutZustand NotenSpaltenAnpassen(const TNotenSpaltenEingabe &e);
+// The grade kind the term's grade list is filtered to: "N" (no tendencies) at primary level and,
+// without extended grades, below the qualification phase; "" for the whole catalogue.
+QString NotenKatalogArt(const TNotenSpaltenEingabe &e);
 
 } // namespace mainwindow

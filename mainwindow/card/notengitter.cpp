@@ -394,8 +394,14 @@ void TNotenGitterSeite::spaltenZeigen()
         spalten.ZeigeFachMemo = TessilSettings->FZeigeFachMemo;
         spalten.QuartalsnotenZeigen = TessilSettings->FQuartalsnotenZeigen;
         spalten.TeamTeaching = TessilSettings->FSchulOptionen.TeamTeaching;
+        spalten.ErwNotenSI = TessilSettings->FErwNotenSI;
     }
     LayoutAnwenden(this, NotenSpaltenAnpassen(spalten));
+    // the grade list of the term's level; the open partial-grade panel keeps the whole catalogue
+    if (rest::DM_REST && !pnlTL->isVisible()) {
+        rest::DM_REST->FilterNoten(NotenKatalogArt(spalten));
+        notenListenSetzen();
+    }
     // Learning-report students only have a scope per subject.
     const bool lernstand =
         AktSchueler &&

@@ -170,6 +170,15 @@ TEST(AbschnittSeiteAnpassen, GradeColumnsByTermAndSettings)
         for (const auto &[name, wert] : f.sicht)
             EXPECT_EQ(sichtbar(z, name), std::optional<bool>(wert)) << name;
     }
+    // the grade list: plain grades at primary and lower level unless extended, all in the qualification phase
+    TNotenSpaltenEingabe erweitert = si;
+    erweitert.ErwNotenSI = true;
+    TNotenSpaltenEingabe prErweitert = pr;
+    prErweitert.ErwNotenSI = true;
+    const std::pair<TNotenSpaltenEingabe, const char *> arten[] = {
+        {si, "N"}, {erweitert, ""}, {ef, "N"}, {q1, ""}, {pr, "N"}, {prErweitert, "N"}};
+    for (const auto &[e, art] : arten)
+        EXPECT_EQ(NotenKatalogArt(e), QString::fromLatin1(art)) << e.SekStufeDetail.toStdString();
 }
 
 } // namespace

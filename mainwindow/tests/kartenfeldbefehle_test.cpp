@@ -415,6 +415,57 @@ TEST(KartenFeldBefehle, NotenSpaltenNachAbschnittUndEinstellungen)
     EXPECT_FALSE(sichtbar("AbiFach"));
 }
 
+// The grade list of the lower level holds no tendencies unless extended grades are on; the
+// qualification phase has all.
+TEST(KartenFeldBefehle, NotenlisteNachStufe)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    if (!demoAufbauen(demo, SchoolForm::GY, &skipped, &error)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    const qint64 q1 = ersterSchueler(c, "Q1"), sekI = ersterSchueler(c, "08");
+    ASSERT_GT(q1, 0);
+    ASSERT_GT(sekI, 0);
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    ASSERT_TRUE(fenster.Kartei() && TessilSettings);
+    auto *seite = fenster.findChild<mainwindow::TNotenGitterSeite *>();
+    ASSERT_TRUE(seite);
+    bool &erweitert = TessilSettings->FErwNotenSI;
+    const bool alt = erweitert;
+    const auto zurueck = qScopeGuard([&] { erweitert = alt; });
+    const auto noten = [&](qint64 id) {
+        QStringList krz;
+        if (!DM1->qrySchueler->locate(QStringLiteral("ID"), id))
+            return krz;
+        QApplication::processEvents();
+        if (QWidget *tab = fenster.Kartei()->Kartei->findChild<QWidget *>(QStringLiteral("tsLD_Faecher")))
+            seiteZeigen(tab);
+        auto *m = seite->grdAktHj->datasetModel();
+        const int spalte = m ? m->columnForField(QStringLiteral("NotenKrz")) : -1;
+        if (spalte >= 0)
+            for (const auto &eintrag : seite->grdAktHj->valueList(spalte))
+                krz << eintrag.first;
+        return krz;
+    };
+    erweitert = false;
+    QStringList liste = noten(sekI);
+    EXPECT_TRUE(liste.contains(QStringLiteral("2"))) << liste.join(u' ').toStdString();
+    EXPECT_FALSE(liste.contains(QStringLiteral("2-"))) << liste.join(u' ').toStdString();
+    liste = noten(q1);
+    EXPECT_TRUE(liste.contains(QStringLiteral("2-"))) << liste.join(u' ').toStdString();
+    erweitert = true;
+    liste = noten(sekI);
+    EXPECT_TRUE(liste.contains(QStringLiteral("2-"))) << liste.join(u' ').toStdString();
+}
+
 // "Mahndatum eingeben" follows the right to change the grade row's structure: a class teacher has it
 // in the current term of his own class, not in an earlier term.
 TEST(KartenFeldBefehle, MahndatumNurMitStrukturrecht)
