@@ -19,6 +19,7 @@
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
+#include "mainwindow/card/pruefungsseiten.h"
 #include "mainwindow/panesteuerung.h"
 #include "mainwindow/schuelerkartei.h"
 #include "signin/mtnuser.h"
@@ -160,6 +161,7 @@ TBKAbschlussSeite::TBKAbschlussSeite(QWidget *seite) : TKarteiSeitenInhalt(seite
     grdBKAbschl->setObjectName(QStringLiteral("grdBKAbschl"));
     faecherLay->addWidget(grdBKAbschl);
     grdBKAbschl->setToggleOnClick(false);
+    PruefungsGitterEinrichten(grdBKAbschl);
     grdBKAbschl->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     spltBKA->addWidget(scroll);
     spltBKA->addWidget(gbBKFaecher);

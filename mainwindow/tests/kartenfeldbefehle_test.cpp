@@ -3,6 +3,8 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QKeyEvent>
+#include <QStyleOptionViewItem>
 #include <QApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -29,6 +31,7 @@
 #include "signin/settings.h"
 #include "students/dm2.h"
 #include "students/schuelergesamtuebersichtgrid.h"
+#include "ui/datagrid.h"
 #include "ui/spreadsheet.h"
 #include "ui/xls4viewer.h"
 
@@ -464,6 +467,70 @@ TEST(KartenFeldBefehle, NotenlisteNachStufe)
     erweitert = true;
     liste = noten(sekI);
     EXPECT_TRUE(liste.contains(QStringLiteral("2-"))) << liste.join(u' ').toStdString();
+}
+
+// The ZP10 grid of a school without vocational exams draws a final grade "5" red, a "3" not, and
+// Enter moves one row down until the last.
+TEST(KartenFeldBefehle, ZP10GitterFarbenUndEnter)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 150;
+    options.schoolForm = SchoolForm::GE;
+    options.section = 2; // the ZP10 page shows in the last section of grade 10
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    db::ResultSet rs;
+    ASSERT_TRUE(c.select(QStringLiteral("SELECT Z.Schueler_ID, MIN(Z.ID), MAX(Z.ID), COUNT(*) FROM SchuelerZP10 Z, "
+                                        "Schueler S WHERE S.ID=Z.Schueler_ID AND S.Status=2 AND S.Geloescht='-' AND "
+                                        "Z.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID GROUP BY Z.Schueler_ID "
+                                        "HAVING COUNT(*)>1 ORDER BY Z.Schueler_ID"),
+                         rs));
+    ASSERT_FALSE(rs.rows.isEmpty()) << "no student with ZP10 subjects";
+    const QVariantList fall = rs.rows.first();
+    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE SchuelerZP10 SET NoteAbschluss='5', Vornote='3' WHERE ID=?"),
+                          {fall.at(1)}));
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    ASSERT_TRUE(fenster.Kartei());
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), fall.at(0)));
+    QApplication::processEvents();
+    QWidget *tab = fenster.Kartei()->Kartei->findChild<QWidget *>(QStringLiteral("tsZP10"));
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(seiteZeigen(tab));
+    auto *gitter = tab->findChild<DataGrid *>(QStringLiteral("grdZP10"));
+    ASSERT_TRUE(gitter && gitter->dataset() && gitter->OnGetCellParams);
+    db::Dataset *d = gitter->dataset();
+    ASSERT_EQ(d->recordCount(), fall.at(3).toInt());
+    ASSERT_TRUE(d->locate(QStringLiteral("ID"), fall.at(1)));
+    const int zeile = d->currentRow();
+    auto *m = gitter->datasetModel();
+    const auto schrift = [&](const char *feld) {
+        QStyleOptionViewItem o;
+        o.palette = gitter->palette();
+        gitter->OnGetCellParams(zeile, m->columnForField(QString::fromLatin1(feld)), o);
+        return o.palette.color(QPalette::Text);
+    };
+    EXPECT_EQ(schrift("NoteAbschluss"), QColor(Qt::red));
+    EXPECT_NE(schrift("Vornote"), QColor(Qt::red));
+
+    const auto enter = [&] {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(gitter, &e);
+        return d->currentRow();
+    };
+    d->first();
+    EXPECT_EQ(enter(), 1);
+    d->last();
+    EXPECT_EQ(enter(), d->recordCount() - 1);
 }
 
 // "Mahndatum eingeben" follows the right to change the grade row's structure: a class teacher has it
