@@ -333,6 +333,9 @@ void TAbiturSeite::felderAufbauen()
         if (std::exchange(m_anzeigeFaellig, false))
             AbiturAnzeigeAktualisieren();
     });
+    // a kind of special achievement other than the stored one resets the results
+    connect(bllArt, &QComboBox::activated, this,
+            [this, bllArt](int i) { BLLArtGewaehlt(bllArt->itemData(i).toString()); });
 }
 
 void TAbiturSeite::Einrichten(TSchuelerKartei &kartei)
@@ -533,6 +536,8 @@ void TAbiturSeite::AbiturAnzeigeAktualisieren()
     gbAbiBLL->setVisible(true);
     m_fs2->setVisible(true);
     const bool bllDaten = asFeld(a, "BLL_Art") != QLatin1String("K");
+    if (a && a->state() == db::DatasetState::Browse)
+        m_bllArtGelesen = asFeld(a, "BLL_Art");
     for (QWidget *w : {m_bllPunkte, m_bllThema, m_lblBllPunkte, m_lblBllThema})
         w->setVisible(bllDaten);
     gbAbiAuswertung->setVisible(true);
@@ -1124,6 +1129,21 @@ void TAbiturSeite::ProjektkursHinweis()
                            "Projektkursfaches ein.\r\nDie fachbezogenen Bemerkungen müssen unter \"Extras > "
                            "Programmeinstellungen\" aktiviert sein."),
             ui::mtInformation);
+}
+
+void TAbiturSeite::BLLArtGewaehlt(const QString &art)
+{
+    if (art == m_bllArtGelesen || m_laeuft)
+        return;
+    m_bllArtGelesen = art;
+    if (db::Dataset *a = abiturZeile(); a && a->state() != db::DatasetState::Browse && !a->post())
+        return;
+    motor(); // the upper-school exam engine exists from here on
+    if (TSchuelerAbitur *a = abitur(); a && schuelerID() > 0)
+        a->BLL_Zuruecksetzen(schuelerID());
+    abiturNeuLesen();
+    zeilenNeuLesen(0);
+    AbiturAnzeigeAktualisieren();
 }
 
 void TAbiturSeite::ProjektkursThemaErmitteln()

@@ -88,6 +88,9 @@ public:
     void LegendeZeigen();
     void FehlstundenAktualisieren();
     void ProjektkursHinweis();
+    // The kind of the special learning achievement chosen ("K", "P", "E"): another one than the
+    // record's resets the Abitur results; the same one changes nothing.
+    void BLLArtGewaehlt(const QString &art);
     // "Thema ermitteln": the topic from the project course's remark, then the row read again.
     void ProjektkursThemaErmitteln();
 
@@ -141,6 +144,7 @@ private:
     TFeldBinder *m_felder = nullptr;
     bool m_anzeigeFaellig = false; // a box changed while the fields were filled
     QPointer<QObject> m_felderDM; // the central module the fields are bound to
+    QString m_bllArtGelesen; // BLL_Art as the shown record stores it
     QWidget *m_bllPunkte = nullptr, *m_bllThema = nullptr, *m_lblBllPunkte = nullptr, *m_lblBllThema = nullptr,
             *m_fs2 = nullptr;
     QLabel *lblFussZulassung = nullptr, *lblFussZwischenstand = nullptr, *lblFussAbiErgebnis = nullptr;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QStyleOptionViewItem>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -531,6 +532,77 @@ TEST(KartenFeldBefehle, ZP10GitterFarbenUndEnter)
     EXPECT_EQ(enter(), 1);
     d->last();
     EXPECT_EQ(enter(), d->recordCount() - 1);
+}
+
+// Another kind of special learning achievement resets the Abitur results and shows its points and
+// topic only when it is one; choosing the same kind again changes nothing.
+TEST(KartenFeldBefehle, BesondereLernleistungSetztZurueck)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    if (!demoAufbauen(demo, SchoolForm::GY, &skipped, &error)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    const qint64 id =
+        c.scalar(QStringLiteral("SELECT MIN(S.ID) FROM Schueler S, SchuelerAbitur A, SchuelerLernabschnittsdaten L, "
+                                "EigeneSchule_Jahrgaenge J WHERE A.Schueler_ID=S.ID AND S.Status=2 AND "
+                                "S.Geloescht='-' AND L.Schueler_ID=S.ID AND "
+                                "L.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID AND L.WechselNr=0 AND "
+                                "J.ID=L.Jahrgang_ID AND J.ASDJahrgang='Q2'"))
+            .toLongLong();
+    ASSERT_GT(id, 0);
+    const auto ergebnis = [&] {
+        ASSERT_TRUE(c.execute(QStringLiteral("UPDATE SchuelerAbitur SET BLL_Art='K', Zugelassen='+', "
+                                             "GesamtPunktzahl=600, Note='2,3' WHERE Schueler_ID=?"),
+                              {id}));
+    };
+    const auto stand = [&] {
+        db::ResultSet rs;
+        c.select(QStringLiteral("SELECT BLL_Art, Zugelassen, GesamtPunktzahl, Note FROM SchuelerAbitur WHERE "
+                                "Schueler_ID=?"),
+                 rs, {id});
+        QStringList w;
+        for (const QVariant &v : rs.rows.value(0))
+            w << (v.isNull() ? QStringLiteral("~") : v.toString());
+        return w.join(u'|');
+    };
+    ergebnis();
+    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE Klassen SET NotenGesperrt='-'")));
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    ASSERT_TRUE(fenster.Kartei());
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), id));
+    QApplication::processEvents();
+    QWidget *tab = fenster.Kartei()->Kartei->findChild<QWidget *>(QStringLiteral("tsAbitur"));
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(seiteZeigen(tab));
+    auto *art = tab->findChild<QComboBox *>(QStringLiteral("cbxBLL_Art"));
+    auto *punkte = tab->findChild<QWidget *>(QStringLiteral("edBLL_Punkte"));
+    ASSERT_TRUE(art && punkte);
+    ASSERT_TRUE(art->isEnabled());
+    const auto waehle = [&](const char *schluessel) {
+        const int i = art->findData(QString::fromLatin1(schluessel));
+        ASSERT_GE(i, 0) << schluessel;
+        art->setCurrentIndex(i);
+        emit art->activated(i);
+        QApplication::processEvents();
+    };
+
+    EXPECT_TRUE(punkte->isHidden());
+    waehle("K"); // the same kind: nothing is reset
+    EXPECT_EQ(stand(), QStringLiteral("K|+|600|2,3"));
+    waehle("P");
+    EXPECT_EQ(stand(), QStringLiteral("P|~|~|~")) << anmeldung.meldungen.join(u'|').toStdString();
+    EXPECT_FALSE(punkte->isHidden());
+    waehle("K");
+    EXPECT_EQ(stand(), QStringLiteral("K|~|~|~")) << anmeldung.meldungen.join(u'|').toStdString();
+    EXPECT_TRUE(punkte->isHidden());
 }
 
 // "Mahndatum eingeben" follows the right to change the grade row's structure: a class teacher has it
