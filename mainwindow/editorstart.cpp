@@ -102,6 +102,16 @@ QString EditorFeldFuerMemo(const QString &memoName)
     return memos.value(memoName);
 }
 
+bool EditorBeiNotensperreAus(const QString &memoName)
+{
+    static const QStringList memos = {
+        QStringLiteral("mmoArbSozAktHJPr"),   QStringLiteral("mmoLernFOrtAktHJPr"),
+        QStringLiteral("mmoEmpfFOrtsAktHJPr"), QStringLiteral("mmoPrBemFSP"),
+        QStringLiteral("mmoPrBemVersetzung"), QStringLiteral("mmoSISIIBemFSP"),
+        QStringLiteral("mmoSISIIBemVersetzung")};
+    return memos.contains(memoName);
+}
+
 TEditorLaengen TEditorLaengen::AusEinstellungen(const TTessilSettings &s)
 {
     return {s.FMaxASV, s.FMaxLELS, s.FMaxAUE, s.FMaxESF, s.FMaxZB};
@@ -259,7 +269,7 @@ TEditorErgebnis ShowEditor(const QString &feldName, TEditorKontext &k)
 TEditorErgebnis pmnuEditorClick(const QString &aktiverMemo, TEditorKontext &kontext)
 {
     const QString feld = EditorFeldFuerMemo(aktiverMemo);
-    if (feld.isEmpty())
+    if (feld.isEmpty() || (kontext.NotenGesperrt && EditorBeiNotensperreAus(aktiverMemo)))
         return TEditorErgebnis::NichtErlaubt;
     return ShowEditor(feld, kontext);
 }

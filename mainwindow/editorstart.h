@@ -40,6 +40,9 @@ const QList<TEditorFeld> &EditorFelder();
 const TEditorFeld *EditorFeld(const QString &feldName);
 // The field a memo of the card opens ("" for any other control).
 QString EditorFeldFuerMemo(const QString &memoName);
+// The memos of the primary term (and the two support-focus and promotion memos of the others)
+// that open no editor while grade input is locked.
+bool EditorBeiNotensperreAus(const QString &memoName);
 
 // The length limits from the settings, by FeldName; 0: none.
 struct TEditorLaengen
@@ -97,6 +100,7 @@ struct TEditorKontext
     std::optional<TLeistungsSchuelerZeile> Zeile;
     int AktuellerAbschnitt = 0;
     int Klassen_ID = 0;
+    bool NotenGesperrt = false; // grade input locked (school option or the student's class)
 
     TSchulForm Schulform = sfG;
     QString VorNachname, Name, Vorname, Geschlecht;
@@ -116,7 +120,7 @@ struct TEditorKontext
 };
 
 enum class TEditorErgebnis {
-    NichtErlaubt, // no right, no note kind, unknown field or no row
+    NichtErlaubt, // no right, no note kind, unknown field, no row, or the memo's lock
     KeinEditor,   // none registered
     Abgebrochen,
     Unveraendert,

@@ -21,6 +21,7 @@
 #include "mainwindow/backstagemenues.h"
 #include "mainwindow/card/notengitter.h"
 #include "mainwindow/bearbeitbarkeit.h"
+#include "mainwindow/card/abschnittwechsel.h"
 #include "mainwindow/dialoge/zeugnisbemfenster.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/kategoriefilter.h"
@@ -356,6 +357,8 @@ TEditorKontext Tfrm_Hauptformular::EditorKontext()
                 k.Lernabschnitt->fieldByName(QStringLiteral("Schuljahresabschnitts_ID"))->asInteger(),
                 k.Lernabschnitt->fieldByName(QStringLiteral("Klassen_ID"))->asInteger()};
     }
+    if (m_kartei)
+        k.NotenGesperrt = AktAbschnittZustand(*m_kartei).Gesperrt;
     if (DM1) {
         k.Vermerk = DM1->qrySchuelerVermerke;
         k.Jahrgaenge = DM1->qryEigeneSchule_Jahrgaenge;
@@ -443,11 +446,14 @@ void Tfrm_Hauptformular::KartenBefehleEinrichten()
         editor->setObjectName(QStringLiteral("pmnuEditor"));
         connect(editor, &QAction::triggered, this, [this, memo] { EditorFuerMemo(memo); });
         memo->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(memo, &QWidget::customContextMenuRequested, memo, [memo, editor](const QPoint &pos) {
+        connect(memo, &QWidget::customContextMenuRequested, memo, [this, memo, editor](const QPoint &pos) {
             QMenu *menu = memo->createStandardContextMenu(pos);
             menu->setObjectName(QStringLiteral("pumRichEdit"));
-            menu->addSeparator();
-            menu->addAction(editor);
+            // under the grade lock these memos offer their text only, without the editor
+            if (!EditorBeiNotensperreAus(memo->objectName()) || !EditorKontext().NotenGesperrt) {
+                menu->addSeparator();
+                menu->addAction(editor);
+            }
             menu->setAttribute(Qt::WA_DeleteOnClose);
             menu->popup(memo->mapToGlobal(pos));
         });

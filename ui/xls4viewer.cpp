@@ -245,9 +245,14 @@ void fillWorkbookFromGrid(SpreadsheetWorkbook &wb, const QTableView *grid, const
     for (int c = 0; c < model->columnCount(); ++c)
         if (includeHidden || !grid->isColumnHidden(c))
             columns << c;
-    for (int i = 0; i < columns.size(); ++i)
-        wb.writeText(0, 0, i, model->headerData(columns.at(i), Qt::Horizontal, Qt::DisplayRole).toString(),
-                     true);
+    // A grid whose titles are rows of its own (no header texts) starts with its first row.
+    QStringList titel;
+    for (int c : columns)
+        titel << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    const bool mitTitel = columns.isEmpty() || titel.join(QString()).size() > 0;
+    if (mitTitel)
+        for (int i = 0; i < columns.size(); ++i)
+            wb.writeText(0, 0, i, titel.at(i), true);
 
     QList<int> rows;
     // Rows the user marked one by one (multi-selection); the current row alone is no selection.
@@ -260,7 +265,7 @@ void fillWorkbookFromGrid(SpreadsheetWorkbook &wb, const QTableView *grid, const
             rows << r;
 
     const auto *dataGrid = qobject_cast<const DataGrid *>(grid);
-    int out = 1;
+    int out = mitTitel ? 1 : 0;
     for (int r : rows) {
         for (int i = 0; i < columns.size(); ++i) {
             const QModelIndex idx = model->index(r, columns.at(i));
@@ -307,8 +312,8 @@ void fillWorkbookFromGrid(SpreadsheetWorkbook &wb, const QTableView *grid, const
 }
 
 namespace {
-void showPreview(const std::function<void(SpreadsheetWorkbook &)> &fill, const QString &defaultFileName,
-                 bool useDefaultFileName)
+QString showPreview(const std::function<void(SpreadsheetWorkbook &)> &fill, const QString &defaultFileName,
+                    bool useDefaultFileName)
 {
     TFrm_XLS4Viewer viewer;
     viewer.setMode(QLatin1Char('S'));
@@ -318,6 +323,7 @@ void showPreview(const std::function<void(SpreadsheetWorkbook &)> &fill, const Q
     fill(viewer.workbook());
     viewer.listSheets();
     execModal(&viewer);
+    return viewer.FSavedFile;
 }
 } // namespace
 
@@ -330,16 +336,14 @@ void ExportStringGridToExcelViewer(TJvStringGrid *grid, const QString &numberFor
         defaultFileName, useDefaultFileName);
 }
 
-void ExportGridToExcelViewer(QTableView *grid, const QString &numberFormat, const QString &defaultFileName,
-                             bool useDefaultFileName, bool roundNumbers, bool unused, bool includeHidden)
+QString ExportGridToExcelViewer(QTableView *grid, const QString &numberFormat, const QString &defaultFileName,
+                                bool useDefaultFileName, bool roundNumbers, bool unused, bool includeHidden)
 {
     // A data grid reads its data set (typed values, controls off meanwhile).
-    if (auto *dataGrid = qobject_cast<DataGrid *>(grid); dataGrid && dataGrid->dataset()) {
-        ExportDataGridToExcelViewer(dataGrid, numberFormat, defaultFileName, useDefaultFileName, roundNumbers,
-                                    unused, includeHidden);
-        return;
-    }
-    showPreview(
+    if (auto *dataGrid = qobject_cast<DataGrid *>(grid); dataGrid && dataGrid->dataset())
+        return ExportDataGridToExcelViewer(dataGrid, numberFormat, defaultFileName, useDefaultFileName,
+                                           roundNumbers, unused, includeHidden);
+    return showPreview(
         [&](SpreadsheetWorkbook &wb) {
             fillWorkbookFromGrid(wb, grid, numberFormat, roundNumbers, includeHidden);
         },

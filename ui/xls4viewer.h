@@ -64,9 +64,10 @@ void fillWorkbookFromGrid(SpreadsheetWorkbook &wb, const QTableView *grid, const
 void ExportStringGridToExcelViewer(TJvStringGrid *grid, const QString &numberFormat,
                                    const QString &defaultFileName, bool useDefaultFileName, bool roundNumbers,
                                    bool unused = false);
-// Exports the rows of a grid (its selected rows when there are any) as the grid shows them.
-void ExportGridToExcelViewer(QTableView *grid, const QString &numberFormat, const QString &defaultFileName,
-                             bool useDefaultFileName, bool roundNumbers, bool unused = false,
-                             bool includeHidden = true);
+// Exports the rows of a grid (its selected rows when there are any) as the grid shows them; the
+// file the user saved, empty when none.
+QString ExportGridToExcelViewer(QTableView *grid, const QString &numberFormat, const QString &defaultFileName,
+                                bool useDefaultFileName, bool roundNumbers, bool unused = false,
+                                bool includeHidden = true);
 
 } // namespace ui

@@ -31,6 +31,7 @@
 #include "mainwindow/card/abiturregeln.h"
 #include "mainwindow/layoutregeln.h"
 #include "mainwindow/schuelerkartei.h"
+#include "mainwindow/startprozesse.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
 #include "signin/settings.h"
 #include "students/dm2.h"
@@ -217,7 +218,13 @@ void TAbiturSeite::felderAufbauen()
     btnInfoPJK_Thema->setObjectName(QStringLiteral("btnInfoPJK_Thema"));
     btnInfoPJK_Thema->setFixedWidth(26);
     connect(btnInfoPJK_Thema, &QPushButton::clicked, this, [this] { ProjektkursHinweis(); });
+    // the topic from the project course's subject remark, by the group engine for this student
+    btnPJKThema = new QPushButton(QStringLiteral("Thema ermitteln"), gbAbiPJK);
+    btnPJKThema->setObjectName(QStringLiteral("btnPJKThema"));
+    btnPJKThema->setVisible(StartDialogRegistriert(QString::fromLatin1(GruppeThemaProjektkurs)));
+    connect(btnPJKThema, &QPushButton::clicked, this, [this] { ProjektkursThemaErmitteln(); });
     thema->addWidget(edThema, 1);
+    thema->addWidget(btnPJKThema);
     thema->addWidget(btnInfoPJK_Thema);
     auto *lblThema = new QLabel(QStringLiteral("Thema Projektkurs"), gbAbiPJK);
     lblThema->setObjectName(QStringLiteral("lblAbiPJKThema"));
@@ -330,6 +337,9 @@ void TAbiturSeite::felderAufbauen()
         if (std::exchange(m_anzeigeFaellig, false))
             AbiturAnzeigeAktualisieren();
     });
+    // a kind of special achievement other than the stored one resets the results
+    connect(bllArt, &QComboBox::activated, this,
+            [this, bllArt](int i) { BLLArtGewaehlt(bllArt->itemData(i).toString()); });
 }
 
 void TAbiturSeite::Einrichten(TSchuelerKartei &kartei)
@@ -536,6 +546,8 @@ void TAbiturSeite::AbiturAnzeigeAktualisieren()
     gbAbiBLL->setVisible(true);
     m_fs2->setVisible(true);
     const bool bllDaten = asFeld(a, "BLL_Art") != QLatin1String("K");
+    if (a && a->state() == db::DatasetState::Browse)
+        m_bllArtGelesen = asFeld(a, "BLL_Art");
     for (QWidget *w : {m_bllPunkte, m_bllThema, m_lblBllPunkte, m_lblBllThema})
         w->setVisible(bllDaten);
     gbAbiAuswertung->setVisible(true);
@@ -1148,6 +1160,32 @@ void TAbiturSeite::ProjektkursHinweis()
                            "Projektkursfaches ein.\r\nDie fachbezogenen Bemerkungen müssen unter \"Extras > "
                            "Programmeinstellungen\" aktiviert sein."),
             ui::mtInformation);
+}
+
+void TAbiturSeite::BLLArtGewaehlt(const QString &art)
+{
+    if (art == m_bllArtGelesen || m_laeuft)
+        return;
+    m_bllArtGelesen = art;
+    if (db::Dataset *a = abiturZeile(); a && a->state() != db::DatasetState::Browse && !a->post())
+        return;
+    motor(); // the upper-school exam engine exists from here on
+    if (TSchuelerAbitur *a = abitur(); a && schuelerID() > 0)
+        a->BLL_Zuruecksetzen(schuelerID());
+    abiturNeuLesen();
+    zeilenNeuLesen(0);
+    AbiturAnzeigeAktualisieren();
+}
+
+void TAbiturSeite::ProjektkursThemaErmitteln()
+{
+    const qint64 id = schuelerID();
+    if (id <= 0 || m_laeuft)
+        return;
+    if (db::Dataset *z = abiturZeile(); z && z->state() != db::DatasetState::Browse && !z->post())
+        return;
+    StartDialogAufrufen(QString::fromLatin1(GruppeThemaProjektkurs), {{QStringLiteral("Schueler_ID"), id}});
+    abiturNeuLesen();
 }
 
 void TAbiturSeite::FehlstundenAktualisieren()

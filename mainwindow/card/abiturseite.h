@@ -40,6 +40,9 @@ namespace mainwindow {
 
 struct TKarteiUmgebung;
 
+// The group engine's project-course topic for the students in "Schueler_ID" registers under this name.
+inline constexpr const char *GruppeThemaProjektkurs = "TGruppenAktion.ThemaProjektkurs";
+
 // The card's user may change the grades of a student's term: the grade rule (administrator or
 // right 23; else the school's current term, right 22 and class teacher) and no lock.
 bool KarteiNotenAenderbar(const TKarteiUmgebung &u, int schuljahresabschnitt, int klasse,
@@ -87,11 +90,17 @@ public:
     void ProjektkursHinweis();
     // "Freiw. Rücktritt": after the question the admission becomes "R" (withdrawn).
     bool FreiwilligerRuecktritt();
+    // The kind of the special learning achievement chosen ("K", "P", "E"): another one than the
+    // record's resets the Abitur results; the same one changes nothing.
+    void BLLArtGewaehlt(const QString &art);
+    // "Thema ermitteln": the topic from the project course's remark, then the row read again.
+    void ProjektkursThemaErmitteln();
 
     DataGrid *grdAbitur = nullptr;
     QCheckBox *chbxAbiFehlerIgnorieren = nullptr, *chbxAbiAuto = nullptr;
     QComboBox *cbxAbiZugelassen = nullptr;
-    QPushButton *btnInfoPJK_Thema = nullptr, *btnFehlstundenAktualisieren = nullptr, *btnFreiwRuecktritt = nullptr;
+    QPushButton *btnInfoPJK_Thema = nullptr, *btnPJKThema = nullptr, *btnFehlstundenAktualisieren = nullptr,
+                *btnFreiwRuecktritt = nullptr;
     QWidget *layAbiLinks = nullptr;
     QGroupBox *gbAbiFaecher = nullptr, *gbAbiOptionen = nullptr, *gbAbiPJK = nullptr, *gbAbiBLL = nullptr,
               *gbAbiWeitere = nullptr, *gbAbiFehlstunden = nullptr, *gbAbiAuswertung = nullptr;
@@ -138,6 +147,7 @@ private:
     TFeldBinder *m_felder = nullptr;
     bool m_anzeigeFaellig = false; // a box changed while the fields were filled
     QPointer<QObject> m_felderDM; // the central module the fields are bound to
+    QString m_bllArtGelesen; // BLL_Art as the shown record stores it
     QWidget *m_bllPunkte = nullptr, *m_bllThema = nullptr, *m_lblBllPunkte = nullptr, *m_lblBllThema = nullptr,
             *m_fs2 = nullptr;
     QLabel *lblFussZulassung = nullptr, *lblFussZwischenstand = nullptr, *lblFussAbiErgebnis = nullptr;

@@ -113,4 +113,34 @@ TLayoutZustand AbschnittSeiteAnpassen(const TAbschnittSeitenEingabe &e)
     return z;
 }
 
+TLayoutZustand NotenSpaltenAnpassen(const TNotenSpaltenEingabe &e)
+{
+    TLayoutZustand z;
+    const bool primar = e.SekStufe == QLatin1String("Pr");
+    const int modus = primar || e.SekStufeDetail == QLatin1String("SI") ? e.FehlzeitenModusS1 : e.FehlzeitenModusS2;
+    const bool qPhase =
+        e.SekStufeDetail == QLatin1String("SII-2") || e.SekStufeDetail == QLatin1String("SII-3");
+    sicht(z, "grdAktHj.FehlStd", modus == 0);
+    sicht(z, "grdAktHj.uFehlStd", modus == 0);
+    for (const char *n : {"grdAktHj.Warnung", "grdAktHj.Wochenstunden", "grdAktHj.NotenKrz"})
+        sicht(z, n, true);
+    sicht(z, "grdAktHj.Lernentw", primar || e.ZeigeFachMemo);
+    sicht(z, "grdAktHj.NotenKrzQuartal", primar || e.QuartalsnotenZeigen);
+    sicht(z, "grdAktHj.AbiFach", !primar && qPhase);
+    sicht(z, "grdAktHj.WochenstdZusatzkraft", e.TeamTeaching);
+    sicht(z, "grdAktHj.Zusatzkraft_ID", e.TeamTeaching);
+    if (primar)
+        sicht(z, "grdAktHj.SchuleKrz", false);
+    return z;
+}
+
+QString NotenKatalogArt(const TNotenSpaltenEingabe &e)
+{
+    const bool qPhase =
+        e.SekStufeDetail == QLatin1String("SII-2") || e.SekStufeDetail == QLatin1String("SII-3");
+    if (e.SekStufe == QLatin1String("Pr") || (!qPhase && !e.ErwNotenSI))
+        return QStringLiteral("N");
+    return QString();
+}
+
 } // namespace mainwindow

@@ -34,4 +34,20 @@ struct TAbschnittSeitenEingabe
 
 TLayoutZustand AbschnittSeiteAnpassen(const TAbschnittSeitenEingabe &e);
 
+// The term's columns of the grade grid ("grdAktHj.<field>"): absences where they are typed per
+// subject, the subject remark and the quarter grade by the settings (always at primary level), the
+// Abitur subject in the qualification phase, the second teacher with team teaching.
+struct TNotenSpaltenEingabe
+{
+    QString SekStufe;       // "Pr", "SI", "SII"
+    QString SekStufeDetail; // "SI", "SII-1" .. "SII-3"
+    int FehlzeitenModusS1 = 0, FehlzeitenModusS2 = 0;
+    bool ZeigeFachMemo = false, QuartalsnotenZeigen = false, TeamTeaching = false;
+    bool ErwNotenSI = false; // grades with tendencies below the qualification phase
+};
+TLayoutZustand NotenSpaltenAnpassen(const TNotenSpaltenEingabe &e);
+// The grade kind the term's grade list is filtered to: "N" (no tendencies) at primary level and,
+// without extended grades, below the qualification phase; "" for the whole catalogue.
+QString NotenKatalogArt(const TNotenSpaltenEingabe &e);
+
 } // namespace mainwindow

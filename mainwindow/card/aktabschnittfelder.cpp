@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -1052,6 +1053,9 @@ void TAktAbschnittFelder::SchuelerAbschnittAnpassen()
     TLayoutZustand seite = AbschnittSeiteAnpassen(a);
     seite.erase(QStringLiteral("tsAnkreuzzeugnisse")); // the tab is switched above
     LayoutAnwenden(m_kartei, seite);
+    // points are chosen in the qualification phase only; everywhere else the grades show
+    if (auto *noten = m_kartei->findChild<QRadioButton *>(QStringLiteral("rbNoten")); noten && noten->isHidden())
+        noten->setChecked(true);
     // the degree box of the pupil's level; the learning-area grades where the school form grades
     // them (tag of the layout rules) and only in the lower secondary level
     const bool primar = a.SekStufe == QLatin1String("Pr");
@@ -1194,7 +1198,7 @@ bool TAktAbschnittFelder::AbschnittLoeschen()
 void TAktAbschnittFelder::MahndatumEingeben()
 {
     db::Dataset *l = DM2 ? DM2->qrySchuelerLeistungen : nullptr;
-    if (!l || !l->isActive() || l->isEmpty())
+    if (!l || !l->isActive() || l->isEmpty() || !mniMahnDatum->isEnabled())
         return;
     if (l->fieldByName(QStringLiteral("Warnung"))->asString() == QLatin1String("-")) {
         ui::MessageDialog(QStringLiteral("Aktivieren Sie zuerst die Mahnung"), ui::mtInformation, ui::mbOK);

@@ -20,6 +20,7 @@
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
 #include "mainwindow/card/pruefungsseiten.h"
+#include "mainwindow/panesteuerung.h"
 #include "mainwindow/schuelerkartei.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
@@ -160,10 +161,14 @@ TBKAbschlussSeite::TBKAbschlussSeite(QWidget *seite) : TKarteiSeitenInhalt(seite
     grdBKAbschl->setObjectName(QStringLiteral("grdBKAbschl"));
     faecherLay->addWidget(grdBKAbschl);
     grdBKAbschl->setToggleOnClick(false);
+    PruefungsGitterEinrichten(grdBKAbschl);
     grdBKAbschl->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     spltBKA->addWidget(scroll);
     spltBKA->addWidget(gbBKFaecher);
     spltBKA->setStretchFactor(1, 1);
+    // the boxes on the left are never squeezed below 180 pixels, nor collapsed away
+    scroll->setMinimumWidth(TPaneSteuerung::kBKAMindestGroesse);
+    spltBKA->setChildrenCollapsible(false);
     spltBKA->setSizes({300, 600});
     lay->addWidget(spltBKA, 1);
 

@@ -23,6 +23,7 @@
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/util/schoolfunctions.h"
+#include "mainwindow/card/abschnittanpassen.h"
 #include "mainwindow/card/abschnittwechsel.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerkartei.h"
@@ -388,6 +389,26 @@ void TNotenGitterSeite::spaltenZeigen()
                 h->moveSection(h->visualIndex(c), ziel++);
         }
     }
+    // The term's columns: absences, subject remark, quarter grade, Abitur subject, second teacher.
+    TNotenSpaltenEingabe spalten;
+    if (AktSchueler) {
+        spalten.SekStufe = AktSchueler->SekStufe();
+        spalten.SekStufeDetail = AktSchueler->SekStufeDetail();
+    }
+    if (TessilSettings) {
+        spalten.FehlzeitenModusS1 = TessilSettings->FFehlzeitenBerechnungsmodus;
+        spalten.FehlzeitenModusS2 = TessilSettings->FFehlzeitenBerechnungsmodusS2;
+        spalten.ZeigeFachMemo = TessilSettings->FZeigeFachMemo;
+        spalten.QuartalsnotenZeigen = TessilSettings->FQuartalsnotenZeigen;
+        spalten.TeamTeaching = TessilSettings->FSchulOptionen.TeamTeaching;
+        spalten.ErwNotenSI = TessilSettings->FErwNotenSI;
+    }
+    LayoutAnwenden(this, NotenSpaltenAnpassen(spalten));
+    // the grade list of the term's level; the open partial-grade panel keeps the whole catalogue
+    if (rest::DM_REST && !pnlTL->isVisible()) {
+        rest::DM_REST->FilterNoten(NotenKatalogArt(spalten));
+        notenListenSetzen();
+    }
     // Learning-report students only have a scope per subject.
     const bool lernstand =
         AktSchueler &&
@@ -472,6 +493,9 @@ void TNotenGitterSeite::LeistungsDatenAnpassen()
     if (m_rechte.MenueSetzen) {
         mniFoerdermassn->setEnabled(m_rechte.Foerdermassn);
         mniFachFehlzeit->setEnabled(m_rechte.FachFehlzeit);
+        // the warning date belongs to the row's structure (the term page's command)
+        if (QAction *mahnung = m_kartei ? m_kartei->findChild<QAction *>(QStringLiteral("mniMahnDatum")) : nullptr)
+            mahnung->setEnabled(m_rechte.MahnDatum);
     }
     mniMarkierteLoeschen->setEnabled(m_rechte.Struktur && !m_gesperrt);
     navigatorSetzen();

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include <QKeyEvent>
+#include <QStyleOptionViewItem>
+
+#include "core/db/datasetmodel.h"
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
+#include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/schuelerkartei.h"
 #include "signin/settings.h"
 #include "students/markierteschueler.h"
@@ -13,6 +18,62 @@
 #include "ui/datagrid.h"
 
 namespace mainwindow {
+
+namespace {
+
+// Enter on the grid (no editor open) moves to the next row, the last row stays.
+class TEnterEineZeileTiefer : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const int taste = static_cast<QKeyEvent *>(e)->key();
+        if (taste != Qt::Key_Return && taste != Qt::Key_Enter)
+            return false;
+        auto *grid = qobject_cast<DataGrid *>(o);
+        db::Dataset *d = grid ? grid->dataset() : nullptr;
+        if (d && d->isActive() && d->currentRow() >= 0 && d->currentRow() < d->recordCount() - 1)
+            d->next();
+        return true;
+    }
+};
+
+} // namespace
+
+void PruefungsZellStil(const DataGrid *grid, int row, int column, QStyleOptionViewItem &o)
+{
+    const db::DatasetModel *m = grid ? grid->datasetModel() : nullptr;
+    const db::Field *f = m ? m->fieldForColumn(column) : nullptr;
+    if (!f)
+        return;
+    static const QStringList noten{QStringLiteral("Vornote"),       QStringLiteral("NoteSchriftlich"),
+                                   QStringLiteral("NoteMuendlich"), QStringLiteral("NoteAbschluss"),
+                                   QStringLiteral("NoteAbschlussBA"), QStringLiteral("NotePrfGesamt")};
+    const QString &name = f->fieldName();
+    if (noten.contains(name, Qt::CaseInsensitive)) {
+        const QString wert = m->index(row, column).data(Qt::EditRole).toString().trimmed();
+        if (wert == QLatin1String("5") || wert == QLatin1String("6"))
+            o.palette.setColor(QPalette::Text, QColor(Qt::red));
+    } else if (name.compare(QLatin1String("FachKrz"), Qt::CaseInsensitive) == 0) {
+        const int spalte = m->columnForField(QStringLiteral("FaecherFarbe"));
+        const qint64 farbe = spalte >= 0 ? m->index(row, spalte).data(Qt::EditRole).toLongLong() : 0;
+        if (farbe > 0)
+            o.backgroundBrush = FarbeAusBGR(quint32(farbe));
+    }
+}
+
+void PruefungsGitterEinrichten(DataGrid *grid)
+{
+    if (!grid)
+        return;
+    grid->OnGetCellParams = [grid](int row, int column, QStyleOptionViewItem &o) {
+        PruefungsZellStil(grid, row, column, o);
+    };
+    grid->installEventFilter(new TEnterEineZeileTiefer(grid));
+}
 
 QVariant PruefungsSchuelerFeld(const char *name)
 {

@@ -11,6 +11,9 @@
 
 class DataGrid;
 
+class DataGrid;
+class QStyleOptionViewItem;
+
 namespace mainwindow {
 
 struct TKarteiUmgebung;
@@ -21,6 +24,12 @@ QVariant PruefungsSchuelerFeld(const char *name);
 // The user may change the current student's grades (administrator, right 23, or right 22 as class
 // teacher in the current term) and grade entry is locked neither for the school nor the student.
 bool PruefungsNotenAenderbar(const TKarteiUmgebung &umgebung);
+
+// The vocational and ZP10 exam grids: a "5" or "6" in a grade column is drawn red, the subject
+// column takes the subject's colour, Enter moves one row down.
+void PruefungsGitterEinrichten(DataGrid *grid);
+// The look of one cell of such a grid (the grid's cell hook).
+void PruefungsZellStil(const DataGrid *grid, int row, int column, QStyleOptionViewItem &option);
 
 // One engine run of an examination page at a time; a second start while one runs is refused.
 // The exam grades the pages offer: no grade, then the whole grades of the server's catalogue (kind

@@ -14,12 +14,15 @@
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "signin/mtnuser.h"
+#include "signin/settings.h"
 #include "students/abschnittsfelder.h"
 #include "students/dm2.h"
 #include "students/schueler.h"
 #include "students/schuelergesamtuebersicht.h"
 #include "students/schuelergesamtuebersichtgrid.h"
+#include "ui/gridhelpers.h"
 #include "ui/msgdialog.h"
+#include "ui/xls4viewer.h"
 
 namespace mainwindow {
 
@@ -74,7 +77,11 @@ TUebersichtBefehle::TUebersichtBefehle(QWidget *seite) : TKarteiSeitenInhalt(sei
         if (StartDialogAufrufen(QStringLiteral("TFm_UebersichtOptionen")))
             ACT_LDUebersicht_Aktualisieren->trigger();
     });
+    btnExcelExpOrtUebersichtLD = new QPushButton(QStringLiteral("Excel-Export"), this);
+    btnExcelExpOrtUebersichtLD->setObjectName(QStringLiteral("btnExcelExpOrtUebersichtLD"));
+    connect(btnExcelExpOrtUebersichtLD, &QPushButton::clicked, this, [this] { ExcelExportieren(); });
     lay->addStretch(1);
+    lay->addWidget(btnExcelExpOrtUebersichtLD);
     lay->addWidget(btnUebersichtOptionen);
     lay->addWidget(aktualisieren);
     lay->addWidget(btnUebersichtInfo);
@@ -210,6 +217,16 @@ QString TUebersichtBefehle::LegendeText()
         "Hochrechnung\r\nSchrift grau, unterstrichen: temporär gespeicherte Hochrechnung\r\n\"*\" "
         "vor und nach der Note: vorher abgeschlossenes Fach\r\nHintergrund grün: Zusatztext "
         "vorhanden");
+}
+
+void TUebersichtBefehle::ExcelExportieren()
+{
+    if (!m_kartei || !m_kartei->grdGesamtUebersicht)
+        return;
+    const QString datei =
+        ui::ExportGridToExcelViewer(m_kartei->grdGesamtUebersicht, QStringLiteral("0.000"), QString(), false, false);
+    if (!datei.isEmpty() && TessilSettings && TessilSettings->FAutoStartExcel)
+        ui::ShellOpenFile(datei);
 }
 
 void TUebersichtBefehle::LegendeZeigen()

@@ -34,6 +34,8 @@ public:
 
     static QString LegendeText();
     void LegendeZeigen();
+    // The overview grid as a spreadsheet, opened in the spreadsheet program when the settings say so.
+    void ExcelExportieren();
     void Hochrechnen(int art); // THochrechnungsArt
     bool HochrechnungTemporaerSpeichern();
     bool TemporaereHochrechnungLoeschen();
@@ -47,7 +49,7 @@ public:
     // The menu the grid shows for the student's level (nullptr: none).
     QMenu *Kontextmenue() const;
 
-    QPushButton *btnUebersichtInfo = nullptr, *btnUebersichtOptionen = nullptr;
+    QPushButton *btnUebersichtInfo = nullptr, *btnUebersichtOptionen = nullptr, *btnExcelExpOrtUebersichtLD = nullptr;
     QAction *ACT_LDUebersicht_Aktualisieren = nullptr;
     QAction *Act_LDUebersicht_Optionen = nullptr;
     QMenu *pumUebersichtSII = nullptr, *pumUebersichtSI = nullptr;

@@ -48,6 +48,7 @@ TZP10Seite::TZP10Seite(QWidget *parent) : TKarteiSeitenInhalt(parent)
     grdZP10 = new DataGrid(this);
     grdZP10->setObjectName(QStringLiteral("grdZP10"));
     grdZP10->setProperty("Tag", 0);
+    PruefungsGitterEinrichten(grdZP10);
     lay->addWidget(grdZP10, 1);
 
     connect(Act_ZP10_AbschlussnotenErmitteln, &QAction::triggered, this,

@@ -17,6 +17,8 @@
 #include "groups/gruppenoperationen.h"
 #include "groups/ops/abgeschlossenefaecher.h"
 #include "groups/ops/teilleistungsaktionen.h"
+#include "groups/ops/uebergaben.h"
+#include "mainwindow/card/abiturseite.h"
 #include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/card/uebersichtbefehle.h"
 #include "mainwindow/card/weitereseiten.h"
@@ -219,6 +221,12 @@ bool notenAusTeilleistungen(const QVariantMap &args, const QString &tabelle, int
     return fuerSchueler(schuelerIDs(args), *wahl, *op, QStringLiteral("Noten aus Teilleistungen holen"));
 }
 
+bool themaProjektkurs(const QVariantMap &args)
+{
+    return fuerSchueler(schuelerIDs(args), {}, &groups::ThemaProjektkurs,
+                        QStringLiteral("Thema Projektkurs ermitteln"));
+}
+
 bool bkNotenAusTeilleistungen(const QVariantMap &args)
 {
     return notenAusTeilleistungen(args, QStringLiteral("SchuelerBKFaecher"), 0);
@@ -241,6 +249,7 @@ bool zp10NotenAusTeilleistungen(const QVariantMap &args)
     StartDialogRegistrieren(QString::fromLatin1(GruppeBKNotenAusTL), &bkNotenAusTeilleistungen);
     StartDialogRegistrieren(QString::fromLatin1(GruppeZP10NotenAusTL), &zp10NotenAusTeilleistungen);
     StartDialogRegistrieren(QString::fromLatin1(DlgReferenzniveau), &referenzniveauBerechnen);
+    StartDialogRegistrieren(QString::fromLatin1(GruppeThemaProjektkurs), &themaProjektkurs);
     return true;
 }();
 

@@ -122,4 +122,63 @@ TEST(AbschnittSeiteAnpassen, TermDecidesButtonsMemosAndLabels)
               QStringLiteral("Bemerkung Versetzung"));
 }
 
+TEST(AbschnittSeiteAnpassen, GradeColumnsByTermAndSettings)
+{
+    struct Fall
+    {
+        const char *was;
+        TNotenSpaltenEingabe e;
+        std::vector<std::pair<const char *, bool>> sicht;
+    };
+    TNotenSpaltenEingabe si;
+    si.SekStufe = "SI";
+    si.SekStufeDetail = "SI";
+    si.FehlzeitenModusS1 = 0;
+    si.FehlzeitenModusS2 = 1;
+    TNotenSpaltenEingabe q1 = si;
+    q1.SekStufe = "SII";
+    q1.SekStufeDetail = "SII-2";
+    TNotenSpaltenEingabe ef = q1;
+    ef.SekStufeDetail = "SII-1";
+    TNotenSpaltenEingabe mitOptionen = si;
+    mitOptionen.ZeigeFachMemo = mitOptionen.QuartalsnotenZeigen = mitOptionen.TeamTeaching = true;
+    TNotenSpaltenEingabe pr;
+    pr.SekStufe = pr.SekStufeDetail = "Pr";
+    pr.FehlzeitenModusS1 = 1;
+    const Fall faelle[] = {
+        {"lower level, typed absences, no options",
+         si,
+         {{"grdAktHj.FehlStd", true}, {"grdAktHj.uFehlStd", true}, {"grdAktHj.Lernentw", false},
+          {"grdAktHj.NotenKrzQuartal", false}, {"grdAktHj.AbiFach", false}, {"grdAktHj.NotenKrz", true},
+          {"grdAktHj.Zusatzkraft_ID", false}, {"grdAktHj.WochenstdZusatzkraft", false}}},
+        {"qualification phase: summed absences, Abitur subject",
+         q1,
+         {{"grdAktHj.FehlStd", false}, {"grdAktHj.uFehlStd", false}, {"grdAktHj.AbiFach", true}}},
+        {"introductory phase: no Abitur subject", ef, {{"grdAktHj.AbiFach", false}, {"grdAktHj.FehlStd", false}}},
+        {"remark, quarter grade and second teacher by the settings",
+         mitOptionen,
+         {{"grdAktHj.Lernentw", true}, {"grdAktHj.NotenKrzQuartal", true}, {"grdAktHj.Zusatzkraft_ID", true},
+          {"grdAktHj.WochenstdZusatzkraft", true}}},
+        {"primary level: remark and quarter grade always, no outside school",
+         pr,
+         {{"grdAktHj.FehlStd", false}, {"grdAktHj.Lernentw", true}, {"grdAktHj.NotenKrzQuartal", true},
+          {"grdAktHj.AbiFach", false}, {"grdAktHj.SchuleKrz", false}}},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.was);
+        const TLayoutZustand z = NotenSpaltenAnpassen(f.e);
+        for (const auto &[name, wert] : f.sicht)
+            EXPECT_EQ(sichtbar(z, name), std::optional<bool>(wert)) << name;
+    }
+    // the grade list: plain grades at primary and lower level unless extended, all in the qualification phase
+    TNotenSpaltenEingabe erweitert = si;
+    erweitert.ErwNotenSI = true;
+    TNotenSpaltenEingabe prErweitert = pr;
+    prErweitert.ErwNotenSI = true;
+    const std::pair<TNotenSpaltenEingabe, const char *> arten[] = {
+        {si, "N"}, {erweitert, ""}, {ef, "N"}, {q1, ""}, {pr, "N"}, {prErweitert, "N"}};
+    for (const auto &[e, art] : arten)
+        EXPECT_EQ(NotenKatalogArt(e), QString::fromLatin1(art)) << e.SekStufeDetail.toStdString();
+}
+
 } // namespace

@@ -235,6 +235,12 @@ TEST_F(EditorStart, MemosAndTheRegistry)
     EXPECT_EQ(StandIn::letzterAuftrag->FloskelObergruppe, QStringLiteral("ÜG45"));
     EXPECT_EQ(EditorFeldFuerMemo(QStringLiteral("mmoSISIIBemFSP")), QStringLiteral("BemerkungFSP"));
     EXPECT_EQ(pmnuEditorClick(QStringLiteral("edName"), k), TEditorErgebnis::NichtErlaubt);
+    // under the grade lock the primary memos open nothing; the certificate remark still does
+    k.NotenGesperrt = true;
+    EXPECT_EQ(pmnuEditorClick(QStringLiteral("mmoEmpfFOrtsAktHJPr"), k), TEditorErgebnis::NichtErlaubt);
+    StandIn::antwort = QStringList{QStringLiteral("Bemerkung trotz Sperre")};
+    EXPECT_EQ(pmnuEditorClick(QStringLiteral("mmoZeugnisBemAktHJPr"), k), TEditorErgebnis::Gespeichert);
+    k.NotenGesperrt = false;
 
     // A grade row the user may not change keeps its remark.
     leistung->fieldByName(QStringLiteral("Lernentw"))->setReadOnly(true);

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QSet>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -213,6 +215,64 @@ TEST(PruefungsseitenAktionen, ShowForTheDemoStudentAndOpenTheirRegisteredDialogs
                 << geoeffnet.join(u',').toStdString() << " | " << anmeldung.meldungen.join(u'|').toStdString();
         }
     }
+}
+
+// "Thema ermitteln" on the Abitur page takes the project course's subject remark of the student's
+// latest term into his Abitur row, on one line, and the page shows it at once.
+TEST(PruefungsseitenAktionen, ThemaErmittelnTakesTheProjectCourseRemark)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 150;
+    options.schoolForm = SchoolForm::GY;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    // a Q2 student with an Abitur row and a project-course grade row in his current term
+    db::ResultSet rs;
+    ASSERT_TRUE(c.select(QStringLiteral("SELECT S.ID, LD.ID FROM Schueler S JOIN SchuelerLernabschnittsdaten A ON "
+                                        "A.Schueler_ID=S.ID AND A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
+                                        "AND A.WechselNr=0 JOIN SchuelerLeistungsdaten LD ON LD.Abschnitt_ID=A.ID JOIN "
+                                        "EigeneSchule_Faecher F ON F.ID=LD.Fach_ID JOIN SchuelerAbitur SA ON "
+                                        "SA.Schueler_ID=S.ID WHERE S.Status=2 AND S.Geloescht='-' AND "
+                                        "F.StatistikKrz='PX' ORDER BY S.ID"),
+                         rs));
+    ASSERT_FALSE(rs.rows.isEmpty()) << "no Q2 student with a project course";
+    const qint64 id = rs.rows.first().value(0).toLongLong();
+    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE SchuelerLeistungsdaten SET Lernentw=? WHERE ID=?"),
+                       {QStringLiteral(" Stadtgeschichte\r\nim Mittelalter "), rs.rows.first().value(1)}));
+    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE SchuelerAbitur SET Thema_PJK=NULL WHERE Schueler_ID=?"), {id}));
+
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    QTabWidget *kartei = fenster.Kartei() ? fenster.Kartei()->Kartei : nullptr;
+    ASSERT_TRUE(kartei);
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), id));
+    QApplication::processEvents();
+    QWidget *tab = kartei->findChild<QWidget *>(QStringLiteral("tsAbitur"));
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(seiteZeigen(tab));
+    auto *knopf = tab->findChild<QPushButton *>(QStringLiteral("btnPJKThema"));
+    ASSERT_TRUE(knopf);
+    EXPECT_EQ(knopf->text(), QStringLiteral("Thema ermitteln"));
+    ASSERT_TRUE(knopf->isVisible());
+    ASSERT_TRUE(knopf->isEnabled());
+    knopf->click();
+    QApplication::processEvents();
+
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT Thema_PJK FROM SchuelerAbitur WHERE Schueler_ID=?"), {id}).toString(),
+              QStringLiteral("Stadtgeschichte im Mittelalter"))
+        << anmeldung.meldungen.join(u'|').toStdString();
+    auto *feld = tab->findChild<QLineEdit *>(QStringLiteral("edAbiPJKThema"));
+    ASSERT_TRUE(feld);
+    EXPECT_EQ(feld->text(), QStringLiteral("Stadtgeschichte im Mittelalter"));
 }
 
 } // namespace
