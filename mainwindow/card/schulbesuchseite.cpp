@@ -194,8 +194,10 @@ bool TSchulbesuchSeite::EintragLoeschen()
     return q->remove();
 }
 
-bool TSchulbesuchSeite::InWiedervorlage()
+bool SchuelerInWiedervorlage(const TSchuelerKartei &kartei)
 {
+    const TKarteiUmgebung &u = kartei.Umgebung();
+    const auto darf = [&u](int recht) { return (u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(recht)); };
     if (!schuelerDa() || !(darf(12) || darf(22)))
         return false;
     const auto wert = [](const char *feld) {
@@ -207,6 +209,11 @@ bool TSchulbesuchSeite::InWiedervorlage()
                                {{QStringLiteral("Typ"), 2},
                                 {QStringLiteral("Personen_IDs"), wert("ID").toString()},
                                 {QStringLiteral("Klassen_ID"), wert("Klassen_ID").toInt()}});
+}
+
+bool TSchulbesuchSeite::InWiedervorlage()
+{
+    return m_kartei && SchuelerInWiedervorlage(*m_kartei);
 }
 
 bool TSchulbesuchSeite::AbschlussDetailsZeigen()
@@ -258,6 +265,37 @@ bool TSchulbesuchSeite::WechselInnerhalbSchule()
     return true;
 }
 
+// ---------------------------------------------------------------- BW-Daten
+
+TBWDatenSeite::TBWDatenSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
+{
+    setObjectName(QStringLiteral("pnlBWDaten"));
+    auto *lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    btnWiedervorlageBW = new QPushButton(QStringLiteral("Wiedervorlage"), this);
+    btnWiedervorlageBW->setObjectName(QStringLiteral("btnWiedervorlageBW"));
+    btnWiedervorlageBW->setToolTip(QStringLiteral("Eintrag in Wiedervorlage hinzufügen"));
+    lay->addWidget(btnWiedervorlageBW);
+    lay->addStretch(1);
+    connect(btnWiedervorlageBW, &QPushButton::clicked, this, [this] { InWiedervorlage(); });
+}
+
+void TBWDatenSeite::Einrichten(TSchuelerKartei &kartei)
+{
+    m_kartei = &kartei;
+}
+
+void TBWDatenSeite::Zeigen()
+{
+    btnWiedervorlageBW->setEnabled(schuelerDa());
+}
+
+bool TBWDatenSeite::InWiedervorlage()
+{
+    return m_kartei && SchuelerInWiedervorlage(*m_kartei);
+}
+
 } // namespace mainwindow
 
 TESSIL_KARTEI_SEITE("tsSchulbesuch", 10, mainwindow::TSchulbesuchSeite);
+TESSIL_KARTEI_SEITE("tsBWDaten", 10, mainwindow::TBWDatenSeite);

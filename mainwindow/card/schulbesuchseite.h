@@ -1,7 +1,8 @@
 #pragma once
 
 // "Schulbesuch": the list of previous schools with the copies of the last school's and the own
-// school's leaving data, deleting an entry, and the change into another class of the own school.
+// school's leaving data, deleting an entry, and the change into another class of the own school;
+// the student's resubmission entry, here and on the hidden page "BW-Daten".
 
 #include <QPointer>
 #include <QSharedPointer>
@@ -24,6 +25,10 @@ using TDialogErgebnis = QSharedPointer<QVariantMap>;
 // The details of a previous school's row register under this name. They receive "ID" (the row)
 // and "Bearbeitbar" (with right 12) and answer whether they changed it.
 inline constexpr const char *DlgAbgangDetails = "TForm_ABGangDetails";
+
+// A resubmission entry for the shown student through its dialog (right 12 or 22); false while
+// no student is shown or the dialog is not registered.
+bool SchuelerInWiedervorlage(const TSchuelerKartei &kartei);
 
 class TSchulbesuchSeite : public TKarteiSeitenInhalt
 {
@@ -50,6 +55,22 @@ public:
 
 private:
     bool darf(int recht) const;
+    QPointer<TSchuelerKartei> m_kartei;
+};
+
+// "BW-Daten", a page the card keeps hidden: the resubmission entry of the student.
+class TBWDatenSeite : public TKarteiSeitenInhalt
+{
+    Q_OBJECT
+public:
+    explicit TBWDatenSeite(QWidget *parent);
+    void Einrichten(TSchuelerKartei &kartei) override;
+    void Zeigen() override;
+    bool InWiedervorlage();
+
+    QPushButton *btnWiedervorlageBW = nullptr;
+
+private:
     QPointer<TSchuelerKartei> m_kartei;
 };
 

@@ -571,4 +571,4 @@ bool TEntlassungInhalt::eventFilter(QObject *o, QEvent *e)
 
 TESSIL_KARTEI_SEITE("gbxIndivIWeitere", 10, mainwindow::TWeitereDatenInhalt);
 TESSIL_KARTEI_SEITE("pnlIndiv2", 5, mainwindow::THerkunftInhalt);
-TESSIL_KARTEI_SEITE("tsSchulbesuch", 5, mainwindow::TEntlassungInhalt);
+TESSIL_KARTEI_SEITE("pnlSchulbesuchRechts", 10, mainwindow::TEntlassungInhalt);

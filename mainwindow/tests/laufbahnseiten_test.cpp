@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@
 #include "ui/katalogeditorhost.h"
 #include "ui/tests/screenshottesting.h"
 #include "ui/datagrid.h"
+#include "ui/reiterseiten.h"
 
 using namespace sessiontest;
 
@@ -287,6 +289,7 @@ TEST(BerufsdatenSchreiben, EachControlWritesItsFieldThroughTheCard)
     EXPECT_EQ(l.gespeichert("Berufsqualifikation"), fachklasseText);
 
     // the last school's vocational class needs the origin form first
+    l.oeffne("tsSchulbesuch");
     auto *lsFachklasse = l.w<QPushButton>("btnLSFachKlasse");
     ASSERT_TRUE(lsFachklasse && lsFachklasse->isVisible() && lsFachklasse->isEnabled());
     l.sitzung->meldungen.clear();
@@ -334,7 +337,6 @@ TEST_P(LaufbahnSeite, FollowsTheUsersRightsAndWritesTheListOfSchools)
     EXPECT_EQ(nav->isEnabled(), f.laufbahn);
     EXPECT_EQ(wechsel->isEnabled(), f.laufbahn);
     EXPECT_EQ(wv->isVisible(), f.wiedervorlage);
-    l.oeffne("tsIndivIDual2");
     for (const char *name : {"gbVorherigeSchule", "gbNeueSchule", "btnSchuleHinzu", "btnSchuleNeuHinzu"}) {
         auto *w = l.w<QWidget>(name);
         ASSERT_TRUE(w) << name;
@@ -391,5 +393,89 @@ INSTANTIATE_TEST_SUITE_P(Benutzer, LaufbahnSeite,
                          ::testing::Values(BenutzerFall{"Sekretariat", true, true},
                                            BenutzerFall{"Klassenlehrer", false, true}),
                          [](const ::testing::TestParamInfo<BenutzerFall> &i) { return std::string(i.param.login); });
+
+// Where "Individualdaten II" is hidden (school form BA) the office still keeps the previous schools:
+// the last and the receiving school are on "Schulbesuch" beside the own school's leaving, typed
+// there, saved with "Übernehmen" and copied into the list of all schools.
+TEST(SchulbesuchMitSchulen, TheOfficeKeepsTheLastSchoolWhereTheSecondPageIsHidden)
+{
+    Laufbahn l;
+    LAUFBAHN_STARTEN(l, ovrak::demo::SchoolForm::BA, "Sekretariat");
+    EXPECT_FALSE(TReiterSeiten::von(l.kartei->Kartei)->sichtbar(l.kartei->Seite(QStringLiteral("tsIndivIDual2"))));
+    l.oeffne("tsSchulbesuch");
+    QWidget *seite = l.kartei->Seite(QStringLiteral("tsSchulbesuch"));
+    ASSERT_TRUE(seite);
+    for (const char *name : {"gbVorherigeSchule", "gbNeueSchule", "gbEntlassung", "gbAlleSchulen", "lcbxLSSchulName",
+                             "btnLSSchuleWaehlen", "lcbxLSSchulform", "lcbxZukSchule", "btnZukSchuleWaehlen"}) {
+        auto *w = seite->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_TRUE(w) << name;
+        EXPECT_TRUE(w->isVisible()) << name;
+        EXPECT_TRUE(w->isEnabled()) << name;
+    }
+    l.c.execute(QStringLiteral("delete from SchuelerAbgaenge where Schueler_ID=?"), {l.id});
+
+    auto *form = seite->findChild<QComboBox *>(QStringLiteral("lcbxLSSchulform"));
+    const int gy = form->findText(QStringLiteral("GY"));
+    ASSERT_GT(gy, 0);
+    form->setCurrentIndex(gy);
+    emit form->activated(gy);
+    for (const auto &[name, text] : {std::pair{"edLSSchulEntlassDatum", "15.07.2022"}, std::pair{"edLSBemerkung", "Umzug"}}) {
+        auto *e = seite->findChild<QLineEdit *>(QString::fromLatin1(name));
+        ASSERT_TRUE(e && e->isVisible()) << name;
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, QString::fromLatin1(text));
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    l.uebernehmen();
+    EXPECT_EQ(l.gespeichert("LSSchulform"), QStringLiteral("GY"));
+    EXPECT_EQ(l.gespeichert("LSSchulEntlassDatum").left(10), QStringLiteral("2022-07-15"));
+    EXPECT_EQ(l.gespeichert("LSBemerkung"), QStringLiteral("Umzug"));
+
+    // "è" asks and copies the last school into the list below
+    auto *inListe = seite->findChild<QPushButton *>(QStringLiteral("btnLSInAbgangsliste"));
+    ASSERT_TRUE(inListe && inListe->isVisible() && inListe->isEnabled());
+    l.sitzung->meldungen.clear();
+    inListe->click();
+    QApplication::processEvents();
+    ASSERT_EQ(l.sitzung->meldungen.size(), 1);
+    EXPECT_TRUE(l.sitzung->meldungen.first().startsWith(QStringLiteral("Angaben der zuletzt besuchten Schule")));
+    EXPECT_EQ(l.c.scalar(QStringLiteral("select concat(AbgangsSchulform, '|', date_format(LSSchulEntlassDatum, "
+                                        "'%Y-%m-%d')) from SchuelerAbgaenge where Schueler_ID=?"),
+                         {l.id})
+                  .toString(),
+              QStringLiteral("GY|2022-07-15"));
+}
+
+// The hidden page "BW-Daten" carries the same resubmission entry as "Schulbesuch".
+TEST(SchulbesuchMitSchulen, TheResubmissionButtonOfTheHiddenPageFilesForTheStudent)
+{
+    Laufbahn l;
+    LAUFBAHN_STARTEN(l, ovrak::demo::SchoolForm::GY, "Sekretariat");
+    QWidget *bw = l.kartei->Seite(QStringLiteral("tsBWDaten"));
+    ASSERT_TRUE(bw);
+    EXPECT_FALSE(TReiterSeiten::von(l.kartei->Kartei)->sichtbar(bw));
+    auto *knopf = bw->findChild<QPushButton *>(QStringLiteral("btnWiedervorlageBW"));
+    ASSERT_TRUE(knopf);
+    EXPECT_EQ(knopf->toolTip(), QStringLiteral("Eintrag in Wiedervorlage hinzufügen"));
+    TReiterSeiten::von(l.kartei->Kartei)->setSichtbar(bw, true);
+    l.oeffne("tsBWDaten");
+    int typ = -1, klasse = -1;
+    QString personen;
+    l.dialog = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {
+        if (auto *d = qobject_cast<TFrm_EintragWiedervorlage *>(r.dialog)) {
+            typ = d->FTyp;
+            personen = d->FPersonen_IDs;
+            klasse = d->FKlassen_ID;
+            return int(QDialog::Rejected);
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(knopf->isVisible() && knopf->isEnabled());
+    knopf->click();
+    EXPECT_EQ(typ, 2);
+    EXPECT_EQ(personen, QString::number(l.id));
+    EXPECT_EQ(klasse, DM1->qrySchueler->fieldByName(QStringLiteral("Klassen_ID"))->asInteger());
+}
 
 } // namespace
