@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -477,5 +478,72 @@ TEST(SchulbesuchMitSchulen, TheResubmissionButtonOfTheHiddenPageFilesForTheStude
     EXPECT_EQ(personen, QString::number(l.id));
     EXPECT_EQ(klasse, DM1->qrySchueler->fieldByName(QStringLiteral("Klassen_ID"))->asInteger());
 }
+
+struct JahrgangsFall
+{
+    const char *name;
+    ovrak::demo::SchoolForm form;
+    bool nachGliederung;
+};
+
+class Entlassjahrgang : public ::testing::TestWithParam<JahrgangsFall>
+{
+};
+
+// The open list of leaving grade levels holds, at a vocational college, those of the student's
+// branch; elsewhere, and once closed, all of them.
+TEST_P(Entlassjahrgang, TheOpenListHoldsTheGradeLevelsOfTheStudentsBranch)
+{
+    const JahrgangsFall &f = GetParam();
+    Laufbahn l;
+    LAUFBAHN_STARTEN(l, f.form, "Sekretariat");
+    const QList<qint64> ids = [&] {
+        QList<qint64> r;
+        db::Query *jg = DM1->qryEigeneSchule_Jahrgaenge;
+        for (jg->first(); !jg->eof() && r.size() < 2; jg->next())
+            r << jg->fieldByName(QStringLiteral("ID"))->asLargeInt();
+        return r;
+    }();
+    ASSERT_EQ(ids.size(), 2);
+    ASSERT_TRUE(l.c.execute(QStringLiteral("update EigeneSchule_Jahrgaenge set SGL=case when ID=? then 'A01' "
+                                           "else 'C02' end"),
+                            {ids[0]}));
+    // the branch of the student's current section
+    ASSERT_TRUE(l.c.execute(QStringLiteral("update SchuelerLernabschnittsdaten set ASDSchulgliederung='A01' where "
+                                           "Schueler_ID=? and WechselNr=0 and Schuljahresabschnitts_ID=(select "
+                                           "Schuljahresabschnitts_ID from Schueler where ID=?)"),
+                            {l.id, l.id}));
+    DM1->qryEigeneSchule_Jahrgaenge->refresh();
+    DM1->qrySchueler->refresh();
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), l.id));
+    ASSERT_EQ(DM1->qrySchueler->fieldByName(QStringLiteral("ASDSchulgliederung"))->asString(), QStringLiteral("A01"));
+    l.oeffne("tsSchulbesuch");
+    auto *liste = l.w<QComboBox>("lcbxEntlassjahrgang");
+    ASSERT_TRUE(liste && liste->isVisible());
+    auto *ansicht = qobject_cast<QListView *>(liste->view());
+    ASSERT_TRUE(ansicht);
+    const auto gezeigt = [&] {
+        QList<qint64> r;
+        for (int i = 0; i < liste->count(); ++i)
+            if (!ansicht->isRowHidden(i))
+                r << liste->itemData(i).toLongLong();
+        return r;
+    };
+    const int alle = liste->count();
+    liste->showPopup();
+    QApplication::processEvents();
+    if (f.nachGliederung)
+        EXPECT_EQ(gezeigt(), (QList<qint64>{0, ids[0]})); // the empty entry and the branch's grade level
+    else
+        EXPECT_EQ(gezeigt().size(), alle);
+    liste->hidePopup();
+    QApplication::processEvents();
+    EXPECT_EQ(gezeigt().size(), alle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schulformen, Entlassjahrgang,
+                         ::testing::Values(JahrgangsFall{"BK", ovrak::demo::SchoolForm::BK, true},
+                                           JahrgangsFall{"GY", ovrak::demo::SchoolForm::GY, false}),
+                         [](const ::testing::TestParamInfo<JahrgangsFall> &i) { return std::string(i.param.name); });
 
 } // namespace
