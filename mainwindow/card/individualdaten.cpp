@@ -369,10 +369,13 @@ bool TAdressInhalt::StatusWaehlen(const QVariant &status)
     }
     const QVariant alt = feldWert("Status");
     q->fieldByName(QStringLiteral("Status"))->setValue(status);
-    // the selection is the status check list beside the student list
+    // the selection is the category filter where the list has it, else the quick filter's status list
     personaldaten::TStatusAuswahl auswahl;
     auswahl.ohneFilterung = TessilSettings && TessilSettings->FStatusWechselOhneFilterung;
-    if (auto *liste = window()->findChild<QListWidget *>(QStringLiteral("clbxStatusAusw"))) {
+    const auto &kategorie = m_kartei->Umgebung().StatusImKategorieFilter;
+    if (kategorie && kategorie(status.toInt()).has_value()) {
+        auswahl.gewaehlt = [kategorie](int s) { return kategorie(s).value_or(false); };
+    } else if (auto *liste = window()->findChild<QListWidget *>(QStringLiteral("clbxStatusAusw"))) {
         auswahl.schnellfilter = true;
         for (int i = 0; i < liste->count(); ++i)
             if (liste->item(i)->checkState() == Qt::Checked)
