@@ -1,5 +1,5 @@
-// The school-career and vocational controls of the card in the signed-in main window on the demo
-// school: what each shows for the school form and the user, and what each writes or opens, read
+// The school-career, vocational and remark controls of the card in the signed-in main window on the
+// demo school: what each shows for the school form and the user, and what each writes or opens, read
 // back from the database.
 
 #include <QAction>
@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@
 #include "mainwindow/card/karteinavigator.h"
 #include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/card/weiteredaten.h"
+#include "mainwindow/editorstart.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/tests/sessiontestsupport.h"
@@ -40,6 +42,7 @@
 #include "ui/katalogeditorhost.h"
 #include "ui/tests/screenshottesting.h"
 #include "ui/datagrid.h"
+#include "ui/gridhelpers.h"
 #include "ui/reiterseiten.h"
 
 using namespace sessiontest;
@@ -545,5 +548,57 @@ INSTANTIATE_TEST_SUITE_P(Schulformen, Entlassjahrgang,
                          ::testing::Values(JahrgangsFall{"BK", ovrak::demo::SchoolForm::BK, true},
                                            JahrgangsFall{"GY", ovrak::demo::SchoolForm::GY, false}),
                          [](const ::testing::TestParamInfo<JahrgangsFall> &i) { return std::string(i.param.name); });
+
+// A double-click on a remark opens it in the main window's text editor; what the editor gives back
+// is stored, and the grid's own cell editing does not start over it.
+TEST(VermerkeSeite, ADoubleClickOnTheRemarkOpensTheTextEditorAndStoresItsText)
+{
+    Laufbahn l;
+    LAUFBAHN_STARTEN(l, ovrak::demo::SchoolForm::GY, "Sekretariat");
+    const qint64 art = l.c.scalar(QStringLiteral("select min(ID) from K_Vermerkart")).toLongLong();
+    ASSERT_GT(art, 0);
+    const qint64 vermerk = l.c.scalar(QStringLiteral("select coalesce(max(ID), 0) + 1 from SchuelerVermerke")).toLongLong();
+    ASSERT_TRUE(l.c.execute(QStringLiteral("delete from SchuelerVermerke where Schueler_ID=?"), {l.id}));
+    ASSERT_TRUE(l.c.execute(QStringLiteral("insert into SchuelerVermerke (ID, Schueler_ID, VermerkArt_ID, Datum, "
+                                           "Bemerkung, AngelegtVon) values (?, ?, ?, '2026-09-01', 'alt', 'Admin')"),
+                            {vermerk, l.id, art}));
+    TEditorAuftrag gesehen;
+    class Editor : public IBemerkungsEditor
+    {
+    public:
+        explicit Editor(TEditorAuftrag &g) : m_g(g) {}
+        std::optional<QStringList> Bearbeiten(const TEditorAuftrag &a) override
+        {
+            m_g = a;
+            return QStringList{QStringLiteral("Gespräch mit den Eltern")};
+        }
+        TEditorAuftrag &m_g;
+    };
+    const EditorFabrik vorher = EditorHolen();
+    EditorRegistrieren(QString::fromLatin1(REMARK_EDITOR), [&](QWidget *) { return std::make_unique<Editor>(gesehen); });
+    auto zurueck = qScopeGuard([&] { EditorRegistrieren(QString::fromLatin1(REMARK_EDITOR), vorher); });
+
+    l.oeffne("tsVermerke");
+    auto *grid = l.w<DataGrid>("grdVermerkeExt");
+    ASSERT_TRUE(grid && grid->dataset() && grid->dataset()->recordCount() == 1);
+    int spalte = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (!grid->isColumnHidden(c) && ui::columnFieldName(grid, c) == QLatin1String("Bemerkung"))
+            spalte = c;
+    ASSERT_GE(spalte, 0);
+    const QRect zelle = grid->visualRect(grid->model()->index(0, spalte));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, zelle.center());
+    QApplication::processEvents();
+    EXPECT_TRUE(gesehen.Titel.endsWith(QStringLiteral(": Bemerkung zum Vermerk"))) << gesehen.Titel.toStdString();
+    EXPECT_EQ(gesehen.Text, QStringLiteral("alt"));
+    EXPECT_EQ(l.c.scalar(QStringLiteral("select Bemerkung from SchuelerVermerke where ID=?"), {vermerk}).toString(),
+              QStringLiteral("Gespräch mit den Eltern"));
+    // no cell editor over the remark
+    QStringList offen;
+    for (QWidget *w : grid->viewport()->findChildren<QWidget *>())
+        if (w->isVisible())
+            offen << QString::fromLatin1(w->metaObject()->className());
+    EXPECT_TRUE(offen.isEmpty()) << offen.join(u',').toStdString();
+}
 
 } // namespace
