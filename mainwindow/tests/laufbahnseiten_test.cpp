@@ -601,4 +601,34 @@ TEST(VermerkeSeite, ADoubleClickOnTheRemarkOpensTheTextEditorAndStoresItsText)
     EXPECT_TRUE(offen.isEmpty()) << offen.join(u',').toStdString();
 }
 
+// "+" of a card list puts the cursor into the new row: the guardians' on their kind, the remarks'
+// and the language sequence's into their grid.
+TEST(KartenNavigatoren, InsertPutsTheCursorIntoTheNewRow)
+{
+    Laufbahn l;
+    LAUFBAHN_STARTEN(l, ovrak::demo::SchoolForm::GY, "Sekretariat");
+    l.sitzung->fenster().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&l.sitzung->fenster()));
+    const struct
+    {
+        const char *seite, *navigator, *gitter, *spalte;
+    } faelle[] = {{"tsErzieher", "navErzAdr", "grdErz", "ErzieherArt"},
+                  {"tsVermerke", "navSchuelerVermerke", "grdVermerkeExt", nullptr},
+                  {"tsLaufbahnInfo", "navSprachenfolge", "grdSprachfolge", nullptr}};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.navigator);
+        l.oeffne(f.seite);
+        auto *nav = l.w<mainwindow::TKarteiNavigator>(f.navigator);
+        auto *grid = l.w<DataGrid>(f.gitter);
+        ASSERT_TRUE(nav && grid && grid->dataset());
+        l.w<QTabWidget>("Kartei")->setFocus();
+        ASSERT_TRUE(nav->Einfuegen());
+        EXPECT_EQ(grid->dataset()->state(), db::DatasetState::Insert);
+        EXPECT_EQ(QApplication::focusWidget(), grid);
+        if (f.spalte)
+            EXPECT_EQ(ui::columnFieldName(grid, grid->currentIndex().column()), QString::fromLatin1(f.spalte));
+        grid->dataset()->cancel();
+    }
+}
+
 } // namespace
