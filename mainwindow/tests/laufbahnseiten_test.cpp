@@ -409,6 +409,8 @@ TEST(SchulbesuchMitSchulen, TheOfficeKeepsTheLastSchoolWhereTheSecondPageIsHidde
     l.oeffne("tsSchulbesuch");
     QWidget *seite = l.kartei->Seite(QStringLiteral("tsSchulbesuch"));
     ASSERT_TRUE(seite);
+    if (!uitest::screenshotDir().isEmpty())
+        uitest::shootWindow(&l.sitzung->fenster(), QStringLiteral("laufbahn-BA-tsSchulbesuch"));
     for (const char *name : {"gbVorherigeSchule", "gbNeueSchule", "gbEntlassung", "gbAlleSchulen", "lcbxLSSchulName",
                              "btnLSSchuleWaehlen", "lcbxLSSchulform", "lcbxZukSchule", "btnZukSchuleWaehlen"}) {
         auto *w = seite->findChild<QWidget *>(QString::fromLatin1(name));
