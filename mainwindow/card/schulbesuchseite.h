@@ -11,6 +11,8 @@
 #include "mainwindow/karteiseiten.h"
 
 class DataGrid;
+class QAction;
+class QMenu;
 class QGroupBox;
 class QPushButton;
 
@@ -52,6 +54,8 @@ public:
     DataGrid *grdABGaenge = nullptr;
     QPushButton *btnLSInAbgangsliste = nullptr, *btnInAbgangsliste = nullptr, *btnZSEigene = nullptr,
                 *btnAbschlussLoeschen = nullptr, *btnAbschlussDetails = nullptr, *btnInWiedervorlage = nullptr;
+    QMenu *pumAbschluesse = nullptr;
+    QAction *pmnuAbschlWeg = nullptr, *pmnuAbschlDetails = nullptr;
 
 private:
     bool darf(int recht) const;

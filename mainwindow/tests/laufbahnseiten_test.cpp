@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -631,6 +632,44 @@ TEST(KartenNavigatoren, InsertPutsTheCursorIntoTheNewRow)
             EXPECT_EQ(ui::columnFieldName(grid, grid->currentIndex().column()), QString::fromLatin1(f.spalte));
         grid->dataset()->cancel();
     }
+}
+
+// The list of all schools has its pop-up: "Eintrag löschen" says when there is no row, else asks
+// and deletes the row from the database.
+TEST(SchulbesuchMitSchulen, TheListsPopUpDeletesAnEntryAfterItsQuestion)
+{
+    Laufbahn l;
+    LAUFBAHN_STARTEN(l, ovrak::demo::SchoolForm::GY, "Sekretariat");
+    const auto zeilen = [&] {
+        return l.c.scalar(QStringLiteral("select count(*) from SchuelerAbgaenge where Schueler_ID=?"), {l.id}).toInt();
+    };
+    ASSERT_TRUE(l.c.execute(QStringLiteral("delete from SchuelerAbgaenge where Schueler_ID=?"), {l.id}));
+    l.oeffne("tsSchulbesuch");
+    auto *menue = l.w<QMenu>("pumAbschluesse");
+    ASSERT_TRUE(menue);
+    QAction *weg = nullptr;
+    for (QAction *a : menue->actions())
+        if (a->objectName() == QLatin1String("pmnuAbschlWeg"))
+            weg = a;
+    ASSERT_TRUE(weg && weg->isEnabled());
+    EXPECT_EQ(weg->text(), QStringLiteral("Eintrag löschen"));
+    l.sitzung->meldungen.clear();
+    weg->trigger();
+    EXPECT_EQ(l.sitzung->meldungen, QStringList{QStringLiteral("Kein Eintrag vorhanden")});
+
+    const qint64 neu = l.c.scalar(QStringLiteral("select coalesce(max(ID), 0) + 1 from SchuelerAbgaenge")).toLongLong();
+    ASSERT_TRUE(l.c.execute(QStringLiteral("insert into SchuelerAbgaenge (ID, Schueler_ID, AbgangsSchule) values (?, ?, "
+                                           "'Grundschule am Park')"),
+                            {neu, l.id}));
+    db::Dataset *liste = l.w<DataGrid>("grdABGaenge")->dataset();
+    ASSERT_TRUE(liste);
+    liste->close();
+    ASSERT_TRUE(liste->open());
+    ASSERT_EQ(liste->recordCount(), 1);
+    l.sitzung->meldungen.clear();
+    weg->trigger();
+    EXPECT_EQ(l.sitzung->meldungen, QStringList{QStringLiteral("Datensatz löschen?")});
+    EXPECT_EQ(zeilen(), 0);
 }
 
 } // namespace
