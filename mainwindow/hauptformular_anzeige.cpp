@@ -202,6 +202,12 @@ bool Tfrm_Hauptformular::FensterEinrichten()
     umgebung.ListeDeaktiviert = [this] { return !m_liste->isEnabled(); };
     umgebung.StatusText = [this](int panel, const QString &text) { m_schuelerHost->panelText(panel, text); };
     umgebung.Meldung = [](const QString &text) { ui::MessageDialog(text, ui::mtInformation, ui::mbOK); };
+    umgebung.StatusImKategorieFilter = [this](int status) -> std::optional<bool> {
+        TKategorieFilterPanel *k = m_liste ? m_liste->KategorieFilter() : nullptr;
+        if (!k || !k->Filter())
+            return std::nullopt;
+        return k->Filter()->Is_Status_ID_Selected(status);
+    };
     m_kartei->Einrichten(umgebung);
     // The pages the user's rights left show from here on, the student page first.
     if (m_aktionen)

@@ -207,6 +207,23 @@ void TSchuelerKartei::seitenAufbauen()
             l2->addStretch(1);
             scrlbxIndiv2->setWidget(inhalt);
             lay->addWidget(scrlbxIndiv2);
+        } else if (s.name == QLatin1String("tsSchulbesuch")) {
+            // the last school on the left, the own school's leaving and the receiving school on
+            // the right, the list of all schools below both
+            auto *oben = new QWidget(seite);
+            oben->setObjectName(QStringLiteral("pnlSchulbesuchOben"));
+            auto *spalten = new QHBoxLayout(oben);
+            spalten->setContentsMargins(0, 0, 0, 0);
+            // the last school has the most fields and the longest names
+            for (const auto &[n, breite] : {std::pair{"pnlSchulbesuchLinks", 3}, std::pair{"pnlSchulbesuchRechts", 2}}) {
+                auto *spalte = new QWidget(oben);
+                spalte->setObjectName(QString::fromLatin1(n));
+                auto *sl = new QVBoxLayout(spalte);
+                sl->setContentsMargins(0, 0, 0, 0);
+                sl->addStretch(1);
+                spalten->addWidget(spalte, breite);
+            }
+            lay->addWidget(oben);
         } else if (s.name == kSeiteAktHJ) {
             aktHJAufbauen(seite);
         } else if (s.name == QLatin1String("tsGesamtUebersicht")) {

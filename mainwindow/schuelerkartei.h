@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "core/util/schooltypes.h"
 #include "mainwindow/karteiregeln.h"
@@ -49,6 +50,9 @@ struct TKarteiUmgebung
     std::function<void(int panel, const QString &text)> StatusText;
     // A message for the user (document folder refused, stored folder not written).
     std::function<void(const QString &text)> Meldung;
+    // Whether the category filter in the list's slot selects the status; nothing while the list
+    // uses the quick filter and its status list.
+    std::function<std::optional<bool>(int status)> StatusImKategorieFilter;
 
     bool AutoIndividual = false;
     bool DokumentenVerwaltung = false;

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -255,6 +256,8 @@ void TSchuelerListe::aufbauen()
     lookup(lcbxAuswFachkl, "lcbxAuswFachkl", "Fachklasse", false);
     lookup(lcbxAuswAbteilung, "lcbxAuswAbteilung", "Abteilung", false);
     lookup(lcbxAuswStandort, "lcbxAuswStandort", "Standort", false);
+    // open, the vocational classes are those of the class beside
+    lcbxAuswFachkl->view()->installEventFilter(this);
 
     auto *knopfZeile = new QHBoxLayout;
     btnStArtSearch = new QPushButton(QStringLiteral("Auswahl aktualisieren"), rechts);
@@ -499,11 +502,13 @@ void TSchuelerListe::lookupsFuellen()
     QString einzigeGliederung;
     int anzahlSF = 0, anzahlAbt = 0, anzahlTSO = 0;
     if (DM1) {
-        // Classes of the current term by name; typed lists and patterns stay possible.
+        // The visible classes of the current term by name; typed lists and patterns stay possible.
         db::Dataset *klassen = DM1->qryKlassen;
         const int sja = klassen ? klassen->fieldIndex(QStringLiteral("Schuljahresabschnitts_ID")) : -1;
+        const int sichtbar = klassen ? klassen->fieldIndex(QStringLiteral("Sichtbar")) : -1;
         TLookupZeilen kl = abfrageZeilen(klassen, "Klasse", "Klasse", [&](int r) {
-            return abschnitt <= 0 || sja < 0 || klassen->rowValue(r, sja).toInt() == abschnitt;
+            return (abschnitt <= 0 || sja < 0 || klassen->rowValue(r, sja).toInt() == abschnitt) &&
+                   (sichtbar < 0 || klassen->rowValue(r, sichtbar).toString() == QLatin1String("+"));
         });
         std::sort(kl.begin(), kl.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
         kl.erase(std::unique(kl.begin(), kl.end(),
@@ -1202,8 +1207,41 @@ bool TSchuelerListe::grdSchuelerKeyDown(QKeyEvent *event)
     }
 }
 
+void TSchuelerListe::FachklassenEingrenzen(bool offen)
+{
+    auto *ansicht = qobject_cast<QListView *>(lcbxAuswFachkl->view());
+    if (!ansicht)
+        return;
+    // the class typed or chosen beside, by its name in the current term; a list or pattern limits nothing
+    qint64 klasse = 0;
+    db::Dataset *klassen = DM1 ? DM1->qryKlassen : nullptr;
+    const QString name = ledAuswKlasse->currentText().trimmed();
+    if (offen && klassen && klassen->isActive() && !name.isEmpty()) {
+        const int iName = klassen->fieldIndex(QStringLiteral("Klasse"));
+        const int iID = klassen->fieldIndex(QStringLiteral("ID"));
+        const int iSja = klassen->fieldIndex(QStringLiteral("Schuljahresabschnitts_ID"));
+        for (int r = 0; iName >= 0 && iID >= 0 && r < klassen->recordCount(); ++r)
+            if (klassen->rowValue(r, iName).toString() == name &&
+                (iSja < 0 || klassen->rowValue(r, iSja).toInt() == m_einrichtung.AktAbschnittID))
+                klasse = klassen->rowValue(r, iID).toLongLong();
+    }
+    QSet<qint64> derKlasse;
+    if (db::Connection *c = klasse > 0 && DM1->qrySchueler ? DM1->qrySchueler->connection() : nullptr) {
+        db::ResultSet rs;
+        if (c->select(QStringLiteral("select distinct Fachklasse_ID from SchuelerLernabschnittsdaten where "
+                                     "Klassen_ID=? and Fachklasse_ID is not null"),
+                      rs, {klasse}))
+            for (const QVariantList &row : rs.rows)
+                derKlasse.insert(row.value(0).toLongLong());
+    }
+    for (int i = 1; i < lcbxAuswFachkl->count(); ++i)
+        ansicht->setRowHidden(i, klasse > 0 && !derKlasse.contains(lcbxAuswFachkl->itemData(i).toLongLong()));
+}
+
 bool TSchuelerListe::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == lcbxAuswFachkl->view() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        FachklassenEingrenzen(event->type() == QEvent::Show);
     if (watched == grdSchueler && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier)
         return grdSchuelerKeyDown(static_cast<QKeyEvent *>(event));

@@ -145,6 +145,9 @@ public:
     void KategorieFilterEinrichten(const TSchuelerFilterQuellen &quellen);
     TKategorieFilterPanel *KategorieFilter() const { return m_kategorie.get(); }
 
+    // The open list of vocational classes: with one class chosen beside, those of its students.
+    void FachklassenEingrenzen(bool offen);
+
     // The choices of the quick-filter pane as it shows them, and setting them.
     TSchnellfilterAuswahl SchnellfilterAuswahl() const;
     void setSchnellfilterAuswahl(const TSchnellfilterAuswahl &auswahl);

@@ -149,6 +149,7 @@ TErzieherSeite::TErzieherSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
     btnAdressUebernahme = knopf(QStringLiteral("Schüleradresse übernehmen"), "btnAdressUebernahme", gbErz);
     grdErz = new DataGrid(gbErz);
     navErzAdr = new TKarteiNavigator("navErzAdr", grdErz, gbErz);
+    navErzAdr->EinfuegeSpalte = QStringLiteral("ErzieherArt");
     leiste->addWidget(navErzAdr);
     leiste->addWidget(btnErzHoch);
     leiste->addWidget(btnErzRunter);

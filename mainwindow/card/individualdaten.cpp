@@ -28,6 +28,7 @@
 #include "core/tableobjects/katalogklassen.h"
 #include "core/util/messagedialog.h"
 #include "mainwindow/card/erzieherseite.h"
+#include "mainwindow/card/vorherigeschulen.h"
 #include "mainwindow/card/weiteredaten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
@@ -90,12 +91,6 @@ QWidget *mitKnopf(QWidget *feld, QWidget *knopf, QWidget *parent)
     l->addWidget(knopf);
     return w;
 }
-
-const QStringList kSchulformen{QStringLiteral("G"),  QStringLiteral("H"),  QStringLiteral("V"),
-                               QStringLiteral("S"),  QStringLiteral("R"),  QStringLiteral("GE"),
-                               QStringLiteral("FW"), QStringLiteral("GY"), QStringLiteral("WB"),
-                               QStringLiteral("BK"), QStringLiteral("SR"), QStringLiteral("SG"),
-                               QStringLiteral("SB"), QStringLiteral("SK"), QStringLiteral("GM")};
 
 } // namespace
 
@@ -374,10 +369,13 @@ bool TAdressInhalt::StatusWaehlen(const QVariant &status)
     }
     const QVariant alt = feldWert("Status");
     q->fieldByName(QStringLiteral("Status"))->setValue(status);
-    // the selection is the status check list beside the student list
+    // the selection is the category filter where the list has it, else the quick filter's status list
     personaldaten::TStatusAuswahl auswahl;
     auswahl.ohneFilterung = TessilSettings && TessilSettings->FStatusWechselOhneFilterung;
-    if (auto *liste = window()->findChild<QListWidget *>(QStringLiteral("clbxStatusAusw"))) {
+    const auto &kategorie = m_kartei->Umgebung().StatusImKategorieFilter;
+    if (kategorie && kategorie(status.toInt()).has_value()) {
+        auswahl.gewaehlt = [kategorie](int s) { return kategorie(s).value_or(false); };
+    } else if (auto *liste = window()->findChild<QListWidget *>(QStringLiteral("clbxStatusAusw"))) {
         auswahl.schnellfilter = true;
         for (int i = 0; i < liste->count(); ++i)
             if (liste->item(i)->checkState() == Qt::Checked)
@@ -407,7 +405,7 @@ bool TAdressInhalt::FotoLoeschen()
 
 TIndividual2Inhalt::TIndividual2Inhalt(QWidget *parent) : TKarteiSeitenInhalt(parent)
 {
-    setObjectName(QStringLiteral("pnlSchulen"));
+    setObjectName(QStringLiteral("pnlBerufsqualifikation"));
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     m_form = new QWidget(this);
@@ -431,114 +429,6 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     auto *lay = new QVBoxLayout(m_form);
     lay->setContentsMargins(0, 0, 0, 0);
 
-    auto *ls = new QGroupBox(QStringLiteral("Vor der Aufnahme besuchte Schule /Einrichtung"), m_form);
-    ls->setObjectName(QStringLiteral("gbVorherigeSchule"));
-    auto *lsForm = new QFormLayout(ls);
-    edLSSchulName = m_felder->text(QStringLiteral("LSSchulName"), ls);
-    edLSSchulName->setObjectName(QStringLiteral("lcbxLSSchulName"));
-    m_felder->nurAnzeige(edLSSchulName);
-    btnLSSchuleWaehlen = new QPushButton(QStringLiteral("..."), ls);
-    btnLSSchuleWaehlen->setObjectName(QStringLiteral("btnLSSchuleWaehlen"));
-    btnLSSchuleWaehlen->setToolTip(QStringLiteral("Schule auswählen"));
-    btnLSSchuleWaehlen->setFixedWidth(32);
-    btnSchuleHinzu = plus("btnSchuleHinzu", QStringLiteral("Neue Schule"), ls);
-    auto *lsZeile = mitKnopf(edLSSchulName, btnLSSchuleWaehlen, ls);
-    lsZeile->layout()->addWidget(btnSchuleHinzu);
-    btnLSAdresse = new QPushButton(QStringLiteral("Adresse"), ls);
-    btnLSAdresse->setObjectName(QStringLiteral("btnLSAdresse"));
-    lsZeile->layout()->addWidget(btnLSAdresse);
-    auto *lblLSName = new QLabel(QStringLiteral("Schule:"), ls);
-    lblLSName->setObjectName(QStringLiteral("lblLSName"));
-    lsForm->addRow(lblLSName, lsZeile);
-    lcbxLSSchulform = new QComboBox(ls);
-    lcbxLSSchulform->setObjectName(QStringLiteral("lcbxLSSchulform"));
-    lcbxLSSchulform->addItem(QString());
-    lcbxLSSchulform->addItems(kSchulformen);
-    lsForm->addRow(QStringLiteral("Schulform:"), lcbxLSSchulform);
-    lblLSSchulformSIM = new QLabel(ls);
-    lblLSSchulformSIM->setObjectName(QStringLiteral("lblLSSchulformSIM"));
-    lblLSSchulformSIM->hide(); // shown by the origin-form list below
-    db::Dataset *zj = rest::DM_REST ? rest::DM_REST->mtblASDZulJahrgaenge : nullptr;
-    db::Dataset *ha = rest::DM_REST ? rest::DM_REST->mtblASDHerkunftsarten : nullptr;
-    db::Dataset *aa = rest::DM_REST ? rest::DM_REST->mtblASDAbgangsarten : nullptr;
-    db::Dataset *hs = rest::DM_REST ? rest::DM_REST->mtblASDHerkunftsschulformen : nullptr;
-    lcbxHerkunftsSF = katalogCombo("lcbxHerkunftsSF", QStringLiteral("LSSchulformSIM"), hs,
-                                   int(personaldaten::TLSKatalog::HerkunftsSF));
-    lsForm->addRow(QStringLiteral("Herkunftsschulform (Statistik):"), lcbxHerkunftsSF);
-    lcbxLSJahrgang = katalogCombo("lcbxLSJahrgang", QStringLiteral("LSJahrgang"), zj,
-                                  int(personaldaten::TLSKatalog::Jahrgang));
-    lsForm->addRow(QStringLiteral("Jahrgang:"), lcbxLSJahrgang);
-    lcbxLSVersetzung = katalogCombo("lcbxLSVersetzung", QStringLiteral("LSVersetzung"), ha,
-                                    int(personaldaten::TLSKatalog::Versetzung));
-    lsForm->addRow(QStringLiteral("Versetzung:"), lcbxLSVersetzung);
-    lcbxLSAbschlussEh = katalogCombo("lcbxLSAbschlussEh", QStringLiteral("LSEntlassArt"), aa,
-                                     int(personaldaten::TLSKatalog::AbschlussEh));
-    // the list shows the qualification's text, the field beside it the stored statistics key
-    QLineEdit *lsSchluessel = m_felder->text(QStringLiteral("LSEntlassArt"), ls);
-    lsSchluessel->setObjectName(QStringLiteral("edLSAbschluss"));
-    m_felder->nurAnzeige(lsSchluessel);
-    lsSchluessel->setMaximumWidth(60);
-    auto *lblLSAbschlussArt = new QLabel(QStringLiteral("Abschluss:"), ls);
-    lblLSAbschlussArt->setObjectName(QStringLiteral("lblLSAbschlussArt"));
-    lsForm->addRow(lblLSAbschlussArt, mitKnopf(lcbxLSAbschlussEh, lsSchluessel, ls));
-    QLineEdit *lsDatum = m_felder->text(QStringLiteral("LSSchulEntlassDatum"), ls);
-    lsDatum->setObjectName(QStringLiteral("edLSSchulEntlassDatum"));
-    lsForm->addRow(QStringLiteral("Entlassdatum:"), lsDatum);
-    QComboBox *lsGrund = GrundAuswahl(QStringLiteral("LSEntlassgrund"), [this] { return darf(12); }, ls);
-    lsGrund->setObjectName(QStringLiteral("cbxLSBem"));
-    lsForm->addRow(QStringLiteral("Entlassgrund:"), lsGrund);
-    QLineEdit *lsBemerkung = m_felder->text(QStringLiteral("LSBemerkung"), ls);
-    lsBemerkung->setObjectName(QStringLiteral("edLSBemerkung"));
-    lsForm->addRow(QStringLiteral("Bemerkung:"), lsBemerkung);
-    QLineEdit *lsSgl = m_felder->text(QStringLiteral("LSSGL"), ls);
-    lsSgl->setObjectName(QStringLiteral("edLSSGL"));
-    lsForm->addRow(QStringLiteral("Gliederung:"), lsSgl);
-    lblLSFachKlasse = new QLabel(QStringLiteral("Fachklasse:"), ls);
-    lblLSFachKlasse->setObjectName(QStringLiteral("lblLSFachKlasse"));
-    edLSFachKlasse = m_felder->text(QStringLiteral("LSFachklKennung"), ls);
-    edLSFachKlasse->setObjectName(QStringLiteral("edLSFachKlasse"));
-    btnLSFachKlasse = new QPushButton(QStringLiteral("Suchen"), ls);
-    btnLSFachKlasse->setObjectName(QStringLiteral("btnLSFachKlasse"));
-    auto *fk = new QWidget(ls);
-    auto *fkl = new QHBoxLayout(fk);
-    fkl->setContentsMargins(0, 0, 0, 0);
-    fkl->addWidget(edLSFachKlasse, 1);
-    fkl->addWidget(btnLSFachKlasse);
-    lsForm->addRow(lblLSFachKlasse, fk);
-    lay->addWidget(ls);
-
-    auto *zs = new QGroupBox(QStringLiteral("Wechsel zu aufnehmender Schule"), m_form);
-    zs->setObjectName(QStringLiteral("gbNeueSchule"));
-    auto *zsForm = new QFormLayout(zs);
-    edZSSchulName = m_felder->text(QStringLiteral("ZSSchulName"), zs);
-    edZSSchulName->setObjectName(QStringLiteral("lcbxZukSchule"));
-    m_felder->nurAnzeige(edZSSchulName);
-    btnZukSchuleWaehlen = new QPushButton(QStringLiteral("..."), zs);
-    btnZukSchuleWaehlen->setObjectName(QStringLiteral("btnZukSchuleWaehlen"));
-    btnZukSchuleWaehlen->setToolTip(QStringLiteral("Schule auswählen"));
-    btnZukSchuleWaehlen->setFixedWidth(32);
-    btnSchuleNeuHinzu = plus("btnSchuleNeuHinzu", QStringLiteral("Neue Schule"), zs);
-    auto *zsZeile = mitKnopf(edZSSchulName, btnZukSchuleWaehlen, zs);
-    zsZeile->layout()->addWidget(btnSchuleNeuHinzu);
-    btnAdresseZS = new QPushButton(QStringLiteral("Adresse"), zs);
-    btnAdresseZS->setObjectName(QStringLiteral("btnAdresseZS"));
-    zsZeile->layout()->addWidget(btnAdresseZS);
-    zsForm->addRow(QStringLiteral("Schule:"), zsZeile);
-    auto *zsKnoepfe = new QHBoxLayout;
-    // a school change through the central installation; shown by the layout rules only there
-    btnSchulwechsel = new QPushButton(QStringLiteral("Schulwechsel"), zs);
-    btnSchulwechsel->setObjectName(QStringLiteral("btnSchulwechsel"));
-    btnSchulwechsel->hide();
-    // the session start hides it: no receiving school takes the data from here
-    btnDatenWeitergeben = new QPushButton(QStringLiteral("Daten an aufnehmende Schule weitergeben"), zs);
-    btnDatenWeitergeben->setObjectName(QStringLiteral("btnDatenWeitergeben"));
-    btnDatenWeitergeben->hide();
-    zsKnoepfe->addWidget(btnSchulwechsel);
-    zsKnoepfe->addWidget(btnDatenWeitergeben);
-    zsKnoepfe->addStretch(1);
-    zsForm->addRow(zsKnoepfe);
-    lay->addWidget(zs);
-
     // the vocational base data (the layout rules show them at WB, BK and SB)
     auto *beruf = new QGroupBox(QStringLiteral("Berufliche Qualifikation"), m_form);
     beruf->setObjectName(QStringLiteral("layBasisDatenTop2"));
@@ -552,134 +442,16 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     bForm->addRow(QStringLiteral("Berufsqualifikation:"), mitKnopf(edBerufsqualifikation, btnBerufsQuali, beruf));
     lay->addWidget(beruf);
 
-    connect(btnLSSchuleWaehlen, &QPushButton::clicked, this, [this] { LSSchuleWaehlen(); });
-    connect(btnLSAdresse, &QPushButton::clicked, this, [this] { SchulanschriftZeigen(false); });
-    connect(btnAdresseZS, &QPushButton::clicked, this, [this] { SchulanschriftZeigen(true); });
-    connect(btnZukSchuleWaehlen, &QPushButton::clicked, this, [this] { ZukSchuleWaehlen(); });
-    connect(btnSchuleHinzu, &QPushButton::clicked, this, [this] { SchuleHinzu(false); });
-    connect(btnSchuleNeuHinzu, &QPushButton::clicked, this, [this] { SchuleHinzu(true); });
-    connect(btnLSFachKlasse, &QPushButton::clicked, this, [this] { LSFachklasseSuchen(); });
     connect(btnBerufsQuali, &QPushButton::clicked, this, [this] { BerufsqualifikationSuchen(); });
-    connect(lcbxLSSchulform, &QComboBox::activated, this,
-            [this](int i) { LSSchulformWaehlen(lcbxLSSchulform->itemText(i)); });
-    if (db::DataSource *ds = DM1->dataSource(QStringLiteral("dsSchueler"))) {
-        connect(ds, &db::DataSource::dataChanged, this, [this](db::Field *) { anzeigen(); });
+    if (db::DataSource *ds = DM1->dataSource(QStringLiteral("dsSchueler")))
         connect(ds, &db::DataSource::stateChanged, this, [this] { anzeigen(); });
-    }
     anzeigen();
-}
-
-TOeffnerCombo *TIndividual2Inhalt::katalogCombo(const char *name, const QString &feld, db::Dataset *tabelle,
-                                                int art)
-{
-    auto *c = new TOeffnerCombo(m_form);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setProperty("feld", feld);
-    QPointer<db::Dataset> t = tabelle;
-    c->vorOeffnen = [this, t, art, feld](TOeffnerCombo &combo) {
-        if (!t || !t->isActive() || !zeile())
-            return false;
-        const personaldaten::TKatalogFilter k =
-            personaldaten::LSKatalogFilter(personaldaten::TLSKatalog(art), feldWert("LSSchulform").toString(),
-                                           feldWert("LSJahrgang").toString());
-        if (!k.erlaubt) {
-            util::MessageDialog(k.fehler, util::mtError, util::mbOK);
-            return false;
-        }
-        combo.setProperty("vorherFilter", t->filter());
-        combo.setProperty("vorherGefiltert", t->isFiltered());
-        t->setFiltered(false);
-        t->setFilter(k.filter);
-        t->setFiltered(!k.filter.isEmpty());
-        const QString jetzt = feldWert(feld.toLatin1().constData()).toString();
-        combo.clear();
-        combo.addItem(QString(), QString());
-        const int iKey = t->fieldIndex(QStringLiteral("kuerzel"));
-        const int iText = t->fieldIndex(QStringLiteral("bezeichnung")) >= 0
-                              ? t->fieldIndex(QStringLiteral("bezeichnung"))
-                              : t->fieldIndex(QStringLiteral("beschreibung"));
-        for (int r = 0; iKey >= 0 && r < t->recordCount(); ++r) {
-            const QString key = t->rowValue(r, iKey).toString();
-            combo.addItem(iText >= 0 ? key + QStringLiteral(" - ") + t->rowValue(r, iText).toString() : key,
-                          key);
-        }
-        const int i = combo.findData(jetzt);
-        combo.setCurrentIndex(i < 0 ? 0 : i);
-        return true;
-    };
-    c->nachSchliessen = [t](TOeffnerCombo &combo) {
-        if (!t || !combo.property("vorherFilter").isValid())
-            return;
-        t->setFiltered(false);
-        t->setFilter(combo.property("vorherFilter").toString());
-        t->setFiltered(combo.property("vorherGefiltert").toBool());
-        combo.setProperty("vorherFilter", QVariant());
-    };
-    connect(c, &QComboBox::activated, this, [this, c, feld](int i) {
-        if (!zeile() || !darf(12) || !AktSchueler || !AktSchueler->Aktivieren())
-            return;
-        const QString v = c->itemData(i).toString();
-        DM1->qrySchueler->fieldByName(feld)->setValue(v.isEmpty() ? QVariant() : QVariant(v));
-    });
-    return c;
-}
-
-bool TIndividual2Inhalt::KatalogOeffnen(TOeffnerCombo *combo)
-{
-    if (!combo || !combo->vorOeffnen)
-        return false;
-    const bool offen = combo->vorOeffnen(*combo);
-    if (offen && combo->nachSchliessen)
-        combo->nachSchliessen(*combo);
-    return offen;
 }
 
 void TIndividual2Inhalt::anzeigen()
 {
-    if (!lcbxLSSchulform)
-        return;
-    for (TOeffnerCombo *c : {lcbxHerkunftsSF, lcbxLSJahrgang, lcbxLSVersetzung, lcbxLSAbschlussEh}) {
-        const QString wert = feldWert(c->property("feld").toString().toLatin1().constData()).toString();
-        c->clear();
-        c->addItem(wert, wert);
-        c->setEnabled(zeile() && darf(12));
-    }
-    const QString form = feldWert("LSSchulform").toString().trimmed();
-    const int i = lcbxLSSchulform->findText(form);
-    lcbxLSSchulform->setCurrentIndex(i < 0 ? 0 : i);
-    lblLSSchulformSIM->setText(feldWert("LSSchulformSIM").toString());
-    const bool bk = form == QLatin1String("BK");
-    lblLSFachKlasse->setVisible(bk);
-    edLSFachKlasse->setVisible(bk);
-    const bool schreibbar = zeile() && darf(12);
-    // the layout enables the search with right 12; it shows beside the field
-    btnLSFachKlasse->setEnabled(schreibbar);
-    btnLSFachKlasse->setVisible(bk && btnLSFachKlasse->isEnabled());
-    for (QWidget *w : {static_cast<QWidget *>(lcbxLSSchulform), static_cast<QWidget *>(btnLSSchuleWaehlen),
-                       static_cast<QWidget *>(btnZukSchuleWaehlen), static_cast<QWidget *>(btnSchuleHinzu),
-                       static_cast<QWidget *>(btnSchuleNeuHinzu), static_cast<QWidget *>(btnBerufsQuali)})
-        w->setEnabled(schreibbar);
-    // only reading: no right needed, but a window to show it in
-    const bool adressFenster = mainwindow::StartDialogRegistriert(QStringLiteral("TFrm_SchulanSchrift"));
-    btnLSAdresse->setVisible(adressFenster);
-    btnAdresseZS->setVisible(adressFenster);
-    btnLSAdresse->setEnabled(zeile() && !feldWert("LSSchulNr").toString().trimmed().isEmpty());
-    btnAdresseZS->setEnabled(zeile() && !feldWert("SchulwechselNr").toString().trimmed().isEmpty());
-}
-
-bool TIndividual2Inhalt::SchulanschriftZeigen(bool zukuenftige)
-{
-    if (!zeile())
-        return false;
-    const char *praefix = zukuenftige ? "ZS" : "LS";
-    const auto f = [praefix](const char *name) {
-        return feldWert(QByteArray(praefix).append(name).constData()).toString();
-    };
-    const QVariantMap args{{QStringLiteral("Name"), f("SchulName")}, {QStringLiteral("Strasse"), f("Strasse")},
-                           {QStringLiteral("PLZ"), f("PLZ")},        {QStringLiteral("Ort"), f("ort")},
-                           {QStringLiteral("Telefon"), f("Telefon")}, {QStringLiteral("Fax"), f("Fax")},
-                           {QStringLiteral("EMail"), f("EMail")},    {QStringLiteral("Schulleiter"), f("Schulleiter")}};
-    return mainwindow::StartDialogAufrufen(QStringLiteral("TFrm_SchulanSchrift"), args);
+    if (btnBerufsQuali)
+        btnBerufsQuali->setEnabled(zeile() && darf(12));
 }
 
 void TIndividual2Inhalt::Zeigen()
@@ -689,133 +461,11 @@ void TIndividual2Inhalt::Zeigen()
     anzeigen();
 }
 
-bool TIndividual2Inhalt::schuleAuswaehlen(const QString &filter, QString *schulNr, QString *schulform)
-{
-    db::Query *schulen = DM1 ? DM1->qrySchule : nullptr;
-    if (!schulen)
-        return false;
-    if (!schulen->isActive() && !schulen->open())
-        return false;
-    const QString vorher = schulen->filter();
-    const bool warGefiltert = schulen->isFiltered();
-    if (!filter.isEmpty()) {
-        schulen->setFilter(filter);
-        schulen->setFiltered(true);
-    }
-    TFrm_AuswahlAusListe dlg(this);
-    dlg.setWindowTitle(QStringLiteral("Schule auswählen"));
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        dlg.MaxHeight = screen->availableGeometry().height() / 2;
-    dlg.setDataset(schulen);
-    dlg.GrIDFields = QStringLiteral("KurzBez;Name;SchulformKrz;Ort;Strassenname;SchulNr_SIM");
-    dlg.GrIDTitles = QStringLiteral("Kurz-Bez.;Name;Schulform;Ort;Straße;Schul-Nr.");
-    dlg.SearchFields = QStringLiteral("KurzBez;Name;Ort");
-    const bool ok = ui::execModal(&dlg) == QDialog::Accepted && !schulen->isEmpty();
-    if (ok) {
-        *schulNr = schulen->fieldByName(QStringLiteral("SchulNr"))->asString();
-        *schulform = schulen->fieldByName(QStringLiteral("SchulformKrz"))->asString();
-    }
-    // the catalogue's own filter again
-    schulen->setFiltered(false);
-    schulen->setFilter(vorher);
-    schulen->setFiltered(warGefiltert);
-    return ok;
-}
-
-bool TIndividual2Inhalt::LSSchuleWaehlen()
-{
-    if (!zeile() || !darf(12) || !AktSchueler)
-        return false;
-    QString nr, form;
-    if (!schuleAuswaehlen(personaldaten::SchulKatalogFilter(feldWert("LSSchulform").toString()), &nr, &form))
-        return false;
-    if (!AktSchueler->Aktivieren())
-        return false;
-    const bool ok = personaldaten::LSSchuleGewaehlt(
-        *DM1->qrySchueler, nr, form, rest::DM_REST ? rest::DM_REST->mtblASDHerkunftsschulformen : nullptr);
-    anzeigen();
-    return ok;
-}
-
-bool TIndividual2Inhalt::ZukSchuleWaehlen()
-{
-    if (!zeile() || !darf(12) || !AktSchueler)
-        return false;
-    QString nr, form;
-    if (!schuleAuswaehlen(QString(), &nr, &form) || !AktSchueler->Aktivieren())
-        return false;
-    return DM1->qrySchueler->fieldByName(QStringLiteral("SchulwechselNr"))
-        ->setValue(nr.isEmpty() ? QVariant() : QVariant(nr));
-}
-
-bool TIndividual2Inhalt::SchuleHinzu(bool alsZukuenftige)
-{
-    TBasisObjekt *schulen = KatalogObjekt(QStringLiteral("SchuleObjekt"));
-    if (!schulen || !zeile() || !darf(12) || !AktSchueler)
-        return false;
-    const QString nr = schulen->NeuerWert();
-    if (nr.isEmpty() || !AktSchueler->Aktivieren())
-        return false;
-    DM1->LookupListenAktualisieren(DM1->qrySchule);
-    if (DM1->qrySchuleMitKuerzel->isActive())
-        DM1->qrySchuleMitKuerzel->refresh();
-    bool ok = false;
-    if (alsZukuenftige) {
-        // the future school never touches the previous one
-        ok = DM1->qrySchueler->fieldByName(QStringLiteral("SchulwechselNr"))->setValue(nr);
-    } else {
-        const QString form =
-            DM1->byKey(DM1->qrySchule, QStringLiteral("SchulNr"), nr, QStringLiteral("SchulformKrz"))
-                .toString();
-        ok = personaldaten::LSSchuleGewaehlt(*DM1->qrySchueler, nr, form,
-                                             rest::DM_REST ? rest::DM_REST->mtblASDHerkunftsschulformen
-                                                           : nullptr);
-    }
-    anzeigen();
-    return ok;
-}
-
 QString FachklSIMAusKennung(const QString &kennung)
 {
     // "bkindex-key-addition": the statistics key joins the second and the third part
     const QStringList teile = kennung.split(u'-');
     return teile.size() >= 3 ? teile.at(1) + teile.at(2) : QString();
-}
-
-bool TIndividual2Inhalt::fachklasseWaehlen(int bkIndex, QString *kennung, QString *text)
-{
-    db::MemTable *katalog = rest::DM_REST ? rest::DM_REST->mtblASDFachklassen : nullptr;
-    if (!katalog)
-        return false;
-    TFrm_FachKlasseSuchen dlg(katalog, this);
-    dlg.setBK_Index(bkIndex);
-    dlg.setGeschlecht(feldWert("Geschlecht").toInt());
-    dlg.FormShow();
-    if (ui::execModal(&dlg) != QDialog::Accepted)
-        return false;
-    *kennung = dlg.FachklKennung();
-    *text = dlg.FachklText();
-    return !kennung->isEmpty();
-}
-
-bool TIndividual2Inhalt::LSFachklasseSuchen()
-{
-    db::Query *q = zeile();
-    if (!q || !darf(12) || !AktSchueler)
-        return false;
-    const QString sim = feldWert("LSSchulformSIM").toString().trimmed();
-    if (sim.isEmpty()) {
-        util::MessageDialog(QStringLiteral("Bitte wählen Sie erst eine für das Berufskolleg gültige HerkunftSForm aus"),
-                            util::mtError, util::mbOK);
-        return false;
-    }
-    QString kennung, text;
-    if (!fachklasseWaehlen(BKIndexVonGliederung(sim, feldWert("LSSchulform").toString()), &kennung, &text) ||
-        !AktSchueler->Aktivieren())
-        return false;
-    q->fieldByName(QStringLiteral("LSFachklKennung"))->setValue(kennung);
-    q->fieldByName(QStringLiteral("LSFachklSIM"))->setValue(FachklSIMAusKennung(kennung));
-    return true;
 }
 
 bool TIndividual2Inhalt::BerufsqualifikationSuchen()
@@ -825,26 +475,10 @@ bool TIndividual2Inhalt::BerufsqualifikationSuchen()
         return false;
     // the catalogue's category of occupations
     QString kennung, text;
-    if (!fachklasseWaehlen(10, &kennung, &text) || !AktSchueler->Aktivieren())
+    if (!FachklasseAusKatalogWaehlen(this, 10, feldWert("Geschlecht").toInt(), &kennung, &text) ||
+        !AktSchueler->Aktivieren())
         return false;
     return personaldaten::FeldInBearbeitungSetzen(*q, QStringLiteral("Berufsqualifikation"), text, true);
-}
-
-bool TIndividual2Inhalt::LSSchulformWaehlen(const QString &krz, bool fokus)
-{
-    db::Query *q = zeile();
-    if (!q || !AktSchueler)
-        return false;
-    const bool recht = darf(12);
-    // the row is activated only for a real change
-    if (!recht || krz == feldWert("LSSchulform").toString() || !AktSchueler->Aktivieren()) {
-        anzeigen();
-        return false;
-    }
-    const bool ok = personaldaten::LSSchulformGeaendert(
-        *q, krz, fokus, recht, rest::DM_REST ? rest::DM_REST->mtblASDHerkunftsschulformen : nullptr);
-    anzeigen();
-    return ok;
 }
 
 // ---------------------------------------------------------------- vocational data

@@ -2,8 +2,7 @@
 
 // The contents of "Individualdaten I" and "II" beyond the header: the student's address with
 // place, postcode, district and street lists, the further-functions menu with the photo and the
-// side windows, and the vocational data below; on the second page the previous and the future
-// school with the school chooser and the vocational-class searches.
+// side windows, and the vocational data below; on the second page the occupation qualification.
 
 #include <QPointer>
 
@@ -57,6 +56,8 @@ private:
     bool m_lesend = false;
 };
 
+// "Individualdaten II" beyond the origin data: the occupation qualification from the state's catalogue
+// of vocational classes.
 class TIndividual2Inhalt : public TKarteiSeitenInhalt
 {
     Q_OBJECT
@@ -65,43 +66,15 @@ public:
     void Einrichten(TSchuelerKartei &kartei) override;
     void Zeigen() override;
 
-    // The school chooser on the catalogue (filtered by the previous school's form); true when a
-    // school was taken over.
-    bool LSSchuleWaehlen();
-    bool ZukSchuleWaehlen();
-    bool LSSchulformWaehlen(const QString &krz, bool fokus = true);
-    // A school added to the catalogue ("+"): as previous school, or as future school.
-    bool SchuleHinzu(bool alsZukuenftige);
-    // The previous or the future school's address from the catalogue, shown (nothing written);
-    // false while no address window is registered.
-    bool SchulanschriftZeigen(bool zukuenftige);
-    // The vocational class of the last school, and the occupation qualification, from the state's
-    // catalogue of vocational classes; true when the row took the choice (not yet saved).
-    bool LSFachklasseSuchen();
+    // True when the row took the choice (not yet saved).
     bool BerufsqualifikationSuchen();
 
-    QLineEdit *edLSSchulName = nullptr, *edZSSchulName = nullptr, *edLSFachKlasse = nullptr,
-              *edBerufsqualifikation = nullptr;
-    QPushButton *btnLSSchuleWaehlen = nullptr, *btnZukSchuleWaehlen = nullptr, *btnLSFachKlasse = nullptr,
-                *btnSchuleHinzu = nullptr, *btnSchuleNeuHinzu = nullptr, *btnLSAdresse = nullptr,
-                *btnAdresseZS = nullptr, *btnBerufsQuali = nullptr, *btnSchulwechsel = nullptr,
-                *btnDatenWeitergeben = nullptr;
-    QComboBox *lcbxLSSchulform = nullptr;
-    QLabel *lblLSFachKlasse = nullptr, *lblLSSchulformSIM = nullptr;
-
-    // The previous school's pick lists on the server catalogues (grade level, promotion, leaving
-    // kind, origin form), narrowed while open.
-    TOeffnerCombo *lcbxLSJahrgang = nullptr, *lcbxLSVersetzung = nullptr, *lcbxLSAbschlussEh = nullptr,
-                  *lcbxHerkunftsSF = nullptr;
-    // Opens the list as the user would; false when it was refused (with its message).
-    bool KatalogOeffnen(TOeffnerCombo *combo);
+    QLineEdit *edBerufsqualifikation = nullptr;
+    QPushButton *btnBerufsQuali = nullptr;
 
 private:
     void anzeigen();
     bool darf(int recht) const;
-    TOeffnerCombo *katalogCombo(const char *name, const QString &feld, db::Dataset *tabelle, int art);
-    bool schuleAuswaehlen(const QString &filter, QString *schulNr, QString *schulform);
-    bool fachklasseWaehlen(int bkIndex, QString *kennung, QString *text);
 
     QPointer<TSchuelerKartei> m_kartei;
     TFeldBinder *m_felder = nullptr;

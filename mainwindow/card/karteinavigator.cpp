@@ -7,6 +7,7 @@
 #include "mainwindow/schuelerkartei.h"
 #include "signin/navigatorbuttons.h"
 #include "ui/datagrid.h"
+#include "ui/gridhelpers.h"
 #include "ui/msgdialog.h"
 
 namespace mainwindow {
@@ -78,7 +79,15 @@ bool TKarteiNavigator::Einfuegen()
         return false;
     if (d->state() != db::DatasetState::Browse && !d->post())
         return false;
-    return d->append();
+    if (!d->append())
+        return false;
+    // the new row is typed into from its grid
+    m_gitter->setFocus();
+    const int zeile = m_gitter->currentIndex().row();
+    for (int c = 0; !EinfuegeSpalte.isEmpty() && zeile >= 0 && c < m_gitter->model()->columnCount(); ++c)
+        if (ui::columnFieldName(m_gitter, c).compare(EinfuegeSpalte, Qt::CaseInsensitive) == 0)
+            m_gitter->setCurrentIndex(m_gitter->model()->index(zeile, c));
+    return true;
 }
 
 bool TKarteiNavigator::Loeschen()

@@ -37,6 +37,8 @@ public:
     void Abbrechen();
 
     QAction *actEinfuegen = nullptr, *actLoeschen = nullptr, *actSpeichern = nullptr, *actAbbrechen = nullptr;
+    // The column a new row is typed into first (the guardian's kind); empty: the grid's current one.
+    QString EinfuegeSpalte;
 
 private:
     DataGrid *m_gitter;

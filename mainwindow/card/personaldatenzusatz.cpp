@@ -66,17 +66,6 @@ void TPersonaldatenZusatz::Einrichten(TSchuelerKartei &kartei)
         if (btnBerufHinzu)
             connect(btnBerufHinzu, &QPushButton::clicked, this, [this] { BerufHinzu(); });
     }
-    if (auto *versetzung = kartei.findChild<QComboBox *>(QStringLiteral("lcbxLSVersetzung"));
-        versetzung && versetzung->contextMenuPolicy() != Qt::CustomContextMenu) {
-        pumVersetzung = new QMenu(versetzung);
-        pumVersetzung->setObjectName(QStringLiteral("pumVersetzung"));
-        mniVersetzungZuruecksetzen = pumVersetzung->addAction(QStringLiteral("Zurücksetzen"));
-        connect(mniVersetzungZuruecksetzen, &QAction::triggered, this, [this] { VersetzungZuruecksetzen(); });
-        versetzung->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(
-            versetzung, &QWidget::customContextMenuRequested, pumVersetzung,
-            [versetzung, menu = pumVersetzung](const QPoint &p) { menu->popup(versetzung->mapToGlobal(p)); });
-    }
 }
 
 void TPersonaldatenZusatz::Zeigen()
@@ -92,8 +81,6 @@ void TPersonaldatenZusatz::Zeigen()
     const bool schreibbar = pzSchuelerZeile() && darf(12);
     if (btnBerufHinzu)
         btnBerufHinzu->setEnabled(schreibbar && KatalogObjekt(QStringLiteral("BerufObjekt")));
-    if (mniVersetzungZuruecksetzen)
-        mniVersetzungZuruecksetzen->setEnabled(schreibbar);
 }
 
 bool TPersonaldatenZusatz::AdressZusatzBearbeiten()
@@ -126,13 +113,6 @@ bool TPersonaldatenZusatz::BerufHinzu()
         return false;
     DM1->LookupListenAktualisieren(berufe->Datenquelle());
     return personaldaten::FeldInBearbeitungSetzen(*q, QStringLiteral("Beruf"), neu, true);
-}
-
-bool TPersonaldatenZusatz::VersetzungZuruecksetzen()
-{
-    db::Query *q = pzSchuelerZeile();
-    return q &&
-           personaldaten::FeldInBearbeitungSetzen(*q, QStringLiteral("LSVersetzung"), QString(), darf(12));
 }
 
 } // namespace mainwindow

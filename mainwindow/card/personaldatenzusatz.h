@@ -1,15 +1,12 @@
 #pragma once
 
 // Beside the personal-data pages: the address addition through its dialog ("..." on
-// "Individualdaten I"), a new occupation from the catalogue ("+" beside the occupation) and the
-// pop-up menu that resets the last school's promotion.
+// "Individualdaten I") and a new occupation from the catalogue ("+" beside the occupation).
 
 #include <QPointer>
 
 #include "mainwindow/karteiseiten.h"
 
-class QAction;
-class QMenu;
 class QPushButton;
 
 namespace mainwindow {
@@ -29,11 +26,8 @@ public:
     // True when the row was changed.
     bool AdressZusatzBearbeiten();
     bool BerufHinzu();
-    bool VersetzungZuruecksetzen();
 
     QPointer<QPushButton> btnAdrZusatz, btnBerufHinzu;
-    QMenu *pumVersetzung = nullptr;
-    QAction *mniVersetzungZuruecksetzen = nullptr;
 
 private:
     bool darf(int recht) const;

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -47,9 +48,9 @@ TSchulbesuchSeite::TSchulbesuchSeite(QWidget *parent) : TKarteiSeitenInhalt(pare
     btnInAbgangsliste = new QPushButton(QStringLiteral("↓ Entlassung in die Liste"), this);
     btnInAbgangsliste->setObjectName(QStringLiteral("btnInAbgangsliste"));
     btnAbschlussLoeschen = new QPushButton(QStringLiteral("Eintrag löschen"), this);
-    btnAbschlussLoeschen->setObjectName(QStringLiteral("pmnuAbschlWeg"));
+    btnAbschlussLoeschen->setObjectName(QStringLiteral("btnAbschlussLoeschen"));
     btnAbschlussDetails = new QPushButton(QStringLiteral("Details zeigen/ändern"), this);
-    btnAbschlussDetails->setObjectName(QStringLiteral("pmnuAbschlDetails"));
+    btnAbschlussDetails->setObjectName(QStringLiteral("btnAbschlussDetails"));
     btnAbschlussDetails->hide(); // the details dialog comes with a later module
     btnInWiedervorlage = new QPushButton(QStringLiteral("Wiedervorlage"), this);
     btnInWiedervorlage->setObjectName(QStringLiteral("btnInWiedervorlage"));
@@ -68,6 +69,18 @@ TSchulbesuchSeite::TSchulbesuchSeite(QWidget *parent) : TKarteiSeitenInhalt(pare
     navAlleSchulen = new TKarteiNavigator("navAlleSchulen", grdABGaenge, gbAlleSchulen);
     alleLay->addWidget(navAlleSchulen);
     alleLay->addWidget(grdABGaenge, 1);
+    // the list's pop-up holds the two entries of the buttons above it
+    pumAbschluesse = new QMenu(grdABGaenge);
+    pumAbschluesse->setObjectName(QStringLiteral("pumAbschluesse"));
+    pmnuAbschlWeg = pumAbschluesse->addAction(QStringLiteral("Eintrag löschen"));
+    pmnuAbschlWeg->setObjectName(QStringLiteral("pmnuAbschlWeg"));
+    pmnuAbschlDetails = pumAbschluesse->addAction(QStringLiteral("Details zeigen/ändern"));
+    pmnuAbschlDetails->setObjectName(QStringLiteral("pmnuAbschlDetails"));
+    grdABGaenge->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grdABGaenge, &QWidget::customContextMenuRequested, pumAbschluesse,
+            [this](const QPoint &p) { pumAbschluesse->popup(grdABGaenge->viewport()->mapToGlobal(p)); });
+    connect(pmnuAbschlWeg, &QAction::triggered, this, [this] { EintragLoeschen(); });
+    connect(pmnuAbschlDetails, &QAction::triggered, this, [this] { AbschlussDetailsZeigen(); });
     lay->addWidget(gbAlleSchulen, 1);
 
     gbWechselIntern = new QGroupBox(QStringLiteral("Wechsel innerhalb der eigenen Schule"), this);
@@ -149,6 +162,7 @@ void TSchulbesuchSeite::Zeigen()
     btnLSInAbgangsliste->setEnabled(schreibbar);
     btnInAbgangsliste->setEnabled(schreibbar);
     btnAbschlussLoeschen->setEnabled(schreibbar);
+    pmnuAbschlWeg->setEnabled(schreibbar);
     // rows are typed into the list as the school-career rights allow (rights 11 and 12)
     const bool laufbahn = schreibbar && darf(11);
     grdABGaenge->setReadOnly(!laufbahn);
@@ -156,7 +170,9 @@ void TSchulbesuchSeite::Zeigen()
                                                      DataGrid::AllowAppend
                                                : 0);
     btnInWiedervorlage->setEnabled(schuelerDa());
-    btnAbschlussDetails->setVisible(StartDialogRegistriert(QString::fromLatin1(DlgAbgangDetails)));
+    const bool details = StartDialogRegistriert(QString::fromLatin1(DlgAbgangDetails));
+    btnAbschlussDetails->setVisible(details);
+    pmnuAbschlDetails->setVisible(details);
     // the change needs the class chooser and what enables it: rights 11 and 12
     btnZSEigene->setVisible(StartDialogRegistriert(QString::fromLatin1(DlgKlassenAuswahl)));
     btnZSEigene->setEnabled(schuelerDa() && darf(11) && darf(12));
@@ -194,8 +210,10 @@ bool TSchulbesuchSeite::EintragLoeschen()
     return q->remove();
 }
 
-bool TSchulbesuchSeite::InWiedervorlage()
+bool SchuelerInWiedervorlage(const TSchuelerKartei &kartei)
 {
+    const TKarteiUmgebung &u = kartei.Umgebung();
+    const auto darf = [&u](int recht) { return (u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(recht)); };
     if (!schuelerDa() || !(darf(12) || darf(22)))
         return false;
     const auto wert = [](const char *feld) {
@@ -207,6 +225,11 @@ bool TSchulbesuchSeite::InWiedervorlage()
                                {{QStringLiteral("Typ"), 2},
                                 {QStringLiteral("Personen_IDs"), wert("ID").toString()},
                                 {QStringLiteral("Klassen_ID"), wert("Klassen_ID").toInt()}});
+}
+
+bool TSchulbesuchSeite::InWiedervorlage()
+{
+    return m_kartei && SchuelerInWiedervorlage(*m_kartei);
 }
 
 bool TSchulbesuchSeite::AbschlussDetailsZeigen()
@@ -258,6 +281,37 @@ bool TSchulbesuchSeite::WechselInnerhalbSchule()
     return true;
 }
 
+// ---------------------------------------------------------------- BW-Daten
+
+TBWDatenSeite::TBWDatenSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
+{
+    setObjectName(QStringLiteral("pnlBWDaten"));
+    auto *lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    btnWiedervorlageBW = new QPushButton(QStringLiteral("Wiedervorlage"), this);
+    btnWiedervorlageBW->setObjectName(QStringLiteral("btnWiedervorlageBW"));
+    btnWiedervorlageBW->setToolTip(QStringLiteral("Eintrag in Wiedervorlage hinzufügen"));
+    lay->addWidget(btnWiedervorlageBW);
+    lay->addStretch(1);
+    connect(btnWiedervorlageBW, &QPushButton::clicked, this, [this] { InWiedervorlage(); });
+}
+
+void TBWDatenSeite::Einrichten(TSchuelerKartei &kartei)
+{
+    m_kartei = &kartei;
+}
+
+void TBWDatenSeite::Zeigen()
+{
+    btnWiedervorlageBW->setEnabled(schuelerDa());
+}
+
+bool TBWDatenSeite::InWiedervorlage()
+{
+    return m_kartei && SchuelerInWiedervorlage(*m_kartei);
+}
+
 } // namespace mainwindow
 
 TESSIL_KARTEI_SEITE("tsSchulbesuch", 10, mainwindow::TSchulbesuchSeite);
+TESSIL_KARTEI_SEITE("tsBWDaten", 10, mainwindow::TBWDatenSeite);

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <tuple>
@@ -451,10 +452,12 @@ void TEntlassungInhalt::Einrichten(TSchuelerKartei &kartei)
     QGroupBox *gb = wdBox("gbEntlassung", "Entlassung von eigener Schule", m_form, &form);
     BenannteZeile(form, "lblEntlassdatum", "Entlassdatum:", f.text(QStringLiteral("Entlassdatum"), gb),
             "edEntlassdatum");
-    BenannteZeile(form, "lblEntlassjahrgang", "Entlassjahrgang:",
+    lcbxEntlassjahrgang = BenannteZeile(form, "lblEntlassjahrgang", "Entlassjahrgang:",
             f.liste(QStringLiteral("Entlassjahrgang_ID"), DM1->qryEigeneSchule_Jahrgaenge,
                     QStringLiteral("ID"), QStringLiteral("InternKrz"), gb, QStringLiteral(" ")),
             "lcbxEntlassjahrgang");
+    // the open list is narrowed to the student's branch, the closed one steps through all
+    lcbxEntlassjahrgang->view()->installEventFilter(this);
     cbxEntlassBem = BenannteZeile(form, "lblEntlassgrund", "Entlassgrund:",
                             GrundAuswahl(
                                 QStringLiteral("Entlassgrund"), [this] { return darf(12); }, gb),
@@ -552,8 +555,30 @@ bool TEntlassungInhalt::AbschlussListeFuellen()
     return true;
 }
 
+void TEntlassungInhalt::EntlassjahrgaengeEingrenzen(bool offen)
+{
+    if (!lcbxEntlassjahrgang)
+        return;
+    const QString sgl = wdWert("ASDSchulgliederung").toString().trimmed();
+    const bool berufsbildend = EigeneSchuleObj && (EigeneSchuleObj->SF() == sfBK || EigeneSchuleObj->SF() == sfSB);
+    const bool eingrenzen = offen && berufsbildend && !sgl.isEmpty();
+    auto *liste = qobject_cast<QListView *>(lcbxEntlassjahrgang->view());
+    for (int i = 0; liste && i < lcbxEntlassjahrgang->count(); ++i) {
+        const QVariant id = lcbxEntlassjahrgang->itemData(i);
+        // the empty entry stays to clear the field
+        const bool weg = eingrenzen && !id.toString().isEmpty() &&
+                         DM1->byKey(DM1->qryEigeneSchule_Jahrgaenge, QStringLiteral("ID"), id.toLongLong(),
+                                    QStringLiteral("SGL"))
+                                 .toString() != sgl;
+        liste->setRowHidden(i, weg);
+    }
+}
+
 bool TEntlassungInhalt::eventFilter(QObject *o, QEvent *e)
 {
+    if (lcbxEntlassjahrgang && o == lcbxEntlassjahrgang->view() &&
+        (e->type() == QEvent::Show || e->type() == QEvent::Hide))
+        EntlassjahrgaengeEingrenzen(e->type() == QEvent::Show);
     if (o == lcbxAbschluss && e->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent *>(e)->key();
         if (k == Qt::Key_Delete || k == Qt::Key_Backspace) {
@@ -571,4 +596,4 @@ bool TEntlassungInhalt::eventFilter(QObject *o, QEvent *e)
 
 TESSIL_KARTEI_SEITE("gbxIndivIWeitere", 10, mainwindow::TWeitereDatenInhalt);
 TESSIL_KARTEI_SEITE("pnlIndiv2", 5, mainwindow::THerkunftInhalt);
-TESSIL_KARTEI_SEITE("tsSchulbesuch", 5, mainwindow::TEntlassungInhalt);
+TESSIL_KARTEI_SEITE("pnlSchulbesuchRechts", 10, mainwindow::TEntlassungInhalt);

@@ -77,9 +77,11 @@ public:
     // The qualifications of the leaving grade level, as the list offers them; false (with its
     // message) while no leaving grade level is entered.
     bool AbschlussListeFuellen();
+    // The leaving grade levels while the list is open: at BK and SB those of the student's branch.
+    void EntlassjahrgaengeEingrenzen(bool offen);
 
     TOeffnerCombo *lcbxAbschluss = nullptr;
-    QComboBox *cbxEntlassBem = nullptr;
+    QComboBox *cbxEntlassBem = nullptr, *lcbxEntlassjahrgang = nullptr;
 
 private:
     void anzeigen();

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "mainwindow/card/karteinavigator.h"
 #include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/card/spaltenwahl.h"
+#include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "students/dm2.h"
@@ -23,6 +25,7 @@
 #include "students/schuelerabhaengigedaten.h"
 #include "ui/auswahlausliste.h"
 #include "ui/datagrid.h"
+#include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
@@ -106,6 +109,27 @@ TVermerkeSeite::TVermerkeSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
     grdVermerkeExt->addAction(actFilterAus);
     connect(actFilterSetzen, &QAction::triggered, this, &TVermerkeSeite::FilterSetzen);
     connect(actFilterAus, &QAction::triggered, this, &TVermerkeSeite::FilterAusschalten);
+    // before the grid's own editing starts on the remark
+    grdVermerkeExt->viewport()->installEventFilter(this);
+}
+
+bool TVermerkeSeite::Doppelklick(const QModelIndex &zelle)
+{
+    if (!zelle.isValid() ||
+        ui::columnFieldName(grdVermerkeExt, zelle.column()).compare(QLatin1String("Bemerkung"), Qt::CaseInsensitive) != 0)
+        return false;
+    grdVermerkeExt->setCurrentIndex(zelle);
+    if (auto *haupt = qobject_cast<Tfrm_Hauptformular *>(window()))
+        haupt->ShowEditor(QStringLiteral("BemerkungSchuelerVermerke"));
+    return true;
+}
+
+bool TVermerkeSeite::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == grdVermerkeExt->viewport() && e->type() == QEvent::MouseButtonDblClick &&
+        Doppelklick(grdVermerkeExt->indexAt(static_cast<QMouseEvent *>(e)->position().toPoint())))
+        return true;
+    return TKarteiSeitenInhalt::eventFilter(o, e);
 }
 
 void TVermerkeSeite::Einrichten(TSchuelerKartei &kartei)

@@ -38,6 +38,10 @@ public:
     // "Filter auf \"Vermerkart\" setzen": the kind chosen in "VermerkArt auswählen".
     void FilterSetzen();
     void FilterAusschalten();
+    // A double-click on the remark: the remark of the current row in the main window's text
+    // editor; false when the click was elsewhere.
+    bool Doppelklick(const QModelIndex &zelle);
+    bool eventFilter(QObject *o, QEvent *e) override;
 
     DataGrid *grdVermerkeExt = nullptr;
     TKarteiNavigator *navSchuelerVermerke = nullptr;

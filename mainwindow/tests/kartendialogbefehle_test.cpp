@@ -25,6 +25,7 @@
 #include "mainwindow/card/personaldatenzusatz.h"
 #include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/card/uebersichtbefehle.h"
+#include "mainwindow/card/vorherigeschulen.h"
 #include "mainwindow/card/weitereseiten.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerkartei.h"
@@ -113,9 +114,10 @@ TEST(KartenDialogBefehle, HiddenUntilTheirDialogRegistersThenRunIt)
     auto *laufbahn = inhalt("tsLaufbahnInfo", static_cast<TLaufbahnSeite *>(nullptr));
     auto *foerderung = inhalt("tSFoerderung", static_cast<TFoerderSeite *>(nullptr));
     auto *uebersichtBefehle = inhalt("tsGesamtUebersicht", static_cast<TUebersichtBefehle *>(nullptr));
-    auto *schulen = inhalt("pnlIndiv2", static_cast<TIndividual2Inhalt *>(nullptr));
+    auto *schulen = inhalt("pnlSchulbesuchLinks", static_cast<TLetzteSchuleInhalt *>(nullptr));
+    auto *zukuenftige = inhalt("pnlSchulbesuchRechts", static_cast<TAufnehmendeSchuleInhalt *>(nullptr));
     ASSERT_TRUE(felder && zusatz && schulbesuch && allgAdr && adressen && personal && kaoa && laufbahn &&
-                foerderung && uebersichtBefehle && schulen);
+                foerderung && uebersichtBefehle && schulen && zukuenftige);
 
     struct Fall
     {
@@ -141,8 +143,8 @@ TEST(KartenDialogBefehle, HiddenUntilTheirDialogRegistersThenRunIt)
         {"TFrm_SchuelerFoerdermassnahme", "tSFoerderung", foerderung, foerderung->btnAllgFE, false},
         {"TFm_UebersichtOptionen", "tsGesamtUebersicht", uebersichtBefehle, uebersichtBefehle->btnUebersichtOptionen,
          true},
-        {"TFrm_SchulanSchrift", "tsIndivIDual2", schulen, schulen->btnLSAdresse, false},
-        {"TFrm_SchulanSchrift", "tsIndivIDual2", schulen, schulen->btnAdresseZS, false},
+        {"TFrm_SchulanSchrift", "tsSchulbesuch", schulen, schulen->btnLSAdresse, false},
+        {"TFrm_SchulanSchrift", "tsSchulbesuch", zukuenftige, zukuenftige->btnAdresseZS, false},
     };
     for (const Fall &f : faelle) {
         ASSERT_TRUE(f.befehl);

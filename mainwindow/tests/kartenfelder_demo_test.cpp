@@ -25,6 +25,7 @@
 #include "mainwindow/card/personaldatenzusatz.h"
 #include "mainwindow/card/referenzniveauliste.h"
 #include "mainwindow/card/schulbesuchseite.h"
+#include "mainwindow/card/vorherigeschulen.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/programstart.h"
 #include "mainwindow/schuelerkartei.h"
@@ -351,7 +352,9 @@ TEST_F(KartenfelderDemo, AddressAdditionThroughItsDialogAndPromotionReset)
     ASSERT_TRUE(liste->locate(QStringLiteral("ID"), id));
     oeffne("tsIndivIDual");
     auto *zusatz = fenster->findChild<mainwindow::TPersonaldatenZusatz *>();
-    ASSERT_TRUE(zusatz && zusatz->btnAdrZusatz && zusatz->btnBerufHinzu && zusatz->pumVersetzung);
+    auto *letzteSchule = fenster->findChild<mainwindow::TLetzteSchuleInhalt *>();
+    ASSERT_TRUE(zusatz && zusatz->btnAdrZusatz && zusatz->btnBerufHinzu && letzteSchule &&
+                letzteSchule->pumVersetzung);
     // the program's own dialog is taken out for the test and put back
     const QString adrDialog = QString::fromLatin1(mainwindow::DlgWeitereAdressAngabe);
     const mainwindow::TStartDialog adrProgramm = mainwindow::StartDialogHolen(adrDialog);
@@ -382,7 +385,7 @@ TEST_F(KartenfelderDemo, AddressAdditionThroughItsDialogAndPromotionReset)
     rechteSetzen(false, {11});
     EXPECT_FALSE(zusatz->AdressZusatzBearbeiten());
     EXPECT_EQ(gespeichert(), QString());
-    EXPECT_FALSE(zusatz->VersetzungZuruecksetzen());
+    EXPECT_FALSE(letzteSchule->VersetzungZuruecksetzen());
     EXPECT_EQ(liste->fieldByName(QStringLiteral("LSVersetzung"))->asString(), QStringLiteral("03"));
     rechteSetzen(false, {11, 12});
     EXPECT_TRUE(zusatz->AdressZusatzBearbeiten());
@@ -391,7 +394,7 @@ TEST_F(KartenfelderDemo, AddressAdditionThroughItsDialogAndPromotionReset)
     EXPECT_EQ(gespeichert(), QStringLiteral("Hinterhaus"));
     EXPECT_EQ(liste->state(), db::DatasetState::Browse);
 
-    EXPECT_TRUE(zusatz->VersetzungZuruecksetzen());
+    EXPECT_TRUE(letzteSchule->VersetzungZuruecksetzen());
     EXPECT_TRUE(liste->fieldByName(QStringLiteral("LSVersetzung"))->isNull());
     liste->cancel();
     EXPECT_EQ(c.scalar(QStringLiteral("select LSVersetzung from Schueler where ID=?"), {id}).toString(),

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QLineEdit>
@@ -285,6 +286,82 @@ TEST(KategorieFilter, TermChangeRebuildsTheClassList)
         EXPECT_EQ(klassenImBaum(), (QStringList{QStringLiteral("NEU1"), QStringLiteral("NEU2")}));
         EXPECT_TRUE(panel->IstStandard());
         EXPECT_FALSE(panel->BaumSichtbar());
+
+        TessilSettings->FCloseWithConfirmIndividual = false;
+        fenster.close();
+        destroyDmProvider();
+    }
+    ui::removeDialogHandlers();
+    ui::setModalAnswerer({});
+}
+
+// With the category filter, a status chosen on the card must be one the tree selects: the quick
+// filter's status list beside it is not what the list shows.
+TEST(KategorieFilter, AStatusChosenOnTheCardMustBeSelectedInTheTree)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 40;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    QStringList meldungen;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
+            meldungen << box->Msg();
+            return int(ui::mrOk);
+        }
+        if (auto *loginWindow = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
+            loginWindow->setBenutzer(demo.login);
+            loginWindow->setKennwort(demo.password);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    ui::installDialogHandlers();
+    {
+        mainwindow::ProgramModules modules;
+        mainwindow::installServerClientFactory();
+        Tfrm_Hauptformular fenster;
+        fenster.setAutoStart(false);
+        createDmProvider();
+        fenster.resize(1280, 800);
+        fenster.show();
+        ASSERT_TRUE(fenster.SitzungStarten());
+        TessilSettings->FPrivateSettings.SchnellfilterTessil2 = false;
+        TessilSettings->FStatusWechselOhneFilterung = false;
+        ASSERT_TRUE(fenster.FensterEinrichten());
+        QApplication::processEvents();
+        TKategorieFilterPanel *panel = fenster.SchuelerListe()->KategorieFilter();
+        ASSERT_TRUE(panel);
+        auto *status = fenster.findChild<QComboBox *>(QStringLiteral("lcbxStatus"));
+        ASSERT_TRUE(status && status->isEnabled());
+        const int extern_ = status->findData(6);
+        ASSERT_GE(extern_, 0);
+        const auto waehlen = [&] {
+            meldungen.clear();
+            status->setCurrentIndex(extern_);
+            emit status->activated(extern_);
+            return DM1->qrySchueler->fieldByName(QStringLiteral("Status"))->asInteger();
+        };
+        // only "Aktiv" is checked in the tree
+        EXPECT_EQ(waehlen(), 2);
+        EXPECT_EQ(meldungen, QStringList{QStringLiteral(
+                                 "Der Status, den Sie zuweisen wollen, muss in den aktuellen Auswahlkriterien "
+                                 "enthalten sein.")});
+        QStandardItem *stati = panel->Filter()->Kategorie(QStringLiteral("Status"));
+        ASSERT_TRUE(stati);
+        for (int i = 0; i < stati->rowCount(); ++i)
+            if (TSchuelerFilter::NodeData(stati->child(i, 0))->DataObject->ID == 6)
+                stati->child(i, 0)->setCheckState(Qt::Checked);
+        ASSERT_TRUE(panel->Filter()->Is_Status_ID_Selected(6));
+        EXPECT_EQ(waehlen(), 6);
+        EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(u'|').toStdString();
+        DM1->qrySchueler->cancel();
 
         TessilSettings->FCloseWithConfirmIndividual = false;
         fenster.close();

@@ -1,5 +1,5 @@
-// The school-career and vocational controls of the card in the signed-in main window on the demo
-// school: what each shows for the school form and the user, and what each writes or opens, read
+// The school-career, vocational and remark controls of the card in the signed-in main window on the
+// demo school: what each shows for the school form and the user, and what each writes or opens, read
 // back from the database.
 
 #include <QAction>
@@ -9,10 +9,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QScopeGuard>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +31,7 @@
 #include "mainwindow/card/karteinavigator.h"
 #include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/card/weiteredaten.h"
+#include "mainwindow/editorstart.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/tests/sessiontestsupport.h"
@@ -38,6 +43,8 @@
 #include "ui/katalogeditorhost.h"
 #include "ui/tests/screenshottesting.h"
 #include "ui/datagrid.h"
+#include "ui/gridhelpers.h"
+#include "ui/reiterseiten.h"
 
 using namespace sessiontest;
 
@@ -287,6 +294,7 @@ TEST(BerufsdatenSchreiben, EachControlWritesItsFieldThroughTheCard)
     EXPECT_EQ(l.gespeichert("Berufsqualifikation"), fachklasseText);
 
     // the last school's vocational class needs the origin form first
+    l.oeffne("tsSchulbesuch");
     auto *lsFachklasse = l.w<QPushButton>("btnLSFachKlasse");
     ASSERT_TRUE(lsFachklasse && lsFachklasse->isVisible() && lsFachklasse->isEnabled());
     l.sitzung->meldungen.clear();
@@ -334,7 +342,6 @@ TEST_P(LaufbahnSeite, FollowsTheUsersRightsAndWritesTheListOfSchools)
     EXPECT_EQ(nav->isEnabled(), f.laufbahn);
     EXPECT_EQ(wechsel->isEnabled(), f.laufbahn);
     EXPECT_EQ(wv->isVisible(), f.wiedervorlage);
-    l.oeffne("tsIndivIDual2");
     for (const char *name : {"gbVorherigeSchule", "gbNeueSchule", "btnSchuleHinzu", "btnSchuleNeuHinzu"}) {
         auto *w = l.w<QWidget>(name);
         ASSERT_TRUE(w) << name;
@@ -391,5 +398,278 @@ INSTANTIATE_TEST_SUITE_P(Benutzer, LaufbahnSeite,
                          ::testing::Values(BenutzerFall{"Sekretariat", true, true},
                                            BenutzerFall{"Klassenlehrer", false, true}),
                          [](const ::testing::TestParamInfo<BenutzerFall> &i) { return std::string(i.param.login); });
+
+// Where "Individualdaten II" is hidden (school form BA) the office still keeps the previous schools:
+// the last and the receiving school are on "Schulbesuch" beside the own school's leaving, typed
+// there, saved with "Übernehmen" and copied into the list of all schools.
+TEST(SchulbesuchMitSchulen, TheOfficeKeepsTheLastSchoolWhereTheSecondPageIsHidden)
+{
+    Laufbahn l;
+    LAUFBAHN_STARTEN(l, ovrak::demo::SchoolForm::BA, "Sekretariat");
+    EXPECT_FALSE(TReiterSeiten::von(l.kartei->Kartei)->sichtbar(l.kartei->Seite(QStringLiteral("tsIndivIDual2"))));
+    l.oeffne("tsSchulbesuch");
+    QWidget *seite = l.kartei->Seite(QStringLiteral("tsSchulbesuch"));
+    ASSERT_TRUE(seite);
+    if (!uitest::screenshotDir().isEmpty())
+        uitest::shootWindow(&l.sitzung->fenster(), QStringLiteral("laufbahn-BA-tsSchulbesuch"));
+    for (const char *name : {"gbVorherigeSchule", "gbNeueSchule", "gbEntlassung", "gbAlleSchulen", "lcbxLSSchulName",
+                             "btnLSSchuleWaehlen", "lcbxLSSchulform", "lcbxZukSchule", "btnZukSchuleWaehlen"}) {
+        auto *w = seite->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_TRUE(w) << name;
+        EXPECT_TRUE(w->isVisible()) << name;
+        EXPECT_TRUE(w->isEnabled()) << name;
+    }
+    l.c.execute(QStringLiteral("delete from SchuelerAbgaenge where Schueler_ID=?"), {l.id});
+
+    auto *form = seite->findChild<QComboBox *>(QStringLiteral("lcbxLSSchulform"));
+    const int gy = form->findText(QStringLiteral("GY"));
+    ASSERT_GT(gy, 0);
+    form->setCurrentIndex(gy);
+    emit form->activated(gy);
+    for (const auto &[name, text] : {std::pair{"edLSSchulEntlassDatum", "15.07.2022"}, std::pair{"edLSBemerkung", "Umzug"}}) {
+        auto *e = seite->findChild<QLineEdit *>(QString::fromLatin1(name));
+        ASSERT_TRUE(e && e->isVisible()) << name;
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, QString::fromLatin1(text));
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    l.uebernehmen();
+    EXPECT_EQ(l.gespeichert("LSSchulform"), QStringLiteral("GY"));
+    EXPECT_EQ(l.gespeichert("LSSchulEntlassDatum").left(10), QStringLiteral("2022-07-15"));
+    EXPECT_EQ(l.gespeichert("LSBemerkung"), QStringLiteral("Umzug"));
+
+    // "è" asks and copies the last school into the list below
+    auto *inListe = seite->findChild<QPushButton *>(QStringLiteral("btnLSInAbgangsliste"));
+    ASSERT_TRUE(inListe && inListe->isVisible() && inListe->isEnabled());
+    l.sitzung->meldungen.clear();
+    inListe->click();
+    QApplication::processEvents();
+    ASSERT_EQ(l.sitzung->meldungen.size(), 1);
+    EXPECT_TRUE(l.sitzung->meldungen.first().startsWith(QStringLiteral("Angaben der zuletzt besuchten Schule")));
+    EXPECT_EQ(l.c.scalar(QStringLiteral("select concat(AbgangsSchulform, '|', date_format(LSSchulEntlassDatum, "
+                                        "'%Y-%m-%d')) from SchuelerAbgaenge where Schueler_ID=?"),
+                         {l.id})
+                  .toString(),
+              QStringLiteral("GY|2022-07-15"));
+}
+
+// The hidden page "BW-Daten" carries the same resubmission entry as "Schulbesuch".
+TEST(SchulbesuchMitSchulen, TheResubmissionButtonOfTheHiddenPageFilesForTheStudent)
+{
+    Laufbahn l;
+    LAUFBAHN_STARTEN(l, ovrak::demo::SchoolForm::GY, "Sekretariat");
+    QWidget *bw = l.kartei->Seite(QStringLiteral("tsBWDaten"));
+    ASSERT_TRUE(bw);
+    EXPECT_FALSE(TReiterSeiten::von(l.kartei->Kartei)->sichtbar(bw));
+    auto *knopf = bw->findChild<QPushButton *>(QStringLiteral("btnWiedervorlageBW"));
+    ASSERT_TRUE(knopf);
+    EXPECT_EQ(knopf->toolTip(), QStringLiteral("Eintrag in Wiedervorlage hinzufügen"));
+    TReiterSeiten::von(l.kartei->Kartei)->setSichtbar(bw, true);
+    l.oeffne("tsBWDaten");
+    int typ = -1, klasse = -1;
+    QString personen;
+    l.dialog = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {
+        if (auto *d = qobject_cast<TFrm_EintragWiedervorlage *>(r.dialog)) {
+            typ = d->FTyp;
+            personen = d->FPersonen_IDs;
+            klasse = d->FKlassen_ID;
+            return int(QDialog::Rejected);
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(knopf->isVisible() && knopf->isEnabled());
+    knopf->click();
+    EXPECT_EQ(typ, 2);
+    EXPECT_EQ(personen, QString::number(l.id));
+    EXPECT_EQ(klasse, DM1->qrySchueler->fieldByName(QStringLiteral("Klassen_ID"))->asInteger());
+}
+
+struct JahrgangsFall
+{
+    const char *name;
+    ovrak::demo::SchoolForm form;
+    bool nachGliederung;
+};
+
+class Entlassjahrgang : public ::testing::TestWithParam<JahrgangsFall>
+{
+};
+
+// The open list of leaving grade levels holds, at a vocational college, those of the student's
+// branch; elsewhere, and once closed, all of them.
+TEST_P(Entlassjahrgang, TheOpenListHoldsTheGradeLevelsOfTheStudentsBranch)
+{
+    const JahrgangsFall &f = GetParam();
+    Laufbahn l;
+    LAUFBAHN_STARTEN(l, f.form, "Sekretariat");
+    const QList<qint64> ids = [&] {
+        QList<qint64> r;
+        db::Query *jg = DM1->qryEigeneSchule_Jahrgaenge;
+        for (jg->first(); !jg->eof() && r.size() < 2; jg->next())
+            r << jg->fieldByName(QStringLiteral("ID"))->asLargeInt();
+        return r;
+    }();
+    ASSERT_EQ(ids.size(), 2);
+    ASSERT_TRUE(l.c.execute(QStringLiteral("update EigeneSchule_Jahrgaenge set SGL=case when ID=? then 'A01' "
+                                           "else 'C02' end"),
+                            {ids[0]}));
+    // the branch of the student's current section
+    ASSERT_TRUE(l.c.execute(QStringLiteral("update SchuelerLernabschnittsdaten set ASDSchulgliederung='A01' where "
+                                           "Schueler_ID=? and WechselNr=0 and Schuljahresabschnitts_ID=(select "
+                                           "Schuljahresabschnitts_ID from Schueler where ID=?)"),
+                            {l.id, l.id}));
+    DM1->qryEigeneSchule_Jahrgaenge->refresh();
+    DM1->qrySchueler->refresh();
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), l.id));
+    ASSERT_EQ(DM1->qrySchueler->fieldByName(QStringLiteral("ASDSchulgliederung"))->asString(), QStringLiteral("A01"));
+    l.oeffne("tsSchulbesuch");
+    auto *liste = l.w<QComboBox>("lcbxEntlassjahrgang");
+    ASSERT_TRUE(liste && liste->isVisible());
+    auto *ansicht = qobject_cast<QListView *>(liste->view());
+    ASSERT_TRUE(ansicht);
+    const auto gezeigt = [&] {
+        QList<qint64> r;
+        for (int i = 0; i < liste->count(); ++i)
+            if (!ansicht->isRowHidden(i))
+                r << liste->itemData(i).toLongLong();
+        return r;
+    };
+    const int alle = liste->count();
+    liste->showPopup();
+    QApplication::processEvents();
+    if (f.nachGliederung)
+        EXPECT_EQ(gezeigt(), (QList<qint64>{0, ids[0]})); // the empty entry and the branch's grade level
+    else
+        EXPECT_EQ(gezeigt().size(), alle);
+    liste->hidePopup();
+    QApplication::processEvents();
+    EXPECT_EQ(gezeigt().size(), alle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schulformen, Entlassjahrgang,
+                         ::testing::Values(JahrgangsFall{"BK", ovrak::demo::SchoolForm::BK, true},
+                                           JahrgangsFall{"GY", ovrak::demo::SchoolForm::GY, false}),
+                         [](const ::testing::TestParamInfo<JahrgangsFall> &i) { return std::string(i.param.name); });
+
+// A double-click on a remark opens it in the main window's text editor; what the editor gives back
+// is stored, and the grid's own cell editing does not start over it.
+TEST(VermerkeSeite, ADoubleClickOnTheRemarkOpensTheTextEditorAndStoresItsText)
+{
+    Laufbahn l;
+    LAUFBAHN_STARTEN(l, ovrak::demo::SchoolForm::GY, "Sekretariat");
+    const qint64 art = l.c.scalar(QStringLiteral("select min(ID) from K_Vermerkart")).toLongLong();
+    ASSERT_GT(art, 0);
+    const qint64 vermerk = l.c.scalar(QStringLiteral("select coalesce(max(ID), 0) + 1 from SchuelerVermerke")).toLongLong();
+    ASSERT_TRUE(l.c.execute(QStringLiteral("delete from SchuelerVermerke where Schueler_ID=?"), {l.id}));
+    ASSERT_TRUE(l.c.execute(QStringLiteral("insert into SchuelerVermerke (ID, Schueler_ID, VermerkArt_ID, Datum, "
+                                           "Bemerkung, AngelegtVon) values (?, ?, ?, '2026-09-01', 'alt', 'Admin')"),
+                            {vermerk, l.id, art}));
+    TEditorAuftrag gesehen;
+    class Editor : public IBemerkungsEditor
+    {
+    public:
+        explicit Editor(TEditorAuftrag &g) : m_g(g) {}
+        std::optional<QStringList> Bearbeiten(const TEditorAuftrag &a) override
+        {
+            m_g = a;
+            return QStringList{QStringLiteral("Gespräch mit den Eltern")};
+        }
+        TEditorAuftrag &m_g;
+    };
+    const EditorFabrik vorher = EditorHolen();
+    EditorRegistrieren(QString::fromLatin1(REMARK_EDITOR), [&](QWidget *) { return std::make_unique<Editor>(gesehen); });
+    auto zurueck = qScopeGuard([&] { EditorRegistrieren(QString::fromLatin1(REMARK_EDITOR), vorher); });
+
+    l.oeffne("tsVermerke");
+    auto *grid = l.w<DataGrid>("grdVermerkeExt");
+    ASSERT_TRUE(grid && grid->dataset() && grid->dataset()->recordCount() == 1);
+    int spalte = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (!grid->isColumnHidden(c) && ui::columnFieldName(grid, c) == QLatin1String("Bemerkung"))
+            spalte = c;
+    ASSERT_GE(spalte, 0);
+    const QRect zelle = grid->visualRect(grid->model()->index(0, spalte));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, zelle.center());
+    QApplication::processEvents();
+    EXPECT_TRUE(gesehen.Titel.endsWith(QStringLiteral(": Bemerkung zum Vermerk"))) << gesehen.Titel.toStdString();
+    EXPECT_EQ(gesehen.Text, QStringLiteral("alt"));
+    EXPECT_EQ(l.c.scalar(QStringLiteral("select Bemerkung from SchuelerVermerke where ID=?"), {vermerk}).toString(),
+              QStringLiteral("Gespräch mit den Eltern"));
+    // no cell editor over the remark
+    QStringList offen;
+    for (QWidget *w : grid->viewport()->findChildren<QWidget *>())
+        if (w->isVisible())
+            offen << QString::fromLatin1(w->metaObject()->className());
+    EXPECT_TRUE(offen.isEmpty()) << offen.join(u',').toStdString();
+}
+
+// "+" of a card list puts the cursor into the new row: the guardians' on their kind, the remarks'
+// and the language sequence's into their grid.
+TEST(KartenNavigatoren, InsertPutsTheCursorIntoTheNewRow)
+{
+    Laufbahn l;
+    LAUFBAHN_STARTEN(l, ovrak::demo::SchoolForm::GY, "Sekretariat");
+    l.sitzung->fenster().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&l.sitzung->fenster()));
+    const struct
+    {
+        const char *seite, *navigator, *gitter, *spalte;
+    } faelle[] = {{"tsErzieher", "navErzAdr", "grdErz", "ErzieherArt"},
+                  {"tsVermerke", "navSchuelerVermerke", "grdVermerkeExt", nullptr},
+                  {"tsLaufbahnInfo", "navSprachenfolge", "grdSprachfolge", nullptr}};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.navigator);
+        l.oeffne(f.seite);
+        auto *nav = l.w<mainwindow::TKarteiNavigator>(f.navigator);
+        auto *grid = l.w<DataGrid>(f.gitter);
+        ASSERT_TRUE(nav && grid && grid->dataset());
+        l.w<QTabWidget>("Kartei")->setFocus();
+        ASSERT_TRUE(nav->Einfuegen());
+        EXPECT_EQ(grid->dataset()->state(), db::DatasetState::Insert);
+        EXPECT_EQ(QApplication::focusWidget(), grid);
+        if (f.spalte)
+            EXPECT_EQ(ui::columnFieldName(grid, grid->currentIndex().column()), QString::fromLatin1(f.spalte));
+        grid->dataset()->cancel();
+    }
+}
+
+// The list of all schools has its pop-up: "Eintrag löschen" says when there is no row, else asks
+// and deletes the row from the database.
+TEST(SchulbesuchMitSchulen, TheListsPopUpDeletesAnEntryAfterItsQuestion)
+{
+    Laufbahn l;
+    LAUFBAHN_STARTEN(l, ovrak::demo::SchoolForm::GY, "Sekretariat");
+    const auto zeilen = [&] {
+        return l.c.scalar(QStringLiteral("select count(*) from SchuelerAbgaenge where Schueler_ID=?"), {l.id}).toInt();
+    };
+    ASSERT_TRUE(l.c.execute(QStringLiteral("delete from SchuelerAbgaenge where Schueler_ID=?"), {l.id}));
+    l.oeffne("tsSchulbesuch");
+    auto *menue = l.w<QMenu>("pumAbschluesse");
+    ASSERT_TRUE(menue);
+    QAction *weg = nullptr;
+    for (QAction *a : menue->actions())
+        if (a->objectName() == QLatin1String("pmnuAbschlWeg"))
+            weg = a;
+    ASSERT_TRUE(weg && weg->isEnabled());
+    EXPECT_EQ(weg->text(), QStringLiteral("Eintrag löschen"));
+    l.sitzung->meldungen.clear();
+    weg->trigger();
+    EXPECT_EQ(l.sitzung->meldungen, QStringList{QStringLiteral("Kein Eintrag vorhanden")});
+
+    const qint64 neu = l.c.scalar(QStringLiteral("select coalesce(max(ID), 0) + 1 from SchuelerAbgaenge")).toLongLong();
+    ASSERT_TRUE(l.c.execute(QStringLiteral("insert into SchuelerAbgaenge (ID, Schueler_ID, AbgangsSchule) values (?, ?, "
+                                           "'Grundschule am Park')"),
+                            {neu, l.id}));
+    db::Dataset *liste = l.w<DataGrid>("grdABGaenge")->dataset();
+    ASSERT_TRUE(liste);
+    liste->close();
+    ASSERT_TRUE(liste->open());
+    ASSERT_EQ(liste->recordCount(), 1);
+    l.sitzung->meldungen.clear();
+    weg->trigger();
+    EXPECT_EQ(l.sitzung->meldungen, QStringList{QStringLiteral("Datensatz löschen?")});
+    EXPECT_EQ(zeilen(), 0);
+}
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "mainwindow/card/individualdaten.h"
 #include "mainwindow/card/karteinavigator.h"
 #include "mainwindow/card/schulbesuchseite.h"
+#include "mainwindow/card/vorherigeschulen.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "masterdata/fachklassenbearbeiten.h"
@@ -177,13 +178,15 @@ TEST_P(PersonaldatenSeiten, SchoolAddressButtonsShowTheCatalogueRowOfEachSchool)
         gezeigt << a;
         return true;
     });
-    oeffne("tsIndivIDual2");
-    auto *seite = inhalt<TIndividual2Inhalt>();
-    ASSERT_TRUE(seite);
+    oeffne("tsSchulbesuch");
+    auto *seite = inhalt<TLetzteSchuleInhalt>();
+    auto *zukuenftige = inhalt<TAufnehmendeSchuleInhalt>();
+    ASSERT_TRUE(seite && zukuenftige);
     seite->Zeigen();
+    zukuenftige->Zeigen();
     EXPECT_TRUE(seite->btnLSAdresse->isEnabled());
     QTest::mouseClick(seite->btnLSAdresse, Qt::LeftButton);
-    QTest::mouseClick(seite->btnAdresseZS, Qt::LeftButton);
+    QTest::mouseClick(zukuenftige->btnAdresseZS, Qt::LeftButton);
     if (vorher)
         StartDialogRegistrieren(QStringLiteral("TFrm_SchulanSchrift"), vorher);
     else
@@ -265,8 +268,8 @@ TEST_P(PersonaldatenSeiten, PreviousSchoolChooserFiltersByFormAndTakesItsForm)
     ASSERT_TRUE(rest::DM_REST->mtblASDHerkunftsschulformen->loadRows(
         {{QStringLiteral("SE"), QString(), QStringLiteral("Sekundarschule"), 0, 0},
          {QStringLiteral("BK"), QString(), QStringLiteral("Berufskolleg"), 0, 0}}));
-    oeffne("tsIndivIDual2");
-    auto *seite = inhalt<TIndividual2Inhalt>();
+    oeffne("tsSchulbesuch");
+    auto *seite = inhalt<TLetzteSchuleInhalt>();
     ASSERT_TRUE(seite);
     exec("UPDATE Schueler SET LSSchulform='SK' WHERE ID=1");
     liste()->refreshRecord();
@@ -311,8 +314,8 @@ TEST_P(PersonaldatenSeiten, LeavingKindListNeedsFormAndGradeLevelAndKeepsTheCata
                                  {QStringLiteral("C"), QStringLiteral("Abschluss C"), QStringLiteral("H"),
                                   QStringLiteral("-10-"), QStringLiteral("A")}}));
     karte->Einrichten(umgebung); // the lists on the server's catalogues
-    oeffne("tsIndivIDual2");
-    auto *seite = inhalt<TIndividual2Inhalt>();
+    oeffne("tsSchulbesuch");
+    auto *seite = inhalt<TLetzteSchuleInhalt>();
     ASSERT_TRUE(seite && seite->lcbxLSAbschlussEh);
     struct Fall
     {
@@ -483,8 +486,9 @@ TEST_P(PersonaldatenSeiten, VocationalControlsAndTheListOfSchoolsWriteTheirData)
     exec("UPDATE Schueler SET LSSchulform='BK', LSSchulformSIM='BK' WHERE ID=1");
     listeAuf(1);
     auto *beruf = inhalt<TBerufsdatenInhalt>();
-    auto *schulen = inhalt<TIndividual2Inhalt>();
-    ASSERT_TRUE(beruf && schulen);
+    auto *quali = inhalt<TIndividual2Inhalt>();
+    auto *schulen = inhalt<TLetzteSchuleInhalt>();
+    ASSERT_TRUE(beruf && quali && schulen);
     int gesucht = 0;
     const ui::ModalAnswerer vorher = ui::setModalAnswerer({});
     ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
@@ -511,7 +515,7 @@ TEST_P(PersonaldatenSeiten, VocationalControlsAndTheListOfSchoolsWriteTheirData)
              return i > 0;
          },
          "Beruf", "Tischler/-in"},
-        {"btnBerufsQuali", [&] { return schulen->BerufsqualifikationSuchen(); }, "Berufsqualifikation",
+        {"btnBerufsQuali", [&] { return quali->BerufsqualifikationSuchen(); }, "Berufsqualifikation",
          "Tischlerin"},
         {"btnLSFachKlasse", [&] { return schulen->LSFachklasseSuchen(); }, "LSFachklKennung", "10-101-00"},
     };
