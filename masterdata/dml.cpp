@@ -547,6 +547,8 @@ bool TDML::StundenSummenBerechnen(qint64 lehrerId, qint64 sjaId, double unterric
 
 int TDML::dauerUnterrichtseinheit() const
 {
+    if (m_dauerFest > 0)
+        return m_dauerFest;
     return EigeneSchuleObj ? EigeneSchuleObj->DauerUnterrichtseinheit() : 45;
 }
 

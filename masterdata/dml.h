@@ -102,7 +102,8 @@ private:
     qint64 aktuellerLehrer() const;
     QVariant lehrerWert(const char *column) const;
     bool darf(int right) const;
-    // The school's lesson length, read once per list: it is read afresh from the database.
+    // The school's lesson length, read once per list: it is read afresh from the database, except
+    // while an export runs over every teacher (then `m_dauerFest`, read at its start).
     int dauerUnterrichtseinheit() const;
     static double wochenstunden(double lessons, int dauer);
     int kursAnzahl(TDMQuery *&query, bool weiblich, qint64 kursId);
@@ -116,6 +117,7 @@ private:
     QList<std::pair<db::DataSource *, db::MemTable * rest::TDM_REST::*>> m_katalogQuellen;
     // The row being edited: class and subject (mdKU, mdKZU) and course hours (mdZU).
     QVariant m_kuKlasse, m_kuFach, m_kzuKlasse, m_kzuFach, m_zuWStd;
+    int m_dauerFest = 0;
 };
 
 extern TDML *DML;

@@ -146,6 +146,8 @@ bool TDML::UVDExpOrt(const QString &ordner)
 
     liste->disableControls();
     FFuerUVD = true;
+    // One setting for the whole file: not read again for every teacher.
+    m_dauerFest = dauerUnterrichtseinheit();
     const int anzahl = liste->recordCount();
     int position = 0;
     if (OnUVDFortschritt)
@@ -178,6 +180,7 @@ bool TDML::UVDExpOrt(const QString &ordner)
     }
     // Also after an error: back to the first teacher, controls on again.
     FFuerUVD = false;
+    m_dauerFest = 0;
     liste->first();
     liste->enableControls();
     if (!UVDFehler.isEmpty())

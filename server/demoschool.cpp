@@ -349,10 +349,9 @@ public:
         : DemoWriter(c), m_opt(o), m_p(demo::schoolProfile(o.schoolForm)), m_subjects(demo::demoSubjects()),
           m_rng(o.seed)
     {
-        const QDate today = QDate::currentDate();
-        m_year = o.schoolYear > 0 ? o.schoolYear : (today.month() >= 8 ? today.year() : today.year() - 1);
+        m_year = o.schoolYear > 0 ? o.schoolYear : (m_today.month() >= 8 ? m_today.year() : m_today.year() - 1);
         m_section = (o.section == 1 || o.section == 2) ? o.section
-                                                       : ((today.month() >= 2 && today.month() <= 7) ? 2 : 1);
+                                                       : ((m_today.month() >= 2 && m_today.month() <= 7) ? 2 : 1);
         for (size_t i = 0; i < m_subjects.size(); ++i)
             m_taught.push_back(demo::subjectTaught(m_subjects[i], m_p.form));
         m_follow.assign(m_p.levels.size(), -1);
@@ -1186,7 +1185,7 @@ private:
                  left ? 2 : m_section,
                  "-",
                  "-",
-                 adult <= QDate::currentDate() ? "+" : "-",
+                 adult <= m_today ? "+" : "-",
                  "-",
                  withPhoto ? "+" : "-",
                  "-",
@@ -1198,7 +1197,7 @@ private:
                  left ? QVariant(QDate(lastYear + 1, 6, 30)) : QVariant(),
                  left ? QVariant(u8(ll.asd)) : QVariant(),
                  left ? QVariant(lastLevel + 1) : QVariant(),
-                 QDateTime(QDate(m_year, 9, 1), QTime(10, 0)),
+                 QDateTime(QDate(m_year, 9, 1), QTime(10, 0), Qt::UTC),
                  "Admin",
                  m_rng.chance(0.3) ? QVariant(1) : QVariant(),
                  m_rng.chance(0.05) ? "+" : "-",
@@ -1212,7 +1211,7 @@ private:
             const QString mother = u8(m_rng.pick(kAdultWomen));
             const QString father = u8(m_rng.pick(kAdultMen));
             // Guardian kinds: 1 Mutter, 2 Vater, 3 Eltern, 7 Schüler ist volljährig, and the female form.
-            if (adultSchool || (adult <= QDate::currentDate() && m_rng.chance(0.5))) {
+            if (adultSchool || (adult <= m_today && m_rng.chance(0.5))) {
                 erz({++erzId, s.id, s.sex == 4 ? m_kindAdultFemale : 7, s.sex == 4 ? "Frau" : "Herrn",
                      s.vorname, s.name, QVariant(), QVariant(), QVariant(), s.street, s.hausNr, town.plz,
                      s.townIndex + 1, QVariant(), "+", 1});
@@ -1586,7 +1585,7 @@ private:
                 const bool repeating = s.repeatBack >= 0 && yearsBack == s.repeatBack;
                 // Absences first: the term row carries their sums.
                 int sum = 0, unexcused = 0;
-                const QDate until = current ? std::min(term.to, QDate::currentDate().addDays(-1)) : term.to;
+                const QDate until = current ? std::min(term.to, m_today.addDays(-1)) : term.to;
                 const int entries = until > term.from ? m_rng.range(0, 4) - 1 : 0;
                 QList<QVariantList> absences;
                 for (int e = 0; e < entries; ++e) {
@@ -2105,6 +2104,8 @@ private:
     std::vector<bool> m_taught;
     std::vector<int> m_follow, m_previous; // follow-up and previous level of each level
     Rng m_rng;
+    // Asked once: every ask of the local date reads the zone file again.
+    const QDate m_today = QDate::currentDate();
     int m_year = 0, m_section = 1, m_currentTerm = 0, m_lockedStudent = 0;
     int m_kindLandline = 0, m_kindMobile = 0, m_kindAdultFemale = 0;
     QList<Term> m_terms;

@@ -636,6 +636,13 @@ TEST_P(DmlTest, UVDTxtLinesAsTheStatisticsExpectThem)
     EXPECT_TRUE(lesen().contains("\"05A\";;\"05\";;2,67;\"E\";\"MUEL\";;;\"E\";\"0\";\r\n"))
         << lesen().toStdString();
 
+    // the lesson length is held only while the file is written: the teacher's page reads it anew
+    exec(QStringLiteral("update EigeneSchule set DauerUnterrichtseinheit=45"));
+    dml->KlassenUnterrichtHolen(sja, false);
+    ASSERT_TRUE(dml->mdKU->locate(QStringLiteral("Fach_ID"), 1));
+    EXPECT_EQ(dml->mdKU->fieldByName(QStringLiteral("WStd"))->value().toDouble(), 3.0);
+    exec(QStringLiteral("update EigeneSchule set DauerUnterrichtseinheit=60"));
+
     // a key with ";" refuses the whole file; the last one stays
     const QByteArray letzte = lesen();
     exec(QStringLiteral("update K_Lehrer set LIDKrz='M;L' where ID=7"));

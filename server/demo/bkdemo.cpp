@@ -56,6 +56,8 @@ public:
         subjects();
         load();
         groups();
+        // The writer alone fills the table here: its keys count on from the first free one.
+        m_nextFachId = nextId("SchuelerBKFaecher");
         students();
     }
 
@@ -333,7 +335,7 @@ private:
                     abschl = QVariant();
             }
             const QString flag = schriftlich ? QStringLiteral("+") : QStringLiteral("-");
-            exec(insert, {nextId("SchuelerBKFaecher"), s.schueler, m_term, n->fachId, n->fachKrz, n->kursart,
+            exec(insert, {m_nextFachId++, s.schueler, m_term, n->fachId, n->fachKrz, n->kursart,
                           n->note, flag, flag, schr, mdlPruefung, QStringLiteral("-"), mdl, abschl, abschl,
                           schriftlich ? abschl : QVariant(), ++sort});
         }
@@ -347,7 +349,7 @@ private:
         for (int i = 0; i < n; ++i) {
             const char *note = noten[int(fall)][i];
             const QVariant v = note ? QVariant(QLatin1String(note)) : QVariant();
-            exec(insert, {nextId("SchuelerBKFaecher"), s.schueler, m_term, m_thesen[i],
+            exec(insert, {m_nextFachId++, s.schueler, m_term, m_thesen[i],
                           QStringLiteral("FA%1").arg(i + 1), QString(), QVariant(), QStringLiteral("-"),
                           QStringLiteral("-"), QVariant(), QStringLiteral("-"), QStringLiteral("-"),
                           QVariant(), v, v, QVariant(), ++sort});
@@ -355,6 +357,7 @@ private:
     }
 
     int m_term;
+    qint64 m_nextFachId = 1;
     int m_fp = 0;
     QList<int> m_thesen;
     QList<BkSchueler> m_schueler;

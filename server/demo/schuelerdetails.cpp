@@ -97,7 +97,7 @@ private:
             exec(QStringLiteral(
                      "INSERT INTO SchuelerVermerke (ID, Schueler_ID, VermerkArt_ID, Datum, Bemerkung, "
                      "AngelegtVon) VALUES (?, ?, ?, ?, ?, 'Admin')"),
-                 {id++, sections[i][1], kind[0], QDateTime(from.addDays(range(0, 110)), QTime(0, 0)),
+                 {id++, sections[i][1], kind[0], QDateTime(from.addDays(range(0, 110)), QTime(0, 0), Qt::UTC),
                   u8(texts[range(0, 3)])});
         }
     }
@@ -139,7 +139,7 @@ private:
                          "INSERT INTO SchuelerEinzelleistungen (ID, Leistung_ID, Art_ID, Datum, Lehrer_ID, "
                          "NotenKrz, Bemerkung) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                      {id++, g[0], firstKind + range(0, int(kindId - firstKind) - 1),
-                      QDateTime(from.addDays(range(0, 80)), QTime(0, 0)), g[1],
+                      QDateTime(from.addDays(range(0, 80)), QTime(0, 0), Qt::UTC), g[1],
                       QString::fromLatin1(grades[range(0, 9)]), QVariant()});
         }
     }
