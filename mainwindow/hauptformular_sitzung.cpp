@@ -76,6 +76,8 @@ bool Tfrm_Hauptformular::SitzungStarten()
         createDM_SDB();
     }
     rest::CreateDM_REST();
+    if (DM2)
+        DM2->FachFarbeAnbinden();
     createSJA_Verwalter();
 
     mainwindow::TSitzungsStart start;

@@ -106,6 +106,9 @@ public:
     static QString JahrText(int jahr);
     // Absence hours of a lesson range: |bis - von| + 1.
     static int FehlStdAusStunden(int vonStd, int bisStd);
+    // The subjects' group colour from the server's catalogue; the data module may be made before
+    // that catalogue, so the session binds it once both exist. Does nothing when bound already.
+    void FachFarbeAnbinden();
 
 private:
     void createQueries();

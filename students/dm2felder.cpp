@@ -250,13 +250,12 @@ void TDM2::createFields()
                                      {"NoteMuendlich", "Note mdl.~Prüfung"},
                                      {"NotePrfGesamt", "Prüfungs-~teilleistung"},
                                      {"NoteAbschluss", "Abschluss-~note"}});
+    dm2Lookup(qrySchuelerZP10, "FaecherFarbe", "Fach_ID", qryEigeneSchule_Faecher, "ID", "FachFarbe");
     qrySchuelerZP10->requiredFields << QStringLiteral("ID") << QStringLiteral("Schueler_ID")
                                     << QStringLiteral("Fach_ID");
 
     // --- catalogues
-    if (rest::DM_REST)
-        dm2Lookup(qryEigeneSchule_Faecher, "FachFarbe", "Zeugnisdatenquelle_ID",
-                  rest::DM_REST->mtblFachgruppen, "id", "fg_farbe");
+    FachFarbeAnbinden();
     qryEigeneSchule_Faecher->requiredFields << QStringLiteral("FachKrz") << QStringLiteral("StatistikKrz");
     // The catalogue editor of the course kinds edits the stored KursartNum; the ASD number is
     // taken from the allowed kinds where mdKursartAllg needs it.
@@ -282,6 +281,19 @@ void TDM2::createFields()
     qrySchuelerAKF->readOnlyFields << QStringLiteral("FloskelText");
     qrySchuelerAKF->setKeyFields(QStringLiteral("Abschnitt_ID;Floskel_ID"));
     qryZRV->requiredFields << QStringLiteral("Beschreibung") << QStringLiteral("ReportVorlage");
+}
+
+void TDM2::FachFarbeAnbinden()
+{
+    if (!rest::DM_REST || qryEigeneSchule_Faecher->findField(QStringLiteral("FachFarbe")))
+        return;
+    const bool offen = qryEigeneSchule_Faecher->isActive();
+    if (offen)
+        qryEigeneSchule_Faecher->close();
+    dm2Lookup(qryEigeneSchule_Faecher, "FachFarbe", "Zeugnisdatenquelle_ID", rest::DM_REST->mtblFachgruppen, "id",
+              "fg_farbe");
+    if (offen)
+        qryEigeneSchule_Faecher->open();
 }
 
 void TDM2::bindSectionHandlers()

@@ -1363,13 +1363,13 @@ void TSchueler::FHRZulassungBerechnen()
 
 // --- Abitur entry points
 
-bool TSchueler::AbIDatenAktualisieren(bool inGruppe)
+bool TSchueler::AbIDatenAktualisieren(bool inGruppe, const std::function<void(int, int)> &fortschritt)
 {
     auto *abitur = Als<TSchuelerAbitur>(Abitur);
     if (!abitur)
         return false;
     return abitur->DatenAktualisieren(rowText(QStringLiteral("ID")).toLongLong(),
-                                      rowText(QStringLiteral("PruefOrdnung")), inGruppe);
+                                      rowText(QStringLiteral("PruefOrdnung")), inGruppe, fortschritt);
 }
 
 bool TSchueler::AbiZwischenstandBerechnen()

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 #include "core/school/abhaengigetabellen.h"
@@ -320,7 +321,8 @@ public:
     // --- Abitur entry points: the current list row's ID and regulation key; nothing when the
     // school has no Abitur objects
     // Rebuilds the Abitur subject rows (in a group run with the subject object in group mode).
-    bool AbIDatenAktualisieren(bool inGruppe);
+    // `fortschritt` hears the rebuild's stages (steps of a total).
+    bool AbIDatenAktualisieren(bool inGruppe, const std::function<void(int schritt, int von)> &fortschritt = {});
     // The intermediate result with the oral-exam decisions.
     bool AbiZwischenstandBerechnen();
 

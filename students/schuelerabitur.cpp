@@ -258,11 +258,18 @@ bool TSchuelerAbitur::formelRegel(const QString &familie, const QString &gruppe,
     return true;
 }
 
-bool TSchuelerAbitur::DatenAktualisieren(qint64 s_id, const QString &PrfOrdnung, bool inGruppe)
+bool TSchuelerAbitur::DatenAktualisieren(qint64 s_id, const QString &PrfOrdnung, bool inGruppe,
+                                         const Fortschritt &fortschritt)
 {
     m_meldung.clear();
     if (PrfOrdnung.isEmpty() || !Datenquelle())
         return false;
+    constexpr int stufen = 3;
+    const auto melden = [&fortschritt](int schritt) {
+        if (fortschritt)
+            fortschritt(schritt, stufen);
+    };
+    melden(0);
     fPrfOrdnung = PrfOrdnung;
     StufenSchluessel schluessel(*this);
     if (fAbiFaecher)
@@ -274,8 +281,10 @@ bool TSchuelerAbitur::DatenAktualisieren(qint64 s_id, const QString &PrfOrdnung,
     } else {
         Lese_Daten(s_id);
     }
+    melden(1);
     if (!zuruecksetzen(s_id, true))
         return false;
+    melden(2);
     bool ok = true;
     if (fAbiFaecher) {
         if (inGruppe)
@@ -286,6 +295,7 @@ bool TSchuelerAbitur::DatenAktualisieren(qint64 s_id, const QString &PrfOrdnung,
     }
     if (ok)
         fertig();
+    melden(stufen);
     return ok;
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 #include "formula/variant.h"
@@ -29,7 +30,10 @@ public:
     void Lese_Daten(qint64 s_id) override;
 
     // --- stages; nothing when the regulation key is empty. False when the stage ended early.
-    bool DatenAktualisieren(qint64 s_id, const QString &PrfOrdnung, bool inGruppe);
+    // `fortschritt` hears each stage done (steps of `von`).
+    using Fortschritt = std::function<void(int schritt, int von)>;
+    bool DatenAktualisieren(qint64 s_id, const QString &PrfOrdnung, bool inGruppe,
+                            const Fortschritt &fortschritt = {});
     // Around a group run of DatenAktualisieren: keeps the run's statements prepared and the
     // grade-level catalogue read once until it goes out of scope.
     class Gruppenlauf

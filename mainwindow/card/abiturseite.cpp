@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QToolButton>
@@ -30,6 +31,7 @@
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/card/abiturregeln.h"
 #include "mainwindow/layoutregeln.h"
+#include "mainwindow/modusumgebung.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
@@ -994,8 +996,22 @@ void TAbiturSeite::LeistungsdatenHolen()
         upperschool::TAbitur *m = upperschool::Abitur;
         if (m)
             m->setZeigeMeldungen(false);
-        if (AktSchueler)
-            AktSchueler->AbIDatenAktualisieren(false);
+        if (AktSchueler) {
+            // the main window's bar; none in a card of its own
+            QProgressBar *balken = modusumgebung::Fortschrittsbalken(window());
+            if (balken) {
+                balken->show();
+                balken->setValue(0);
+            }
+            AktSchueler->AbIDatenAktualisieren(false, [balken](int schritt, int von) {
+                if (!balken)
+                    return;
+                balken->setMaximum(von);
+                balken->setValue(schritt);
+            });
+            if (balken)
+                balken->hide();
+        }
         if (m)
             m->setZeigeMeldungen(true);
         abiturNeuLesen();

@@ -279,10 +279,6 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     auto *f4 = new QFormLayout(zaGS);
     liste(lcbxFolgeklasseAktHJPr, "lcbxFolgeklasseAktHJPr", zaGS);
     f4->addRow(QStringLiteral("Folgeklasse:"), lcbxFolgeklasseAktHJPr);
-    btnZuruecksTellungGS = new QPushButton(QStringLiteral("Zurückstsellung durchführen"), zaGS);
-    btnZuruecksTellungGS->setObjectName(QStringLiteral("btnZuruecksTellungGS"));
-    btnZuruecksTellungGS->hide();
-    f4->addRow(btnZuruecksTellungGS);
     pr->hide();
     auto *abschlussSpalte = new QVBoxLayout;
     abschlussSpalte->addWidget(sek);

@@ -88,8 +88,7 @@ public:
     QComboBox *cbxGesamtNoteGS = nullptr, *cbxGesamtNoteNW = nullptr;
     QCheckBox *chbxAbschlIstPrognose = nullptr;
     QLineEdit *edNPFaecher = nullptr;
-    QPushButton *btnFehlStd = nullptr, *btnFehlStundenSummeAuSFehlzeiten = nullptr,
-                *btnZuruecksTellungGS = nullptr;
+    QPushButton *btnFehlStd = nullptr, *btnFehlStundenSummeAuSFehlzeiten = nullptr;
     QWidget *pnlGesamtnoten = nullptr, *layAktAllg_BK = nullptr;
     QLineEdit *edSumFehlStd = nullptr, *edSumFehlStdU = nullptr, *edFehlstundenGrenzwert = nullptr;
     QLabel *lblAbschnitt = nullptr, *lblUeberFehlStundenGrenze = nullptr, *lblNoteneingabeGesperrt = nullptr;

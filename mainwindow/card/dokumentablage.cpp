@@ -17,6 +17,7 @@
 #include "core/db/connection.h"
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
+#include "mainwindow/aktionstabelle.h"
 #include "mainwindow/dokumentenordner.h"
 #include "mainwindow/schuelerkartei.h"
 #include "ui/msgdialog.h"
@@ -265,8 +266,11 @@ void TDokumentenSeite::Act_DokVerwAktualisierenExecute()
 {
     if (!m_kartei || !DM1 || !DM1->qrySchueler->isActive() || DM1->qrySchueler->isEmpty())
         return;
-    if (!m_kartei->Eingabe().darf(11))
+    if (!m_kartei->Eingabe().darf(11)) {
+        // the folder is the student's record: without the right the user learns why nothing moved
+        ui::MessageDialog(KeineBerechtigung(), ui::mtError, ui::mbOK);
         return;
+    }
     db::Query *q = DM1->qrySchueler;
     auto text = [q](const char *n) {
         const db::Field *f = q->findField(QString::fromLatin1(n));

@@ -57,7 +57,9 @@ void PruefungsZellStil(const DataGrid *grid, int row, int column, QStyleOptionVi
         const QString wert = m->index(row, column).data(Qt::EditRole).toString().trimmed();
         if (wert == QLatin1String("5") || wert == QLatin1String("6"))
             o.palette.setColor(QPalette::Text, QColor(Qt::red));
-    } else if (name.compare(QLatin1String("FachKrz"), Qt::CaseInsensitive) == 0) {
+    } else if (name.compare(QLatin1String("FachKrz"), Qt::CaseInsensitive) == 0 ||
+               name.compare(QLatin1String("Fach_ID"), Qt::CaseInsensitive) == 0) {
+        // the ZP10 rows carry no abbreviation: their subject column is the ID shown as one
         const int spalte = m->columnForField(QStringLiteral("FaecherFarbe"));
         const qint64 farbe = spalte >= 0 ? m->index(row, spalte).data(Qt::EditRole).toLongLong() : 0;
         if (farbe > 0)

@@ -91,7 +91,12 @@ TSchulbesuchSeite::TSchulbesuchSeite(QWidget *parent) : TKarteiSeitenInhalt(pare
     wechselLay->addWidget(btnZSEigene);
     wechselLay->addStretch(1);
     // beside the list, since right 22 alone files a resubmission but does not see the list
+    // shown by the layout rules; it has no effect
+    btnZuruecksTellungGS = new QPushButton(QStringLiteral("Zurückstsellung durchführen"), this);
+    btnZuruecksTellungGS->setObjectName(QStringLiteral("btnZuruecksTellungGS"));
+    btnZuruecksTellungGS->hide();
     auto *unten = new QHBoxLayout;
+    unten->addWidget(btnZuruecksTellungGS);
     unten->addWidget(gbWechselIntern, 1);
     unten->addWidget(btnInWiedervorlage);
     lay->addLayout(unten);
@@ -292,6 +297,9 @@ TBWDatenSeite::TBWDatenSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
     btnWiedervorlageBW->setObjectName(QStringLiteral("btnWiedervorlageBW"));
     btnWiedervorlageBW->setToolTip(QStringLiteral("Eintrag in Wiedervorlage hinzufügen"));
     lay->addWidget(btnWiedervorlageBW);
+    btnBerufsQualiSuchen = new QPushButton(QStringLiteral("Suchen"), this);
+    btnBerufsQualiSuchen->setObjectName(QStringLiteral("btnBerufsQualiSuchen"));
+    lay->addWidget(btnBerufsQualiSuchen);
     lay->addStretch(1);
     connect(btnWiedervorlageBW, &QPushButton::clicked, this, [this] { InWiedervorlage(); });
 }

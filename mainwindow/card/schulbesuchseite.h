@@ -53,7 +53,8 @@ public:
     TKarteiNavigator *navAlleSchulen = nullptr;
     DataGrid *grdABGaenge = nullptr;
     QPushButton *btnLSInAbgangsliste = nullptr, *btnInAbgangsliste = nullptr, *btnZSEigene = nullptr,
-                *btnAbschlussLoeschen = nullptr, *btnAbschlussDetails = nullptr, *btnInWiedervorlage = nullptr;
+                *btnAbschlussLoeschen = nullptr, *btnAbschlussDetails = nullptr, *btnInWiedervorlage = nullptr,
+                *btnZuruecksTellungGS = nullptr;
     QMenu *pumAbschluesse = nullptr;
     QAction *pmnuAbschlWeg = nullptr, *pmnuAbschlDetails = nullptr;
 
@@ -73,6 +74,7 @@ public:
     bool InWiedervorlage();
 
     QPushButton *btnWiedervorlageBW = nullptr;
+    QPushButton *btnBerufsQualiSuchen = nullptr; // no effect
 
 private:
     QPointer<TSchuelerKartei> m_kartei;

@@ -737,10 +737,16 @@ TEST_P(AktAbschnittFormen, ThePageShowsWhatTheSchoolFormGrants)
 
     // the next class of a primary term is chosen in its own box
     if (f.primar) {
-        EXPECT_FALSE(sichtbar("btnZuruecksTellungGS"));
+        // the deferral button sits on "Schulbesuch", under the same rule
+        QWidget *schulbesuch =
+            anmeldung.fenster().Kartei()->Kartei->findChild<QWidget *>(QStringLiteral("tsSchulbesuch"));
+        ASSERT_TRUE(schulbesuch);
+        auto *zurueck = schulbesuch->findChild<QWidget *>(QStringLiteral("btnZuruecksTellungGS"));
+        ASSERT_TRUE(zurueck);
+        EXPECT_FALSE(zurueck->isVisibleTo(schulbesuch));
         TessilSettings->FZentralExtended = true;
         anmeldung.fenster().LayoutAnpassen();
-        EXPECT_TRUE(sichtbar("btnZuruecksTellungGS"));
+        EXPECT_TRUE(zurueck->isVisibleTo(schulbesuch));
         TessilSettings->FZentralExtended = false;
         anmeldung.fenster().LayoutAnpassen();
         felder->SchuelerAbschnittAnpassen();
