@@ -20,6 +20,7 @@
 #include "core/school/sjaverwalter.h"
 #include "core/util/integerlist.h"
 #include "exchange/fachpruefer.h"
+#include "mainwindow/backstagemenues.h"
 #include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/kategoriefilter.h"
@@ -252,6 +253,8 @@ bool Tfrm_Hauptformular::FensterEinrichten()
     KursReichweiteWeitergeben();
     // the backstage menus in the colours of the user's style, as the ribbon
     mainwindow::StilFarbenAnwenden(TessilSettings ? TessilSettings->FInterfaceSet : QString(), this);
+    if (mainwindow::TBackstageMenues *menues = BackstageMenues())
+        menues->SchriftAnpassen();
     m_eingerichtet = true;
     mainwindow::WiedervorlageBeiStartZeigen(TessilSettings &&
                                             TessilSettings->FWiedervorlageOptionen.BeiProgrammstart);
