@@ -242,8 +242,10 @@ bool Tfrm_Hauptformular::FensterEinrichten()
 
     DM1->qrySchueler->first();
     FensterZustandLaden();
-    m_kartei->IndividualdatenLayoutAnpassen(
-        Schulform(), TessilSettings && TessilSettings->FFotoOptionen.InHauptfensterZeigen);
+    const bool fotoZeigen = TessilSettings && TessilSettings->FFotoOptionen.InHauptfensterZeigen;
+    m_kartei->IndividualdatenLayoutAnpassen(Schulform(), fotoZeigen);
+    if (const QScreen *bildschirm = screen())
+        m_kartei->BreitenAnpassen(bildschirm->geometry().width(), fotoZeigen);
     LayoutAnpassen();
     // The current-term tab opens on the page it showed at the last close.
     if (auto *pgLD = findChild<QTabWidget *>(QStringLiteral("pgLD"));
