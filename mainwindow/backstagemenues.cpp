@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -113,14 +115,25 @@ TBackstageMenues::TBackstageMenues(QWidget *fenster, TBackstageMenu *hauptMenu, 
     }
     if (m_unter) {
         m_unter->setStyle(bsSubMenu);
-        m_unter->setItemHeight(40);
-        m_unter->setCaptionFontSize(20);
         m_unter->OnItemClick = [this](TBackStageMenuItem *item) { BackstageSubMenuItemClick(item); };
     }
     if (m_kataloge) {
         m_kataloge->setStyle(bsSubMenu);
-        m_kataloge->setItemHeight(30);
-        m_kataloge->setItemFontSize(10);
+    }
+    SchriftAnpassen();
+}
+
+void TBackstageMenues::SchriftAnpassen()
+{
+    const QScreen *bildschirm = m_fenster ? m_fenster->screen() : QGuiApplication::primaryScreen();
+    const int dpi = bildschirm ? int(std::lround(bildschirm->logicalDotsPerInch())) : 96;
+    const TBackstageSchrift s = BackstageSchriftAnpassen(dpi);
+    for (TBackstageMenu *m : {m_haupt, m_unter, m_kataloge}) {
+        if (!m)
+            continue;
+        m->setCaptionFontSize(s.TitelGroesse);
+        m->setItemFontSize(s.EintragGroesse);
+        m->setItemHeight(s.EintragHoehe);
     }
 }
 
@@ -165,9 +178,6 @@ void TBackstageMenues::HauptMenueFuellen()
     m_haupt->BeginUpdate();
     m_haupt->Clear();
     m_haupt->setCaption(QStringLiteral("Verwaltung"));
-    m_haupt->setItemHeight(40);
-    m_haupt->setItemFontSize(12);
-    m_haupt->setCaptionFontSize(20);
     for (const char *text : {"Schule", "Benutzer", "Import", "Export", "Datenbank", "Statistik für IT.Kelv",
                              "Einstellungen", "Werkzeuge", "Externe Module", "Programm beenden"}) {
         TBackStageMenuItem *item = m_haupt->Add(QString::fromUtf8(text));

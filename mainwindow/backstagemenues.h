@@ -60,7 +60,9 @@ public:
     TBackstageUmgebung &Umgebung() { return m_umgebung; }
     void setUmgebung(TBackstageUmgebung u) { m_umgebung = std::move(u); }
 
-    // Fills the main menu with its entries (item height 40, fonts 12 and 20).
+    // The three menus' fonts and item height after the pixels per inch of the window's screen.
+    void SchriftAnpassen();
+    // Fills the main menu with its entries.
     void HauptMenueFuellen();
     void BackstageMainMenuItemClick(TBackStageMenuItem *item);
     void BackstageSubMenuItemClick(TBackStageMenuItem *item);

@@ -1,10 +1,12 @@
 #include "mainwindow/bearbeitbarkeit.h"
 
+#include <QToolBar>
 #include <QWidget>
 #include <cmath>
 
 #include "mainwindow/layoutsitzung.h"
 #include "signin/backstagemenu.h"
+#include "ui/ribbon.h"
 
 namespace mainwindow {
 
@@ -308,6 +310,17 @@ void StilFarbenAnwenden(const QString &stilName, QWidget *fenster)
     };
     StilFarbenAnwenden(stilName, menu("BackstageMainMenu"), menu("BackstageSubMenu"), menu("bsmCatalogs"),
                        fenster->findChild<QWidget *>(QStringLiteral("layKataloge")));
+    const TRibbon *ribbon = fenster->findChild<TRibbon *>();
+    WerkzeugleistenStilSetzen(fenster, ribbon ? ribbon->themeStyle() : TRibbon::StyleForThemeName(stilName));
+}
+
+void WerkzeugleistenStilSetzen(QWidget *fenster, TRibbonStyle stil)
+{
+    if (!fenster)
+        return;
+    const QString blatt = TRibbon::ToolBarStyleSheet(stil);
+    for (QToolBar *leiste : fenster->findChildren<QToolBar *>())
+        leiste->setStyleSheet(blatt);
 }
 
 TBackstageSchrift BackstageSchriftAnpassen(int dpi)

@@ -14,6 +14,7 @@
 #include "core/util/schooltypes.h"
 #include "mainwindow/layoutregeln.h"
 #include "students/markierteschueler.h"
+#include "ui/iconhandler.h"
 
 class QWidget;
 class TBackstageMenu;
@@ -159,8 +160,10 @@ TStilFarben StilFarbenSetzen(const QString &stilName, const TStilFarben &bisher)
 // unknown style keeps the main menu's colours, which the catalogue menu and bar still take.
 void StilFarbenAnwenden(const QString &stilName, TBackstageMenu *haupt, TBackstageMenu *unter,
                         TBackstageMenu *kataloge, QWidget *katalogLeiste);
-// The same on the window's menus BackstageMainMenu, BackstageSubMenu, bsmCatalogs and its bar layKataloge.
+// The same on the window's menus BackstageMainMenu, BackstageSubMenu, bsmCatalogs and its bar
+// layKataloge; the window's tool bars take the style of its ribbon.
 void StilFarbenAnwenden(const QString &stilName, QWidget *fenster);
+void WerkzeugleistenStilSetzen(QWidget *fenster, TRibbonStyle stil);
 
 // Colour numbers stored as blue, green and red bytes from high to low.
 QColor FarbeAusBGR(quint32 bgr);

@@ -20,6 +20,7 @@
 #include "core/school/sjaverwalter.h"
 #include "core/util/integerlist.h"
 #include "exchange/fachpruefer.h"
+#include "mainwindow/backstagemenues.h"
 #include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/kategoriefilter.h"
@@ -241,8 +242,10 @@ bool Tfrm_Hauptformular::FensterEinrichten()
 
     DM1->qrySchueler->first();
     FensterZustandLaden();
-    m_kartei->IndividualdatenLayoutAnpassen(
-        Schulform(), TessilSettings && TessilSettings->FFotoOptionen.InHauptfensterZeigen);
+    const bool fotoZeigen = TessilSettings && TessilSettings->FFotoOptionen.InHauptfensterZeigen;
+    m_kartei->IndividualdatenLayoutAnpassen(Schulform(), fotoZeigen);
+    if (const QScreen *bildschirm = screen())
+        m_kartei->BreitenAnpassen(bildschirm->geometry().width(), fotoZeigen);
     LayoutAnpassen();
     // The current-term tab opens on the page it showed at the last close.
     if (auto *pgLD = findChild<QTabWidget *>(QStringLiteral("pgLD"));
@@ -252,6 +255,8 @@ bool Tfrm_Hauptformular::FensterEinrichten()
     KursReichweiteWeitergeben();
     // the backstage menus in the colours of the user's style, as the ribbon
     mainwindow::StilFarbenAnwenden(TessilSettings ? TessilSettings->FInterfaceSet : QString(), this);
+    if (mainwindow::TBackstageMenues *menues = BackstageMenues())
+        menues->SchriftAnpassen();
     m_eingerichtet = true;
     mainwindow::WiedervorlageBeiStartZeigen(TessilSettings &&
                                             TessilSettings->FWiedervorlageOptionen.BeiProgrammstart);

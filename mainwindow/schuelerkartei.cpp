@@ -28,6 +28,7 @@
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
+#include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/dokumentenordner.h"
 #include "mainwindow/karteiseiten.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
@@ -849,6 +850,26 @@ void TSchuelerKartei::IndividualdatenLayoutAnpassen(TSchulForm sf, bool fotoZeig
         s->verticalScrollBar()->setValue(0);
     }
     skAnwenden(this, IndividualdatenLayoutRegeln(sf, fotoZeigen));
+}
+
+void TSchuelerKartei::BreitenAnpassen(int bildschirmBreite, bool fotoZeigen)
+{
+    if (!BreitenAnpassenNoetig(bildschirmBreite))
+        return;
+    auto *raster = qobject_cast<QGridLayout *>(gbxIndivIWeitere->parentWidget()->layout());
+    if (raster) {
+        raster->removeWidget(gbxIndivIWeitere);
+        raster->addWidget(gbxIndivIWeitere, 3, 0, 1, fotoZeigen ? 1 : 2);
+    }
+    // the layouts keep the fields in their groups: a field that may grow fills the group
+    for (QWidget *gruppe : {pnlLaufbahn, static_cast<QWidget *>(gbxIndivIWeitere),
+                            findChild<QWidget *>(QStringLiteral("gbSondeRPaedagogik"))}) {
+        if (!gruppe)
+            continue;
+        for (QWidget *w : gruppe->findChildren<QWidget *>())
+            if (w->objectName().contains(QLatin1Char('_')))
+                w->setSizePolicy(QSizePolicy::Expanding, w->sizePolicy().verticalPolicy());
+    }
 }
 
 void TSchuelerKartei::FotoSetzen(const QImage &bild)

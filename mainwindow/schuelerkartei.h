@@ -99,6 +99,10 @@ public:
     void DokumentenVerwaltungZeigen(bool aktualisieren);
     void DokumentOeffnen();
     void IndividualdatenLayoutAnpassen(TSchulForm sf, bool fotoZeigen);
+    // On a screen 1400 pixels wide or wider the further data take the career panel's width (unless
+    // the photo stands beside them) and the fields of both, and of the special-needs group, fill
+    // their groups; a narrower screen keeps the layout.
+    void BreitenAnpassen(int bildschirmBreite, bool fotoZeigen);
 
     // The photo of the current student (a null picture clears it).
     void FotoSetzen(const QImage &bild);

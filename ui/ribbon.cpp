@@ -384,6 +384,20 @@ QString TRibbon::StyleSheet(TRibbonStyle style)
         .arg(bg, tab, text, line, hover, pressed, c.Text.lighter(140).name());
 }
 
+QString TRibbon::ToolBarStyleSheet(TRibbonStyle style)
+{
+    const TRibbonColours c = TIconHandler::RibbonColours(style);
+    const QString line = c.Background.darker(125).name();
+    return QStringLiteral("QToolBar { background: %1; border: 1px solid %4; spacing: 2px; }"
+                          "QToolBar QToolButton { color: %3; border: 1px solid transparent; border-radius: 2px; }"
+                          "QToolBar QToolButton:hover { background: %2; border-color: %4; }"
+                          "QToolBar QToolButton:pressed, QToolBar QToolButton:checked { background: %5;"
+                          " border-color: %4; }"
+                          "QToolBar QToolButton:disabled { color: #8a8a8a; }")
+        .arg(c.Background.name(), c.Background.lighter(108).name(), c.Text.name(), line,
+             c.Background.darker(112).name());
+}
+
 void TRibbon::ThemaFarbenSetzen(const QString &name)
 {
     m_style = StyleForThemeName(name);

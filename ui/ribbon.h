@@ -101,6 +101,8 @@ public:
     TRibbonStyle themeStyle() const { return m_style; }
     static TRibbonStyle StyleForThemeName(const QString &name);
     static QString StyleSheet(TRibbonStyle style);
+    // The same colours for a tool bar outside the ribbon, so that the window looks of one piece.
+    static QString ToolBarStyleSheet(TRibbonStyle style);
 
 signals:
     void applicationMenuClicked();

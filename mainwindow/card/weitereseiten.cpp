@@ -228,13 +228,25 @@ TLaufbahnSeite::TLaufbahnSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
     btnReferenzniveau->setObjectName(QStringLiteral("btnReferenzniveauBerechnen"));
     sl->addWidget(btnReferenzniveau, 0, Qt::AlignLeft);
     lay->addWidget(gruppe(QStringLiteral("Sprachenfolge"), sprachen, this, "gbSprachenfolge"), 2);
+    // each exam list with its own navigator above the grid
+    const auto mitNavigator = [this](const char *name, DataGrid *gitter, TKarteiNavigator *&nav) {
+        auto *inhalt = new QWidget(this);
+        auto *il = new QVBoxLayout(inhalt);
+        il->setContentsMargins(0, 0, 0, 0);
+        nav = new TKarteiNavigator(name, gitter, inhalt);
+        il->addWidget(nav);
+        il->addWidget(gitter, 1);
+        return inhalt;
+    };
     auto *pruefungen = new QHBoxLayout;
-    pruefungen->addWidget(
-        gruppe(QStringLiteral("Herkunftssprachlicher Unterricht"), grdSprachpruefungenHSU, this,
-               "gbSprachpruefungen_HSU"));
-    pruefungen->addWidget(
-        gruppe(QStringLiteral("Sprachfeststellungsprüfungen"), grdSprachpruefungenFSP, this,
-               "gbSprachpruefungen_FSP"));
+    pruefungen->addWidget(gruppe(QStringLiteral("Herkunftssprachlicher Unterricht"),
+                                 mitNavigator("navSprachpruefungen_HSU", grdSprachpruefungenHSU,
+                                              navSprachpruefungenHSU),
+                                 this, "gbSprachpruefungen_HSU"));
+    pruefungen->addWidget(gruppe(QStringLiteral("Sprachfeststellungsprüfungen"),
+                                 mitNavigator("navSprachpruefungen_FSP", grdSprachpruefungenFSP,
+                                              navSprachpruefungenFSP),
+                                 this, "gbSprachpruefungen_FSP"));
     lay->addLayout(pruefungen, 1);
     lay->addWidget(gruppe(QStringLiteral("Abschlüsse"), grdAbschluesse, this, "gbAbschluesse"), 1);
     connect(btnReferenzniveau, &QPushButton::clicked, this, &TLaufbahnSeite::ReferenzniveauBerechnen);
@@ -279,7 +291,8 @@ void TLaufbahnSeite::Einrichten(TSchuelerKartei &kartei)
                                     {QStringLiteral("Abschluss_B"), QStringLiteral("Berufsbezogen")},
                                     {QStringLiteral("PruefOrdnung"), QStringLiteral("Prüfungsordnung")}});
     FuelleCombos(grdSprachfolge);
-    navSprachenfolge->Binden(kartei);
+    for (TKarteiNavigator *nav : {navSprachenfolge, navSprachpruefungenHSU, navSprachpruefungenFSP})
+        nav->Binden(kartei);
 }
 
 void TLaufbahnSeite::Zeigen()

@@ -67,7 +67,8 @@ public:
     DataGrid *grdSprachfolge = nullptr, *grdSprachpruefungenHSU = nullptr, *grdSprachpruefungenFSP = nullptr,
              *grdAbschluesse = nullptr;
     QPushButton *btnReferenzniveau = nullptr;
-    TKarteiNavigator *navSprachenfolge = nullptr;
+    TKarteiNavigator *navSprachenfolge = nullptr, *navSprachpruefungenHSU = nullptr,
+                     *navSprachpruefungenFSP = nullptr;
 };
 
 class TWeitereAdressenSeite : public TKarteiSeitenInhalt

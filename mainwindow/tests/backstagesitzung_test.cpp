@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QToolBar>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -345,7 +348,7 @@ TEST(BackstageSitzung, DemoSchoolBackstageAfterSignIn)
 }
 
 // The user's style colours the backstage as it colours the ribbon: "Light" gives grey menus with
-// black text; the catalogue menu and its bar take the main menu's colours.
+// black text; the catalogue menu and its bar take the main menu's colours, the tool bars the ribbon's.
 TEST(BackstageSitzung, BackstageTakesTheColoursOfTheUsersStyle)
 {
     DemoSitzung demo;
@@ -384,6 +387,20 @@ TEST(BackstageSitzung, BackstageTakesTheColoursOfTheUsersStyle)
     auto *leiste = fenster.findChild<QWidget *>(QStringLiteral("layKataloge"));
     ASSERT_TRUE(leiste);
     EXPECT_EQ(leiste->palette().color(QPalette::Window), normal);
+    // the menus' fonts follow the screen's pixels per inch, not sizes of their own
+    const int dpi = int(std::lround(fenster.screen()->logicalDotsPerInch()));
+    for (TBackstageMenu *m : {haupt, unter, kataloge}) {
+        SCOPED_TRACE(m->objectName().toStdString());
+        EXPECT_EQ(m->CaptionFontSize(), 14);
+        EXPECT_EQ(m->ItemFontSize(), 10);
+        EXPECT_EQ(m->ItemHeight(), dpi == 96 ? 17 : int(std::lround(dpi * 14 / 96.0 * 1.2)));
+    }
+    // the tool bars of the list and the card look like the ribbon
+    const QList<QToolBar *> leisten = fenster.findChildren<QToolBar *>();
+    ASSERT_FALSE(leisten.isEmpty());
+    const QString ribbonBlatt = TRibbon::ToolBarStyleSheet(TRibbonStyle::Windows10);
+    for (QToolBar *b : leisten)
+        EXPECT_EQ(b->styleSheet(), ribbonBlatt) << b->objectName().toStdString();
     if (!uitest::screenshotDir().isEmpty()) {
         fenster.findChild<QAction *>(QStringLiteral("actEinstellungen"))->trigger();
         QApplication::processEvents();

@@ -2,6 +2,8 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,6 +18,7 @@
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/modeswitcher.h"
+#include "mainwindow/schuelerkartei.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "ui/ribbon.h"
 #include "ui/tests/screenshottesting.h"
@@ -305,6 +308,51 @@ TEST(FensterGroesse, WindowStateSurvivesARestart)
                   gewuenscht);
         EXPECT_TRUE(fenster.close());
     }
+}
+
+// A wide screen gives the further data the career panel's width unless the photo stands beside
+// them; a screen narrower than 1400 pixels keeps the layout.
+TEST(FensterGroesse, WideScreenWidensTheFurtherDataOfTheCard)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 10;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    DemoAnmeldung anmeldung(demo, QSize(1366, 768));
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    mainwindow::TSchuelerKartei *kartei = fenster.Kartei();
+    ASSERT_TRUE(kartei);
+    auto *weitere = fenster.findChild<QGroupBox *>(QStringLiteral("gbxIndivIWeitere"));
+    auto *laufbahn = fenster.findChild<QWidget *>(QStringLiteral("pnlLaufbahn"));
+    ASSERT_TRUE(weitere && laufbahn);
+    auto *raster = qobject_cast<QGridLayout *>(weitere->parentWidget()->layout());
+    ASSERT_TRUE(raster);
+    const auto spalten = [&] {
+        int zeile = 0, spalte = 0, zeilen = 0, breite = 0;
+        raster->getItemPosition(raster->indexOf(weitere), &zeile, &spalte, &zeilen, &breite);
+        return breite;
+    };
+    const struct
+    {
+        int bildschirm;
+        bool foto;
+        int spalten;
+    } faelle[] = {{1366, false, 1}, {1399, false, 1}, {1400, false, 2}, {1920, true, 1}, {1600, false, 2}};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.bildschirm << (f.foto ? " mit Foto" : ""));
+        kartei->BreitenAnpassen(f.bildschirm, f.foto);
+        EXPECT_EQ(spalten(), f.spalten);
+    }
+    raster->activate();
+    EXPECT_EQ(weitere->geometry().left(), laufbahn->geometry().left());
+    EXPECT_EQ(weitere->geometry().right(), laufbahn->geometry().right());
 }
 
 } // namespace

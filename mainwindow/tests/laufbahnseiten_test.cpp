@@ -672,4 +672,44 @@ TEST(SchulbesuchMitSchulen, TheListsPopUpDeletesAnEntryAfterItsQuestion)
     EXPECT_EQ(zeilen(), 0);
 }
 
+// The two language-exam lists have navigators of their own: a row typed in and saved reaches the
+// table with its exam kind; "−" asks and deletes it again.
+TEST(KartenNavigatoren, LanguageExamsAreAddedAndDeletedThroughTheirNavigators)
+{
+    Laufbahn l;
+    LAUFBAHN_STARTEN(l, ovrak::demo::SchoolForm::GY, "Sekretariat");
+    const struct
+    {
+        const char *navigator, *gitter, *art;
+    } faelle[] = {{"navSprachpruefungen_HSU", "grdSprachpruefungenHSU", "IstHSUPruefung"},
+                  {"navSprachpruefungen_FSP", "grdSprachpruefungenFSP", "IstFeststellungspruefung"}};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.navigator);
+        const auto zeilen = [&] {
+            return l.c
+                .scalar(QStringLiteral("select count(*) from SchuelerSprachpruefungen where Schueler_ID=? and "
+                                       "Sprache='T' and %1=1")
+                            .arg(QString::fromLatin1(f.art)),
+                        {l.id})
+                .toInt();
+        };
+        ASSERT_TRUE(l.c.execute(QStringLiteral("delete from SchuelerSprachpruefungen where Schueler_ID=?"), {l.id}));
+        l.oeffne("tsLaufbahnInfo");
+        auto *nav = l.w<mainwindow::TKarteiNavigator>(f.navigator);
+        auto *grid = l.w<DataGrid>(f.gitter);
+        ASSERT_TRUE(nav && grid && grid->dataset());
+        EXPECT_TRUE(nav->isVisible());
+        ASSERT_TRUE(nav->Einfuegen());
+        ASSERT_EQ(grid->dataset()->state(), db::DatasetState::Insert);
+        grid->dataset()->fieldByName(QStringLiteral("Sprache"))->setValue(QStringLiteral("T"));
+        nav->actSpeichern->trigger();
+        EXPECT_EQ(zeilen(), 1);
+        ASSERT_EQ(grid->dataset()->recordCount(), 1);
+        l.sitzung->meldungen.clear();
+        nav->actLoeschen->trigger();
+        EXPECT_EQ(l.sitzung->meldungen, QStringList{QStringLiteral("Datensatz löschen?")});
+        EXPECT_EQ(zeilen(), 0);
+    }
+}
+
 } // namespace
