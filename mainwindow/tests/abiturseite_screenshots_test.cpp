@@ -25,14 +25,9 @@ TEST(Screenshots, AbiturPageOfAdmittedAndNotAdmittedStudents)
         GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS names no output folder";
     DemoSitzung demo;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 400;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     qint64 zugelassen = 0, nicht = 0;
     {
         db::Connection c;

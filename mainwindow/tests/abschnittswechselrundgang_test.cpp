@@ -23,16 +23,11 @@ TEST(AbschnittswechselRundgang, SchuljahreswechselAusDemMenue)
 {
     DemoSitzung demo;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 40;
     options.schoolYear = 2025;
     options.section = 2;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     DemoAnmeldung programm(demo);
     int zeilen = -1;
     QString titel;
@@ -81,16 +76,11 @@ TEST(AbschnittswechselRundgang, OhneRechtKeinAssistent)
     demo.login = QStringLiteral("Fachlehrer");
     demo.istAdmin = false;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 20;
     options.schoolYear = 2025;
     options.section = 2;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     DemoAnmeldung programm(demo);
     bool assistent = false;
     programm.weitere = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {

@@ -64,15 +64,9 @@ void unsichtbareNichtImMenue(TBackstageMenu *menu, const char *wo)
 TEST(AktionsRundgang, JedeSichtbareAktionImLaufendenProgramm)
 {
     DemoSitzung demo;
-    QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 20;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     QStringList gefragt;
     ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
         if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {

@@ -46,14 +46,9 @@ TEST_P(AnmeldungsRechte, NoPageBeforeSignInThenWhatTheRightsLeave)
     demo.login = QString::fromLatin1(b.login);
     demo.istAdmin = false;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 20;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
 

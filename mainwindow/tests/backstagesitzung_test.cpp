@@ -47,14 +47,9 @@ TEST(BackstageSitzung, DemoSchoolBackstageAfterSignIn)
 {
     DemoSitzung demo;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 30;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     QStringList messages, dialoge;
     bool vorher = false; // the option before the change
     ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
@@ -352,15 +347,9 @@ TEST(BackstageSitzung, DemoSchoolBackstageAfterSignIn)
 TEST(BackstageSitzung, BackstageTakesTheColoursOfTheUsersStyle)
 {
     DemoSitzung demo;
-    QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 20;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     // the style is kept under the program's own key
     util::RegWriteString(util::RegRoot::CurrentUser, QStringLiteral("SOFTWARE\\Tessil3000"),
                          QStringLiteral("InterfaceSet"), QStringLiteral("Light"));

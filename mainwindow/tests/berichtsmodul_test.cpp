@@ -62,14 +62,9 @@ TEST(Berichtsmodul, ReportMenuAndQuickAccessPrintAfterTheDemoSignIn)
 {
     DemoSitzung demo;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 40;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     bool kopiert = false;
     // each shipped template into the standard folder and its quick access
     const QString vorlagen = QStringLiteral(TESSIL_SOURCE_DIR "/reports/templates");

@@ -50,14 +50,9 @@ TEST(DatensatzDialoge, ChoosersAnswerTheirCallersOnTheDemoSchool)
 {
     DemoSitzung demo;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 40;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     DemoAnmeldung anmeldung(demo, QSize(1280, 860));
     ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
 
@@ -131,15 +126,9 @@ TEST(DatensatzDialoge, ChoosersAnswerTheirCallersOnTheDemoSchool)
 TEST(DatensatzDialoge, ResubmissionListKeepsItsWidthsInTheMainWindowsKeeper)
 {
     DemoSitzung demo;
-    QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 20;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     DemoAnmeldung anmeldung(demo, QSize(1280, 860));
     ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
     ASSERT_NE(anmeldung.fenster().Breitenhalter(), nullptr);
@@ -175,14 +164,9 @@ TEST(DatensatzDialoge, EachDialogOpensFromItsCommandWithTheDemoRows)
 {
     DemoSitzung demo;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 60;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
     DemoAnmeldung anmeldung(demo, QSize(1280, 860));

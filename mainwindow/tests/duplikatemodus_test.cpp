@@ -24,13 +24,7 @@ TEST(DuplikateModus, BerufskollegZeigtDieDuplikate)
     ovrak::DemoOptions o;
     o.students = 60;
     o.schoolForm = ovrak::demo::SchoolForm::BK;
-    QString error;
-    bool skipped = false;
-    if (!demo.aufbauen(o, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, o);
     DemoAnmeldung anmeldung(demo, QSize(1280, 860));
     ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
     auto *aktion = anmeldung.fenster().findChild<QAction *>(QStringLiteral("Act_Extras_Duplicates_Compare"));

@@ -104,15 +104,9 @@ QStringList objektnamenAlsBeschriftung(QWidget &fenster)
 TEST(FensterGroesse, SignedInWindowFitsTheSmallestOfficeScreen)
 {
     DemoSitzung demo;
-    QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 20;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     DemoAnmeldung anmeldung(demo, kBildschirm);
     ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
     Tfrm_Hauptformular &fenster = anmeldung.fenster();
@@ -245,15 +239,9 @@ TEST(FensterGroesse, SignedInWindowFitsTheSmallestOfficeScreen)
 TEST(FensterGroesse, WindowStateSurvivesARestart)
 {
     DemoSitzung demo;
-    QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 10;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     const QRect monitor = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect gewuenscht(monitor.topLeft() + QPoint(30, 40), monitor.size() * 0.8);
     int linkeBreite = 0;
@@ -315,15 +303,9 @@ TEST(FensterGroesse, WindowStateSurvivesARestart)
 TEST(FensterGroesse, WideScreenWidensTheFurtherDataOfTheCard)
 {
     DemoSitzung demo;
-    QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 10;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     DemoAnmeldung anmeldung(demo, QSize(1366, 768));
     ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
     Tfrm_Hauptformular &fenster = anmeldung.fenster();

@@ -28,15 +28,9 @@ TEST(Screenshots, GroupDialogsSectionsAndBulkChange)
     if (uitest::screenshotDir().isEmpty())
         GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS names no output folder";
     DemoSitzung demo;
-    QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 200;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     DemoAnmeldung anmeldung(demo);
     ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
     Tfrm_Hauptformular &fenster = anmeldung.fenster();

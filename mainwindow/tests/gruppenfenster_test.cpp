@@ -50,15 +50,10 @@ TEST(Screenshots, GroupWindowEveryTabAtThreeSchoolForms)
         const QString kuerzel = ovrak::demo::schoolFormName(sf);
         DemoSitzung demo;
         QString error;
-        bool skipped = false;
         ovrak::DemoOptions options;
         options.students = 200;
         options.schoolForm = sf;
-        if (!demo.aufbauen(options, &error, &skipped)) {
-            if (skipped)
-                GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-            FAIL() << error.toStdString();
-        }
+        DEMO_AUFBAUEN(demo, options);
         // one class of the final year (Gymnasium: Q2), where the tabs "Abitur" and "BK-Abschluss"
         // appear; none at the Grundschule
         QString abschlussKlasse;
@@ -215,14 +210,9 @@ TEST_P(GruppenRundgang, FourButtonsChangeTheMarkedStudentsTheUserMayChange)
         demo.istAdmin = false;
     }
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 200;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
     // the class the class-teacher account leads in the current term; for the administrator the

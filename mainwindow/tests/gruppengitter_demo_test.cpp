@@ -48,15 +48,10 @@ TEST(Screenshots, GroupGridsOnTheDemoSchool)
         const QString kuerzel = ovrak::demo::schoolFormName(sf);
         DemoSitzung demo;
         QString error;
-        bool skipped = false;
         ovrak::DemoOptions options;
         options.students = 300;
         options.schoolForm = sf;
-        if (!demo.aufbauen(options, &error, &skipped)) {
-            if (skipped)
-                GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-            FAIL() << error.toStdString();
-        }
+        DEMO_AUFBAUEN(demo, options);
         db::Connection c;
         ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
         if (sf == SchoolForm::GY) {

@@ -52,14 +52,9 @@ TEST(GruppenStammdaten, IdCardNumbersAndAStatusChangeShowInTheStudentListAtOnce)
 {
     DemoSitzung demo;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 200;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
     ASSERT_TRUE(c.execute(QStringLiteral("UPDATE Schueler SET Ausweisnummer=NULL")));
@@ -136,15 +131,10 @@ TEST(GruppenStammdaten, TimetableChooserNamesTheVocationalClassOfTheList)
 {
     DemoSitzung demo;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 200;
     options.schoolForm = ovrak::demo::SchoolForm::BK;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
     db::ResultSet rs;

@@ -121,14 +121,9 @@ TEST(HauptformularKatalog, NavigatorSortierungSchnellzugriffScreenshot)
 {
     DemoSitzung demo;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 20;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     // The user order of the places runs against their names.
     {
         db::Connection c;

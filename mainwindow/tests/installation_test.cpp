@@ -39,15 +39,9 @@ bool installieren(const QString &prefix, QString *ausgabe)
 TEST(Installation, EmptyPrefixGetsTheProgramFolderAndTheFirstStartLaysTheTemplates)
 {
     DemoSitzung demo;
-    QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 40;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     const QString prefix = demo.root.filePath(QStringLiteral("prefix"));
     QString ausgabe;
     ASSERT_TRUE(installieren(prefix, &ausgabe)) << ausgabe.toStdString();

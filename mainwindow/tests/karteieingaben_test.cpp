@@ -23,14 +23,9 @@ protected:
     void SetUp() override
     {
         QString error;
-        bool skipped = false;
         ovrak::DemoOptions options;
         options.students = 20;
-        if (!demo.aufbauen(options, &error, &skipped)) {
-            if (skipped)
-                GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-            FAIL() << error.toStdString();
-        }
+        DEMO_AUFBAUEN(demo, options);
         ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
         // a remark of a kind of the demo for every student, for the remarks grid
         const QVariant art = c.scalar(QStringLiteral("select min(VermerkArt_ID) from SchuelerVermerke"));

@@ -65,14 +65,9 @@ TEST(KartenDialogBefehle, HiddenUntilTheirDialogRegistersThenRunIt)
 {
     DemoSitzung demo;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 40;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
 
@@ -301,15 +296,9 @@ namespace {
 TEST(KartenDialogBefehle, QuickAddOpensTheCatalogueEditor)
 {
     DemoSitzung demo;
-    QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 10;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     DemoAnmeldung anmeldung(demo);
     int editoren = 0;
     anmeldung.weitere = [&editoren](const ui::ModalRequest &r) -> std::optional<QVariant> {

@@ -476,16 +476,11 @@ TEST(KartenFeldBefehle, ZP10GitterFarbenUndEnter)
 {
     DemoSitzung demo;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 150;
     options.schoolForm = SchoolForm::GE;
     options.section = 2; // the ZP10 page shows in the last section of grade 10
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
     db::ResultSet rs;

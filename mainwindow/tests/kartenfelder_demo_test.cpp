@@ -60,14 +60,9 @@ protected:
         editorVorher = KatalogHooks().allgAdressenBearbeiten;
         KatalogHooks().allgAdressenBearbeiten = nullptr;
         QString error;
-        bool skipped = false;
         ovrak::DemoOptions options;
         options.students = 200;
-        if (!demo.aufbauen(options, &error, &skipped)) {
-            if (skipped)
-                GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-            FAIL() << error.toStdString();
-        }
+        DEMO_AUFBAUEN(demo, options);
         ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
         // the level texts of the tick-box competences (the test's own, over the demo's)
         ASSERT_TRUE(c.execute(QStringLiteral("delete from K_Ankreuzdaten")));

@@ -33,14 +33,9 @@ TEST(Screenshots, PersonalDataAndTermPagesWithTheirCommands)
         GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS names no output folder";
     DemoSitzung demo;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 300;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     qint64 unten = 0, oben = 0;
     {
         db::Connection c;

@@ -42,14 +42,9 @@ protected:
     void SetUp() override
     {
         QString error;
-        bool skipped = false;
         ovrak::DemoOptions options;
         options.students = 60;
-        if (!demo.aufbauen(options, &error, &skipped)) {
-            if (skipped)
-                GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-            FAIL() << error.toStdString();
-        }
+        DEMO_AUFBAUEN(demo, options);
         ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
         anmeldung = std::make_unique<DemoAnmeldung>(demo, QSize(1366, 768));
         ASSERT_TRUE(anmeldung->starten()) << anmeldung->meldungen.join(u'|').toStdString();

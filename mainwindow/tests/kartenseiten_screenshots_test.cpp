@@ -29,14 +29,9 @@ TEST(Screenshots, EveryCardPageOfLowerAndUpperSchoolStudents)
         GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS names no output folder";
     DemoSitzung demo;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 400;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     // a student of grade level 08 to 10 with support measures, and one of the upper school
     qint64 unten = 0, oben = 0;
     {

@@ -66,14 +66,9 @@ TEST(KategorieFilter, CheckingAClassNarrowsTheListOnTheDemoSchool)
 {
     DemoSitzung demo;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 60;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
 
@@ -224,14 +219,9 @@ TEST(KategorieFilter, TermChangeRebuildsTheClassList)
 {
     DemoSitzung demo;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 40;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
     ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
@@ -300,15 +290,9 @@ TEST(KategorieFilter, TermChangeRebuildsTheClassList)
 TEST(KategorieFilter, AStatusChosenOnTheCardMustBeSelectedInTheTree)
 {
     DemoSitzung demo;
-    QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 40;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     QStringList meldungen;
     ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
         if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {

@@ -32,14 +32,9 @@ TEST(KlassenlehrerNoten, GradeGridOfTheOwnClassSaves)
     demo.login = QStringLiteral("Klassenlehrer");
     demo.istAdmin = false;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 200;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
     // the class the account leads in the current term

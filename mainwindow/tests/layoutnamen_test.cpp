@@ -156,15 +156,10 @@ TEST_P(LayoutNamen, EveryNameARuleAddressesIsCarriedByTheSignedInWindow)
     const Form &form = GetParam();
     DemoSitzung demo;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 40;
     options.schoolForm = form.demo;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     DemoAnmeldung anmeldung(demo);
     ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
     // The catalogue of kindergartens where the pre-school box shows; a primary school grades with
@@ -284,14 +279,9 @@ TEST_P(ErzieherNavigator, FollowsTheUsersRightsAndDeletesAGuardianRow)
     demo.login = QString::fromLatin1(fall.login);
     demo.istAdmin = false;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 40;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
     const qint64 schuelerID =

@@ -29,15 +29,9 @@ QStringList zeilen(QListWidget *l)
 TEST(Loeschfristen, NoticeAtSignInAndTheDialogListsTheDemoLeavers)
 {
     DemoSitzung demo;
-    QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 30;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     int hinweise = 0;
     bool abschaltbar = false;
     QStringList s1, s5, l5, s10, s20;

@@ -56,19 +56,13 @@ TEST(Screenshots, FHRAndZP10Pages)
     for (const auto form : {ovrak::demo::SchoolForm::GY, ovrak::demo::SchoolForm::GE}) {
         const bool gy = form == ovrak::demo::SchoolForm::GY;
         DemoSitzung demo;
-        QString error;
-        bool skipped = false;
         ovrak::DemoOptions options;
         options.students = 400;
         options.schoolForm = form;
         // the card shows the ZP 10 page in the last section of grade 10
         if (!gy)
             options.section = 2;
-        if (!demo.aufbauen(options, &error, &skipped)) {
-            if (skipped)
-                GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-            FAIL() << error.toStdString();
-        }
+        DEMO_AUFBAUEN(demo, options);
         const qint64 id =
             gy ? erster(demo, "J.ASDJahrgang='Q2'")
                : erster(demo, "J.ASDJahrgang='10' AND EXISTS (SELECT 1 FROM SchuelerZP10 Z WHERE "

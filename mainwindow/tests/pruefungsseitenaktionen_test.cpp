@@ -107,19 +107,13 @@ TEST(PruefungsseitenAktionen, ShowForTheDemoStudentAndOpenTheirRegisteredDialogs
 {
     for (const SchoolForm form : {SchoolForm::GY, SchoolForm::GE, SchoolForm::BK}) {
         DemoSitzung demo;
-        QString error;
-        bool skipped = false;
         ovrak::DemoOptions options;
         options.students = 150;
         options.schoolForm = form;
         // the card shows the ZP 10 page in the last section of grade 10
         if (form == SchoolForm::GE)
             options.section = 2;
-        if (!demo.aufbauen(options, &error, &skipped)) {
-            if (skipped)
-                GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-            FAIL() << error.toStdString();
-        }
+        DEMO_AUFBAUEN(demo, options);
         DemoAnmeldung anmeldung(demo);
         QStringList geoeffnet;
         anmeldung.weitere = [&geoeffnet](const ui::ModalRequest &r) -> std::optional<QVariant> {
@@ -223,15 +217,10 @@ TEST(PruefungsseitenAktionen, ThemaErmittelnTakesTheProjectCourseRemark)
 {
     DemoSitzung demo;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 150;
     options.schoolForm = SchoolForm::GY;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
     // a Q2 student with an Abitur row and a project-course grade row in his current term

@@ -35,12 +35,7 @@ TEST_P(EinrichtungNachAnmeldung, NachDerAnmeldungOhneSchule)
     ovrak::DemoOptions o;
     o.students = 20;
     QString error;
-    bool skipped = false;
-    if (!demo.aufbauen(o, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, o);
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
     for (const char *t : {"EigeneSchule", "Schuljahresabschnitte"})

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 
@@ -137,6 +138,19 @@ public:
     // one of them by setting login and password.
     QList<ovrak::DemoAccount> konten;
 };
+
+// Sets up the demo school of `demo` or ends the test: skipped without the MariaDB test server, failed
+// with the reason otherwise. A macro, because only the test body itself can skip or fail.
+#define DEMO_AUFBAUEN(demo, options)                                                                    \
+    do {                                                                                                \
+        QString demoFehler_;                                                                            \
+        bool ohneMariaDb_ = false;                                                                      \
+        if (!(demo).aufbauen((options), &demoFehler_, &ohneMariaDb_)) {                                 \
+            if (ohneMariaDb_)                                                                           \
+                GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";                    \
+            FAIL() << demoFehler_.toStdString();                                                        \
+        }                                                                                               \
+    } while (false)
 
 // The window size of the signed-in tests: TESSIL_SCREEN_SIZE ("1366x768") renders the screenshots
 // at a screen's size; 1280x800 otherwise.

@@ -34,15 +34,9 @@ TEST(StammdatenModiFaecher, SubjectModesAreRegistered)
 TEST(StammdatenModiFaecher, EditorsDockInTheSignedInProgram)
 {
     sessiontest::DemoSitzung demo;
-    QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 20;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     TKatalogEditorHost catalogHost;
     SetCatalogHost(&catalogHost);
     {

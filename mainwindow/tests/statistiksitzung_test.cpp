@@ -23,15 +23,9 @@ using namespace sessiontest;
 TEST(StatistikSitzung, GesamtpruefungSagtDassNichtsGeprueftWurde)
 {
     DemoSitzung demo;
-    QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 20;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     // The template beside the program, as the installation puts it.
     const QString vorlagen = util::GetExeDir() + QStringLiteral("Vorlagen");
     ASSERT_TRUE(QDir().mkpath(vorlagen));

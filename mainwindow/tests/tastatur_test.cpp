@@ -127,15 +127,9 @@ TEST(Tastatur, GridKeyDownTable)
 TEST(Tastatur, TheKeyHeldSetsTheReachOfTheGradeGridsCourseList)
 {
     sessiontest::DemoSitzung demo;
-    QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 10;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     sessiontest::DemoAnmeldung anmeldung(demo);
     ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
     Tfrm_Hauptformular &fenster = anmeldung.fenster();

@@ -62,13 +62,7 @@ TEST(TessilImportModus, SchoolChangeImportAndTheListAfterLeavingTheMode)
     ovrak::DemoOptions o;
     o.students = 30;
     o.schoolForm = ovrak::demo::SchoolForm::GY;
-    QString error;
-    bool skipped = false;
-    if (!demo.aufbauen(o, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, o);
     DemoAnmeldung anmeldung(demo, QSize(1280, 860));
     ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
     db::Connection *c = DM1->connection();

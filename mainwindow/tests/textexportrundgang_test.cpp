@@ -76,13 +76,7 @@ TEST(TextExportRundgang, DemoGymnasiumFelderZeugnisdatenUndVorlage)
     ovrak::DemoOptions o;
     o.students = 120;
     o.schoolForm = ovrak::demo::SchoolForm::GY;
-    QString error;
-    bool skipped = false;
-    if (!demo.aufbauen(o, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, o);
     DemoAnmeldung anmeldung(demo, QSize(1400, 900));
     QString vorlage = QString::fromUtf8("Adressliste Schüler");
     QStringList fenster;

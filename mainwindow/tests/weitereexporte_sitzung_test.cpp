@@ -31,12 +31,7 @@ TEST(WeitereExporteSitzung, DemoGymnasiumLmsUndSds)
     o.students = 120;
     o.schoolForm = ovrak::demo::SchoolForm::GY;
     QString error;
-    bool skipped = false;
-    if (!demo.aufbauen(o, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, o);
     DemoAnmeldung anmeldung(demo, QSize(1280, 860));
     anmeldung.weitere = [](const ui::ModalRequest &r) -> std::optional<QVariant> {
         if (auto *d = qobject_cast<TFrmArchivKennwort *>(r.dialog)) {

@@ -55,14 +55,9 @@ TEST(Zeugnisart, OldRowsAreMendedAtSignInAndTheCardStoresTheCode)
 {
     DemoSitzung demo;
     QString error;
-    bool skipped = false;
     ovrak::DemoOptions options;
     options.students = 40;
-    if (!demo.aufbauen(options, &error, &skipped)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, options);
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
     // Rows as the card wrote them before into the five characters of the column, and two it never
