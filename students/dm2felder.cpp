@@ -290,8 +290,9 @@ void TDM2::FachFarbeAnbinden()
     const bool offen = qryEigeneSchule_Faecher->isActive();
     if (offen)
         qryEigeneSchule_Faecher->close();
-    dm2Lookup(qryEigeneSchule_Faecher, "FachFarbe", "Zeugnisdatenquelle_ID", rest::DM_REST->mtblFachgruppen, "id",
-              "fg_farbe");
+    // a subject's certificate group is the group's key, as the group colours are stored by it
+    dm2Lookup(qryEigeneSchule_Faecher, "FachFarbe", "Zeugnisdatenquelle_ID", rest::DM_REST->mtblFachgruppen,
+              "schluessel", "fg_farbe");
     if (offen)
         qryEigeneSchule_Faecher->open();
 }

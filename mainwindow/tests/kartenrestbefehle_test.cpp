@@ -107,7 +107,7 @@ TEST(KartenRestbefehle, ZP10GridColoursTheSubject)
     ASSERT_TRUE(gruppen->post());
     ASSERT_TRUE(c.execute(QStringLiteral("UPDATE EigeneSchule_Faecher SET Zeugnisdatenquelle_ID=? WHERE "
                                          "Zeugnisdatenquelle_ID IS NOT NULL"),
-                          {gruppen->fieldByName(QStringLiteral("id"))->value()}));
+                          {gruppen->fieldByName(QStringLiteral("schluessel"))->value().toLongLong()}));
     // the subject catalogue takes them up when read again
     DM2->qryEigeneSchule_Faecher->close();
     ASSERT_TRUE(DM2->qryEigeneSchule_Faecher->open());
