@@ -43,6 +43,8 @@ struct TKarteiUmgebung
 {
     std::function<bool(int recht)> Darf;
     std::function<bool()> IsAdmin;
+    // The administrator may everything; anyone else needs the right.
+    bool Erlaubt(int recht) const { return (IsAdmin && IsAdmin()) || (Darf && Darf(recht)); }
     // The user is class teacher of the class.
     std::function<bool(qint64 klassenID)> IstKlassenlehrer;
     // The student list's controls are disabled (bulk work): the card does not follow.

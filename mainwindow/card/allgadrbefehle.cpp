@@ -70,7 +70,7 @@ bool TAllgAdrBefehle::darf(int recht) const
     if (!m_kartei)
         return false;
     const TKarteiUmgebung &u = m_kartei->Umgebung();
-    return (u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(recht));
+    return u.Erlaubt(recht);
 }
 
 void TAllgAdrBefehle::Einrichten(TSchuelerKartei &kartei)

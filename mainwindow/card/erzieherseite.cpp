@@ -253,7 +253,7 @@ bool TErzieherSeite::darf(int recht) const
     if (!m_kartei)
         return false;
     const TKarteiUmgebung &u = m_kartei->Umgebung();
-    return (u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(recht));
+    return u.Erlaubt(recht);
 }
 
 void TErzieherSeite::Einrichten(TSchuelerKartei &kartei)

@@ -50,7 +50,7 @@ bool rechtIn(const QPointer<TSchuelerKartei> &kartei, int recht)
     if (!kartei)
         return false;
     const TKarteiUmgebung &u = kartei->Umgebung();
-    return (u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(recht));
+    return u.Erlaubt(recht);
 }
 
 db::Query *zeile()

@@ -67,7 +67,7 @@ bool knDarf(const TSchuelerKartei *kartei, int recht)
     if (!kartei)
         return false;
     const TKarteiUmgebung &u = kartei->Umgebung();
-    return (u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(recht));
+    return u.Erlaubt(recht);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ bool TPersonaldatenZusatz::darf(int recht) const
     if (!m_kartei)
         return false;
     const TKarteiUmgebung &u = m_kartei->Umgebung();
-    return (u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(recht));
+    return u.Erlaubt(recht);
 }
 
 void TPersonaldatenZusatz::Einrichten(TSchuelerKartei &kartei)

@@ -121,7 +121,7 @@ bool TSchulbesuchSeite::darf(int recht) const
     if (!m_kartei)
         return false;
     const TKarteiUmgebung &u = m_kartei->Umgebung();
-    return (u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(recht));
+    return u.Erlaubt(recht);
 }
 
 void TSchulbesuchSeite::Einrichten(TSchuelerKartei &kartei)
@@ -218,7 +218,7 @@ bool TSchulbesuchSeite::EintragLoeschen()
 bool SchuelerInWiedervorlage(const TSchuelerKartei &kartei)
 {
     const TKarteiUmgebung &u = kartei.Umgebung();
-    const auto darf = [&u](int recht) { return (u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(recht)); };
+    const auto darf = [&u](int recht) { return u.Erlaubt(recht); };
     if (!schuelerDa() || !(darf(12) || darf(22)))
         return false;
     const auto wert = [](const char *feld) {

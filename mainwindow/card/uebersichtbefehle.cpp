@@ -289,7 +289,7 @@ bool TUebersichtBefehle::notenRecht() const
     if (!m_kartei)
         return false;
     const TKarteiUmgebung &u = m_kartei->Umgebung();
-    if ((u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(23)))
+    if (u.Erlaubt(23))
         return true;
     db::Query *s = AktSchueler ? AktSchueler->Datenquelle() : nullptr;
     db::Field *k = s && s->isActive() && !s->isEmpty() ? s->findField(QStringLiteral("Klassen_ID")) : nullptr;

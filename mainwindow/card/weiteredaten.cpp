@@ -74,7 +74,7 @@ bool wdSchreibbar(const QPointer<TSchuelerKartei> &kartei)
     if (!kartei)
         return false;
     const TKarteiUmgebung &u = kartei->Umgebung();
-    return (u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(12));
+    return u.Erlaubt(12);
 }
 
 } // namespace
@@ -434,7 +434,7 @@ bool TEntlassungInhalt::darf(int recht) const
     if (!m_kartei)
         return false;
     const TKarteiUmgebung &u = m_kartei->Umgebung();
-    return (u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(recht));
+    return u.Erlaubt(recht);
 }
 
 void TEntlassungInhalt::Einrichten(TSchuelerKartei &kartei)
