@@ -127,9 +127,14 @@ TEST(KartenRestbefehle, ZP10GridColoursTheSubject)
     const int fachSpalte = m->columnForField(QStringLiteral("Fach_ID"));
     ASSERT_GE(fachSpalte, 0);
     ASSERT_FALSE(grid->isColumnHidden(fachSpalte));
+    // the colour is looked up in the catalogue of visible subjects: a hidden subject stays plain
     int gefaerbt = 0;
     for (int r = 0; r < m->rowCount(); ++r) {
         const qint64 farbe = m->index(r, farbSpalte).data(Qt::EditRole).toLongLong();
+        const QVariant fach = m->index(r, fachSpalte).data(Qt::EditRole);
+        const bool sichtbar = c.scalar(QStringLiteral("SELECT Sichtbar FROM EigeneSchule_Faecher WHERE ID=?"), {fach})
+                                  .toString() == u'+';
+        EXPECT_EQ(farbe > 0, sichtbar) << "row " << r << ", subject " << fach.toLongLong();
         QStyleOptionViewItem o;
         grid->OnGetCellParams(r, fachSpalte, o);
         if (farbe > 0) {
