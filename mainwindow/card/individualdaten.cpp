@@ -53,16 +53,9 @@ bool rechtIn(const QPointer<TSchuelerKartei> &kartei, int recht)
     return u.Erlaubt(recht);
 }
 
-db::Query *zeile()
-{
-    if (!DM1 || !DM1->qrySchueler->isActive() || DM1->qrySchueler->isEmpty())
-        return nullptr;
-    return DM1->qrySchueler;
-}
-
 QVariant feldWert(const char *feld)
 {
-    db::Query *q = zeile();
+    db::Query *q = SchuelerZeile();
     const db::Field *f = q ? q->findField(QString::fromLatin1(feld)) : nullptr;
     return f ? f->value() : QVariant();
 }
@@ -303,7 +296,7 @@ void TAdressInhalt::anzeigen()
     comboAuf(lcbxOrtsteil, feldWert("Ortsteil_ID"));
     if (!cbxStatkueStrasse->lineEdit()->hasFocus())
         cbxStatkueStrasse->setEditText(feldWert("Strassenname").toString());
-    const bool schreibbar = zeile() && darf(12);
+    const bool schreibbar = SchuelerZeile() && darf(12);
     for (QWidget *w : {static_cast<QWidget *>(lcbxStatus), static_cast<QWidget *>(lcbxOrt),
                        static_cast<QWidget *>(lcbxPLZ), static_cast<QWidget *>(lcbxOrtsteil),
                        static_cast<QWidget *>(cbxStatkueStrasse), static_cast<QWidget *>(btnOrtHinzu),
@@ -324,7 +317,7 @@ void TAdressInhalt::Zeigen()
 
 bool TAdressInhalt::OrtWaehlen(const QVariant &ortID, bool fokus)
 {
-    if (!AktSchueler || !zeile() || !darf(12) || !AktSchueler->Aktivieren())
+    if (!AktSchueler || !SchuelerZeile() || !darf(12) || !AktSchueler->Aktivieren())
         return false;
     const QVariant id = ortID.toString().isEmpty() ? QVariant() : ortID;
     const bool ok = personaldaten::OrtGewaehlt(*DM1->qrySchueler, *DM1->qryOrt, id, fokus, true);
@@ -346,7 +339,7 @@ bool TAdressInhalt::PLZWaehlen(const QVariant &ortID, bool fokus)
 
 bool TAdressInhalt::StrasseSetzen(const QString &strasse)
 {
-    db::Query *q = zeile();
+    db::Query *q = SchuelerZeile();
     if (!q || m_lesend)
         return false;
     db::Field *f = q->fieldByName(QStringLiteral("Strassenname"));
@@ -362,7 +355,7 @@ bool TAdressInhalt::StrasseSetzen(const QString &strasse)
 
 bool TAdressInhalt::StatusWaehlen(const QVariant &status)
 {
-    db::Query *q = zeile();
+    db::Query *q = SchuelerZeile();
     if (!q || !darf(12) || !AktSchueler || status == feldWert("Status") || !AktSchueler->Aktivieren()) {
         anzeigen();
         return false;
@@ -388,7 +381,7 @@ bool TAdressInhalt::StatusWaehlen(const QVariant &status)
 
 bool TAdressInhalt::FotoLoeschen()
 {
-    if (!AktSchueler || !zeile() || !darf(12))
+    if (!AktSchueler || !SchuelerZeile() || !darf(12))
         return false;
     if (util::MessageDialog(QStringLiteral("Foto löschen?"), util::mtConfirmation, util::mbYesNo) !=
         util::mrYes)
@@ -403,29 +396,15 @@ bool TAdressInhalt::FotoLoeschen()
 
 // ---------------------------------------------------------------- Individualdaten II
 
-TIndividual2Inhalt::TIndividual2Inhalt(QWidget *parent) : TKarteiSeitenInhalt(parent)
+TIndividual2Inhalt::TIndividual2Inhalt(QWidget *parent)
+    : TSchuelerFormInhalt(parent, QStringLiteral("pnlBerufsqualifikation"))
 {
-    setObjectName(QStringLiteral("pnlBerufsqualifikation"));
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    m_form = new QWidget(this);
-    lay->addWidget(m_form);
-}
-
-bool TIndividual2Inhalt::darf(int recht) const
-{
-    return rechtIn(m_kartei, recht);
 }
 
 void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
 {
-    m_kartei = &kartei;
-    if (!DM1)
+    if (!FormNeuAufbauen(kartei))
         return;
-    delete m_felder;
-    qDeleteAll(m_form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
-    delete m_form->layout();
-    m_felder = new TFeldBinder(DM1->dataSource(QStringLiteral("dsSchueler")), this);
     auto *lay = new QVBoxLayout(m_form);
     lay->setContentsMargins(0, 0, 0, 0);
 
@@ -451,7 +430,7 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
 void TIndividual2Inhalt::anzeigen()
 {
     if (btnBerufsQuali)
-        btnBerufsQuali->setEnabled(zeile() && darf(12));
+        btnBerufsQuali->setEnabled(SchuelerZeile() && darf(12));
 }
 
 void TIndividual2Inhalt::Zeigen()
@@ -470,7 +449,7 @@ QString FachklSIMAusKennung(const QString &kennung)
 
 bool TIndividual2Inhalt::BerufsqualifikationSuchen()
 {
-    db::Query *q = zeile();
+    db::Query *q = SchuelerZeile();
     if (!q || !darf(12) || !AktSchueler)
         return false;
     // the catalogue's category of occupations
@@ -563,12 +542,12 @@ void TBerufsdatenInhalt::anzeigen()
         i = lcbxBeruf->count() - 1;
     }
     lcbxBeruf->setCurrentIndex(i);
-    lcbxBeruf->setEnabled(zeile() && darf(12));
+    lcbxBeruf->setEnabled(SchuelerZeile() && darf(12));
 }
 
 bool TBerufsdatenInhalt::BerufWaehlen(const QString &beruf)
 {
-    db::Query *q = zeile();
+    db::Query *q = SchuelerZeile();
     if (!q || !AktSchueler || beruf == feldWert("Beruf").toString()) {
         anzeigen();
         return false;

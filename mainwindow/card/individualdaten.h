@@ -6,7 +6,7 @@
 
 #include <QPointer>
 
-#include "mainwindow/karteiseiten.h"
+#include "mainwindow/card/schuelerforminhalt.h"
 
 class QComboBox;
 class QLabel;
@@ -58,7 +58,7 @@ private:
 
 // "Individualdaten II" beyond the origin data: the occupation qualification from the state's catalogue
 // of vocational classes.
-class TIndividual2Inhalt : public TKarteiSeitenInhalt
+class TIndividual2Inhalt : public TSchuelerFormInhalt
 {
     Q_OBJECT
 public:
@@ -74,11 +74,6 @@ public:
 
 private:
     void anzeigen();
-    bool darf(int recht) const;
-
-    QPointer<TSchuelerKartei> m_kartei;
-    TFeldBinder *m_felder = nullptr;
-    QWidget *m_form = nullptr;
 };
 
 // Right column of "Individualdaten I" below the address: the vocational data that the layout

@@ -38,24 +38,9 @@ namespace mainwindow {
 
 namespace {
 
-bool vsRecht(const QPointer<TSchuelerKartei> &kartei, int recht)
-{
-    if (!kartei)
-        return false;
-    const TKarteiUmgebung &u = kartei->Umgebung();
-    return u.Erlaubt(recht);
-}
-
-db::Query *vsZeile()
-{
-    if (!DM1 || !DM1->qrySchueler->isActive() || DM1->qrySchueler->isEmpty())
-        return nullptr;
-    return DM1->qrySchueler;
-}
-
 QVariant vsWert(const char *feld)
 {
-    db::Query *q = vsZeile();
+    db::Query *q = SchuelerZeile();
     const db::Field *f = q ? q->findField(QString::fromLatin1(feld)) : nullptr;
     return f ? f->value() : QVariant();
 }
@@ -85,7 +70,7 @@ QWidget *vsSchulZeile(QLineEdit *name, std::initializer_list<QWidget *> knoepfe,
 // The address window on the "LS..." or "ZS..." fields of the student row.
 bool vsSchulanschrift(const char *praefix)
 {
-    if (!vsZeile())
+    if (!SchuelerZeile())
         return false;
     const auto f = [praefix](const char *name) {
         return vsWert(QByteArray(praefix).append(name).constData()).toString();
@@ -181,29 +166,14 @@ bool FachklasseAusKatalogWaehlen(QWidget *parent, int bkIndex, int geschlecht, Q
 
 // ---------------------------------------------------------------- last school
 
-TLetzteSchuleInhalt::TLetzteSchuleInhalt(QWidget *parent) : TKarteiSeitenInhalt(parent)
+TLetzteSchuleInhalt::TLetzteSchuleInhalt(QWidget *parent) : TSchuelerFormInhalt(parent, QStringLiteral("pnlLetzteSchule"))
 {
-    setObjectName(QStringLiteral("pnlLetzteSchule"));
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    m_form = new QWidget(this);
-    lay->addWidget(m_form);
-}
-
-bool TLetzteSchuleInhalt::darf(int recht) const
-{
-    return vsRecht(m_kartei, recht);
 }
 
 void TLetzteSchuleInhalt::Einrichten(TSchuelerKartei &kartei)
 {
-    m_kartei = &kartei;
-    if (!DM1)
+    if (!FormNeuAufbauen(kartei))
         return;
-    delete m_felder;
-    qDeleteAll(m_form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
-    delete m_form->layout();
-    m_felder = new TFeldBinder(DM1->dataSource(QStringLiteral("dsSchueler")), this);
     auto *lay = new QVBoxLayout(m_form);
     lay->setContentsMargins(0, 0, 0, 0);
 
@@ -306,7 +276,7 @@ TOeffnerCombo *TLetzteSchuleInhalt::katalogCombo(const char *name, const QString
     c->setProperty("feld", feld);
     QPointer<db::Dataset> t = tabelle;
     c->vorOeffnen = [t, art, feld](TOeffnerCombo &combo) {
-        if (!t || !t->isActive() || !vsZeile())
+        if (!t || !t->isActive() || !SchuelerZeile())
             return false;
         const personaldaten::TKatalogFilter k =
             personaldaten::LSKatalogFilter(personaldaten::TLSKatalog(art), vsWert("LSSchulform").toString(),
@@ -345,7 +315,7 @@ TOeffnerCombo *TLetzteSchuleInhalt::katalogCombo(const char *name, const QString
         combo.setProperty("vorherFilter", QVariant());
     };
     connect(c, &QComboBox::activated, this, [this, c, feld](int i) {
-        if (!vsZeile() || !darf(12) || !AktSchueler || !AktSchueler->Aktivieren())
+        if (!SchuelerZeile() || !darf(12) || !AktSchueler || !AktSchueler->Aktivieren())
             return;
         const QString v = c->itemData(i).toString();
         DM1->qrySchueler->fieldByName(feld)->setValue(v.isEmpty() ? QVariant() : QVariant(v));
@@ -367,7 +337,7 @@ void TLetzteSchuleInhalt::anzeigen()
 {
     if (!lcbxLSSchulform)
         return;
-    const bool schreibbar = vsZeile() && darf(12);
+    const bool schreibbar = SchuelerZeile() && darf(12);
     for (TOeffnerCombo *c : {lcbxHerkunftsSF, lcbxLSJahrgang, lcbxLSVersetzung, lcbxLSAbschlussEh}) {
         const QString wert = vsWert(c->property("feld").toString().toLatin1().constData()).toString();
         c->clear();
@@ -391,7 +361,7 @@ void TLetzteSchuleInhalt::anzeigen()
         mniVersetzungZuruecksetzen->setEnabled(schreibbar);
     // only reading: no right needed, but a window to show it in
     btnLSAdresse->setVisible(vsAdressFenster());
-    btnLSAdresse->setEnabled(vsZeile() && !vsWert("LSSchulNr").toString().trimmed().isEmpty());
+    btnLSAdresse->setEnabled(SchuelerZeile() && !vsWert("LSSchulNr").toString().trimmed().isEmpty());
 }
 
 void TLetzteSchuleInhalt::Zeigen()
@@ -408,7 +378,7 @@ bool TLetzteSchuleInhalt::SchulanschriftZeigen()
 
 bool TLetzteSchuleInhalt::LSSchuleWaehlen()
 {
-    if (!vsZeile() || !darf(12) || !AktSchueler)
+    if (!SchuelerZeile() || !darf(12) || !AktSchueler)
         return false;
     QString nr, form;
     if (!SchuleAusKatalogWaehlen(this, personaldaten::SchulKatalogFilter(vsWert("LSSchulform").toString()), &nr,
@@ -423,7 +393,7 @@ bool TLetzteSchuleInhalt::LSSchuleWaehlen()
 
 bool TLetzteSchuleInhalt::SchuleHinzu()
 {
-    if (!vsZeile() || !darf(12) || !AktSchueler)
+    if (!SchuelerZeile() || !darf(12) || !AktSchueler)
         return false;
     const QString nr = vsNeueSchule();
     if (nr.isEmpty())
@@ -437,7 +407,7 @@ bool TLetzteSchuleInhalt::SchuleHinzu()
 
 bool TLetzteSchuleInhalt::LSFachklasseSuchen()
 {
-    db::Query *q = vsZeile();
+    db::Query *q = SchuelerZeile();
     if (!q || !darf(12) || !AktSchueler)
         return false;
     const QString sim = vsWert("LSSchulformSIM").toString().trimmed();
@@ -458,7 +428,7 @@ bool TLetzteSchuleInhalt::LSFachklasseSuchen()
 
 bool TLetzteSchuleInhalt::LSSchulformWaehlen(const QString &krz, bool fokus)
 {
-    db::Query *q = vsZeile();
+    db::Query *q = SchuelerZeile();
     if (!q || !AktSchueler)
         return false;
     const bool recht = darf(12);
@@ -474,35 +444,20 @@ bool TLetzteSchuleInhalt::LSSchulformWaehlen(const QString &krz, bool fokus)
 
 bool TLetzteSchuleInhalt::VersetzungZuruecksetzen()
 {
-    db::Query *q = AktSchueler ? vsZeile() : nullptr;
+    db::Query *q = AktSchueler ? SchuelerZeile() : nullptr;
     return q && personaldaten::FeldInBearbeitungSetzen(*q, QStringLiteral("LSVersetzung"), QString(), darf(12));
 }
 
 // ---------------------------------------------------------------- receiving school
 
-TAufnehmendeSchuleInhalt::TAufnehmendeSchuleInhalt(QWidget *parent) : TKarteiSeitenInhalt(parent)
+TAufnehmendeSchuleInhalt::TAufnehmendeSchuleInhalt(QWidget *parent) : TSchuelerFormInhalt(parent, QStringLiteral("pnlAufnehmendeSchule"))
 {
-    setObjectName(QStringLiteral("pnlAufnehmendeSchule"));
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    m_form = new QWidget(this);
-    lay->addWidget(m_form);
-}
-
-bool TAufnehmendeSchuleInhalt::darf(int recht) const
-{
-    return vsRecht(m_kartei, recht);
 }
 
 void TAufnehmendeSchuleInhalt::Einrichten(TSchuelerKartei &kartei)
 {
-    m_kartei = &kartei;
-    if (!DM1)
+    if (!FormNeuAufbauen(kartei))
         return;
-    delete m_felder;
-    qDeleteAll(m_form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
-    delete m_form->layout();
-    m_felder = new TFeldBinder(DM1->dataSource(QStringLiteral("dsSchueler")), this);
     auto *lay = new QVBoxLayout(m_form);
     lay->setContentsMargins(0, 0, 0, 0);
 
@@ -546,11 +501,11 @@ void TAufnehmendeSchuleInhalt::anzeigen()
 {
     if (!btnZukSchuleWaehlen)
         return;
-    const bool schreibbar = vsZeile() && darf(12);
+    const bool schreibbar = SchuelerZeile() && darf(12);
     btnZukSchuleWaehlen->setEnabled(schreibbar);
     btnSchuleNeuHinzu->setEnabled(schreibbar);
     btnAdresseZS->setVisible(vsAdressFenster());
-    btnAdresseZS->setEnabled(vsZeile() && !vsWert("SchulwechselNr").toString().trimmed().isEmpty());
+    btnAdresseZS->setEnabled(SchuelerZeile() && !vsWert("SchulwechselNr").toString().trimmed().isEmpty());
 }
 
 void TAufnehmendeSchuleInhalt::Zeigen()
@@ -567,7 +522,7 @@ bool TAufnehmendeSchuleInhalt::SchulanschriftZeigen()
 
 bool TAufnehmendeSchuleInhalt::ZukSchuleWaehlen()
 {
-    if (!vsZeile() || !darf(12) || !AktSchueler)
+    if (!SchuelerZeile() || !darf(12) || !AktSchueler)
         return false;
     QString nr, form;
     if (!SchuleAusKatalogWaehlen(this, QString(), &nr, &form) || !AktSchueler->Aktivieren())
@@ -578,7 +533,7 @@ bool TAufnehmendeSchuleInhalt::ZukSchuleWaehlen()
 
 bool TAufnehmendeSchuleInhalt::SchuleHinzu()
 {
-    if (!vsZeile() || !darf(12) || !AktSchueler)
+    if (!SchuelerZeile() || !darf(12) || !AktSchueler)
         return false;
     const QString nr = vsNeueSchule();
     // the receiving school never touches the previous one

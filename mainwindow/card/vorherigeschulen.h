@@ -6,7 +6,7 @@
 
 #include <QPointer>
 
-#include "mainwindow/karteiseiten.h"
+#include "mainwindow/card/schuelerforminhalt.h"
 
 class QAction;
 class QComboBox;
@@ -31,7 +31,7 @@ bool SchuleAusKatalogWaehlen(QWidget *parent, const QString &filter, QString *sc
 bool FachklasseAusKatalogWaehlen(QWidget *parent, int bkIndex, int geschlecht, QString *kennung, QString *text);
 
 // Box "Zuletzt besuchte Schule/Einrichtung".
-class TLetzteSchuleInhalt : public TKarteiSeitenInhalt
+class TLetzteSchuleInhalt : public TSchuelerFormInhalt
 {
     Q_OBJECT
 public:
@@ -68,16 +68,11 @@ public:
 
 private:
     void anzeigen();
-    bool darf(int recht) const;
     TOeffnerCombo *katalogCombo(const char *name, const QString &feld, db::Dataset *tabelle, int art);
-
-    QPointer<TSchuelerKartei> m_kartei;
-    TFeldBinder *m_felder = nullptr;
-    QWidget *m_form = nullptr;
 };
 
 // Box "Wechsel zu aufnehmender Schule".
-class TAufnehmendeSchuleInhalt : public TKarteiSeitenInhalt
+class TAufnehmendeSchuleInhalt : public TSchuelerFormInhalt
 {
     Q_OBJECT
 public:
@@ -96,11 +91,6 @@ public:
 
 private:
     void anzeigen();
-    bool darf(int recht) const;
-
-    QPointer<TSchuelerKartei> m_kartei;
-    TFeldBinder *m_felder = nullptr;
-    QWidget *m_form = nullptr;
 };
 
 } // namespace mainwindow

@@ -61,22 +61,6 @@ QGroupBox *wdBox(const char *name, const char *titel, QWidget *parent, QFormLayo
     return g;
 }
 
-// Rebuilds the controls of a content on the current central module.
-void wdLeeren(QWidget *form)
-{
-    qDeleteAll(form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
-    delete form->layout();
-}
-
-// Student data may be written: right 12 or an administrator.
-bool wdSchreibbar(const QPointer<TSchuelerKartei> &kartei)
-{
-    if (!kartei)
-        return false;
-    const TKarteiUmgebung &u = kartei->Umgebung();
-    return u.Erlaubt(12);
-}
-
 } // namespace
 
 QString StaatAnzeigeFeld(bool staatAdjektiv)
@@ -86,23 +70,14 @@ QString StaatAnzeigeFeld(bool staatAdjektiv)
 
 // ---------------------------------------------------------------- Weitere Daten
 
-TWeitereDatenInhalt::TWeitereDatenInhalt(QWidget *parent) : TKarteiSeitenInhalt(parent)
+TWeitereDatenInhalt::TWeitereDatenInhalt(QWidget *parent) : TSchuelerFormInhalt(parent, QStringLiteral("pnlWeitereDaten"))
 {
-    setObjectName(QStringLiteral("pnlWeitereDaten"));
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    m_form = new QWidget(this);
-    lay->addWidget(m_form);
 }
 
 void TWeitereDatenInhalt::Einrichten(TSchuelerKartei &kartei)
 {
-    m_kartei = &kartei;
-    if (!DM1)
+    if (!FormNeuAufbauen(kartei))
         return;
-    delete m_felder;
-    wdLeeren(m_form);
-    m_felder = new TFeldBinder(DM1->dataSource(QStringLiteral("dsSchueler")), this);
     TFeldBinder &f = *m_felder;
     // two columns: birth and origin on the left, school and catalogues on the right
     auto *raster = new QGridLayout(m_form);
@@ -212,14 +187,14 @@ void TWeitereDatenInhalt::Zeigen()
     if (m_felder)
         m_felder->anzeigen();
     if (btnHaltesTelleHinzu)
-        btnHaltesTelleHinzu->setEnabled(wdSchreibbar(m_kartei));
+        btnHaltesTelleHinzu->setEnabled(darf(12));
 }
 
 bool TWeitereDatenInhalt::HaltestelleHinzu()
 {
     TBasisObjekt *haltestellen = KatalogObjekt(QStringLiteral("HaltestelleObjekt"));
     db::Query *q = DM1 && DM1->qrySchueler->isActive() && !DM1->qrySchueler->isEmpty() ? DM1->qrySchueler : nullptr;
-    if (!haltestellen || !q || !AktSchueler || !wdSchreibbar(m_kartei))
+    if (!haltestellen || !q || !AktSchueler || !darf(12))
         return false;
     // the student goes into edit mode before the catalogue is asked
     if (!AktSchueler->Aktivieren())
@@ -248,22 +223,14 @@ bool TWeitereDatenInhalt::eventFilter(QObject *o, QEvent *e)
 
 // ---------------------------------------------------------------- Individualdaten II: origin
 
-THerkunftInhalt::THerkunftInhalt(QWidget *parent) : TKarteiSeitenInhalt(parent)
+THerkunftInhalt::THerkunftInhalt(QWidget *parent) : TSchuelerFormInhalt(parent, QStringLiteral("pnlHerkunft"))
 {
-    setObjectName(QStringLiteral("pnlHerkunft"));
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    m_form = new QWidget(this);
-    lay->addWidget(m_form);
 }
 
 void THerkunftInhalt::Einrichten(TSchuelerKartei &kartei)
 {
-    if (!DM1)
+    if (!FormNeuAufbauen(kartei))
         return;
-    delete m_felder;
-    wdLeeren(m_form);
-    m_felder = new TFeldBinder(DM1->dataSource(QStringLiteral("dsSchueler")), this);
     TFeldBinder &f = *m_felder;
     auto *lay = new QGridLayout(m_form);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -367,16 +334,9 @@ void THerkunftInhalt::Zeigen()
 
 namespace {
 
-db::Query *BenannteZeile()
-{
-    if (!DM1 || !DM1->qrySchueler->isActive() || DM1->qrySchueler->isEmpty())
-        return nullptr;
-    return DM1->qrySchueler;
-}
-
 QVariant wdWert(const char *feld)
 {
-    db::Query *q = BenannteZeile();
+    db::Query *q = SchuelerZeile();
     const db::Field *f = q ? q->findField(QString::fromLatin1(feld)) : nullptr;
     return f ? f->value() : QVariant();
 }
@@ -394,7 +354,7 @@ QComboBox *GrundAuswahl(const QString &feld, std::function<bool()> schreibbar, Q
         return true;
     };
     const auto setzen = [feld, schreibbar, c](const QString &text) {
-        db::Query *q = BenannteZeile();
+        db::Query *q = SchuelerZeile();
         if (!q || !AktSchueler || q->fieldByName(feld)->asString() == text.trimmed())
             return;
         if (!schreibbar() || !AktSchueler->Aktivieren()) {
@@ -418,33 +378,16 @@ QComboBox *GrundAuswahl(const QString &feld, std::function<bool()> schreibbar, Q
     return c;
 }
 
-TEntlassungInhalt::TEntlassungInhalt(QWidget *parent) : TKarteiSeitenInhalt(parent)
+TEntlassungInhalt::TEntlassungInhalt(QWidget *parent) : TSchuelerFormInhalt(parent, QStringLiteral("pnlEntlassung"))
 {
-    setObjectName(QStringLiteral("pnlEntlassung"));
     // the list of previous schools below takes the page's height
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    m_form = new QWidget(this);
-    lay->addWidget(m_form);
-}
-
-bool TEntlassungInhalt::darf(int recht) const
-{
-    if (!m_kartei)
-        return false;
-    const TKarteiUmgebung &u = m_kartei->Umgebung();
-    return u.Erlaubt(recht);
 }
 
 void TEntlassungInhalt::Einrichten(TSchuelerKartei &kartei)
 {
-    m_kartei = &kartei;
-    if (!DM1)
+    if (!FormNeuAufbauen(kartei))
         return;
-    delete m_felder;
-    wdLeeren(m_form);
-    m_felder = new TFeldBinder(DM1->dataSource(QStringLiteral("dsSchueler")), this);
     TFeldBinder &f = *m_felder;
     auto *lay = new QVBoxLayout(m_form);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -487,7 +430,7 @@ void TEntlassungInhalt::Einrichten(TSchuelerKartei &kartei)
 
     lcbxAbschluss->vorOeffnen = [this](TOeffnerCombo &) { return AbschlussListeFuellen(); };
     connect(lcbxAbschluss, &QComboBox::activated, this, [this](int i) {
-        db::Query *q = BenannteZeile();
+        db::Query *q = SchuelerZeile();
         if (!q || !darf(12) || !AktSchueler || !AktSchueler->Aktivieren())
             return;
         const QString v = lcbxAbschluss->itemData(i).toString();
@@ -521,13 +464,13 @@ void TEntlassungInhalt::anzeigen()
         text = art;
     lcbxAbschluss->clear();
     lcbxAbschluss->addItem(text, art);
-    const bool schreibbar = BenannteZeile() && darf(12);
+    const bool schreibbar = SchuelerZeile() && darf(12);
     lcbxAbschluss->setEnabled(schreibbar);
 }
 
 bool TEntlassungInhalt::AbschlussListeFuellen()
 {
-    db::Query *q = BenannteZeile();
+    db::Query *q = SchuelerZeile();
     db::Dataset *arten = rest::DM_REST ? rest::DM_REST->mtblASDAbgangsartenES : nullptr;
     if (!q || !arten || !arten->isActive())
         return false;
@@ -582,7 +525,7 @@ bool TEntlassungInhalt::eventFilter(QObject *o, QEvent *e)
     if (o == lcbxAbschluss && e->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent *>(e)->key();
         if (k == Qt::Key_Delete || k == Qt::Key_Backspace) {
-            db::Query *q = BenannteZeile();
+            db::Query *q = SchuelerZeile();
             if (q && darf(12) && AktSchueler && AktSchueler->Aktivieren())
                 q->fieldByName(QStringLiteral("Entlassart"))->setValue(QVariant());
             anzeigen();

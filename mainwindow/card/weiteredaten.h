@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "mainwindow/karteiseiten.h"
+#include "mainwindow/card/schuelerforminhalt.h"
 
 class QComboBox;
 class QLineEdit;
@@ -26,7 +26,7 @@ QString StaatAnzeigeFeld(bool staatAdjektiv);
 // `schreibbar` allows it.
 QComboBox *GrundAuswahl(const QString &feld, std::function<bool()> schreibbar, QWidget *parent);
 
-class TWeitereDatenInhalt : public TKarteiSeitenInhalt
+class TWeitereDatenInhalt : public TSchuelerFormInhalt
 {
     Q_OBJECT
 public:
@@ -41,31 +41,22 @@ public:
     QComboBox *lcbxGeschlecht = nullptr, *lcbxStaat = nullptr, *lcbxStaat2 = nullptr, *lcbxReligion = nullptr,
               *lcbxHaltestelle = nullptr;
     QPushButton *btnHaltesTelleHinzu = nullptr;
-
-private:
-    QPointer<TSchuelerKartei> m_kartei;
-    TFeldBinder *m_felder = nullptr;
-    QWidget *m_form = nullptr;
 };
 
-class THerkunftInhalt : public TKarteiSeitenInhalt
+class THerkunftInhalt : public TSchuelerFormInhalt
 {
     Q_OBJECT
 public:
     explicit THerkunftInhalt(QWidget *parent);
     void Einrichten(TSchuelerKartei &kartei) override;
     void Zeigen() override;
-
-private:
-    TFeldBinder *m_felder = nullptr;
-    QWidget *m_form = nullptr;
 };
 
 class TOeffnerCombo;
 
 // "Schulbesuch": the student's leaving of the own school (date, grade level, reason, qualification)
 // and the date of the change to the receiving school.
-class TEntlassungInhalt : public TKarteiSeitenInhalt
+class TEntlassungInhalt : public TSchuelerFormInhalt
 {
     Q_OBJECT
 public:
@@ -85,11 +76,6 @@ public:
 
 private:
     void anzeigen();
-    bool darf(int recht) const;
-
-    QPointer<TSchuelerKartei> m_kartei;
-    TFeldBinder *m_felder = nullptr;
-    QWidget *m_form = nullptr;
 };
 
 } // namespace mainwindow
