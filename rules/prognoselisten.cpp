@@ -1,29 +1,58 @@
 #include "rules/prognoselisten.h"
 
+#include <iterator>
+
 namespace rules::prognose {
+
+namespace {
+
+constexpr char16_t kKandidaten[] = {u';', u',', u'|', u'\t'};
+
+// One pass over the text instead of one count per candidate; ties go to the earlier candidate.
+QChar haeufigstesTrennzeichen(const QString &text)
+{
+    qsizetype anz[std::size(kKandidaten)] = {};
+    for (const QChar c : text)
+        for (size_t k = 0; k < std::size(kKandidaten); ++k)
+            if (c.unicode() == kKandidaten[k])
+                ++anz[k];
+    size_t best = 0;
+    for (size_t k = 1; k < std::size(kKandidaten); ++k)
+        if (anz[k] > anz[best])
+            best = k;
+    return QChar(kKandidaten[best]);
+}
+
+// `token` stands between two delimiters or the list's ends: the same as searching delimiter, token
+// and delimiter in the list framed by the delimiter, without building either text.
+bool zwischenTrennern(const QString &token, const QString &liste, QChar t, Qt::CaseSensitivity cs)
+{
+    const qsizetype n = liste.size(), len = token.size();
+    for (qsizetype p = 0; p + len <= n; ++p) {
+        if ((p > 0 && liste.at(p - 1) != t) || (p + len < n && liste.at(p + len) != t))
+            continue;
+        if (QStringView(liste).mid(p, len).compare(token, cs) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 QString TrennzeichenErmitteln(const QString &text)
 {
-    static const QString kKandidaten[] = {QStringLiteral(";"), QStringLiteral(","), QStringLiteral("|"),
-                                          QStringLiteral("\t")};
-    QString best = kKandidaten[0];
-    qsizetype bestAnz = 0;
-    for (const QString &k : kKandidaten) {
-        const qsizetype anz = text.count(k);
-        if (anz > bestAnz) {
-            bestAnz = anz;
-            best = k;
-        }
-    }
-    return best;
+    return QString(haeufigstesTrennzeichen(text));
 }
 
 bool IstTokenInListe(const QString &token, const QString &liste, const QString &trenner, bool mitGross)
 {
-    const QString t = trenner.trimmed().isEmpty() && trenner != QLatin1String("\t")
-                          ? TrennzeichenErmitteln(liste)
-                          : trenner;
-    return (t + liste + t).contains(t + token + t, mitGross ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    const Qt::CaseSensitivity cs = mitGross ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const bool erkennen = trenner.trimmed().isEmpty() && trenner != QLatin1String("\t");
+    const QChar t = erkennen ? haeufigstesTrennzeichen(liste) : trenner.size() == 1 ? trenner.at(0) : QChar();
+    // a letter as delimiter would compare without case too; longer ones may overlap the token
+    if (!t.isNull() && t.unicode() < 128 && !t.isLetter())
+        return zwischenTrennern(token, liste, t, cs);
+    return (trenner + liste + trenner).contains(trenner + token + trenner, cs);
 }
 
 QString AnhaengenMitTrenner(QString a, QString b, const QString &trenner, bool eindeutig, bool trimmen)
@@ -35,7 +64,7 @@ QString AnhaengenMitTrenner(QString a, QString b, const QString &trenner, bool e
     if (a.isEmpty() || b.isEmpty()) {
         return a + b;
     }
-    if (eindeutig && IstTokenInListe(b, a, TrennzeichenErmitteln(a), false)) {
+    if (eindeutig && zwischenTrennern(b, a, haeufigstesTrennzeichen(a), Qt::CaseInsensitive)) {
         return a;
     }
     return a + trenner + b;

@@ -447,16 +447,23 @@ QString HtmlToText(const QString &html)
     }
     QString marked = html;
     const QString marker = QStringLiteral("&crlf;");
-    marked.replace(QLatin1String("<br/>"), marker, Qt::CaseInsensitive);
-    marked.replace(QLatin1String("<br>"), marker, Qt::CaseInsensitive);
-    marked.replace(QLatin1String("</div>"), marker, Qt::CaseInsensitive);
+    if (marked.contains(QLatin1Char('<'))) {
+        marked.replace(QLatin1String("<br/>"), marker, Qt::CaseInsensitive);
+        marked.replace(QLatin1String("<br>"), marker, Qt::CaseInsensitive);
+        marked.replace(QLatin1String("</div>"), marker, Qt::CaseInsensitive);
+    }
 
-    QString out;
+    // written through a pointer: a line break may double a character, nothing grows more
+    QString out(marked.size() * 2, Qt::Uninitialized);
+    QChar *o = out.data();
+    const QChar *in = marked.constData();
+    const qsizetype n = marked.size();
     bool inTag = false;
-    for (qsizetype i = 0; i < marked.size(); ++i) {
-        const QChar c = marked.at(i);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = in[i];
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            out += QLatin1String("\r\n");
+            *o++ = QLatin1Char('\r');
+            *o++ = QLatin1Char('\n');
         } else if (c == QLatin1Char('<')) {
             inTag = true;
         } else if (c == QLatin1Char('>')) {
@@ -464,15 +471,19 @@ QString HtmlToText(const QString &html)
         } else if (inTag) {
             continue;
         } else if (c == QLatin1Char('\t') || c == QLatin1Char(' ')) {
-            const QChar next = i + 1 < marked.size() ? marked.at(i + 1) : QChar();
+            const QChar next = i + 1 < n ? in[i + 1] : QChar();
             if (next == QLatin1Char('\t') || next == QLatin1Char('\n') || next == QLatin1Char('\r') ||
                 next == QLatin1Char(' ') || next == QLatin1Char('<')) {
                 continue;
             }
-            out += c;
+            *o++ = c;
         } else {
-            out += c;
+            *o++ = c;
         }
+    }
+    out.truncate(o - out.constData());
+    if (!out.contains(QLatin1Char('&'))) {
+        return out;
     }
     out.replace(QLatin1String("&quot;"), QLatin1String("\""));
     out.replace(QLatin1String("&apos;"), QLatin1String("'"));

@@ -26,6 +26,30 @@ TEST(PrognoseListen, TokenInListe)
     EXPECT_FALSE(IstTokenInListe("D", "DE,M", ",", false));
 }
 
+// The token stands in the list when delimiter, token and delimiter occur in the list framed by the
+// delimiter; ends, empty parts, repeated delimiters, case and longer delimiters as that search gives.
+TEST(PrognoseListen, TokenInListeWieDieSucheImGerahmtenText)
+{
+    const char *listen[] = {"", ",", ",,", "D", "D,M,E", "D,,M", ",D,", "DE,M", "d,Ä,ä", "D;M|E", "a\tb",
+                            "x<BR>D<BR>", "D<BR><BR>M", "ab,ba"};
+    const char *tokens[] = {"", "D", "d", "M", "E", "DE", "ä", "Ä", "D,M", "<BR>", "b", "a\tb"};
+    const char *trenner[] = {",", ";", "|", "\t", " ", "", "<BR>", "a", "B"};
+    for (const char *l : listen)
+        for (const char *t : tokens)
+            for (const char *tr : trenner)
+                for (const bool gross : {false, true}) {
+                    const QString liste = QString::fromUtf8(l), token = QString::fromUtf8(t),
+                                  tren = QString::fromUtf8(tr);
+                    const QString r = tren.trimmed().isEmpty() && tren != QLatin1String("\t")
+                                          ? TrennzeichenErmitteln(liste)
+                                          : tren;
+                    const bool erwartet = (r + liste + r).contains(r + token + r,
+                                                                   gross ? Qt::CaseSensitive : Qt::CaseInsensitive);
+                    EXPECT_EQ(IstTokenInListe(token, liste, tren, gross), erwartet)
+                        << "list \"" << l << "\" token \"" << t << "\" delimiter \"" << tr << "\" " << gross;
+                }
+}
+
 TEST(PrognoseListen, AnhaengenEindeutigUndGetrimmt)
 {
     EXPECT_EQ(AnhaengenMitTrenner("", "D", ",", true, true), "D");

@@ -100,6 +100,9 @@ TEST(TextFunctions, RtfAndHtml)
     EXPECT_EQ(HtmlToText(QStringLiteral("<div>a  b</DIV><BR/>&quot;c&quot;")),
               QStringLiteral("a b\r\n\r\n\"c\""));
     EXPECT_EQ(HtmlToText(QString()), QString());
+    // every line-break character becomes a line break, blanks before a break or a tag go
+    EXPECT_EQ(HtmlToText(QStringLiteral("\n\n\r\nx \ny\t<i>z</i> ")), QStringLiteral("\r\n\r\n\r\n\r\nx\r\nyz "));
+    EXPECT_EQ(HtmlToText(QStringLiteral("plain text, no tags")), QStringLiteral("plain text, no tags"));
 }
 
 TEST(TextFunctions, BytesAndDates)
