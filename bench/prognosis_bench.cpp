@@ -15,6 +15,7 @@
 #include "rules/pm2wrapper.h"
 #include "rules/prognoselauf.h"
 #include "bench/benchschule.h"
+#include "bench/perfsteuerung.h"
 #include "server/demo/schoolforms.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
@@ -92,6 +93,7 @@ void prognoseLauf(benchmark::State &state, bool vollDoku)
         return;
     }
     size_t ergebnisse = 0;
+    perfSteuern("enable");
     for (auto _ : state) {
         ergebnisse = 0;
         for (const PrognoseSchueler &p : s.schueler) {
@@ -113,6 +115,7 @@ void prognoseLauf(benchmark::State &state, bool vollDoku)
             benchmark::DoNotOptimize(w.Ergebnis().data());
         }
     }
+    perfSteuern("disable");
     state.counters["students"] = double(s.schueler.size());
     state.counters["results"] = double(ergebnisse);
 }

@@ -1,6 +1,5 @@
 #include "rules/pm2wrapper.h"
 
-#include <QRegularExpression>
 
 #include "core/db/dataset.h"
 #include "core/db/field.h"
@@ -13,6 +12,25 @@ namespace {
 QString Text(const QVariant &v)
 {
     return db::isNullValue(v) ? QString() : v.toString();
+}
+
+// Split at CR LF, CR or LF, empty lines kept.
+QStringList Zeilen(const QString &text)
+{
+    QStringList zeilen;
+    const qsizetype n = text.size();
+    qsizetype anfang = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        zeilen << text.mid(anfang, i - anfang);
+        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        anfang = i + 1;
+    }
+    zeilen << text.mid(anfang);
+    return zeilen;
 }
 
 bool KursartZulaessig(const QString &kursart)
@@ -199,8 +217,7 @@ void TPM2Wrapper::Ausfuehren()
     FaecherUebernehmen();
     tPrognoseBerechnung &p = *FPrognoseBerechnung;
     p.BerechnePrognose();
-    static const QRegularExpression kZeilenende(QStringLiteral("\r\n|\r|\n"));
-    FEinzelProtokoll = p.PrognoseErgebnis().split(kZeilenende);
+    FEinzelProtokoll = Zeilen(p.PrognoseErgebnis());
     FErgebnis = p.PrognoseAsString();
 
     tPrognose naechste = p.Prognose();

@@ -1,5 +1,6 @@
 #include "rules/prognose.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/util/textfunctions.h"
@@ -255,32 +256,33 @@ QString tPrognoseBerechnung::SchuelerInfo() const
     return QStringLiteral(", (Jg:") + FASDJahrgang + QStringLiteral(")");
 }
 
-QString tPrognoseBerechnung::DatumText() const
+QString tPrognoseBerechnung::DatumZeitText() const
 {
+    // one reading of the clock: date and time of the same moment
     const QDateTime jetzt = m_uhr ? m_uhr() : QDateTime::currentDateTime();
-    return jetzt.date().toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-QString tPrognoseBerechnung::ZeitText() const
-{
-    const QDateTime jetzt = m_uhr ? m_uhr() : QDateTime::currentDateTime();
-    return jetzt.time().toString(QStringLiteral("HH:mm:ss"));
+    return jetzt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
 // ---------------------------------------------------------------- data and run
 
 tPrognoseBerechnung::tPrognoseBerechnung()
 {
-    for (int i = 1; i <= kAnzahlPFaecher; ++i) {
-        const PFachVorlage &v = kPFaecher[i - 1];
-        tPFach &f = FFaecher[size_t(i)];
-        f.Kuerzel = QString::fromUtf8(v.kuerzel);
-        f.Fach = QString::fromUtf8(v.fach);
-        f.Gruppe = QString::fromUtf8(v.gruppe);
-        f.MitNiveau = v.mitNiveau;
-        f.Bezeichnung = v.bezeichnung ? QString::fromUtf8(v.bezeichnung) : f.Fach;
-        f.Zeile = i;
-    }
+    // the subject table's texts are made once: a prognosis runs per student
+    static const tPFaecher vorlage = [] {
+        tPFaecher t;
+        for (int i = 1; i <= kAnzahlPFaecher; ++i) {
+            const PFachVorlage &v = kPFaecher[i - 1];
+            tPFach &f = t[size_t(i)];
+            f.Kuerzel = QString::fromUtf8(v.kuerzel);
+            f.Fach = QString::fromUtf8(v.fach);
+            f.Gruppe = QString::fromUtf8(v.gruppe);
+            f.MitNiveau = v.mitNiveau;
+            f.Bezeichnung = v.bezeichnung ? QString::fromUtf8(v.bezeichnung) : f.Fach;
+            f.Zeile = i;
+        }
+        return t;
+    }();
+    FFaecher = vorlage;
 }
 
 tPFach tPrognoseBerechnung::GetFach(int index) const
@@ -402,7 +404,7 @@ void tPrognoseBerechnung::InitPrognose()
     const QString name = nach.isEmpty() || vor.isEmpty() ? nach + vor : nach + QStringLiteral(", ") + vor;
     ZeileAnfuegen(QStringLiteral("Name     : <B>") + name + SchuelerInfo() + QStringLiteral("</B>"));
     ZeileAnfuegen(QStringLiteral("Prognose : <B>~Prognose~</B>"));
-    ZeileAnfuegen(QStringLiteral("Datum    : <B>") + DatumText() + QStringLiteral(" ") + ZeitText() +
+    ZeileAnfuegen(QStringLiteral("Datum    : <B>") + DatumZeitText() +
                   QStringLiteral("</B>"));
     ZeileAnfuegen(Verweis(QStringLiteral("APOVer"), QStringLiteral("APOVer")) + QStringLiteral("   : <B>") +
                   GetPruefOrdInfo(0) + QStringLiteral("</B>"));
@@ -448,9 +450,24 @@ void tPrognoseBerechnung::BerechnePrognose()
 
 int tPrognoseBerechnung::GetFachIndexByFK(const QString &fk) const
 {
-    const QString gross = fk.toUpper();
+    // subject codes are ASCII: there a comparison without case is the same as one of the capitals,
+    // without a capital copy of every code
+    const auto ascii = [](const QString &s) {
+        return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 128; });
+    };
+    const bool fkAscii = ascii(fk);
+    QString gross;
+    const auto gleich = [&](const QString &k) {
+        if (fkAscii && ascii(k)) {
+            return k.compare(fk, Qt::CaseInsensitive) == 0;
+        }
+        if (gross.isNull()) {
+            gross = fk.toUpper();
+        }
+        return k.toUpper() == gross;
+    };
     for (int i = 1; i <= FAnzahlFaecher; ++i) {
-        if (FFaecher[size_t(i)].Kuerzel.toUpper() == gross) {
+        if (gleich(FFaecher[size_t(i)].Kuerzel)) {
             return i;
         }
     }
@@ -923,11 +940,14 @@ bool tPrognoseBerechnung::FaechergruppenAusgeben(tPrognose p, QString &ergebnis)
         DokuListe(ergebnis);
         return false;
     }
-    ergebnis = AnhaengenMitTrenner(ergebnis, QStringLiteral("<B>FG1: </B>") + GetFKsAusFG(1, p, true), kBR,
-                                   false, false);
-    ergebnis = AnhaengenMitTrenner(ergebnis, QStringLiteral("<B>FG2: </B>") + GetFKsAusFG(2, p, true), kBR,
-                                   false, false);
-    DokuListe(ergebnis);
+    // the group lists are documentation only: every caller's check starts its result afresh
+    if (FFullDokuMode) {
+        ergebnis = AnhaengenMitTrenner(ergebnis, QStringLiteral("<B>FG1: </B>") + GetFKsAusFG(1, p, true), kBR,
+                                       false, false);
+        ergebnis = AnhaengenMitTrenner(ergebnis, QStringLiteral("<B>FG2: </B>") + GetFKsAusFG(2, p, true), kBR,
+                                       false, false);
+        DokuListe(ergebnis);
+    }
     return true;
 }
 

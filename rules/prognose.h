@@ -177,8 +177,7 @@ private:
     void AbschnittsKopf(const QString &text);
     void DefiziteAusgeben(const QString &fks1, const QString &fks2);
     QString SchuelerInfo() const;
-    QString DatumText() const;
-    QString ZeitText() const;
+    QString DatumZeitText() const;
 
     QString FNachname, FVorname, FASDJahrgang = QStringLiteral("-1");
     int FAnzahlFaecher = kAnzahlPFaecher;
