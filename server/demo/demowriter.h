@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <memory>
 #include <stdexcept>
 
 #include "core/db/connection.h"
@@ -28,6 +29,21 @@ protected:
         if (!m_c.select(sql, rs, params))
             throw std::runtime_error(m_c.lastErrorText().toStdString());
         return rs.rows;
+    }
+    // A statement prepared once for the many rows of a writer.
+    std::unique_ptr<db::Statement> prepared(const QString &sql)
+    {
+        auto st = m_c.prepare(sql);
+        if (!st)
+            throw std::runtime_error(m_c.lastErrorText().toStdString());
+        return st;
+    }
+    static void exec(db::Statement &st, const QVariantList &params)
+    {
+        st.reset();
+        st.bindAll(params);
+        if (!st.exec())
+            throw std::runtime_error(st.error().message.toStdString());
     }
     // The key the database gave the inserted row.
     qint64 insert(const QString &sql, const QVariantList &params)
