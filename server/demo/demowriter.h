@@ -30,6 +30,26 @@ protected:
             throw std::runtime_error(m_c.lastErrorText().toStdString());
         return rs.rows;
     }
+    // Reads rows one by one until `take` returns false, for a writer that needs only the first few
+    // rows of a long ordered list. Nothing is written while the rows are read.
+    template <typename Take> void eachRow(const QString &sql, const QVariantList &params, Take take)
+    {
+        auto st = prepared(sql);
+        st->bindAll(params);
+        if (!st->exec())
+            throw std::runtime_error(st->error().message.toStdString());
+        const int n = st->columnCount();
+        QVariantList row;
+        while (st->next()) {
+            row.clear();
+            for (int i = 0; i < n; ++i)
+                row.append(st->value(i));
+            if (!take(std::as_const(row)))
+                return;
+        }
+        if (!st->error().isEmpty())
+            throw std::runtime_error(st->error().message.toStdString());
+    }
     // A statement prepared once for the many rows of a writer.
     std::unique_ptr<db::Statement> prepared(const QString &sql)
     {

@@ -139,11 +139,13 @@ private:
             index.insert(r[0].toInt(), int(m_rows.size()));
             m_rows.append(TermRow{r[0].toInt(), r[1].toInt(), jg, r[3].toString(), {}});
         }
+        // Only the rows of the sections above (the upper school's are many and none of them).
         const QList<QVariantList> grades = rows(
             QStringLiteral("SELECT L.ID, L.Abschnitt_ID, L.Fach_ID, F.FachKrz, F.StatistikKrz, L.NotenKrz, "
                            "L.Kursart, F.IstSprache, L.Fachlehrer_ID FROM SchuelerLeistungsdaten L, "
                            "SchuelerLernabschnittsdaten LA, EigeneSchule_Faecher F WHERE "
-                           "LA.Schuljahresabschnitts_ID=? AND L.Abschnitt_ID=LA.ID AND F.ID=L.Fach_ID "
+                           "LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0 AND LA.ASDJahrgang NOT IN "
+                           "('EF', 'Q1', 'Q2') AND L.Abschnitt_ID=LA.ID AND F.ID=L.Fach_ID "
                            "ORDER BY L.Abschnitt_ID, L.Sortierung, L.ID"),
             {m_term});
         for (const QVariantList &r : grades) {
