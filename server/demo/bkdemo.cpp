@@ -241,12 +241,7 @@ private:
 
     void students()
     {
-        static const char *const vorher[] = {"D", "F", "G", "O", ""};
-        const auto entlassart = prepared(QStringLiteral("UPDATE Schueler SET LSEntlassart=? WHERE ID=?"));
-        const auto niveau = prepared(QStringLiteral(
-            "UPDATE SchuelerSprachenfolge SET Referenzniveau=? WHERE Schueler_ID=? AND ReihenfolgeNr=?"));
-        const auto praxisAnteil =
-            prepared(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET FachPraktAnteilAusr=? WHERE ID=?"));
+        earlierCertificates();
         const auto note = prepared(QStringLiteral("UPDATE SchuelerLeistungsdaten SET NotenKrz=? WHERE ID=?"));
         // Nothing below reads these two tables back.
         Inserter abschlussZeilen(m_c, QStringLiteral("SchuelerBKAbschluss"),
@@ -260,12 +255,7 @@ private:
         for (BkSchueler &s : m_schueler) {
             const int id = s.schueler;
             const BKFall fall = bkFallOf(id);
-            const QString lse = QLatin1String(vorher[id % 5]);
-            exec(*entlassart, {lse.isEmpty() ? QVariant() : QVariant(lse), id});
-            if (id % 3 == 0)
-                exec(*niveau, {QStringLiteral("A2"), id, 1});
             const bool praxis = fall != BKFall::MuendlichFehlt;
-            exec(*praxisAnteil, {praxis ? QStringLiteral("+") : QStringLiteral("-"), s.abschnitt});
             if (!s.letztesJahr)
                 continue;
             if (id % 2 == 0 && m_c.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerSprachenfolge WHERE "
@@ -286,6 +276,32 @@ private:
             abschluss(abschlussZeilen, s, fall, praxis);
             pruefungsfaecher(faecherZeilen, s, fall);
         }
+    }
+
+    // Every student's certificate before the school, the second reference level of every third
+    // and whether the practical part is shown; none of these is read below.
+    void earlierCertificates()
+    {
+        static const char *const vorher[] = {"D", "F", "G", "O", ""};
+        QList<qint64> nachVorher[5], niveau, mitPraxis, ohnePraxis;
+        for (const BkSchueler &s : std::as_const(m_schueler)) {
+            nachVorher[s.schueler % 5] << s.schueler;
+            if (s.schueler % 3 == 0)
+                niveau << s.schueler;
+            (bkFallOf(s.schueler) != BKFall::MuendlichFehlt ? mitPraxis : ohnePraxis) << s.abschnitt;
+        }
+        for (int i = 0; i < 5; ++i) {
+            const QString lse = QLatin1String(vorher[i]);
+            execForKeys(QStringLiteral("UPDATE Schueler SET LSEntlassart=? WHERE ID"),
+                        {lse.isEmpty() ? QVariant() : QVariant(lse)}, nachVorher[i]);
+        }
+        execForKeys(QStringLiteral("UPDATE SchuelerSprachenfolge SET Referenzniveau=? WHERE ReihenfolgeNr=? AND "
+                                   "Schueler_ID"),
+                    {QStringLiteral("A2"), 1}, niveau);
+        execForKeys(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET FachPraktAnteilAusr=? WHERE ID"),
+                    {QStringLiteral("+")}, mitPraxis);
+        execForKeys(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET FachPraktAnteilAusr=? WHERE ID"),
+                    {QStringLiteral("-")}, ohnePraxis);
     }
 
     void abschluss(Inserter &insert, const BkSchueler &s, BKFall fall, bool praxis)

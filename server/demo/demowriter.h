@@ -5,7 +5,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -49,6 +51,20 @@ protected:
         }
         if (!st->error().isEmpty())
             throw std::runtime_error(st->error().message.toStdString());
+    }
+    // "<prefix> IN (...)" over the keys, a chunk of keys per statement instead of a statement per
+    // row; `values` are bound first.
+    void execForKeys(const QString &prefix, const QVariantList &values, const QList<qint64> &keys)
+    {
+        constexpr qsizetype chunk = 500;
+        for (qsizetype i = 0; i < keys.size(); i += chunk) {
+            const qsizetype n = std::min(chunk, keys.size() - i);
+            QVariantList params = values;
+            for (qsizetype k = 0; k < n; ++k)
+                params << keys[i + k];
+            exec(QStringLiteral("%1 IN (%2)").arg(prefix, QStringList(n, QStringLiteral("?")).join(QLatin1Char(','))),
+                 params);
+        }
     }
     // A statement prepared once for the many rows of a writer.
     std::unique_ptr<db::Statement> prepared(const QString &sql)
