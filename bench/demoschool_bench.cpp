@@ -1,12 +1,14 @@
-// The demo school of 10,000 students (Gymnasium and Berufskolleg) written into a fresh SQLite
-// school database, against the plain way: the same rows, read back beforehand, inserted with
-// one prepared single-row INSERT per table in one transaction. Prints the ratios at the end
-// (goal: at most 1.5, that is little beyond what SQLite itself needs for the rows).
-// DEMO_SCHUELER=<n> writes schools of n students instead of 10,000.
+// The demo school of 10,000 students (Gymnasium and Berufskolleg) written into a fresh school
+// database, against the plain way: the same rows, read back beforehand, inserted with one
+// prepared single-row INSERT per table in one transaction. Prints the ratios at the end (goal: at
+// most 1.5, that is little beyond what the database itself needs for the rows). SQLite always;
+// MariaDB too when the test server runs (scripts/mariadb-test-server.sh), where the plain way
+// takes a round trip per row. DEMO_SCHUELER=<n> writes schools of n students instead of 10,000.
 
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,10 +46,20 @@ QList<DemoAccount> accounts()
     return a;
 }
 
-bool freshSchool(db::Connection &c, const QString &path)
+// An empty school database: a SQLite file in the folder (kind 0) or a schema of its own on the
+// MariaDB test server (kind 1), dropped when `maria` goes.
+bool freshSchool(int kind, db::Connection &c, const QTemporaryDir &dir, const QString &name,
+                 std::unique_ptr<test::MariaDbTestSchema> &maria)
 {
+    if (kind == 1) {
+        maria = std::make_unique<test::MariaDbTestSchema>();
+        if (maria->createSchool(c))
+            return true;
+        std::fprintf(stderr, "schema: %s\n", qPrintable(maria->error()));
+        return false;
+    }
     QString error;
-    if (!test::createSqlite(c, path) ||
+    if (!test::createSqlite(c, dir.filePath(name)) ||
         !SchoolDatabases::createSchemaObjects(c, SqlDialect::SQLite, &error)) {
         std::fprintf(stderr, "schema: %s\n", qPrintable(error));
         return false;
@@ -66,9 +78,10 @@ std::vector<TableRows> demoRows(int form)
 {
     QTemporaryDir dir;
     db::Connection c;
+    std::unique_ptr<test::MariaDbTestSchema> none;
     QString error;
     std::vector<TableRows> out;
-    if (!freshSchool(c, dir.filePath(QStringLiteral("source.sqlite"))) ||
+    if (!freshSchool(0, c, dir, QStringLiteral("source.sqlite"), none) ||
         !writeDemoSchool(c, options(form), accounts(), &error)) {
         std::fprintf(stderr, "demo: %s\n", qPrintable(error));
         return out;
@@ -90,6 +103,7 @@ std::vector<TableRows> demoRows(int form)
     return out;
 }
 
+// Arguments: school form (0 Gymnasium, 1 Berufskolleg), database (0 SQLite, 1 MariaDB).
 void BM_DemoSchool(benchmark::State &state)
 {
     const int form = int(state.range(0));
@@ -97,11 +111,19 @@ void BM_DemoSchool(benchmark::State &state)
         state.PauseTiming();
         QTemporaryDir dir;
         db::Connection c;
-        freshSchool(c, dir.filePath(QStringLiteral("demo.sqlite")));
+        std::unique_ptr<test::MariaDbTestSchema> maria;
+        if (!freshSchool(int(state.range(1)), c, dir, QStringLiteral("demo.sqlite"), maria)) {
+            state.SkipWithError("no school database");
+            break;
+        }
         QString error;
         state.ResumeTiming();
         if (!writeDemoSchool(c, options(form), accounts(), &error))
             state.SkipWithError(qPrintable(error));
+        state.PauseTiming();
+        c.close();
+        maria.reset();
+        state.ResumeTiming();
     }
 }
 
@@ -112,7 +134,11 @@ void BM_PlainInserts(benchmark::State &state)
         state.PauseTiming();
         QTemporaryDir dir;
         db::Connection c;
-        freshSchool(c, dir.filePath(QStringLiteral("plain.sqlite")));
+        std::unique_ptr<test::MariaDbTestSchema> maria;
+        if (!freshSchool(int(state.range(1)), c, dir, QStringLiteral("plain.sqlite"), maria)) {
+            state.SkipWithError("no school database");
+            break;
+        }
         state.ResumeTiming();
         c.begin();
         for (const TableRows &t : tables) {
@@ -137,26 +163,35 @@ int main(int argc, char **argv)
 {
     if (const int n = qEnvironmentVariableIntValue("DEMO_SCHUELER"); n > 0)
         kStudents = n;
-    for (int form : {0, 1}) {
-        benchmark::RegisterBenchmark("BM_DemoSchool", BM_DemoSchool)
-            ->Arg(form)
-            ->Unit(benchmark::kSecond)
-            ->Iterations(1);
-        benchmark::RegisterBenchmark("BM_PlainInserts", BM_PlainInserts)
-            ->Arg(form)
-            ->Unit(benchmark::kSecond)
-            ->Iterations(1);
+    const bool mariadb = test::MariaDbTestSchema().available();
+    for (int kind : {0, 1}) {
+        if (kind == 1 && !mariadb)
+            continue;
+        for (int form : {0, 1}) {
+            benchmark::RegisterBenchmark("BM_DemoSchool", BM_DemoSchool)
+                ->Args({form, kind})
+                ->Unit(benchmark::kSecond)
+                ->Iterations(1);
+            benchmark::RegisterBenchmark("BM_PlainInserts", BM_PlainInserts)
+                ->Args({form, kind})
+                ->Unit(benchmark::kSecond)
+                ->Iterations(1);
+        }
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char *form : {"0", "1"}) {
-        const double demo = reporter.time(std::string("BM_DemoSchool/") + form + "/iterations:1");
-        const double plain = reporter.time(std::string("BM_PlainInserts/") + form + "/iterations:1");
-        if (demo > 0 && plain > 0)
-            std::printf(
-                "%s, %d students: demo %.2f s, plain inserts %.2f s, ratio %.2f (goal: at most 1.5)\n",
-                form[0] == '0' ? "Gymnasium" : "Berufskolleg", kStudents, demo, plain, demo / plain);
+    for (const char *kind : {"0", "1"}) {
+        for (const char *form : {"0", "1"}) {
+            const std::string args = std::string(form) + "/" + kind + "/iterations:1";
+            const double demo = reporter.time("BM_DemoSchool/" + args);
+            const double plain = reporter.time("BM_PlainInserts/" + args);
+            if (demo > 0 && plain > 0)
+                std::printf("%s, %s, %d students: demo %.2f s, plain inserts %.2f s, ratio %.2f (goal: at most "
+                            "1.5)\n",
+                            form[0] == '0' ? "Gymnasium" : "Berufskolleg", kind[0] == '0' ? "SQLite" : "MariaDB",
+                            kStudents, demo, plain, demo / plain);
+        }
     }
     benchmark::Shutdown();
     return 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <random>
 #include <stdexcept>
 
@@ -34,6 +35,7 @@
 #include "server/demo/gruppendemo.h"
 #include "server/demo/druckgruppendemo.h"
 #include "server/demo/gruppenoperationendemo.h"
+#include "server/demo/inserter.h"
 #include "server/demo/bandemo.h"
 #include "server/demo/gszeugnisdemo.h"
 #include "server/demo/ankreuzdemo.h"
@@ -155,83 +157,27 @@ const std::vector<Town> kTowns = {{"Lindenau", "34517", "05621", 40},   {"Kelvst
                                   {"Wiesenthal", "34527", "05625", 9},  {"Altmühlen", "34530", "05626", 8},
                                   {"Rosbach", "34533", "05627", 6}};
 
-// A failure of the last rows that an Inserter sends when it goes out of scope.
-thread_local QString t_lateFailure;
+using demo::Inserter;
 
-// Prepared INSERT reused for every row of a table. Rows go in batches, several per statement,
-// so that MariaDB takes one round trip per batch; the rest goes when the inserter ends.
-class Inserter
+// The accounts' password hashes, worked out on a thread of their own while the rows go in:
+// bcrypt at the program's cost takes a while per account.
+class AccountHashes
 {
 public:
-    Inserter(db::Connection &c, const QString &table, const QStringList &columns)
-        : m_c(c), m_table(table), m_columns(columns), m_count(int(columns.size()))
+    explicit AccountHashes(const QList<DemoAccount> &accounts)
+        : m_hashes(std::async(std::launch::async, [accounts] {
+              QStringList out;
+              for (const DemoAccount &a : accounts)
+                  out << hashPassword(a.password);
+              return out;
+          }))
     {
-        // SQLite as built here takes 999 parameters per statement, MariaDB far more.
-        const int limit = c.kind() == db::DriverKind::SQLite ? 999 : 30000;
-        m_batch = std::clamp(limit / std::max(1, m_count), 1, 100);
-        m_full = prepare(m_batch);
-        m_values.reserve(size_t(m_batch * m_count));
     }
-    ~Inserter()
-    {
-        try {
-            flush();
-        } catch (const std::exception &e) {
-            if (t_lateFailure.isEmpty())
-                t_lateFailure = QString::fromUtf8(e.what());
-        }
-    }
-    Inserter(const Inserter &) = delete;
-    Inserter &operator=(const Inserter &) = delete;
-
-    void operator()(const QVariantList &values)
-    {
-        for (int i = 0; i < m_count; ++i)
-            m_values.push_back(i < values.size() ? values[i] : QVariant());
-        if (++m_rows == m_batch)
-            flush();
-    }
-
-    void flush()
-    {
-        if (m_rows == 0)
-            return;
-        std::unique_ptr<db::Statement> partial;
-        db::Statement *stmt = m_full.get();
-        if (m_rows != m_batch) {
-            partial = prepare(m_rows);
-            stmt = partial.get();
-        }
-        stmt->reset();
-        for (size_t i = 0; i < m_values.size(); ++i)
-            stmt->bind(int(i), m_values[i]);
-        m_values.clear();
-        m_rows = 0;
-        if (!stmt->exec())
-            throw std::runtime_error(
-                QStringLiteral("%1: %2").arg(m_table, stmt->error().message).toStdString());
-    }
+    // The hashes in the order of the accounts; once only.
+    QStringList take() { return m_hashes.get(); }
 
 private:
-    std::unique_ptr<db::Statement> prepare(int rows)
-    {
-        const QString one =
-            QStringLiteral("(%1)").arg(QStringList(m_count, QStringLiteral("?")).join(QLatin1Char(',')));
-        auto stmt = m_c.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                                    .arg(m_table, m_columns.join(QLatin1Char(',')),
-                                         QStringList(rows, one).join(QLatin1Char(','))));
-        if (!stmt)
-            throw std::runtime_error(
-                QStringLiteral("%1: %2").arg(m_table, m_c.lastErrorText()).toStdString());
-        return stmt;
-    }
-
-    db::Connection &m_c;
-    QString m_table;
-    QStringList m_columns;
-    int m_count = 0, m_batch = 1, m_rows = 0;
-    std::unique_ptr<db::Statement> m_full;
-    std::vector<QVariant> m_values;
+    std::future<QStringList> m_hashes;
 };
 
 struct Teacher
@@ -392,7 +338,7 @@ public:
     }
 
     // The smaller data of the program's parts, which read the rows above.
-    void writeFollowUps(const QList<DemoAccount> &accounts)
+    void writeFollowUps(const QList<DemoAccount> &accounts, AccountHashes &hashes)
     {
         demo::writeCatalogueRows(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
         demo::writeRuleData(m_c, m_opt.schoolForm, m_currentTerm);
@@ -412,7 +358,7 @@ public:
         demo::writePrintGroupData(m_c, m_currentTerm);
         demo::writeDuplicateData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeSelectionData(m_c, m_currentTerm, m_opt.seed);
-        users(accounts);
+        users(accounts, hashes.take());
         demo::writeUserAdminGroups(m_c);
         demo::writeReportData(m_c);
         demo::writeMasterDataEditorData(m_c);
@@ -2030,7 +1976,7 @@ private:
         }
     }
 
-    void users(const QList<DemoAccount> &accounts)
+    void users(const QList<DemoAccount> &accounts, const QStringList &hashes)
     {
         Inserter cred(m_c, "Credentials", {"ID", "Benutzername", "PasswordHash"});
         Inserter allg(m_c, "BenutzerAllgemein", {"ID", "AnzeigeName"});
@@ -2069,8 +2015,7 @@ private:
 
         int id = 0, allgId = 0;
         for (const DemoAccount &a : accounts) {
-            ++id;
-            const QString hash = hashPassword(a.password);
+            const QString hash = hashes.value(id++);
             if (hash.isEmpty())
                 throw std::runtime_error("password hash failed");
             cred({id, a.login, hash});
@@ -2189,7 +2134,8 @@ bool writeDemoSchool(db::Connection &connection, const DemoOptions &options,
     const bool sqlite = connection.kind() == db::DriverKind::SQLite;
     if (sqlite)
         connection.execute(QStringLiteral("PRAGMA cache_size = -131072"));
-    t_lateFailure.clear();
+    demo::clearLateInsertFailure();
+    AccountHashes hashes(accounts);
     QString failure;
     const QStringList indexes = sqlite ? bulkIndexes() : QStringList();
     try {
@@ -2210,7 +2156,7 @@ bool writeDemoSchool(db::Connection &connection, const DemoOptions &options,
             throw std::runtime_error(failure.toStdString());
         {
             db::StatementCache kept(connection);
-            generator.writeFollowUps(accounts);
+            generator.writeFollowUps(accounts, hashes);
         }
         if (!SchoolDatabases::updatePlannerStatistics(connection, &failure))
             throw std::runtime_error(failure.toStdString());
@@ -2218,7 +2164,7 @@ bool writeDemoSchool(db::Connection &connection, const DemoOptions &options,
         failure = QString::fromUtf8(e.what());
     }
     if (failure.isEmpty())
-        failure = t_lateFailure;
+        failure = demo::lateInsertFailure();
     if (sqlite)
         connection.execute(QStringLiteral("PRAGMA cache_size = -2000"));
     if (!failure.isEmpty()) {

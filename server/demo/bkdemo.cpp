@@ -10,6 +10,7 @@
 
 #include "core/db/connection.h"
 #include "server/demo/demowriter.h"
+#include "server/demo/inserter.h"
 
 namespace ovrak::demo {
 
@@ -25,6 +26,7 @@ struct BkNote
     int id = 0;
     int fachId = 0;
     QString fachKrz, statistik, note, kursart;
+    bool noteGesetzt = false;
 };
 
 struct BkSchueler
@@ -175,10 +177,11 @@ private:
                n.statistik == QLatin1String("E");
     }
 
-    void noteSetzen(BkNote &n, const QString &note)
+    // The grade is written once it is final (notenFormen sets some twice).
+    static void noteSetzen(BkNote &n, const QString &note)
     {
         n.note = note;
-        exec(QStringLiteral("UPDATE SchuelerLeistungsdaten SET NotenKrz=? WHERE ID=?"), {note, n.id});
+        n.noteGesetzt = true;
     }
 
     // The grades of the term lead to the student's outcome.
@@ -238,21 +241,21 @@ private:
 
     void students()
     {
-        static const char *const vorher[] = {"D", "F", "G", "O", ""};
+        earlierCertificates();
+        const auto note = prepared(QStringLiteral("UPDATE SchuelerLeistungsdaten SET NotenKrz=? WHERE ID=?"));
+        // Nothing below reads these two tables back.
+        Inserter abschlussZeilen(m_c, QStringLiteral("SchuelerBKAbschluss"),
+                                 {"Schueler_ID", "Schuljahresabschnitts_ID", "PraktPrfNote", "NoteKolloquium",
+                                  "BAP_Vorhanden", "FachPraktAnteilAusr"});
+        Inserter faecherZeilen(m_c, QStringLiteral("SchuelerBKFaecher"),
+                               {"ID", "Schueler_ID", "Schuljahresabschnitts_ID", "Fach_ID", "FachKrz", "Kursart",
+                                "Vornote", "FachSchriftlich", "FachSchriftlichBA", "NoteSchriftlich",
+                                "MdlPruefung", "MdlPruefungFW", "NoteMuendlich", "NoteAbschluss",
+                                "NoteAbschlussBA", "NotePrfGesamt", "FSortierung"});
         for (BkSchueler &s : m_schueler) {
             const int id = s.schueler;
             const BKFall fall = bkFallOf(id);
-            const QString lse = QLatin1String(vorher[id % 5]);
-            exec(QStringLiteral("UPDATE Schueler SET LSEntlassart=? WHERE ID=?"),
-                 {lse.isEmpty() ? QVariant() : QVariant(lse), id});
-            if (id % 3 == 0)
-                exec(QStringLiteral(
-                         "UPDATE SchuelerSprachenfolge SET Referenzniveau=? WHERE Schueler_ID=? AND "
-                         "ReihenfolgeNr=?"),
-                     {QStringLiteral("A2"), id, 1});
             const bool praxis = fall != BKFall::MuendlichFehlt;
-            exec(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET FachPraktAnteilAusr=? WHERE ID=?"),
-                 {praxis ? QStringLiteral("+") : QStringLiteral("-"), s.abschnitt});
             if (!s.letztesJahr)
                 continue;
             if (id % 2 == 0 && m_c.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerSprachenfolge WHERE "
@@ -267,27 +270,52 @@ private:
             if (s.kennung == QLatin1String("BP"))
                 fachpraxis(s);
             notenFormen(s, fall);
-            abschluss(s, fall, praxis);
-            pruefungsfaecher(s, fall);
+            for (const BkNote &n : std::as_const(s.noten))
+                if (n.noteGesetzt)
+                    exec(*note, {n.note, n.id});
+            abschluss(abschlussZeilen, s, fall, praxis);
+            pruefungsfaecher(faecherZeilen, s, fall);
         }
     }
 
-    void abschluss(const BkSchueler &s, BKFall fall, bool praxis)
+    // Every student's certificate before the school, the second reference level of every third
+    // and whether the practical part is shown; none of these is read below.
+    void earlierCertificates()
+    {
+        static const char *const vorher[] = {"D", "F", "G", "O", ""};
+        QList<qint64> nachVorher[5], niveau, mitPraxis, ohnePraxis;
+        for (const BkSchueler &s : std::as_const(m_schueler)) {
+            nachVorher[s.schueler % 5] << s.schueler;
+            if (s.schueler % 3 == 0)
+                niveau << s.schueler;
+            (bkFallOf(s.schueler) != BKFall::MuendlichFehlt ? mitPraxis : ohnePraxis) << s.abschnitt;
+        }
+        for (int i = 0; i < 5; ++i) {
+            const QString lse = QLatin1String(vorher[i]);
+            execForKeys(QStringLiteral("UPDATE Schueler SET LSEntlassart=? WHERE ID"),
+                        {lse.isEmpty() ? QVariant() : QVariant(lse)}, nachVorher[i]);
+        }
+        execForKeys(QStringLiteral("UPDATE SchuelerSprachenfolge SET Referenzniveau=? WHERE ReihenfolgeNr=? AND "
+                                   "Schueler_ID"),
+                    {QStringLiteral("A2"), 1}, niveau);
+        execForKeys(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET FachPraktAnteilAusr=? WHERE ID"),
+                    {QStringLiteral("+")}, mitPraxis);
+        execForKeys(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET FachPraktAnteilAusr=? WHERE ID"),
+                    {QStringLiteral("-")}, ohnePraxis);
+    }
+
+    void abschluss(Inserter &insert, const BkSchueler &s, BKFall fall, bool praxis)
     {
         static const char *const praktisch[] = {"2", "3", "5", "4", "3", "4", nullptr, "2"};
         static const char *const kolloquium[] = {"2", "4", "5", "3", "3", "3", nullptr, "2"};
         const int f = int(fall);
         auto text = [](const char *t) { return t ? QVariant(QLatin1String(t)) : QVariant(); };
-        exec(QStringLiteral(
-                 "INSERT INTO SchuelerBKAbschluss (Schueler_ID, Schuljahresabschnitts_ID, "
-                 "PraktPrfNote, NoteKolloquium, BAP_Vorhanden, FachPraktAnteilAusr) VALUES (?, ?, ?, ?, "
-                 "?, ?)"),
-             {s.schueler, m_term, text(praktisch[f]), text(kolloquium[f]),
-              fall == BKFall::SchriftlichFehlt ? QStringLiteral("-") : QStringLiteral("+"),
-              praxis ? QStringLiteral("+") : QStringLiteral("-")});
+        insert({s.schueler, m_term, text(praktisch[f]), text(kolloquium[f]),
+                fall == BKFall::SchriftlichFehlt ? QStringLiteral("-") : QStringLiteral("+"),
+                praxis ? QStringLiteral("+") : QStringLiteral("-")});
     }
 
-    void pruefungsfaecher(const BkSchueler &s, BKFall fall)
+    void pruefungsfaecher(Inserter &insert, const BkSchueler &s, BKFall fall)
     {
         static const QStringList reihenfolge = {QStringLiteral("D"), QStringLiteral("M"), QStringLiteral("E"),
                                                 QStringLiteral("PK")};
@@ -296,13 +324,6 @@ private:
         for (const BkNote &n : s.noten)
             if (!n.statistik.isEmpty())
                 faecher << &n;
-        const QString insert = QStringLiteral(
-            "INSERT INTO SchuelerBKFaecher (ID, Schueler_ID, Schuljahresabschnitts_ID, Fach_ID, FachKrz, "
-            "Kursart, Vornote, FachSchriftlich, FachSchriftlichBA, NoteSchriftlich, MdlPruefung, "
-            "MdlPruefungFW, "
-            "NoteMuendlich, NoteAbschluss, NoteAbschlussBA, NotePrfGesamt, FSortierung) VALUES (?, ?, ?, ?, "
-            "?, ?, "
-            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         int sort = 0;
         bool ersteSchriftlich = true;
         const QString letzteMuendlich = [&] {
@@ -335,9 +356,9 @@ private:
                     abschl = QVariant();
             }
             const QString flag = schriftlich ? QStringLiteral("+") : QStringLiteral("-");
-            exec(insert, {m_nextFachId++, s.schueler, m_term, n->fachId, n->fachKrz, n->kursart,
-                          n->note, flag, flag, schr, mdlPruefung, QStringLiteral("-"), mdl, abschl, abschl,
-                          schriftlich ? abschl : QVariant(), ++sort});
+            insert({m_nextFachId++, s.schueler, m_term, n->fachId, n->fachKrz, n->kursart, n->note, flag, flag,
+                    schr, mdlPruefung, QStringLiteral("-"), mdl, abschl, abschl, schriftlich ? abschl : QVariant(),
+                    ++sort});
         }
         if (!s.sgl.startsWith(QLatin1Char('E')))
             return;
@@ -349,10 +370,9 @@ private:
         for (int i = 0; i < n; ++i) {
             const char *note = noten[int(fall)][i];
             const QVariant v = note ? QVariant(QLatin1String(note)) : QVariant();
-            exec(insert, {m_nextFachId++, s.schueler, m_term, m_thesen[i],
-                          QStringLiteral("FA%1").arg(i + 1), QString(), QVariant(), QStringLiteral("-"),
-                          QStringLiteral("-"), QVariant(), QStringLiteral("-"), QStringLiteral("-"),
-                          QVariant(), v, v, QVariant(), ++sort});
+            insert({m_nextFachId++, s.schueler, m_term, m_thesen[i], QStringLiteral("FA%1").arg(i + 1), QString(),
+                    QVariant(), QStringLiteral("-"), QStringLiteral("-"), QVariant(), QStringLiteral("-"),
+                    QStringLiteral("-"), QVariant(), v, v, QVariant(), ++sort});
         }
     }
 

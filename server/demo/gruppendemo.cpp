@@ -138,18 +138,23 @@ private:
     // with two more: what "Doppelte Fächer löschen" tidies.
     void duplicateRows()
     {
-        const QList<QVariantList> zeilen =
-            rows(QStringLiteral(
-                     "SELECT L.Abschnitt_ID, L.ID FROM SchuelerLeistungsdaten L JOIN "
-                     "SchuelerLernabschnittsdaten A ON A.ID = L.Abschnitt_ID JOIN Schueler S ON S.ID = "
-                     "A.Schueler_ID WHERE A.Schuljahresabschnitts_ID = ? AND A.WechselNr = 0 AND S.Status "
-                     "= 2 AND +L.Kurs_ID IS NULL ORDER BY A.Schueler_ID DESC, L.ID"),
-                 {m_term});
+        // The first row of each of the first three sections.
+        QList<QVariantList> zeilen;
         QList<qint64> abschnitte;
-        for (const QVariantList &z : zeilen) {
-            if (abschnitte.contains(z.at(0).toLongLong()))
-                continue;
-            const int kopien = abschnitte.isEmpty() ? 2 : 1;
+        eachRow(QStringLiteral(
+                    "SELECT L.Abschnitt_ID, L.ID FROM SchuelerLeistungsdaten L JOIN "
+                    "SchuelerLernabschnittsdaten A ON A.ID = L.Abschnitt_ID JOIN Schueler S ON S.ID = "
+                    "A.Schueler_ID WHERE A.Schuljahresabschnitts_ID = ? AND A.WechselNr = 0 AND S.Status "
+                    "= 2 AND +L.Kurs_ID IS NULL ORDER BY A.Schueler_ID DESC, L.ID"),
+                {m_term}, [&](const QVariantList &z) {
+                    if (!abschnitte.contains(z.at(0).toLongLong())) {
+                        abschnitte << z.at(0).toLongLong();
+                        zeilen << z;
+                    }
+                    return abschnitte.size() < 3;
+                });
+        for (int i = 0; i < zeilen.size(); ++i) {
+            const int kopien = i == 0 ? 2 : 1;
             for (int k = 0; k < kopien; ++k)
                 exec(
                     QStringLiteral(
@@ -159,10 +164,7 @@ private:
                         "Wochenstunden, Sortierung) SELECT Abschnitt_ID, Fach_ID, Fachlehrer_ID, Fachlehrer, "
                         "NotenKrz, 0, 0, 0, AufZeugnis, '-', '-', Wochenstunden, Sortierung FROM "
                         "SchuelerLeistungsdaten WHERE ID = ?"),
-                    {z.at(1)});
-            abschnitte << z.at(0).toLongLong();
-            if (abschnitte.size() == 3)
-                break;
+                    {zeilen[i].at(1)});
         }
     }
 

@@ -37,14 +37,18 @@ private:
     // Students of the current term in a statistics grade level, with their current section.
     QList<QVariantList> currentStudents(const QString &asdJahrgang, int limit)
     {
-        QList<QVariantList> r =
-            rows(QStringLiteral("select S.ID, A.ID from Schueler S, SchuelerLernabschnittsdaten A, "
-                                "EigeneSchule_Jahrgaenge J where S.Status=2 and "
-                                "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=? and "
-                                "A.WechselNr=0 and J.ID=A.Jahrgang_ID and J.ASDJahrgang=? order "
-                                "by S.ID"),
-                 {m_term, asdJahrgang});
-        return r.mid(0, limit);
+        QList<QVariantList> r;
+        eachRow(QStringLiteral("select S.ID, A.ID from Schueler S, SchuelerLernabschnittsdaten A, "
+                               "EigeneSchule_Jahrgaenge J where S.Status=2 and "
+                               "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=? and "
+                               "A.WechselNr=0 and J.ID=A.Jahrgang_ID and J.ASDJahrgang=? order "
+                               "by S.ID"),
+                {m_term, asdJahrgang}, [&](const QVariantList &row) {
+                    if (r.size() < limit)
+                        r << row;
+                    return r.size() < limit;
+                });
+        return r;
     }
 
     // Art and music count for the leaving certificate once concluded.

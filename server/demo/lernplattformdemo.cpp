@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "server/demo/demowriter.h"
+#include "server/demo/inserter.h"
 
 namespace ovrak::demo {
 
@@ -54,20 +55,17 @@ public:
         const QList<QVariantList> lehrer =
             rows(QStringLiteral("SELECT ID, Vorname, Nachname FROM K_Lehrer WHERE Sichtbar='+' AND "
                                 "FuerExport='+' ORDER BY ID"));
-        m_cred = m_c.prepare(QStringLiteral("INSERT INTO CredentialsLernplattformen (ID, LernplattformID, "
-                                            "Benutzername, Initialkennwort) VALUES (?, ?, ?, ?)"));
-        m_sKonto = m_c.prepare(QStringLiteral(
-            "INSERT INTO SchuelerLernplattform (ID, SchuelerID, LernplattformID, CredentialID, "
-            "EinwilligungAbgefragt, EinwilligungNutzung, EinwilligungAudiokonferenz, "
-            "EinwilligungVideokonferenz) "
-            "VALUES (?, ?, ?, ?, 1, ?, 0, 0)"));
-        m_lKonto = m_c.prepare(
-            QStringLiteral("INSERT INTO LehrerLernplattform (ID, LehrerID, LernplattformID, CredentialID, "
-                           "EinwilligungAbgefragt, "
-                           "EinwilligungNutzung, EinwilligungAudiokonferenz, EinwilligungVideokonferenz) "
-                           "VALUES (?, ?, ?, ?, 1, ?, 1, 1)"));
-        if (!m_cred || !m_sKonto || !m_lKonto)
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
+        // Nothing below reads these tables back: their rows go in batches.
+        m_cred = std::make_unique<Inserter>(m_c, QStringLiteral("CredentialsLernplattformen"),
+                                            QStringList{"ID", "LernplattformID", "Benutzername", "Initialkennwort"});
+        m_sKonto = std::make_unique<Inserter>(
+            m_c, QStringLiteral("SchuelerLernplattform"),
+            QStringList{"ID", "SchuelerID", "LernplattformID", "CredentialID", "EinwilligungAbgefragt",
+                        "EinwilligungNutzung", "EinwilligungAudiokonferenz", "EinwilligungVideokonferenz"});
+        m_lKonto = std::make_unique<Inserter>(
+            m_c, QStringLiteral("LehrerLernplattform"),
+            QStringList{"ID", "LehrerID", "LernplattformID", "CredentialID", "EinwilligungAbgefragt",
+                        "EinwilligungNutzung", "EinwilligungAudiokonferenz", "EinwilligungVideokonferenz"});
         m_credId = nextId("CredentialsLernplattformen");
         m_sKontoId = nextId("SchuelerLernplattform");
         m_lKontoId = nextId("LehrerLernplattform");
@@ -94,19 +92,23 @@ public:
                 const bool einwilligung = n % p.ohneEinwilligung != 0;
                 const bool zugang = einwilligung && n % p.ohneZugang != 0;
                 konto(*m_sKonto, m_sKontoId, s, id, einwilligung, zugang, QString::fromLatin1(p.suffixS),
-                      namen);
+                      namen, 0);
             }
             n = 0;
             for (const QVariantList &l : lehrer) {
                 ++n;
-                konto(*m_lKonto, m_lKontoId, l, id, true, n % 7 != 3, QString::fromLatin1(p.suffixL), namen);
+                konto(*m_lKonto, m_lKontoId, l, id, true, n % 7 != 3, QString::fromLatin1(p.suffixL), namen, 1);
             }
         }
+        m_cred->flush();
+        m_sKonto->flush();
+        m_lKonto->flush();
     }
 
 private:
-    void konto(db::Statement &st, qint64 &kontoId, const QVariantList &person, qint64 plattform,
-               bool einwilligung, bool zugang, const QString &suffix, QSet<QString> &namen)
+    // `konferenz`: the consent to audio and video conferences (teachers 1, students 0).
+    void konto(Inserter &insert, qint64 &kontoId, const QVariantList &person, qint64 plattform,
+               bool einwilligung, bool zugang, const QString &suffix, QSet<QString> &namen, int konferenz)
     {
         QVariant credId;
         if (zugang) {
@@ -120,21 +122,15 @@ private:
             QString kennwort;
             for (int i = 0; i < 10; ++i)
                 kennwort += QLatin1Char(alphabet[m_rng.bounded(int(sizeof(alphabet)) - 1)]);
-            m_cred->bindAll({m_credId, plattform, name + suffix, kennwort});
-            if (!m_cred->exec())
-                throw std::runtime_error(m_cred->error().message.toStdString());
-            m_cred->reset();
+            (*m_cred)({m_credId, plattform, name + suffix, kennwort});
             credId = m_credId++;
         }
-        st.bindAll({kontoId++, person.value(0), plattform, credId, einwilligung ? 1 : 0});
-        if (!st.exec())
-            throw std::runtime_error(st.error().message.toStdString());
-        st.reset();
+        insert({kontoId++, person.value(0), plattform, credId, 1, einwilligung ? 1 : 0, konferenz, konferenz});
     }
 
     int m_term;
     QRandomGenerator m_rng;
-    std::unique_ptr<db::Statement> m_cred, m_sKonto, m_lKonto;
+    std::unique_ptr<Inserter> m_cred, m_sKonto, m_lKonto;
     qint64 m_credId = 0, m_sKontoId = 0, m_lKontoId = 0;
 };
 

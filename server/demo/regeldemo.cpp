@@ -74,6 +74,7 @@ public:
         regulations();
         courseKinds();
         grades();
+        writeGrades();
         warnings();
         languages();
         learningAreas();
@@ -139,11 +140,13 @@ private:
             index.insert(r[0].toInt(), int(m_rows.size()));
             m_rows.append(TermRow{r[0].toInt(), r[1].toInt(), jg, r[3].toString(), {}});
         }
+        // Only the rows of the sections above (the upper school's are many and none of them).
         const QList<QVariantList> grades = rows(
             QStringLiteral("SELECT L.ID, L.Abschnitt_ID, L.Fach_ID, F.FachKrz, F.StatistikKrz, L.NotenKrz, "
                            "L.Kursart, F.IstSprache, L.Fachlehrer_ID FROM SchuelerLeistungsdaten L, "
                            "SchuelerLernabschnittsdaten LA, EigeneSchule_Faecher F WHERE "
-                           "LA.Schuljahresabschnitts_ID=? AND L.Abschnitt_ID=LA.ID AND F.ID=L.Fach_ID "
+                           "LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0 AND LA.ASDJahrgang NOT IN "
+                           "('EF', 'Q1', 'Q2') AND L.Abschnitt_ID=LA.ID AND F.ID=L.Fach_ID "
                            "ORDER BY L.Abschnitt_ID, L.Sortierung, L.ID"),
             {m_term});
         for (const QVariantList &r : grades) {
@@ -330,12 +333,23 @@ private:
         return noten.at(0).digitValue();
     }
 
+    // The grade in memory; writeGrades() writes the final ones (nothing reads them back before).
     void setGrade(GradeRow &g, const QString &noten)
     {
         if (g.noten == noten)
             return;
         g.noten = noten;
-        exec(QStringLiteral("UPDATE SchuelerLeistungsdaten SET NotenKrz=? WHERE ID=?"), {noten, g.id});
+        m_changedGrades.insert(g.id, noten);
+    }
+
+    void writeGrades()
+    {
+        QMap<QString, QList<qint64>> rowsOfGrade;
+        for (auto it = m_changedGrades.cbegin(); it != m_changedGrades.cend(); ++it)
+            rowsOfGrade[it.value()] << it.key();
+        for (auto it = rowsOfGrade.cbegin(); it != rowsOfGrade.cend(); ++it)
+            execForKeys(QStringLiteral("UPDATE SchuelerLeistungsdaten SET NotenKrz=? WHERE ID"), {it.key()},
+                        it.value());
     }
 
     // An "other" subject: not German, mathematics or a foreign language, with a grade.
@@ -415,15 +429,16 @@ private:
 
     void warnings()
     {
+        QList<qint64> warned, unwarned;
         for (TermRow &t : m_rows) {
             for (const GradeRow &g : std::as_const(t.grades)) {
-                if (gradeValue(g.noten) < 5)
-                    continue;
-                const bool warned = !m_unwarned.contains(g.id);
-                exec(QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, Warndatum=? WHERE ID=?"),
-                     {warned ? "+" : "-", warned ? QVariant(m_warnDate) : QVariant(), g.id});
+                if (gradeValue(g.noten) >= 5)
+                    (m_unwarned.contains(g.id) ? unwarned : warned) << g.id;
             }
         }
+        const QString update = QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, Warndatum=? WHERE ID");
+        execForKeys(update, {QStringLiteral("+"), m_warnDate}, warned);
+        execForKeys(update, {QStringLiteral("-"), QVariant()}, unwarned);
     }
 
     // Second language from grade 6 or 7, a third one for a few from grade 8 or 9; reference levels.
@@ -507,6 +522,7 @@ private:
     int m_term;
     QList<TermRow> m_rows;
     QSet<int> m_unwarned;
+    QMap<qint64, QString> m_changedGrades;
     QString m_hClass;
     QVariant m_warnDate;
 };

@@ -2,16 +2,19 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 
 #include "core/db/connection.h"
 #include "server/demo/demowriter.h"
+#include "server/demo/inserter.h"
 
 namespace ovrak::demo {
 
@@ -28,7 +31,9 @@ public:
     void run()
     {
         // The phone and guardian kinds, the note kinds, the stage texts and the language
-        // sequences come with the school's starting rows and the main generator.
+        // sequences come with the school's starting rows and the main generator. The rows
+        // written here leave the list of current sections as it is: it is read once.
+        m_sections = currentSections();
         remarks();
         notes();
         partialGrades();
@@ -40,11 +45,12 @@ private:
 
     int range(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
 
-    // The main sections of the current term of active students.
+    // The main sections of the current term of active students: ID, student, grade level, class.
     QList<QVariantList> currentSections()
     {
         return rows(QStringLiteral(
-                        "SELECT A.ID, A.Schueler_ID FROM SchuelerLernabschnittsdaten A JOIN Schueler S ON "
+                        "SELECT A.ID, A.Schueler_ID, A.Jahrgang_ID, A.Klassen_ID FROM "
+                        "SchuelerLernabschnittsdaten A JOIN Schueler S ON "
                         "S.ID = A.Schueler_ID WHERE A.Schuljahresabschnitts_ID = ? AND A.WechselNr = 0 AND "
                         "S.Status = 2 ORDER BY A.ID"),
                     {m_term});
@@ -65,14 +71,14 @@ private:
             "Die Leistungen haben sich im Laufe des Halbjahres verbessert.",
         };
         qint64 id = nextId("SchuelerLD_PSFachBem");
-        const QList<QVariantList> sections = currentSections();
+        const QList<QVariantList> &sections = m_sections;
+        Inserter insert(m_c, QStringLiteral("SchuelerLD_PSFachBem"),
+                        {"ID", "Abschnitt_ID", "ASV", "LELS", "BemerkungVersetzung"});
         for (int i = 0; i < sections.size(); i += 3) {
             const QVariant versetzung =
                 i % 9 == 0 ? QVariant(u8("Die Versetzung ist gefährdet.")) : QVariant();
-            exec(QStringLiteral(
-                     "INSERT INTO SchuelerLD_PSFachBem (ID, Abschnitt_ID, ASV, LELS, BemerkungVersetzung) "
-                     "VALUES (?, ?, ?, ?, ?)"),
-                 {id++, sections[i][0], u8(asv[range(0, 2)]), u8(lels[range(0, 2)]), versetzung});
+            const QString asvText = u8(asv[range(0, 2)]);
+            insert({id++, sections[i][0], asvText, u8(lels[range(0, 2)]), versetzung});
         }
     }
 
@@ -90,15 +96,14 @@ private:
             "Schriftlicher Verweis wegen wiederholter Störung.",
         };
         qint64 id = nextId("SchuelerVermerke");
-        const QList<QVariantList> sections = currentSections();
+        const QList<QVariantList> &sections = m_sections;
         const QDate from = QDate::currentDate().addMonths(-4);
+        Inserter insert(m_c, QStringLiteral("SchuelerVermerke"),
+                        {"ID", "Schueler_ID", "VermerkArt_ID", "Datum", "Bemerkung", "AngelegtVon"});
         for (int i = 1; i < sections.size(); i += 5) {
             const QVariantList &kind = kinds[range(0, int(kinds.size()) - 1)];
-            exec(QStringLiteral(
-                     "INSERT INTO SchuelerVermerke (ID, Schueler_ID, VermerkArt_ID, Datum, Bemerkung, "
-                     "AngelegtVon) VALUES (?, ?, ?, ?, ?, 'Admin')"),
-                 {id++, sections[i][1], kind[0], QDateTime(from.addDays(range(0, 110)), QTime(0, 0), Qt::UTC),
-                  u8(texts[range(0, 3)])});
+            const QDateTime datum(from.addDays(range(0, 110)), QTime(0, 0), Qt::UTC);
+            insert({id++, sections[i][1], kind[0], datum, u8(texts[range(0, 3)]), QStringLiteral("Admin")});
         }
     }
 
@@ -132,16 +137,37 @@ private:
                  {m_term});
         qint64 id = nextId("SchuelerEinzelleistungen");
         const QDate from = QDate::currentDate().addMonths(-3);
+        Inserter insert(m_c, QStringLiteral("SchuelerEinzelleistungen"),
+                        {"ID", "Leistung_ID", "Art_ID", "Datum", "Lehrer_ID", "NotenKrz", "Bemerkung"});
         for (const QVariantList &g : gradeRows) {
             const int n = range(2, 3);
-            for (int i = 0; i < n; ++i)
-                exec(QStringLiteral(
-                         "INSERT INTO SchuelerEinzelleistungen (ID, Leistung_ID, Art_ID, Datum, Lehrer_ID, "
-                         "NotenKrz, Bemerkung) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                     {id++, g[0], firstKind + range(0, int(kindId - firstKind) - 1),
-                      QDateTime(from.addDays(range(0, 80)), QTime(0, 0), Qt::UTC), g[1],
-                      QString::fromLatin1(grades[range(0, 9)]), QVariant()});
+            for (int i = 0; i < n; ++i) {
+                const qint64 art = firstKind + range(0, int(kindId - firstKind) - 1);
+                const QDateTime datum(from.addDays(range(0, 80)), QTime(0, 0), Qt::UTC);
+                insert({id++, g[0], art, datum, g[1], QString::fromLatin1(grades[range(0, 9)]), QVariant()});
+            }
         }
+    }
+
+    // The current sections whose grade level has a class of the term other than their own.
+    QList<QVariantList> sectionsWithOtherClass()
+    {
+        QHash<qint64, QList<qint64>> classesOfLevel;
+        for (const QVariantList &k :
+             rows(QStringLiteral("SELECT ID, Jahrgang_ID FROM Klassen WHERE Schuljahresabschnitts_ID = ? AND "
+                                 "Jahrgang_ID IS NOT NULL"),
+                  {m_term}))
+            classesOfLevel[k[1].toLongLong()] << k[0].toLongLong();
+        QList<QVariantList> out;
+        for (const QVariantList &a : std::as_const(m_sections)) {
+            if (a[2].isNull() || a[3].isNull())
+                continue;
+            const qint64 own = a[3].toLongLong();
+            const QList<qint64> &classes = classesOfLevel.value(a[2].toLongLong());
+            if (std::any_of(classes.cbegin(), classes.cend(), [own](qint64 k) { return k != own; }))
+                out << a;
+        }
+        return out;
     }
 
     // Copies a row of a table with some columns set anew; the column names come from the
@@ -173,7 +199,7 @@ private:
     // one. The active students stay as they are.
     void specialStudents()
     {
-        const QList<QVariantList> sections = currentSections();
+        const QList<QVariantList> &sections = m_sections;
         if (sections.size() < 4)
             return;
         struct Special
@@ -193,14 +219,7 @@ private:
             QVariantList source = sections[int(sections.size()) * (2 * i + 1) / 8];
             if (s.classChange) {
                 // From a level with a second class to change from.
-                const QList<QVariantList> withSibling = rows(
-                    QStringLiteral(
-                        "SELECT A.ID, A.Schueler_ID FROM SchuelerLernabschnittsdaten A JOIN Schueler S ON "
-                        "S.ID = A.Schueler_ID WHERE A.Schuljahresabschnitts_ID = ? AND A.WechselNr = 0 AND "
-                        "S.Status = 2 AND EXISTS (SELECT 1 FROM Klassen K WHERE "
-                        "K.Schuljahresabschnitts_ID = A.Schuljahresabschnitts_ID AND K.Jahrgang_ID = "
-                        "A.Jahrgang_ID AND K.ID <> A.Klassen_ID) ORDER BY A.ID"),
-                    {m_term});
+                const QList<QVariantList> withSibling = sectionsWithOtherClass();
                 if (!withSibling.isEmpty())
                     source = withSibling[int(withSibling.size()) / 2];
             }
@@ -254,6 +273,7 @@ private:
 
     int m_term;
     std::mt19937 m_rng;
+    QList<QVariantList> m_sections;
 };
 
 } // namespace

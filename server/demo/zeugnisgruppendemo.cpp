@@ -94,9 +94,9 @@ private:
             QStringLiteral("SELECT DISTINCT LA.ID, LA.Schueler_ID FROM SchuelerLernabschnittsdaten LA JOIN "
                            "SchuelerLeistungsdaten L ON L.Abschnitt_ID=LA.ID JOIN EigeneSchule_Faecher F ON "
                            "F.ID=L.Fach_ID WHERE LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0 AND F.FachKrz IN "
-                           "('KR','ER','PP','PL') AND LA.ASDJahrgang NOT IN ('EF','Q1','Q2') AND LA.ID NOT IN (SELECT "
-                           "W.Abschnitt_ID FROM SchuelerLeistungsdaten W WHERE W.Warnung='+' AND W.Abschnitt_ID IS "
-                           "NOT NULL) ORDER BY LA.Schueler_ID"),
+                           "('KR','ER','PP','PL') AND LA.ASDJahrgang NOT IN ('EF','Q1','Q2') AND NOT EXISTS (SELECT 1 "
+                           "FROM SchuelerLeistungsdaten W WHERE W.Abschnitt_ID=LA.ID AND W.Warnung='+') ORDER BY "
+                           "LA.Schueler_ID"),
             {m_term});
         const QString religion = QStringLiteral(
             "SELECT ID FROM SchuelerLeistungsdaten WHERE Abschnitt_ID=? AND Fach_ID IN (SELECT ID FROM "
