@@ -140,12 +140,7 @@ void TAbiturBelegPruefer::GleicheFaecherZusammenfassen()
         if (!geloescht[size_t(i)])
             rest.push_back(std::move(m_fC0[size_t(i)]));
     m_fC0 = std::move(rest);
-    m_index.clear();
-    for (int i = 0; i < int(m_fC0.size()); ++i) {
-        const QString schluessel = m_fC0[size_t(i)].FachInternKrz.toLower();
-        if (!m_index.contains(schluessel))
-            m_index.insert(schluessel, i);
-    }
+    m_index.neuAufbauen(m_fC0);
 }
 
 void TAbiturBelegPruefer::ProjektkursEntscheiden()
@@ -286,7 +281,7 @@ void TAbiturBelegPruefer::ZwangsbelegungGYGE()
     Bemerkungen[0] = QStringLiteral("Zwangsbelegung");
     FAbiErgebnisVerwalter.WurzelKnotenErzeugen(summe, defizite, kurse);
     RestlisteAufbauen();
-    FAbiErgebnisVerwalter.Save(slAbiErgebnisListe);
+    slAbiErgebnisListe.festhalten(FAbiErgebnisVerwalter);
 }
 
 void TAbiturBelegPruefer::RestlisteAufbauen()
