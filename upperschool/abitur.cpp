@@ -1,6 +1,7 @@
 #include "upperschool/abitur.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <optional>
 
 #include "core/db/connection.h"
@@ -588,6 +589,9 @@ bool TAbitur::beginnen()
     m_laeuft = true;
     m_schreibtAuchZeilen = false;
     m_schreibfehler = false;
+    m_abiturAenderung = TZeilenUpdate(QStringLiteral("SchuelerAbitur"), QStringLiteral("Schueler_ID"), FS_ID);
+    m_faecherAenderung =
+        TZeilenUpdate(QStringLiteral("SchuelerAbiFaecher"), QStringLiteral("Schueler_ID"), FS_ID);
     m_schreibfehlerText.clear();
     aktuellenAbschnittLesen();
     // Inside a caller's transaction (a trial run, a benchmark) the caller commits or rolls back.
@@ -600,8 +604,21 @@ bool TAbitur::beginnen()
     return true;
 }
 
+bool TAbitur::aenderungenSchreiben()
+{
+    const auto ausfuehrer = [this](const QString &sql, const QVariantList &werte) {
+        return ausfuehren(sql, werte);
+    };
+    const bool abitur = m_abiturAenderung.schreiben(ausfuehrer);
+    return m_faecherAenderung.schreiben(ausfuehrer) && abitur;
+}
+
 bool TAbitur::beenden(bool schreiben)
 {
+    if (schreiben && !m_schreibfehler)
+        aenderungenSchreiben();
+    m_abiturAenderung.verwerfen();
+    m_faecherAenderung.verwerfen();
     bool ok = false;
     if (!m_eigeneTransaktion) {
         ok = schreiben && !m_schreibfehler;
@@ -645,12 +662,20 @@ void TAbitur::nichtVerfuegbar()
 
 bool TAbitur::ergebnisseBehalten()
 {
-    const QVariant n =
-        FCon->scalar(QStringLiteral("select count(*) from SchuelerAbiFaecher where Schueler_ID=? and "
-                                    "(AbiPruefErgebnis is not null or MdlPruefErgebnis is not "
-                                    "null)"),
-                     {FS_ID});
-    if (n.toInt() <= 0)
+    // The rows the operation is about to share hold the answer; otherwise the database does.
+    bool eingetragen = false;
+    if (m_abiFaecherAktuell && !m_laeuft)
+        eingetragen = std::any_of(m_abiFaecher.begin(), m_abiFaecher.end(), [](const TAbiFachZeile &z) {
+            return !z.AbiPruefErgebnis.isNull() || !z.MdlPruefErgebnis.isNull();
+        });
+    else
+        eingetragen =
+            FCon->scalar(QStringLiteral("select count(*) from SchuelerAbiFaecher where Schueler_ID=? and "
+                                        "(AbiPruefErgebnis is not null or MdlPruefErgebnis is not "
+                                        "null)"),
+                         {FS_ID})
+                .toInt() > 0;
+    if (!eingetragen)
         return false;
     bool loeschen = false;
     if (m_gruppenlauf) {
@@ -675,16 +700,13 @@ bool TAbitur::ergebnisseBehalten()
 
 void TAbitur::AbiturdatenZuruecksetzen(bool mitMarken, bool ergebnisseLoeschen)
 {
-    ausfuehren(
-        QStringLiteral("update SchuelerAbitur set Zugelassen=NULL, SummeGK=NULL, SummeLK=NULL, "
-                       "PruefungBestanden=NULL, Note=NULL, GesamtPunktzahl=NULL, Notensprung=NULL, "
-                       "FehlendePunktzahl=NULL, AnzRelLK=NULL, AnzRelGK=NULL, AnzDefLK=NULL, AnzDefGK=NULL, "
-                       "SummenOK=NULL,Kurse_I=NULL,Punktsumme_I=NULL,Defizite_I=NULL,LK_Defizite_I=NULL,"
-                       "Durchschnitt_I=NULL,Punktsumme_II=NULL,Defizite_II=NULL,LK_Defizite_II=NULL,"
-                       "FA_Punkte=NULL,FA_Fach=NULL, Schuljahresabschnitts_ID=NULL where Schueler_ID=?"),
-        {FS_ID});
-    const QString ergebnisse =
-        ergebnisseLoeschen ? QStringLiteral("AbiPruefErgebnis=NULL, MdlPruefErgebnis=NULL, ") : QString();
+    // Written when the operation ends, together with what it computes (see beenden).
+    for (const char *spalte :
+         {"Zugelassen", "SummeGK", "SummeLK", "PruefungBestanden", "Note", "GesamtPunktzahl", "Notensprung",
+          "FehlendePunktzahl", "AnzRelLK", "AnzRelGK", "AnzDefLK", "AnzDefGK", "SummenOK", "Kurse_I",
+          "Punktsumme_I", "Defizite_I", "LK_Defizite_I", "Durchschnitt_I", "Punktsumme_II", "Defizite_II",
+          "LK_Defizite_II", "FA_Punkte", "FA_Fach", "Schuljahresabschnitts_ID"})
+        m_abiturAenderung.setzeAlle(QLatin1String(spalte), QVariant());
     const QString minus = QStringLiteral("-");
     for (TAbiFachZeile &z : m_abiFaecher) {
         if (mitMarken) {
@@ -695,21 +717,20 @@ void TAbitur::AbiturdatenZuruecksetzen(bool mitMarken, bool ergebnisseLoeschen)
         if (ergebnisseLoeschen)
             z.AbiPruefErgebnis = z.MdlPruefErgebnis = QVariant();
     }
-    if (mitMarken)
-        ausfuehren(
-            QStringLiteral("UPDATE SchuelerAbiFaecher SET %1Zwischenstand=NULL, Durchschnitt=NULL, "
-                           "Zulassung=NULL,MdlPflichtPruefung=?, MdlFreiwPruefung=?, MdlBestPruefung=?,"
-                           "MdlPruefFolge=NULL, AbiErgebnis=NULL,R12_1=?,R12_2=?,R13_1=?,R13_2=?,R_FA=? "
-                           "WHERE Schueler_ID=?")
-                .arg(ergebnisse),
-            {minus, minus, minus, minus, minus, minus, minus, minus, FS_ID});
-    else
-        ausfuehren(
-            QStringLiteral("UPDATE SchuelerAbiFaecher SET %1Zwischenstand=NULL,MdlPflichtPruefung=?, "
-                           "MdlFreiwPruefung=?, MdlBestPruefung=?,MdlPruefFolge=NULL, AbiErgebnis=NULL "
-                           "WHERE Schueler_ID=?")
-                .arg(ergebnisse),
-            {minus, minus, minus, FS_ID});
+    TZeilenUpdate &faecher = m_faecherAenderung;
+    if (ergebnisseLoeschen)
+        for (const char *spalte : {"AbiPruefErgebnis", "MdlPruefErgebnis"})
+            faecher.setzeAlle(QLatin1String(spalte), QVariant());
+    for (const char *spalte : {"Zwischenstand", "MdlPruefFolge", "AbiErgebnis"})
+        faecher.setzeAlle(QLatin1String(spalte), QVariant());
+    for (const char *spalte : {"MdlPflichtPruefung", "MdlFreiwPruefung", "MdlBestPruefung"})
+        faecher.setzeAlle(QLatin1String(spalte), minus);
+    if (mitMarken) {
+        for (const char *spalte : {"Durchschnitt", "Zulassung"})
+            faecher.setzeAlle(QLatin1String(spalte), QVariant());
+        for (const char *spalte : {"R12_1", "R12_2", "R13_1", "R13_2", "R_FA"})
+            faecher.setzeAlle(QLatin1String(spalte), minus);
+    }
 }
 
 bool TAbitur::BelegungPruefen()
@@ -789,9 +810,9 @@ bool TAbitur::KurseMarkieren()
     if (schreiben) {
         const bool nachStatKrz = FSchulform == QLatin1String("GY") || FSchulform == QLatin1String("GE") ||
                                  FSchulform == QLatin1String("WB");
-        // Column names come from this fixed list only; the values are bound. All rows in one statement.
+        // Column names come from this fixed list only; the values are bound. They go with the reset.
         static const char *const spalten[] = {"R12_1", "R12_2", "R13_1", "R13_2"};
-        TZeilenUpdate marken(QStringLiteral("SchuelerAbiFaecher"));
+        TZeilenUpdate &marken = m_faecherAenderung;
         for (TAbiFachZeile &z : m_abiFaecher) {
             const TFachInfo *f = fach(z.Fach_ID);
             if (!f)
@@ -813,8 +834,6 @@ bool TAbitur::KurseMarkieren()
                 marken.setze(z.ID, QStringLiteral("R_FA"), z.R_FA);
             }
         }
-        marken.schreiben(
-            [this](const QString &sql, const QVariantList &werte) { return ausfuehren(sql, werte); });
         ergebnis = true;
     }
     if (!beenden(true))
@@ -866,26 +885,29 @@ void TAbitur::ZulassungPruefen(bool gruppe)
         MeldungHinzu(zugelassen ? QStringLiteral("Zur Abiturprüfung zugelassen")
                                 : QStringLiteral("Zur Abiturprüfung nicht zugelassen"));
     const TAbiturRec &e = AbiPruefer->AbiturErgebnisse();
-    if (e.Kurszahl_I <= 0)
-        ausfuehren(QStringLiteral("update SchuelerAbitur set Zugelassen=? where Schueler_ID=?"),
-                   {wert, FS_ID});
-    else
-        ausfuehren(
-            QStringLiteral("update SchuelerAbitur set Zugelassen=?, Kurse_I=?, AnzRelGK=?, AnzRelLK=?, "
-                           "LK_Defizite_I=?, Defizite_I=?, Punktsumme_I=?, SummeLK=?, SummeGK=?, "
-                           "AnzahlKurse_0=?, Durchschnitt_I=? where Schueler_ID=?"),
-            {wert, e.Kurszahl_I, e.Kurszahl_I_GK, e.Kurszahl_I_LK, e.LK_Defizite_I, e.Defizite_I,
-             e.Punktsumme_I, e.Punktsumme_LK, e.Punktsumme_GK, e.Kurszahl_I_0_Pkt, e.Durchschnitt_I, FS_ID});
-    if (FSchulform == QLatin1String("BK") && !FFA_Fach.isEmpty() && FFA_Punkte > 0)
-        ausfuehren(QStringLiteral("update SchuelerAbitur set FA_Fach=?, FA_Punkte=? where Schueler_ID=?"),
-                   {FFA_Fach, FFA_Punkte, FS_ID});
+    TZeilenUpdate &abitur = m_abiturAenderung;
+    abitur.setzeAlle(QStringLiteral("Zugelassen"), wert);
+    if (e.Kurszahl_I > 0) {
+        const std::pair<const char *, QVariant> werte[] = {
+            {"Kurse_I", e.Kurszahl_I},         {"AnzRelGK", e.Kurszahl_I_GK},
+            {"AnzRelLK", e.Kurszahl_I_LK},     {"LK_Defizite_I", e.LK_Defizite_I},
+            {"Defizite_I", e.Defizite_I},      {"Punktsumme_I", e.Punktsumme_I},
+            {"SummeLK", e.Punktsumme_LK},      {"SummeGK", e.Punktsumme_GK},
+            {"AnzahlKurse_0", e.Kurszahl_I_0_Pkt}, {"Durchschnitt_I", e.Durchschnitt_I}};
+        for (const auto &[spalte, w] : werte)
+            abitur.setzeAlle(QLatin1String(spalte), w);
+    }
+    if (FSchulform == QLatin1String("BK") && !FFA_Fach.isEmpty() && FFA_Punkte > 0) {
+        abitur.setzeAlle(QStringLiteral("FA_Fach"), FFA_Fach);
+        abitur.setzeAlle(QStringLiteral("FA_Punkte"), FFA_Punkte);
+    }
     FachZulassungSchreiben();
     beenden(true);
 }
 
 void TAbitur::FachZulassungSchreiben()
 {
-    TZeilenUpdate zulassung(QStringLiteral("SchuelerAbiFaecher"));
+    TZeilenUpdate &zulassung = m_faecherAenderung;
     for (const TAbiFachZeile &z : m_abiFaecher) {
         int summe = 0;
         double schnitt = 0;
@@ -897,8 +919,6 @@ void TAbitur::FachZulassungSchreiben()
         if (schnitt > 0)
             zulassung.setze(z.ID, QStringLiteral("Durchschnitt"), schnitt);
     }
-    zulassung.schreiben(
-        [this](const QString &sql, const QVariantList &werte) { return ausfuehren(sql, werte); });
 }
 
 void TAbitur::ZwischenstandSchreiben()
