@@ -468,8 +468,12 @@ bool TAbitur::SchuelerdatenLaden()
     // Shared only outside an operation or in one that changes the rows alike in memory: any other
     // may have written them before it loads.
     const bool geteilt = m_abiFaecherAktuell && (!m_laeuft || m_schreibtAuchZeilen);
-    if (!geteilt && !abiFaecherLesen())
-        return false;
+    if (!geteilt) {
+        // Rows read anew must see what the operation changed so far (a failed write ends it later).
+        aenderungenSchreiben();
+        if (!abiFaecherLesen())
+            return false;
+    }
     FFA_Fach.clear();
     FFA_Punkte = 0;
     for (const TAbiFachZeile &z : m_abiFaecher) {
