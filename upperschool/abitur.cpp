@@ -37,6 +37,15 @@ int zahl(const QVariant &v, int sonst = 0)
     return ok ? n : sonst;
 }
 
+// Column names of the driver's fixed lists, made into texts once.
+QStringList spaltenNamen(std::initializer_list<const char *> namen)
+{
+    QStringList l;
+    for (const char *n : namen)
+        l << QLatin1String(n);
+    return l;
+}
+
 QString german(double v)
 {
     return QLocale(QLocale::German).toString(v, 'g', 15);
@@ -705,12 +714,19 @@ bool TAbitur::ergebnisseBehalten()
 void TAbitur::AbiturdatenZuruecksetzen(bool mitMarken, bool ergebnisseLoeschen)
 {
     // Written when the operation ends, together with what it computes (see beenden).
-    for (const char *spalte :
-         {"Zugelassen", "SummeGK", "SummeLK", "PruefungBestanden", "Note", "GesamtPunktzahl", "Notensprung",
-          "FehlendePunktzahl", "AnzRelLK", "AnzRelGK", "AnzDefLK", "AnzDefGK", "SummenOK", "Kurse_I",
-          "Punktsumme_I", "Defizite_I", "LK_Defizite_I", "Durchschnitt_I", "Punktsumme_II", "Defizite_II",
-          "LK_Defizite_II", "FA_Punkte", "FA_Fach", "Schuljahresabschnitts_ID"})
-        m_abiturAenderung.setzeAlle(QLatin1String(spalte), QVariant());
+    static const QStringList abitur = spaltenNamen(
+        {"Zugelassen", "SummeGK", "SummeLK", "PruefungBestanden", "Note", "GesamtPunktzahl", "Notensprung",
+         "FehlendePunktzahl", "AnzRelLK", "AnzRelGK", "AnzDefLK", "AnzDefGK", "SummenOK", "Kurse_I",
+         "Punktsumme_I", "Defizite_I", "LK_Defizite_I", "Durchschnitt_I", "Punktsumme_II", "Defizite_II",
+         "LK_Defizite_II", "FA_Punkte", "FA_Fach", "Schuljahresabschnitts_ID"});
+    static const QStringList ergebnisse = spaltenNamen({"AbiPruefErgebnis", "MdlPruefErgebnis"});
+    static const QStringList leeren = spaltenNamen({"Zwischenstand", "MdlPruefFolge", "AbiErgebnis"});
+    static const QStringList pruefungen =
+        spaltenNamen({"MdlPflichtPruefung", "MdlFreiwPruefung", "MdlBestPruefung"});
+    static const QStringList zulassung = spaltenNamen({"Durchschnitt", "Zulassung"});
+    static const QStringList marken = spaltenNamen({"R12_1", "R12_2", "R13_1", "R13_2", "R_FA"});
+    for (const QString &spalte : abitur)
+        m_abiturAenderung.setzeAlle(spalte, QVariant());
     const QString minus = QStringLiteral("-");
     for (TAbiFachZeile &z : m_abiFaecher) {
         if (mitMarken) {
@@ -722,18 +738,17 @@ void TAbitur::AbiturdatenZuruecksetzen(bool mitMarken, bool ergebnisseLoeschen)
             z.AbiPruefErgebnis = z.MdlPruefErgebnis = QVariant();
     }
     TZeilenUpdate &faecher = m_faecherAenderung;
+    const auto setzen = [&faecher](const QStringList &spalten, const QVariant &wert) {
+        for (const QString &spalte : spalten)
+            faecher.setzeAlle(spalte, wert);
+    };
     if (ergebnisseLoeschen)
-        for (const char *spalte : {"AbiPruefErgebnis", "MdlPruefErgebnis"})
-            faecher.setzeAlle(QLatin1String(spalte), QVariant());
-    for (const char *spalte : {"Zwischenstand", "MdlPruefFolge", "AbiErgebnis"})
-        faecher.setzeAlle(QLatin1String(spalte), QVariant());
-    for (const char *spalte : {"MdlPflichtPruefung", "MdlFreiwPruefung", "MdlBestPruefung"})
-        faecher.setzeAlle(QLatin1String(spalte), minus);
+        setzen(ergebnisse, QVariant());
+    setzen(leeren, QVariant());
+    setzen(pruefungen, minus);
     if (mitMarken) {
-        for (const char *spalte : {"Durchschnitt", "Zulassung"})
-            faecher.setzeAlle(QLatin1String(spalte), QVariant());
-        for (const char *spalte : {"R12_1", "R12_2", "R13_1", "R13_2", "R_FA"})
-            faecher.setzeAlle(QLatin1String(spalte), minus);
+        setzen(zulassung, QVariant());
+        setzen(marken, minus);
     }
 }
 
@@ -892,14 +907,14 @@ void TAbitur::ZulassungPruefen(bool gruppe)
     TZeilenUpdate &abitur = m_abiturAenderung;
     abitur.setzeAlle(QStringLiteral("Zugelassen"), wert);
     if (e.Kurszahl_I > 0) {
-        const std::pair<const char *, QVariant> werte[] = {
-            {"Kurse_I", e.Kurszahl_I},         {"AnzRelGK", e.Kurszahl_I_GK},
-            {"AnzRelLK", e.Kurszahl_I_LK},     {"LK_Defizite_I", e.LK_Defizite_I},
-            {"Defizite_I", e.Defizite_I},      {"Punktsumme_I", e.Punktsumme_I},
-            {"SummeLK", e.Punktsumme_LK},      {"SummeGK", e.Punktsumme_GK},
-            {"AnzahlKurse_0", e.Kurszahl_I_0_Pkt}, {"Durchschnitt_I", e.Durchschnitt_I}};
-        for (const auto &[spalte, w] : werte)
-            abitur.setzeAlle(QLatin1String(spalte), w);
+        static const QStringList spalten =
+            spaltenNamen({"Kurse_I", "AnzRelGK", "AnzRelLK", "LK_Defizite_I", "Defizite_I", "Punktsumme_I",
+                          "SummeLK", "SummeGK", "AnzahlKurse_0", "Durchschnitt_I"});
+        const QVariant werte[] = {e.Kurszahl_I,    e.Kurszahl_I_GK, e.Kurszahl_I_LK,    e.LK_Defizite_I,
+                                  e.Defizite_I,    e.Punktsumme_I,  e.Punktsumme_LK,    e.Punktsumme_GK,
+                                  e.Kurszahl_I_0_Pkt, e.Durchschnitt_I};
+        for (int i = 0; i < spalten.size(); ++i)
+            abitur.setzeAlle(spalten[i], werte[i]);
     }
     if (FSchulform == QLatin1String("BK") && !FFA_Fach.isEmpty() && FFA_Punkte > 0) {
         abitur.setzeAlle(QStringLiteral("FA_Fach"), FFA_Fach);

@@ -36,16 +36,29 @@ void TZeilenUpdate::verwerfen()
     m_alle.clear();
 }
 
-QString TZeilenUpdate::fall(const QString &spalte, const QList<Aenderung> &liste, const QList<qint64> *ids,
-                            const QString &sonst, QVariantList &params)
+void TZeilenUpdate::fall(QString &sql, const QString &spalte, const QList<Aenderung> &liste,
+                         const QList<qint64> *ids, QLatin1String sonst, QVariantList &params)
 {
-    QString faelle;
+    const qsizetype anfang = sql.size();
+    sql += spalte;
+    sql += QLatin1String("=CASE ID");
+    bool leer = true;
     for (const Aenderung &a : liste)
         if (!ids || ids->contains(a.id)) {
-            faelle += QStringLiteral(" WHEN ? THEN ?");
+            sql += QLatin1String(" WHEN ? THEN ?");
             params << a.id << a.wert;
+            leer = false;
         }
-    return faelle.isEmpty() ? QString() : QStringLiteral("%1=CASE ID%2 ELSE %3 END").arg(spalte, faelle, sonst);
+    if (leer) {
+        sql.truncate(anfang);
+        return;
+    }
+    sql += QLatin1String(" ELSE ");
+    if (sonst.isEmpty())
+        sql += spalte;
+    else
+        sql += sonst;
+    sql += QLatin1String(" END");
 }
 
 bool TZeilenUpdate::schreiben(
@@ -58,27 +71,41 @@ bool TZeilenUpdate::schreiben(
             werte += 2 * int(liste.size());
         // Within the limit the rows' own values go along; beyond it they follow by ID below.
         const bool zusammen = werte <= kHoechstensWerte;
-        QStringList zuweisungen;
+        QString sql;
+        sql.reserve(64 + 24 * werte);
         QVariantList params;
-        std::map<QString, QString> saetze;
+        params.reserve(werte);
+        sql += QLatin1String("UPDATE ");
+        sql += m_tabelle;
+        sql += QLatin1String(" SET ");
+        bool erste = true;
+        const auto trennen = [&] {
+            if (!erste)
+                sql += QLatin1String(", ");
+            erste = false;
+        };
         for (const auto &[spalte, wert] : m_alle) {
-            QString satz;
+            trennen();
             const auto eigene = m_spalten.find(spalte);
-            if (zusammen && eigene != m_spalten.end())
-                satz = fall(spalte, eigene->second, nullptr, QStringLiteral("?"), params);
-            else
-                satz = spalte + QStringLiteral("=?");
+            if (zusammen && eigene != m_spalten.end()) {
+                fall(sql, spalte, eigene->second, nullptr, QLatin1String("?"), params);
+            } else {
+                sql += spalte;
+                sql += QLatin1String("=?");
+            }
             params << wert;
-            zuweisungen << satz;
         }
         if (zusammen)
             for (const auto &[spalte, liste] : m_spalten)
-                if (!m_alle.count(spalte))
-                    zuweisungen << fall(spalte, liste, nullptr, spalte, params);
+                if (!m_alle.count(spalte)) {
+                    trennen();
+                    fall(sql, spalte, liste, nullptr, QLatin1String(), params);
+                }
+        sql += QLatin1String(" WHERE ");
+        sql += m_auswahl;
+        sql += QLatin1String("=?");
         params << m_auswahlWert;
-        ok = ausfuehren(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
-                            .arg(m_tabelle, zuweisungen.join(QStringLiteral(", ")), m_auswahl),
-                        params);
+        ok = ausfuehren(sql, params);
         m_alle.clear();
         if (zusammen) {
             m_ids.clear();
@@ -99,22 +126,24 @@ bool TZeilenUpdate::schreiben(
             ids << id;
             werte += zeile;
         }
-        QStringList zuweisungen;
+        QString sql = QLatin1String("UPDATE ") + m_tabelle + QLatin1String(" SET ");
         QVariantList params;
         for (const auto &[spalte, liste] : m_spalten) {
-            const QString satz = fall(spalte, liste, &ids, spalte, params);
-            if (!satz.isEmpty())
-                zuweisungen << satz;
+            const qsizetype vorher = sql.size();
+            if (!params.isEmpty())
+                sql += QLatin1String(", ");
+            const qsizetype anfang = sql.size();
+            fall(sql, spalte, liste, &ids, QLatin1String(), params);
+            if (sql.size() == anfang)
+                sql.truncate(vorher);
         }
-        QStringList marken;
-        for (const qint64 id : std::as_const(ids)) {
-            marken << QStringLiteral("?");
-            params << id;
+        sql += QLatin1String(" WHERE ID IN (");
+        for (int i = 0; i < ids.size(); ++i) {
+            sql += i == 0 ? QLatin1String("?") : QLatin1String(",?");
+            params << ids[i];
         }
-        ok = ausfuehren(
-            QStringLiteral("UPDATE %1 SET %2 WHERE ID IN (%3)")
-                .arg(m_tabelle, zuweisungen.join(QStringLiteral(", ")), marken.join(QLatin1Char(','))),
-            params);
+        sql += QLatin1Char(')');
+        ok = ausfuehren(sql, params);
         for (const qint64 id : std::as_const(ids))
             m_ids.removeOne(id);
     }

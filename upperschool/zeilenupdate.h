@@ -39,9 +39,10 @@ private:
         qint64 id;
         QVariant wert;
     };
-    // The CASE of a column over the changes of the rows ids; sonst is the SQL of every other row.
-    static QString fall(const QString &spalte, const QList<Aenderung> &liste, const QList<qint64> *ids,
-                        const QString &sonst, QVariantList &params);
+    // Appends the CASE of a column over the changes of the rows ids (all without), nothing when
+    // none of them changes it; sonst is the SQL of every other row (empty: the column itself).
+    static void fall(QString &sql, const QString &spalte, const QList<Aenderung> &liste,
+                     const QList<qint64> *ids, QLatin1String sonst, QVariantList &params);
     QString m_tabelle;
     QString m_auswahl;
     QVariant m_auswahlWert;
