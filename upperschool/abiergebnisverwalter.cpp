@@ -1,7 +1,7 @@
 #include "upperschool/abiergebnisverwalter.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 
 #include "core/util/tokens.h"
@@ -35,7 +35,7 @@ bool TAbiErgebnisVerwalter::hatTag(const char *tag, int fach_id) const
 {
     // Asked for every rest-list entry: compared in place instead of building "PX=<id>" each time.
     char zahl[16];
-    const int laenge = std::snprintf(zahl, sizeof zahl, "%d", fach_id);
+    const int laenge = int(std::to_chars(zahl, zahl + sizeof zahl, fach_id).ptr - zahl);
     const QLatin1String kennung(tag), id(zahl, laenge);
     for (const QString &e : FSpezial_IDs)
         if (e.size() == kennung.size() + id.size() && e.startsWith(kennung) &&
@@ -221,9 +221,13 @@ int TAbiErgebnisVerwalter::NeuenKnotenErzeugen(const QString &fach, const QStrin
     int elternDefizite = 0;
     int elternAnzahl = 0;
     if (FRecords > 0) {
-        const auto it = std::find_if(FDaten.begin(), FDaten.end(), [root_node_id](const TAbiKnoten &k) {
-            return k.Node_ID == root_node_id;
-        });
+        // Node IDs are the positions the nodes were made at, until the search sorts them.
+        auto it = root_node_id >= 0 && root_node_id < int(FDaten.size()) &&
+                          FDaten[size_t(root_node_id)].Node_ID == root_node_id
+                      ? FDaten.begin() + root_node_id
+                      : std::find_if(FDaten.begin(), FDaten.end(), [root_node_id](const TAbiKnoten &k) {
+                            return k.Node_ID == root_node_id;
+                        });
         if (it != FDaten.end()) {
             elternSumme = it->Punktsumme_Markiert_Total;
             elternDefizite = it->Defizite_Total;

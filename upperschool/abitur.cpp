@@ -446,10 +446,19 @@ QString TAbitur::KursartAusAbschnitt(const TAbiFachZeile &z, int n) const
         return QString();
     const QString &k = z.KursartAllg;
     const QString &so = z.S[n];
+    // "GK" with the written/oral letter, without a new text for the two usual letters.
+    const auto gk = [&so]() -> QString {
+        static const QString gks = QStringLiteral("GKS"), gkm = QStringLiteral("GKM");
+        if (so == QLatin1String("S"))
+            return gks;
+        if (so == QLatin1String("M"))
+            return gkm;
+        return QStringLiteral("GK") + so;
+    };
     QString ka;
     if (n <= 2) {
         if (k == QLatin1String("LK") || k == QLatin1String("GK"))
-            ka = QStringLiteral("GK") + so;
+            ka = gk();
         else if (k == QLatin1String("ZK") || k == QLatin1String("PJK") || k == QLatin1String("VTF"))
             ka = k;
         else
@@ -458,7 +467,7 @@ QString TAbitur::KursartAusAbschnitt(const TAbiFachZeile &z, int n) const
         if (k == QLatin1String("LK"))
             ka = k;
         else if (k == QLatin1String("GK"))
-            ka = QStringLiteral("GK") + so;
+            ka = gk();
         else if (k == QLatin1String("ZK") || k == QLatin1String("PJK") || k == QLatin1String("VTF"))
             ka = k;
         else

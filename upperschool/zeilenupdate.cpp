@@ -7,20 +7,33 @@ namespace {
 // Well below the 999 parameters an older SQLite takes in one statement.
 constexpr int kHoechstensWerte = 800;
 
+template <typename T> T *spalteIn(std::vector<std::pair<QString, T>> &spalten, const QString &name)
+{
+    for (auto &[spalte, wert] : spalten)
+        if (spalte == name)
+            return &wert;
+    return nullptr;
+}
+
 } // namespace
 
 void TZeilenUpdate::setzeAlle(const QString &spalte, const QVariant &wert)
 {
     Q_ASSERT(!m_auswahl.isEmpty()); // without a selection there are no common rows
-    if (!m_auswahl.isEmpty())
-        m_alle[spalte] = wert;
+    if (m_auswahl.isEmpty())
+        return;
+    if (QVariant *w = spalteIn(m_alle, spalte))
+        *w = wert;
+    else
+        m_alle.emplace_back(spalte, wert);
 }
 
 void TZeilenUpdate::setze(qint64 id, const QString &spalte, const QVariant &wert)
 {
     if (!m_ids.contains(id))
         m_ids << id;
-    QList<Aenderung> &liste = m_spalten[spalte];
+    QList<Aenderung> *gefunden = spalteIn(m_spalten, spalte);
+    QList<Aenderung> &liste = gefunden ? *gefunden : m_spalten.emplace_back(spalte, QList<Aenderung>()).second;
     for (Aenderung &a : liste)
         if (a.id == id) {
             a.wert = wert;
@@ -86,9 +99,9 @@ bool TZeilenUpdate::schreiben(
         };
         for (const auto &[spalte, wert] : m_alle) {
             trennen();
-            const auto eigene = m_spalten.find(spalte);
-            if (zusammen && eigene != m_spalten.end()) {
-                fall(sql, spalte, eigene->second, nullptr, QLatin1String("?"), params);
+            const QList<Aenderung> *eigene = zusammen ? spalteIn(m_spalten, spalte) : nullptr;
+            if (eigene) {
+                fall(sql, spalte, *eigene, nullptr, QLatin1String("?"), params);
             } else {
                 sql += spalte;
                 sql += QLatin1String("=?");
@@ -97,7 +110,7 @@ bool TZeilenUpdate::schreiben(
         }
         if (zusammen)
             for (const auto &[spalte, liste] : m_spalten)
-                if (!m_alle.count(spalte)) {
+                if (!spalteIn(m_alle, spalte)) {
                     trennen();
                     fall(sql, spalte, liste, nullptr, QLatin1String(), params);
                 }

@@ -10,7 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
-#include <map>
+#include <utility>
+#include <vector>
 
 namespace upperschool {
 
@@ -47,9 +48,10 @@ private:
     QString m_auswahl;
     QVariant m_auswahlWert;
     QList<qint64> m_ids;
-    // column -> changes in the order set; std::maps keep the statement text stable
-    std::map<QString, QList<Aenderung>> m_spalten;
-    std::map<QString, QVariant> m_alle;
+    // Columns in the order first set, which keeps the statement text stable; a handful each, so
+    // they are searched in place rather than kept in a tree.
+    std::vector<std::pair<QString, QList<Aenderung>>> m_spalten; // column -> changes in the order set
+    std::vector<std::pair<QString, QVariant>> m_alle;
 };
 
 } // namespace upperschool
