@@ -6,6 +6,10 @@ namespace {
 
 // Well below the 999 parameters an older SQLite takes in one statement.
 constexpr int kHoechstensWerte = 800;
+// The cases of a column are filled up to a multiple of this with cases that never match (an ID is
+// never equal to NULL): a few statement texts then serve every student and stay prepared, where
+// each new text costs a prepare (on MariaDB a round trip).
+constexpr int kFaelleRaster = 8;
 
 template <typename T> T *spalteIn(std::vector<std::pair<QString, T>> &spalten, const QString &name)
 {
@@ -55,17 +59,19 @@ void TZeilenUpdate::fall(QString &sql, const QString &spalte, const QList<Aender
     const qsizetype anfang = sql.size();
     sql += spalte;
     sql += QLatin1String("=CASE ID");
-    bool leer = true;
+    int faelle = 0;
     for (const Aenderung &a : liste)
         if (!ids || ids->contains(a.id)) {
             sql += QLatin1String(" WHEN ? THEN ?");
             params << a.id << a.wert;
-            leer = false;
+            ++faelle;
         }
-    if (leer) {
+    if (faelle == 0) {
         sql.truncate(anfang);
         return;
     }
+    for (; faelle % kFaelleRaster != 0; ++faelle)
+        sql += QLatin1String(" WHEN NULL THEN NULL");
     sql += QLatin1String(" ELSE ");
     if (sonst.isEmpty())
         sql += spalte;
