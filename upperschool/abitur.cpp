@@ -67,9 +67,12 @@ bool IstG9Pruefungsordnung(const QString &po)
     return po.contains(QLatin1String("/G9"), Qt::CaseInsensitive) || po == QLatin1String("APO-GOSt(C)10");
 }
 
-QString AbiFaecherSpalten()
+namespace {
+
+// The columns of SchuelerAbiFaecher the driver reads, in the order of its select list.
+const QStringList &abiFaecherSpaltenListe()
 {
-    static const QString spalten = [] {
+    static const QStringList spalten = [] {
         QStringList s{QStringLiteral("ID"),
                       QStringLiteral("Fach_ID"),
                       QStringLiteral("AbiFach"),
@@ -85,8 +88,59 @@ QString AbiFaecherSpalten()
                 s << QStringLiteral("R") + QLatin1String(kSuffixe[n])
                   << QStringLiteral("W") + QLatin1String(kSuffixe[n]);
         }
-        return s.join(QStringLiteral(", "));
+        return s;
     }();
+    return spalten;
+}
+
+// Where each column the driver reads stands in a row (-1: not read).
+struct TAbiFaecherPositionen
+{
+    int id = -1, fach = -1, abiFach = -1, kursart = -1, rfa = -1, pfa = -1, abi = -1, mdl = -1;
+    int p[7] = {}, s[7] = {}, r[7] = {}, w[7] = {};
+};
+
+template <typename Index> TAbiFaecherPositionen abiFaecherPositionen(Index index)
+{
+    const auto spalte = [&index](const char *name, const char *suffix = "") {
+        return index(QLatin1String(name) + QLatin1String(suffix));
+    };
+    TAbiFaecherPositionen p;
+    p.id = spalte("ID");
+    p.fach = spalte("Fach_ID");
+    p.abiFach = spalte("AbiFach");
+    p.kursart = spalte("KursartAllg");
+    p.rfa = spalte("R_FA");
+    p.pfa = spalte("P_FA");
+    p.abi = spalte("AbiPruefErgebnis");
+    p.mdl = spalte("MdlPruefErgebnis");
+    for (int n = 1; n <= 6; ++n) {
+        p.p[n] = spalte("P", kSuffixe[n]);
+        p.s[n] = spalte("S", kSuffixe[n]);
+        p.r[n] = spalte("R", kSuffixe[n]);
+        p.w[n] = spalte("W", kSuffixe[n]);
+    }
+    return p;
+}
+
+// The positions of the select list, found once, not for every student.
+const TAbiFaecherPositionen &abiFaecherPositionenDerListe()
+{
+    static const TAbiFaecherPositionen p = abiFaecherPositionen([](const QString &name) {
+        const QStringList &l = abiFaecherSpaltenListe();
+        for (int i = 0; i < l.size(); ++i)
+            if (l[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    });
+    return p;
+}
+
+} // namespace
+
+QString AbiFaecherSpalten()
+{
+    static const QString spalten = abiFaecherSpaltenListe().join(QStringLiteral(", "));
     return spalten;
 }
 
@@ -275,23 +329,17 @@ bool TAbitur::abiFaecherLesen()
             QStringLiteral("Die Abiturfächer konnten nicht gelesen werden: %1").arg(FCon->lastErrorText()));
         return false;
     }
-    // The columns are looked up once per read, not per row and value.
-    const auto spalte = [&rs](const char *name, const char *suffix = "") {
-        return rs.indexOf(QLatin1String(name) + QLatin1String(suffix));
-    };
+    // The rows come in the order of the select list; looked up by name only should they not.
+    const TAbiFaecherPositionen pos =
+        rs.columns.size() == abiFaecherSpaltenListe().size()
+            ? abiFaecherPositionenDerListe()
+            : abiFaecherPositionen([&rs](const QString &name) { return rs.indexOf(name); });
     const auto wert = [](const QVariantList &r, int i) {
         return i < 0 || r.at(i).isNull() ? QString() : r.at(i).toString();
     };
-    const int iID = spalte("ID"), iFach = spalte("Fach_ID"), iAbiFach = spalte("AbiFach"),
-              iKursart = spalte("KursartAllg"), iRFA = spalte("R_FA"), iPFA = spalte("P_FA"),
-              iAbi = spalte("AbiPruefErgebnis"), iMdl = spalte("MdlPruefErgebnis");
-    int iP[7], iS[7], iR[7], iW[7];
-    for (int n = 1; n <= 6; ++n) {
-        iP[n] = spalte("P", kSuffixe[n]);
-        iS[n] = spalte("S", kSuffixe[n]);
-        iR[n] = spalte("R", kSuffixe[n]);
-        iW[n] = spalte("W", kSuffixe[n]);
-    }
+    const int iID = pos.id, iFach = pos.fach, iAbiFach = pos.abiFach, iKursart = pos.kursart,
+              iRFA = pos.rfa, iPFA = pos.pfa, iAbi = pos.abi, iMdl = pos.mdl;
+    const int *iP = pos.p, *iS = pos.s, *iR = pos.r, *iW = pos.w;
     m_abiFaecher.reserve(size_t(rs.rows.size()));
     for (const QVariantList &r : rs.rows) {
         TAbiFachZeile z;
