@@ -53,6 +53,15 @@ protected:
         });
     }
 
+    // ID, R12_1, R12_2 and Zulassung of every row, in ID order.
+    db::ResultSet zeilenLesen()
+    {
+        db::ResultSet rs;
+        EXPECT_TRUE(con.select(
+            QStringLiteral("SELECT ID, R12_1, R12_2, Zulassung FROM SchuelerAbiFaecher ORDER BY ID"), rs));
+        return rs;
+    }
+
     QTemporaryDir m_dir;
     std::unique_ptr<::test::MariaDbTestSchema> m_maria;
     db::Connection con;
@@ -72,9 +81,7 @@ TEST_P(ZeilenUpdateTest, JedeZeileBekommtIhreWerteInEinerAnweisung)
     ASSERT_TRUE(schreiben(u));
     EXPECT_EQ(m_anweisungen, 1);
     EXPECT_TRUE(u.leer());
-    db::ResultSet rs;
-    ASSERT_TRUE(con.select(
-        QStringLiteral("SELECT ID, R12_1, R12_2, Zulassung FROM SchuelerAbiFaecher ORDER BY ID"), rs));
+    const db::ResultSet rs = zeilenLesen();
     ASSERT_EQ(rs.rows.size(), 4);
     const char *const erwartet[4][2] = {{"+", "-"}, {"-", "+"}, {"+", "-"}, {"-", "-"}};
     const QVariant zulassung[4] = {1, 45, QVariant(), 1};
@@ -116,9 +123,7 @@ TEST_P(ZeilenUpdateTest, GemeinsameWerteDerAuswahlMitDenEigenenInEinerAnweisung)
     ASSERT_TRUE(schreiben(u));
     EXPECT_EQ(m_anweisungen, 1);
     EXPECT_TRUE(u.leer());
-    db::ResultSet rs;
-    ASSERT_TRUE(con.select(
-        QStringLiteral("SELECT ID, R12_1, R12_2, Zulassung FROM SchuelerAbiFaecher ORDER BY ID"), rs));
+    const db::ResultSet rs = zeilenLesen();
     ASSERT_EQ(rs.rows.size(), 4);
     const char *const erwartet[4][3] = {
         {"-", "-", nullptr}, {"+", "-", nullptr}, {"-", "+", "30"}, {"+", "+", "5"}};
