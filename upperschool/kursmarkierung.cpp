@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 #include "core/util/tokens.h"
@@ -134,6 +135,9 @@ void TAbiturBelegPruefer::GleicheFaecherZusammenfassen()
             }
         }
     }
+    // Nothing merged: the table and its index stay as they are.
+    if (std::find(geloescht.begin(), geloescht.end(), true) == geloescht.end())
+        return;
     std::vector<TFachZeile> rest;
     rest.reserve(size_t(n));
     for (int i = 0; i < n; ++i)
