@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/abiturschule.h"
+#include "bench/perfsteuerung.h"
 #include "bench/ratioreporter.h"
 #include "server/cataloguedata.h"
 #include "upperschool/app/fhrbefehl.h"
@@ -45,6 +46,7 @@ void laufen(benchmark::State &state, bool markieren)
     // "ignore course errors" the marking stops before it marks, and no one is admitted.
     a->setBelegungSFehlerIgnorieren(markieren);
     int zugelassen = 0;
+    perfSteuern("enable");
     for (auto _ : state) {
         zugelassen = 0;
         s.c.begin();
@@ -59,6 +61,7 @@ void laufen(benchmark::State &state, bool markieren)
         }
         s.c.rollback();
     }
+    perfSteuern("disable");
     state.counters["students"] = double(s.ids.size());
     state.counters["admitted"] = double(zugelassen);
     if (zugelassen == 0)

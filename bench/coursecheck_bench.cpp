@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/abiturschule.h"
+#include "bench/perfsteuerung.h"
 #include "bench/ratioreporter.h"
 #include "upperschool/farelmessenger.h"
 
@@ -29,6 +30,7 @@ void BM_Belegpruefung(benchmark::State &state)
     auto a = fahrer(s);
     int fehlerfrei = 0;
     size_t meldungen = 0;
+    perfSteuern("enable");
     for (auto _ : state) {
         fehlerfrei = 0;
         meldungen = 0;
@@ -39,6 +41,7 @@ void BM_Belegpruefung(benchmark::State &state)
             meldungen += a->DerAbiPruefer().Gemeldet().size();
         }
     }
+    perfSteuern("disable");
     state.counters["students"] = double(s.oberstufe.size());
     state.counters["without_errors"] = double(fehlerfrei);
     state.counters["messages"] = double(meldungen);

@@ -1,6 +1,7 @@
 #include "upperschool/abiergebnisverwalter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include "core/util/tokens.h"
@@ -32,7 +33,15 @@ bool DefizitGrenzeUeberschritten(const QString &gliederung, int kurse, int defiz
 
 bool TAbiErgebnisVerwalter::hatTag(const char *tag, int fach_id) const
 {
-    return FSpezial_IDs.contains(QLatin1String(tag) + QString::number(fach_id));
+    // Asked for every rest-list entry: compared in place instead of building "PX=<id>" each time.
+    char zahl[16];
+    const int laenge = int(std::to_chars(zahl, zahl + sizeof zahl, fach_id).ptr - zahl);
+    const QLatin1String kennung(tag), id(zahl, laenge);
+    for (const QString &e : FSpezial_IDs)
+        if (e.size() == kennung.size() + id.size() && e.startsWith(kennung) &&
+            QStringView(e).sliced(kennung.size()) == id)
+            return true;
+    return false;
 }
 
 int TAbiErgebnisVerwalter::restIndex(int fach_id, int abschnitt) const
@@ -212,9 +221,13 @@ int TAbiErgebnisVerwalter::NeuenKnotenErzeugen(const QString &fach, const QStrin
     int elternDefizite = 0;
     int elternAnzahl = 0;
     if (FRecords > 0) {
-        const auto it = std::find_if(FDaten.begin(), FDaten.end(), [root_node_id](const TAbiKnoten &k) {
-            return k.Node_ID == root_node_id;
-        });
+        // Node IDs are the positions the nodes were made at, until the search sorts them.
+        auto it = root_node_id >= 0 && root_node_id < int(FDaten.size()) &&
+                          FDaten[size_t(root_node_id)].Node_ID == root_node_id
+                      ? FDaten.begin() + root_node_id
+                      : std::find_if(FDaten.begin(), FDaten.end(), [root_node_id](const TAbiKnoten &k) {
+                            return k.Node_ID == root_node_id;
+                        });
         if (it != FDaten.end()) {
             elternSumme = it->Punktsumme_Markiert_Total;
             elternDefizite = it->Defizite_Total;
@@ -351,12 +364,17 @@ int TAbiErgebnisVerwalter::BestesErgebnisSuchen(const QString &gliederung, int &
 
 void TAbiErgebnisVerwalter::Save(QStringList &strLst) const
 {
-    strLst.clear();
+    strLst = Zeilen(FDaten);
+}
+
+QStringList TAbiErgebnisVerwalter::Zeilen(const std::vector<TAbiKnoten> &knoten)
+{
+    QStringList strLst;
     strLst << QStringLiteral("Zähler;Durchlauf;Node_ID;RootNode_ID;Knotenebene;Bemerkung;Fach;Fach_ID;"
                              "Markierung;Punktsumme_Markiert;Defizite;Punktsumme_Markiert_Total;"
                              "Defizite_Total;AnzMarkiert_Total;Ergebnis");
     int n = 0;
-    for (const TAbiKnoten &k : FDaten) {
+    for (const TAbiKnoten &k : knoten) {
         const QStringList werte{QString::number(++n),
                                 QString::number(k.Durchlauf),
                                 QString::number(k.Node_ID),
@@ -374,6 +392,7 @@ void TAbiErgebnisVerwalter::Save(QStringList &strLst) const
                                 k.Ergebnis ? QString::number(*k.Ergebnis, 'g', 15) : QString()};
         strLst << werte.join(QLatin1Char(';'));
     }
+    return strLst;
 }
 
 // ---------------------------------------------------------------- special subjects

@@ -84,6 +84,8 @@ public:
     // 1: a run within the deficit limit; -1: the best run, over the limit; 0: no run completed.
     int BestesErgebnisSuchen(const QString &gliederung, int &rootnode_id, int &fach_id, QString &markierung);
     void Save(QStringList &strLst) const;
+    // The lines Save writes for these nodes (a header, then one line per node).
+    static QStringList Zeilen(const std::vector<TAbiKnoten> &knoten);
 
     // --- special subjects of the fill-up
     void ProjektkurseLoeschen(int knotenebene);
@@ -124,6 +126,30 @@ private:
     QString FPruefOrdnung;
     int FDurchlauf = 0;
     int m_cursor = 0; // current entry of the rest list
+};
+
+// The tree as Save writes it at one moment, turned into lines only when read: the marking keeps
+// it for every student, but only a dump ever reads it.
+class TSuchbaumStand
+{
+public:
+    void festhalten(const TAbiErgebnisVerwalter &v)
+    {
+        m_knoten = v.Daten();
+        m_gesetzt = true;
+    }
+    void clear()
+    {
+        m_knoten.clear();
+        m_gesetzt = false;
+    }
+    bool isEmpty() const { return !m_gesetzt; }
+    QStringList zeilen() const { return m_gesetzt ? TAbiErgebnisVerwalter::Zeilen(m_knoten) : QStringList(); }
+    operator QStringList() const { return zeilen(); }
+
+private:
+    std::vector<TAbiKnoten> m_knoten;
+    bool m_gesetzt = false;
 };
 
 } // namespace upperschool

@@ -1,6 +1,7 @@
 #include "upperschool/abitur.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <optional>
 
 #include "core/db/connection.h"
@@ -36,6 +37,15 @@ int zahl(const QVariant &v, int sonst = 0)
     return ok ? n : sonst;
 }
 
+// Column names of the driver's fixed lists, made into texts once.
+QStringList spaltenNamen(std::initializer_list<const char *> namen)
+{
+    QStringList l;
+    for (const char *n : namen)
+        l << QLatin1String(n);
+    return l;
+}
+
 QString german(double v)
 {
     return QLocale(QLocale::German).toString(v, 'g', 15);
@@ -57,9 +67,12 @@ bool IstG9Pruefungsordnung(const QString &po)
     return po.contains(QLatin1String("/G9"), Qt::CaseInsensitive) || po == QLatin1String("APO-GOSt(C)10");
 }
 
-QString AbiFaecherSpalten()
+namespace {
+
+// The columns of SchuelerAbiFaecher the driver reads, in the order of its select list.
+const QStringList &abiFaecherSpaltenListe()
 {
-    static const QString spalten = [] {
+    static const QStringList spalten = [] {
         QStringList s{QStringLiteral("ID"),
                       QStringLiteral("Fach_ID"),
                       QStringLiteral("AbiFach"),
@@ -75,8 +88,59 @@ QString AbiFaecherSpalten()
                 s << QStringLiteral("R") + QLatin1String(kSuffixe[n])
                   << QStringLiteral("W") + QLatin1String(kSuffixe[n]);
         }
-        return s.join(QStringLiteral(", "));
+        return s;
     }();
+    return spalten;
+}
+
+// Where each column the driver reads stands in a row (-1: not read).
+struct TAbiFaecherPositionen
+{
+    int id = -1, fach = -1, abiFach = -1, kursart = -1, rfa = -1, pfa = -1, abi = -1, mdl = -1;
+    int p[7] = {}, s[7] = {}, r[7] = {}, w[7] = {};
+};
+
+template <typename Index> TAbiFaecherPositionen abiFaecherPositionen(Index index)
+{
+    const auto spalte = [&index](const char *name, const char *suffix = "") {
+        return index(QLatin1String(name) + QLatin1String(suffix));
+    };
+    TAbiFaecherPositionen p;
+    p.id = spalte("ID");
+    p.fach = spalte("Fach_ID");
+    p.abiFach = spalte("AbiFach");
+    p.kursart = spalte("KursartAllg");
+    p.rfa = spalte("R_FA");
+    p.pfa = spalte("P_FA");
+    p.abi = spalte("AbiPruefErgebnis");
+    p.mdl = spalte("MdlPruefErgebnis");
+    for (int n = 1; n <= 6; ++n) {
+        p.p[n] = spalte("P", kSuffixe[n]);
+        p.s[n] = spalte("S", kSuffixe[n]);
+        p.r[n] = spalte("R", kSuffixe[n]);
+        p.w[n] = spalte("W", kSuffixe[n]);
+    }
+    return p;
+}
+
+// The positions of the select list, found once, not for every student.
+const TAbiFaecherPositionen &abiFaecherPositionenDerListe()
+{
+    static const TAbiFaecherPositionen p = abiFaecherPositionen([](const QString &name) {
+        const QStringList &l = abiFaecherSpaltenListe();
+        for (int i = 0; i < l.size(); ++i)
+            if (l[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    });
+    return p;
+}
+
+} // namespace
+
+QString AbiFaecherSpalten()
+{
+    static const QString spalten = abiFaecherSpaltenListe().join(QStringLiteral(", "));
     return spalten;
 }
 
@@ -265,23 +329,17 @@ bool TAbitur::abiFaecherLesen()
             QStringLiteral("Die Abiturfächer konnten nicht gelesen werden: %1").arg(FCon->lastErrorText()));
         return false;
     }
-    // The columns are looked up once per read, not per row and value.
-    const auto spalte = [&rs](const char *name, const char *suffix = "") {
-        return rs.indexOf(QLatin1String(name) + QLatin1String(suffix));
-    };
+    // The rows come in the order of the select list; looked up by name only should they not.
+    const TAbiFaecherPositionen pos =
+        rs.columns.size() == abiFaecherSpaltenListe().size()
+            ? abiFaecherPositionenDerListe()
+            : abiFaecherPositionen([&rs](const QString &name) { return rs.indexOf(name); });
     const auto wert = [](const QVariantList &r, int i) {
         return i < 0 || r.at(i).isNull() ? QString() : r.at(i).toString();
     };
-    const int iID = spalte("ID"), iFach = spalte("Fach_ID"), iAbiFach = spalte("AbiFach"),
-              iKursart = spalte("KursartAllg"), iRFA = spalte("R_FA"), iPFA = spalte("P_FA"),
-              iAbi = spalte("AbiPruefErgebnis"), iMdl = spalte("MdlPruefErgebnis");
-    int iP[7], iS[7], iR[7], iW[7];
-    for (int n = 1; n <= 6; ++n) {
-        iP[n] = spalte("P", kSuffixe[n]);
-        iS[n] = spalte("S", kSuffixe[n]);
-        iR[n] = spalte("R", kSuffixe[n]);
-        iW[n] = spalte("W", kSuffixe[n]);
-    }
+    const int iID = pos.id, iFach = pos.fach, iAbiFach = pos.abiFach, iKursart = pos.kursart,
+              iRFA = pos.rfa, iPFA = pos.pfa, iAbi = pos.abi, iMdl = pos.mdl;
+    const int *iP = pos.p, *iS = pos.s, *iR = pos.r, *iW = pos.w;
     m_abiFaecher.reserve(size_t(rs.rows.size()));
     for (const QVariantList &r : rs.rows) {
         TAbiFachZeile z;
@@ -436,10 +494,19 @@ QString TAbitur::KursartAusAbschnitt(const TAbiFachZeile &z, int n) const
         return QString();
     const QString &k = z.KursartAllg;
     const QString &so = z.S[n];
+    // "GK" with the written/oral letter, without a new text for the two usual letters.
+    const auto gk = [&so]() -> QString {
+        static const QString gks = QStringLiteral("GKS"), gkm = QStringLiteral("GKM");
+        if (so == QLatin1String("S"))
+            return gks;
+        if (so == QLatin1String("M"))
+            return gkm;
+        return QStringLiteral("GK") + so;
+    };
     QString ka;
     if (n <= 2) {
         if (k == QLatin1String("LK") || k == QLatin1String("GK"))
-            ka = QStringLiteral("GK") + so;
+            ka = gk();
         else if (k == QLatin1String("ZK") || k == QLatin1String("PJK") || k == QLatin1String("VTF"))
             ka = k;
         else
@@ -448,7 +515,7 @@ QString TAbitur::KursartAusAbschnitt(const TAbiFachZeile &z, int n) const
         if (k == QLatin1String("LK"))
             ka = k;
         else if (k == QLatin1String("GK"))
-            ka = QStringLiteral("GK") + so;
+            ka = gk();
         else if (k == QLatin1String("ZK") || k == QLatin1String("PJK") || k == QLatin1String("VTF"))
             ka = k;
         else
@@ -467,8 +534,12 @@ bool TAbitur::SchuelerdatenLaden()
     // Shared only outside an operation or in one that changes the rows alike in memory: any other
     // may have written them before it loads.
     const bool geteilt = m_abiFaecherAktuell && (!m_laeuft || m_schreibtAuchZeilen);
-    if (!geteilt && !abiFaecherLesen())
-        return false;
+    if (!geteilt) {
+        // Rows read anew must see what the operation changed so far (a failed write ends it later).
+        aenderungenSchreiben();
+        if (!abiFaecherLesen())
+            return false;
+    }
     FFA_Fach.clear();
     FFA_Punkte = 0;
     for (const TAbiFachZeile &z : m_abiFaecher) {
@@ -588,6 +659,9 @@ bool TAbitur::beginnen()
     m_laeuft = true;
     m_schreibtAuchZeilen = false;
     m_schreibfehler = false;
+    m_abiturAenderung = TZeilenUpdate(QStringLiteral("SchuelerAbitur"), QStringLiteral("Schueler_ID"), FS_ID);
+    m_faecherAenderung =
+        TZeilenUpdate(QStringLiteral("SchuelerAbiFaecher"), QStringLiteral("Schueler_ID"), FS_ID);
     m_schreibfehlerText.clear();
     aktuellenAbschnittLesen();
     // Inside a caller's transaction (a trial run, a benchmark) the caller commits or rolls back.
@@ -600,8 +674,21 @@ bool TAbitur::beginnen()
     return true;
 }
 
+bool TAbitur::aenderungenSchreiben()
+{
+    const auto ausfuehrer = [this](const QString &sql, const QVariantList &werte) {
+        return ausfuehren(sql, werte);
+    };
+    const bool abitur = m_abiturAenderung.schreiben(ausfuehrer);
+    return m_faecherAenderung.schreiben(ausfuehrer) && abitur;
+}
+
 bool TAbitur::beenden(bool schreiben)
 {
+    if (schreiben && !m_schreibfehler)
+        aenderungenSchreiben();
+    m_abiturAenderung.verwerfen();
+    m_faecherAenderung.verwerfen();
     bool ok = false;
     if (!m_eigeneTransaktion) {
         ok = schreiben && !m_schreibfehler;
@@ -645,12 +732,20 @@ void TAbitur::nichtVerfuegbar()
 
 bool TAbitur::ergebnisseBehalten()
 {
-    const QVariant n =
-        FCon->scalar(QStringLiteral("select count(*) from SchuelerAbiFaecher where Schueler_ID=? and "
-                                    "(AbiPruefErgebnis is not null or MdlPruefErgebnis is not "
-                                    "null)"),
-                     {FS_ID});
-    if (n.toInt() <= 0)
+    // The rows the operation is about to share hold the answer; otherwise the database does.
+    bool eingetragen = false;
+    if (m_abiFaecherAktuell && !m_laeuft)
+        eingetragen = std::any_of(m_abiFaecher.begin(), m_abiFaecher.end(), [](const TAbiFachZeile &z) {
+            return !z.AbiPruefErgebnis.isNull() || !z.MdlPruefErgebnis.isNull();
+        });
+    else
+        eingetragen =
+            FCon->scalar(QStringLiteral("select count(*) from SchuelerAbiFaecher where Schueler_ID=? and "
+                                        "(AbiPruefErgebnis is not null or MdlPruefErgebnis is not "
+                                        "null)"),
+                         {FS_ID})
+                .toInt() > 0;
+    if (!eingetragen)
         return false;
     bool loeschen = false;
     if (m_gruppenlauf) {
@@ -675,16 +770,20 @@ bool TAbitur::ergebnisseBehalten()
 
 void TAbitur::AbiturdatenZuruecksetzen(bool mitMarken, bool ergebnisseLoeschen)
 {
-    ausfuehren(
-        QStringLiteral("update SchuelerAbitur set Zugelassen=NULL, SummeGK=NULL, SummeLK=NULL, "
-                       "PruefungBestanden=NULL, Note=NULL, GesamtPunktzahl=NULL, Notensprung=NULL, "
-                       "FehlendePunktzahl=NULL, AnzRelLK=NULL, AnzRelGK=NULL, AnzDefLK=NULL, AnzDefGK=NULL, "
-                       "SummenOK=NULL,Kurse_I=NULL,Punktsumme_I=NULL,Defizite_I=NULL,LK_Defizite_I=NULL,"
-                       "Durchschnitt_I=NULL,Punktsumme_II=NULL,Defizite_II=NULL,LK_Defizite_II=NULL,"
-                       "FA_Punkte=NULL,FA_Fach=NULL, Schuljahresabschnitts_ID=NULL where Schueler_ID=?"),
-        {FS_ID});
-    const QString ergebnisse =
-        ergebnisseLoeschen ? QStringLiteral("AbiPruefErgebnis=NULL, MdlPruefErgebnis=NULL, ") : QString();
+    // Written when the operation ends, together with what it computes (see beenden).
+    static const QStringList abitur = spaltenNamen(
+        {"Zugelassen", "SummeGK", "SummeLK", "PruefungBestanden", "Note", "GesamtPunktzahl", "Notensprung",
+         "FehlendePunktzahl", "AnzRelLK", "AnzRelGK", "AnzDefLK", "AnzDefGK", "SummenOK", "Kurse_I",
+         "Punktsumme_I", "Defizite_I", "LK_Defizite_I", "Durchschnitt_I", "Punktsumme_II", "Defizite_II",
+         "LK_Defizite_II", "FA_Punkte", "FA_Fach", "Schuljahresabschnitts_ID"});
+    static const QStringList ergebnisse = spaltenNamen({"AbiPruefErgebnis", "MdlPruefErgebnis"});
+    static const QStringList leeren = spaltenNamen({"Zwischenstand", "MdlPruefFolge", "AbiErgebnis"});
+    static const QStringList pruefungen =
+        spaltenNamen({"MdlPflichtPruefung", "MdlFreiwPruefung", "MdlBestPruefung"});
+    static const QStringList zulassung = spaltenNamen({"Durchschnitt", "Zulassung"});
+    static const QStringList marken = spaltenNamen({"R12_1", "R12_2", "R13_1", "R13_2", "R_FA"});
+    for (const QString &spalte : abitur)
+        m_abiturAenderung.setzeAlle(spalte, QVariant());
     const QString minus = QStringLiteral("-");
     for (TAbiFachZeile &z : m_abiFaecher) {
         if (mitMarken) {
@@ -695,21 +794,19 @@ void TAbitur::AbiturdatenZuruecksetzen(bool mitMarken, bool ergebnisseLoeschen)
         if (ergebnisseLoeschen)
             z.AbiPruefErgebnis = z.MdlPruefErgebnis = QVariant();
     }
-    if (mitMarken)
-        ausfuehren(
-            QStringLiteral("UPDATE SchuelerAbiFaecher SET %1Zwischenstand=NULL, Durchschnitt=NULL, "
-                           "Zulassung=NULL,MdlPflichtPruefung=?, MdlFreiwPruefung=?, MdlBestPruefung=?,"
-                           "MdlPruefFolge=NULL, AbiErgebnis=NULL,R12_1=?,R12_2=?,R13_1=?,R13_2=?,R_FA=? "
-                           "WHERE Schueler_ID=?")
-                .arg(ergebnisse),
-            {minus, minus, minus, minus, minus, minus, minus, minus, FS_ID});
-    else
-        ausfuehren(
-            QStringLiteral("UPDATE SchuelerAbiFaecher SET %1Zwischenstand=NULL,MdlPflichtPruefung=?, "
-                           "MdlFreiwPruefung=?, MdlBestPruefung=?,MdlPruefFolge=NULL, AbiErgebnis=NULL "
-                           "WHERE Schueler_ID=?")
-                .arg(ergebnisse),
-            {minus, minus, minus, FS_ID});
+    TZeilenUpdate &faecher = m_faecherAenderung;
+    const auto setzen = [&faecher](const QStringList &spalten, const QVariant &wert) {
+        for (const QString &spalte : spalten)
+            faecher.setzeAlle(spalte, wert);
+    };
+    if (ergebnisseLoeschen)
+        setzen(ergebnisse, QVariant());
+    setzen(leeren, QVariant());
+    setzen(pruefungen, minus);
+    if (mitMarken) {
+        setzen(zulassung, QVariant());
+        setzen(marken, minus);
+    }
 }
 
 bool TAbitur::BelegungPruefen()
@@ -789,9 +886,9 @@ bool TAbitur::KurseMarkieren()
     if (schreiben) {
         const bool nachStatKrz = FSchulform == QLatin1String("GY") || FSchulform == QLatin1String("GE") ||
                                  FSchulform == QLatin1String("WB");
-        // Column names come from this fixed list only; the values are bound. All rows in one statement.
+        // Column names come from this fixed list only; the values are bound. They go with the reset.
         static const char *const spalten[] = {"R12_1", "R12_2", "R13_1", "R13_2"};
-        TZeilenUpdate marken(QStringLiteral("SchuelerAbiFaecher"));
+        TZeilenUpdate &marken = m_faecherAenderung;
         for (TAbiFachZeile &z : m_abiFaecher) {
             const TFachInfo *f = fach(z.Fach_ID);
             if (!f)
@@ -813,8 +910,6 @@ bool TAbitur::KurseMarkieren()
                 marken.setze(z.ID, QStringLiteral("R_FA"), z.R_FA);
             }
         }
-        marken.schreiben(
-            [this](const QString &sql, const QVariantList &werte) { return ausfuehren(sql, werte); });
         ergebnis = true;
     }
     if (!beenden(true))
@@ -866,26 +961,29 @@ void TAbitur::ZulassungPruefen(bool gruppe)
         MeldungHinzu(zugelassen ? QStringLiteral("Zur Abiturprüfung zugelassen")
                                 : QStringLiteral("Zur Abiturprüfung nicht zugelassen"));
     const TAbiturRec &e = AbiPruefer->AbiturErgebnisse();
-    if (e.Kurszahl_I <= 0)
-        ausfuehren(QStringLiteral("update SchuelerAbitur set Zugelassen=? where Schueler_ID=?"),
-                   {wert, FS_ID});
-    else
-        ausfuehren(
-            QStringLiteral("update SchuelerAbitur set Zugelassen=?, Kurse_I=?, AnzRelGK=?, AnzRelLK=?, "
-                           "LK_Defizite_I=?, Defizite_I=?, Punktsumme_I=?, SummeLK=?, SummeGK=?, "
-                           "AnzahlKurse_0=?, Durchschnitt_I=? where Schueler_ID=?"),
-            {wert, e.Kurszahl_I, e.Kurszahl_I_GK, e.Kurszahl_I_LK, e.LK_Defizite_I, e.Defizite_I,
-             e.Punktsumme_I, e.Punktsumme_LK, e.Punktsumme_GK, e.Kurszahl_I_0_Pkt, e.Durchschnitt_I, FS_ID});
-    if (FSchulform == QLatin1String("BK") && !FFA_Fach.isEmpty() && FFA_Punkte > 0)
-        ausfuehren(QStringLiteral("update SchuelerAbitur set FA_Fach=?, FA_Punkte=? where Schueler_ID=?"),
-                   {FFA_Fach, FFA_Punkte, FS_ID});
+    TZeilenUpdate &abitur = m_abiturAenderung;
+    abitur.setzeAlle(QStringLiteral("Zugelassen"), wert);
+    if (e.Kurszahl_I > 0) {
+        static const QStringList spalten =
+            spaltenNamen({"Kurse_I", "AnzRelGK", "AnzRelLK", "LK_Defizite_I", "Defizite_I", "Punktsumme_I",
+                          "SummeLK", "SummeGK", "AnzahlKurse_0", "Durchschnitt_I"});
+        const QVariant werte[] = {e.Kurszahl_I,    e.Kurszahl_I_GK, e.Kurszahl_I_LK,    e.LK_Defizite_I,
+                                  e.Defizite_I,    e.Punktsumme_I,  e.Punktsumme_LK,    e.Punktsumme_GK,
+                                  e.Kurszahl_I_0_Pkt, e.Durchschnitt_I};
+        for (int i = 0; i < spalten.size(); ++i)
+            abitur.setzeAlle(spalten[i], werte[i]);
+    }
+    if (FSchulform == QLatin1String("BK") && !FFA_Fach.isEmpty() && FFA_Punkte > 0) {
+        abitur.setzeAlle(QStringLiteral("FA_Fach"), FFA_Fach);
+        abitur.setzeAlle(QStringLiteral("FA_Punkte"), FFA_Punkte);
+    }
     FachZulassungSchreiben();
     beenden(true);
 }
 
 void TAbitur::FachZulassungSchreiben()
 {
-    TZeilenUpdate zulassung(QStringLiteral("SchuelerAbiFaecher"));
+    TZeilenUpdate &zulassung = m_faecherAenderung;
     for (const TAbiFachZeile &z : m_abiFaecher) {
         int summe = 0;
         double schnitt = 0;
@@ -897,8 +995,6 @@ void TAbitur::FachZulassungSchreiben()
         if (schnitt > 0)
             zulassung.setze(z.ID, QStringLiteral("Durchschnitt"), schnitt);
     }
-    zulassung.schreiben(
-        [this](const QString &sql, const QVariantList &werte) { return ausfuehren(sql, werte); });
 }
 
 void TAbitur::ZwischenstandSchreiben()

@@ -15,6 +15,7 @@
 
 #include "upperschool/abisprachenfolge.h"
 #include "upperschool/abiturbelegpruefer.h"
+#include "upperschool/zeilenupdate.h"
 
 namespace db {
 class Connection;
@@ -146,6 +147,7 @@ private:
     bool ausfuehren(const QString &sql, const QVariantList &params);
     bool beginnen();
     bool beenden(bool schreiben);
+    bool aenderungenSchreiben();
     void nichtVerfuegbar();
 
     QString FSchulform;
@@ -190,6 +192,10 @@ private:
     bool m_gruppenlauf = false;
     int m_gruppenAntwort = -1; // -1 not asked in this run, 0 keep, 1 clear
     Rueckfrage m_rueckfrage;
+    // The operation's changes of the student's Abitur row and subject rows, written in one
+    // statement each when it ends well; dropped when it does not.
+    TZeilenUpdate m_abiturAenderung{QStringLiteral("SchuelerAbitur")};
+    TZeilenUpdate m_faecherAenderung{QStringLiteral("SchuelerAbiFaecher")};
     bool m_schreibfehler = false;
     bool m_eigeneTransaktion = true;
     QString m_schreibfehlerText;

@@ -382,9 +382,7 @@ bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
     }
     if (!d.aufgabenfeld.isEmpty())
         z.Aufgabenfeld = d.aufgabenfeld;
-    const QString schluessel = z.FachInternKrz.toLower();
-    if (!m_index.contains(schluessel))
-        m_index.insert(schluessel, int(m_fC0.size()));
+    m_index.hinzu(z.FachInternKrz, int(m_fC0.size()));
     m_fC0.push_back(std::move(z));
     return true;
 }
@@ -447,16 +445,49 @@ void TAbiturBelegPruefer::SetzeWeitereSchuelerdaten(const QString &konf)
 
 // ---------------------------------------------------------------- per-subject questions
 
+void TFachIndex::clear()
+{
+    m_klein.clear();
+    m_genau.clear();
+}
+
+void TFachIndex::hinzu(const QString &internKrz, int zeile)
+{
+    const QString klein = internKrz.toLower();
+    const auto it = m_klein.constFind(klein);
+    const int erste = it == m_klein.constEnd() ? zeile : *it;
+    if (it == m_klein.constEnd())
+        m_klein.insert(klein, zeile);
+    if (!m_genau.contains(internKrz))
+        m_genau.insert(internKrz, erste);
+}
+
+void TFachIndex::neuAufbauen(const std::vector<TFachZeile> &zeilen)
+{
+    clear();
+    for (int i = 0; i < int(zeilen.size()); ++i)
+        hinzu(zeilen[size_t(i)].FachInternKrz, i);
+}
+
+int TFachIndex::finden(const QString &internKrz) const
+{
+    const auto genau = m_genau.constFind(internKrz);
+    if (genau != m_genau.constEnd())
+        return *genau;
+    const auto klein = m_klein.constFind(internKrz.toLower());
+    return klein == m_klein.constEnd() ? -1 : *klein;
+}
+
 const TFachZeile *TAbiturBelegPruefer::zeile(const QString &fach) const
 {
-    const auto it = m_index.constFind(fach.toLower());
-    return it == m_index.constEnd() ? nullptr : &m_fC0[size_t(*it)];
+    const int i = m_index.finden(fach);
+    return i < 0 ? nullptr : &m_fC0[size_t(i)];
 }
 
 TFachZeile *TAbiturBelegPruefer::zeile(const QString &fach)
 {
-    const auto it = m_index.constFind(fach.toLower());
-    return it == m_index.constEnd() ? nullptr : &m_fC0[size_t(*it)];
+    const int i = m_index.finden(fach);
+    return i < 0 ? nullptr : &m_fC0[size_t(i)];
 }
 
 bool TAbiturBelegPruefer::filterPasst(const TFachZeile &z, int n, const QString &filter)

@@ -229,6 +229,23 @@ struct TFachDaten
     std::array<int, 7> w{}; // w_q1 .. w_q4 at 3..6
 };
 
+// The rows of the subject table by internal abbreviation, found ignoring case (the first row of
+// each spelling in any case). The spelling a row carries, which nearly every question uses, is
+// found without lower-casing the question.
+class TFachIndex
+{
+public:
+    void clear();
+    void hinzu(const QString &internKrz, int zeile);
+    void neuAufbauen(const std::vector<TFachZeile> &zeilen);
+    // -1 when no row carries the abbreviation.
+    int finden(const QString &internKrz) const;
+
+private:
+    QHash<QString, int> m_klein; // lower case -> first row
+    QHash<QString, int> m_genau; // as spelt -> the row of its lower case
+};
+
 class TAbiturBelegPruefer
 {
 public:
@@ -485,7 +502,8 @@ public:
         W6, W_PF, W_VF, W_LK, W_GK, W_ZK, W_AF, W_AGF;
     // The school's offer (no course-planning database: always empty).
     QString FS_Durchg, FS_E11_Q11_Belegbar, FS_EBelegbar, DurchgehendBelegbareFaecher;
-    QStringList slZwangsFaecher, slAbiErgebnisListe;
+    QStringList slZwangsFaecher;
+    TSuchbaumStand slAbiErgebnisListe; // the tree once the search ended
     std::vector<TMarkierTempZeile> FTemp1, FTemp2, FReliTemp;
     std::vector<TReliRestZeile> FReliRest;
 
@@ -533,7 +551,7 @@ private:
 
     std::unique_ptr<TFarelMessenger> m_eigeneMeldungen; // when no program-wide table exists
     std::vector<TFachZeile> m_fC0;
-    QHash<QString, int> m_index; // lower-case internal abbreviation -> first row
+    TFachIndex m_index;
     std::vector<TAbiturDatenZeile> FAbiturDaten;
     TSchuelerBelegdaten FSchueler;
     TAbiturRec FAbiturErgebnisse;

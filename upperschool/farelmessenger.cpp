@@ -356,6 +356,8 @@ void TFarelMessenger::add(const char *literal)
     const QStringList f = QString::fromUtf8(literal).split(QLatin1Char('|'));
     if (f.size() != 5)
         return;
+    if (!m_erste.contains(f.at(0)))
+        m_erste.insert(f.at(0), int(FMessages.size()));
     FMessages.push_back(TFarelMessageRec{f.at(0), f.at(3), f.at(1), f.at(4).toInt()});
 }
 
@@ -363,6 +365,7 @@ void TFarelMessenger::setSchulform(const QString &schulform)
 {
     FSchulform = schulform;
     FMessages.clear();
+    m_erste.clear();
     if (schulform == QLatin1String("WB")) {
         for (const char *z : kZeilenWB)
             add(z);
@@ -374,15 +377,14 @@ void TFarelMessenger::setSchulform(const QString &schulform)
 
 bool TFarelMessenger::GetMessageText(const QString &code, QString &text, QString &gruppe, int &sort) const
 {
-    for (const TFarelMessageRec &r : FMessages) {
-        if (r.ID == code) {
-            text = r.Text;
-            gruppe = r.Gruppe;
-            sort = r.Sort;
-            return true;
-        }
-    }
-    return false;
+    const auto it = m_erste.constFind(code);
+    if (it == m_erste.constEnd())
+        return false;
+    const TFarelMessageRec &r = FMessages[size_t(*it)];
+    text = r.Text;
+    gruppe = r.Gruppe;
+    sort = r.Sort;
+    return true;
 }
 
 } // namespace upperschool

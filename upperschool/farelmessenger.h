@@ -4,6 +4,7 @@
 // schools and colleges ("WB"), one for Gymnasium and Gesamtschule. The rules report codes;
 // text, group and sort number come from here.
 
+#include <QHash>
 #include <QString>
 #include <vector>
 
@@ -37,6 +38,7 @@ private:
     void add(const char *literal);
 
     TFarelMessages FMessages;
+    QHash<QString, int> m_erste; // code -> first row, asked for every rule a student breaks
     QString FSchulform;
 };
 

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 #include "core/util/tokens.h"
@@ -134,18 +135,16 @@ void TAbiturBelegPruefer::GleicheFaecherZusammenfassen()
             }
         }
     }
+    // Nothing merged: the table and its index stay as they are.
+    if (std::find(geloescht.begin(), geloescht.end(), true) == geloescht.end())
+        return;
     std::vector<TFachZeile> rest;
     rest.reserve(size_t(n));
     for (int i = 0; i < n; ++i)
         if (!geloescht[size_t(i)])
             rest.push_back(std::move(m_fC0[size_t(i)]));
     m_fC0 = std::move(rest);
-    m_index.clear();
-    for (int i = 0; i < int(m_fC0.size()); ++i) {
-        const QString schluessel = m_fC0[size_t(i)].FachInternKrz.toLower();
-        if (!m_index.contains(schluessel))
-            m_index.insert(schluessel, i);
-    }
+    m_index.neuAufbauen(m_fC0);
 }
 
 void TAbiturBelegPruefer::ProjektkursEntscheiden()
@@ -286,7 +285,7 @@ void TAbiturBelegPruefer::ZwangsbelegungGYGE()
     Bemerkungen[0] = QStringLiteral("Zwangsbelegung");
     FAbiErgebnisVerwalter.WurzelKnotenErzeugen(summe, defizite, kurse);
     RestlisteAufbauen();
-    FAbiErgebnisVerwalter.Save(slAbiErgebnisListe);
+    slAbiErgebnisListe.festhalten(FAbiErgebnisVerwalter);
 }
 
 void TAbiturBelegPruefer::RestlisteAufbauen()

@@ -142,7 +142,7 @@ bool TAbiturBelegPruefer::WBZwangsbelegung(int defizite)
     Bemerkungen[0] = QStringLiteral("Zwangsbelegung");
     FAbiErgebnisVerwalter.WurzelKnotenErzeugen(summe, defizite, kurse);
     RestlisteAufbauen(); // sorts by points and starts with the religion case
-    FAbiErgebnisVerwalter.Save(slAbiErgebnisListe);
+    slAbiErgebnisListe.festhalten(FAbiErgebnisVerwalter);
     return true;
 }
 
@@ -185,12 +185,7 @@ void TAbiturBelegPruefer::FallReligionWB()
             t.FachAbschnitteFachLoeschen(id);
             std::erase_if(m_fC0, [id](const TFachZeile &z) { return z.Fach_ID == id; });
         }
-        m_index.clear();
-        for (int i = 0; i < int(m_fC0.size()); ++i) {
-            const QString schluessel = m_fC0[size_t(i)].FachInternKrz.toLower();
-            if (!m_index.contains(schluessel))
-                m_index.insert(schluessel, i);
-        }
+        m_index.neuAufbauen(m_fC0);
         W4.clear();
         FallNaturwissenschaftWB();
     }

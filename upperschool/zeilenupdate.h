@@ -2,14 +2,16 @@
 
 // Changes of several rows of one table by ID, written as one UPDATE: each column becomes a CASE over
 // the IDs that change it, so that a student's subject rows cost one round trip instead of one per
-// row. Table and column names come from the caller's fixed lists only; every value is bound.
+// row. With a selection (a student's rows), values common to all selected rows go into the same
+// statement. Table and column names come from the caller's fixed lists only; every value is bound.
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
-#include <map>
+#include <utility>
+#include <vector>
 
 namespace upperschool {
 
@@ -17,11 +19,19 @@ class TZeilenUpdate
 {
 public:
     explicit TZeilenUpdate(const QString &tabelle) : m_tabelle(tabelle) {}
+    // The rows whose column auswahl holds wert; setze changes only rows among them.
+    TZeilenUpdate(const QString &tabelle, const QString &auswahl, const QVariant &wert)
+        : m_tabelle(tabelle), m_auswahl(auswahl), m_auswahlWert(wert)
+    {
+    }
 
+    // With a selection: every selected row takes the value, unless setze gives the row its own.
+    void setzeAlle(const QString &spalte, const QVariant &wert);
     void setze(qint64 id, const QString &spalte, const QVariant &wert);
-    bool leer() const { return m_ids.isEmpty(); }
-    // Runs the statements (more than one only for very many values) through ausfuehren;
-    // false at the first that fails. Empty afterwards.
+    bool leer() const { return m_ids.isEmpty() && m_alle.empty(); }
+    void verwerfen();
+    // Runs the statements (one, or more only for very many values) through ausfuehren; false at
+    // the first that fails. Empty afterwards.
     bool schreiben(const std::function<bool(const QString &sql, const QVariantList &werte)> &ausfuehren);
 
 private:
@@ -30,10 +40,18 @@ private:
         qint64 id;
         QVariant wert;
     };
+    // Appends the CASE of a column over the changes of the rows ids (all without), nothing when
+    // none of them changes it; sonst is the SQL of every other row (empty: the column itself).
+    static void fall(QString &sql, const QString &spalte, const QList<Aenderung> &liste,
+                     const QList<qint64> *ids, QLatin1String sonst, QVariantList &params);
     QString m_tabelle;
+    QString m_auswahl;
+    QVariant m_auswahlWert;
     QList<qint64> m_ids;
-    // column -> changes in the order set; a std::map keeps the statement text stable
-    std::map<QString, QList<Aenderung>> m_spalten;
+    // Columns in the order first set, which keeps the statement text stable; a handful each, so
+    // they are searched in place rather than kept in a tree.
+    std::vector<std::pair<QString, QList<Aenderung>>> m_spalten; // column -> changes in the order set
+    std::vector<std::pair<QString, QVariant>> m_alle;
 };
 
 } // namespace upperschool

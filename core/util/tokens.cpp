@@ -167,6 +167,53 @@ QString NextToken(const QString &text, QChar separator)
     return NextTokenFrom(text, g_tokenCursor, separator);
 }
 
+namespace {
+
+// Whether item (one item, without ';') is one of the list's items.
+bool istEintrag(QStringView item, QStringView list)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype end = list.indexOf(QLatin1Char(';'), from);
+        const qsizetype stop = end < 0 ? list.size() : end;
+        if (stop - from == item.size() && list.sliced(from, stop - from) == item)
+            return true;
+        if (end < 0)
+            return false;
+        from = end + 1;
+    }
+}
+
+// AddToList for one item, without building a text for it.
+void eintragHinzu(QString &list, QStringView item)
+{
+    if (istEintrag(item, list))
+        return;
+    if (list.isEmpty()) {
+        list = item.toString(); // an empty item stays out of an empty list
+    } else {
+        list += QLatin1Char(';');
+        list += item;
+    }
+}
+
+// Calls f for each item of a ";"-list; an empty list has none.
+template <typename F> void jederEintrag(QStringView list, F f)
+{
+    if (list.isEmpty())
+        return;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype end = list.indexOf(QLatin1Char(';'), from);
+        f(list.sliced(from, (end < 0 ? list.size() : end) - from));
+        if (end < 0)
+            return;
+        from = end + 1;
+    }
+}
+
+} // namespace
+
 bool IsInList(const QString &item, const QString &list)
 {
     if (item.contains(QLatin1Char(';'))) {
@@ -175,71 +222,64 @@ bool IsInList(const QString &item, const QString &list)
         return wrapped.contains(QLatin1Char(';') + item + QLatin1Char(';'));
     }
     // Item by item, without building the wrapped texts: the course checks ask this very often.
-    const QStringView rest(list);
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype end = rest.indexOf(QLatin1Char(';'), from);
-        const qsizetype stop = end < 0 ? rest.size() : end;
-        if (stop - from == item.size() && rest.sliced(from, stop - from) == item)
-            return true;
-        if (end < 0)
-            return false;
-        from = end + 1;
-    }
+    return istEintrag(item, list);
 }
 
 void AddToList(QString &list, const QString &item)
 {
-    if (IsInList(item, list)) {
+    if (item.contains(QLatin1Char(';'))) {
+        if (IsInList(item, list))
+            return;
+        if (list.isEmpty())
+            list = item;
+        else
+            list += QLatin1Char(';') + item;
         return;
     }
-    if (list.isEmpty()) {
-        list = item; // an empty item stays out of an empty list
-    } else {
-        list += QLatin1Char(';') + item;
-    }
+    eintragHinzu(list, item);
 }
 
+// The list operations below run item by item over views: the course checks build their subject
+// lists with them for every student.
 void RemoveFromList(QString &list, const QString &item)
 {
     QString result;
-    for (const QString &it : splitItems(list, QStringLiteral(";"))) {
-        if (it != item) {
-            AddToList(result, it);
-        }
-    }
+    jederEintrag(list, [&](QStringView it) {
+        if (it != item)
+            eintragHinzu(result, it);
+    });
     list = result;
 }
 
 QString UnionOfLists(const QString &a, const QString &b)
 {
     QString result;
-    for (const QString &it : splitItems(a, QStringLiteral(";"))) {
-        AddToList(result, it);
-    }
-    for (const QString &it : splitItems(b, QStringLiteral(";"))) {
-        AddToList(result, it);
-    }
+    result.reserve(a.size() + b.size() + 1);
+    jederEintrag(a, [&](QStringView it) { eintragHinzu(result, it); });
+    jederEintrag(b, [&](QStringView it) { eintragHinzu(result, it); });
     return result;
 }
 
 QString IntersectionOfLists(const QString &a, const QString &b)
 {
     QString result;
-    for (const QString &it : splitItems(a, QStringLiteral(";"))) {
-        if (IsInList(it, b)) {
-            AddToList(result, it);
-        }
-    }
+    jederEintrag(a, [&](QStringView it) {
+        if (istEintrag(it, b))
+            eintragHinzu(result, it);
+    });
     return result;
 }
 
 QString ListWithout(const QString &a, const QString &b)
 {
-    QString result = a;
-    for (const QString &it : splitItems(b, QStringLiteral(";"))) {
-        RemoveFromList(result, it);
-    }
+    if (b.isEmpty())
+        return a;
+    // As removing b's items one after the other: a's first occurrences, without b's items.
+    QString result;
+    jederEintrag(a, [&](QStringView it) {
+        if (!istEintrag(it, b))
+            eintragHinzu(result, it);
+    });
     return result;
 }
 

@@ -372,7 +372,8 @@ TEST_P(AbiturDemoTreiber, ZulassungUndEndergebnisSchreibenDieAbiturzeilen)
 }
 
 // Marking and admission right after loading the student share the subject rows read then; the
-// admission must come out as after reading the rows again.
+// admission must come out as after reading the rows again, and a marking that reads the rows anew
+// as one that shares them.
 TEST_P(AbiturDemoTreiber, ZulassungNachDemMarkierenWieNachNeuemLesen)
 {
     // The real checker with the subject groups of the state's catalogue, without which no one is
@@ -395,6 +396,34 @@ TEST_P(AbiturDemoTreiber, ZulassungNachDemMarkierenWieNachNeuemLesen)
     fahrer.setRueckfrage([](const QString &) { return false; });
     TAbitur *abitur = &fahrer;
     abitur->setBelegungSFehlerIgnorieren(true);
+
+    // After an operation that writes the rows otherwise, the marking reads them anew: it must see
+    // its own reset of the marks, as after loading the student.
+    const QList<int> schueler = q2.mid(0, 8);
+    QStringList ids;
+    for (const int id : schueler)
+        ids << QString::number(id);
+    const QByteArray marken = QStringLiteral("select ID, R12_1, R12_2, R13_1, R13_2, R_FA from "
+                                             "SchuelerAbiFaecher where Schueler_ID in (%1) order by ID")
+                                  .arg(ids.join(QLatin1Char(',')))
+                                  .toLatin1();
+    const auto markieren = [&](bool vorherEndergebnis) {
+        EXPECT_TRUE(con.begin());
+        for (const int id : schueler) {
+            EXPECT_TRUE(abitur->setSchueler_ID(id));
+            if (vorherEndergebnis)
+                abitur->EndergebnisBerechnen();
+            abitur->KurseMarkieren();
+        }
+        const std::string t = tabelle(con, marken.constData());
+        EXPECT_TRUE(con.rollback());
+        return t;
+    };
+    const std::string vorher = tabelle(con, marken.constData());
+    const std::string nachDemLesen = markieren(false);
+    EXPECT_NE(nachDemLesen, vorher);
+    EXPECT_EQ(markieren(true), nachDemLesen);
+
     const auto lauf = [&](bool neuLesen) {
         int zugelassen = 0;
         for (const int id : q2.mid(0, 30)) {

@@ -1,6 +1,7 @@
 // Several rows' changes in one UPDATE, on a real school database (SQLite file and MariaDB test
-// server): each row gets exactly its own values, untouched columns and rows keep theirs, and a
-// batch larger than one statement's parameters is split without losing a row.
+// server): each row gets exactly its own values, untouched columns and rows keep theirs, values
+// common to a selection go along with the rows' own, and a batch larger than one statement's
+// parameters is split without losing a row.
 
 #include <QTemporaryDir>
 #include <memory>
@@ -52,6 +53,15 @@ protected:
         });
     }
 
+    // ID, R12_1, R12_2 and Zulassung of every row, in ID order.
+    db::ResultSet zeilenLesen()
+    {
+        db::ResultSet rs;
+        EXPECT_TRUE(con.select(
+            QStringLiteral("SELECT ID, R12_1, R12_2, Zulassung FROM SchuelerAbiFaecher ORDER BY ID"), rs));
+        return rs;
+    }
+
     QTemporaryDir m_dir;
     std::unique_ptr<::test::MariaDbTestSchema> m_maria;
     db::Connection con;
@@ -71,9 +81,7 @@ TEST_P(ZeilenUpdateTest, JedeZeileBekommtIhreWerteInEinerAnweisung)
     ASSERT_TRUE(schreiben(u));
     EXPECT_EQ(m_anweisungen, 1);
     EXPECT_TRUE(u.leer());
-    db::ResultSet rs;
-    ASSERT_TRUE(con.select(
-        QStringLiteral("SELECT ID, R12_1, R12_2, Zulassung FROM SchuelerAbiFaecher ORDER BY ID"), rs));
+    const db::ResultSet rs = zeilenLesen();
     ASSERT_EQ(rs.rows.size(), 4);
     const char *const erwartet[4][2] = {{"+", "-"}, {"-", "+"}, {"+", "-"}, {"-", "-"}};
     const QVariant zulassung[4] = {1, 45, QVariant(), 1};
@@ -98,6 +106,51 @@ TEST_P(ZeilenUpdateTest, VieleZeilenGehenInMehrereAnweisungenOhneVerlust)
     EXPECT_EQ(
         con.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE Zulassung=2*ID")).toInt(),
         kZeilen);
+}
+
+TEST_P(ZeilenUpdateTest, GemeinsameWerteDerAuswahlMitDenEigenenInEinerAnweisung)
+{
+    zeilen(3);
+    // A row of another student, which the selection leaves alone.
+    ASSERT_TRUE(con.execute(QStringLiteral("INSERT INTO SchuelerAbiFaecher (ID, Schueler_ID, Fach_ID, R12_1, "
+                                           "R12_2, Zulassung) VALUES (9, 8, 9, '+', '+', 5)")));
+    upperschool::TZeilenUpdate u(QStringLiteral("SchuelerAbiFaecher"), QStringLiteral("Schueler_ID"), 7);
+    u.setzeAlle(QStringLiteral("R12_1"), QStringLiteral("-"));
+    u.setzeAlle(QStringLiteral("Zulassung"), QVariant());
+    u.setze(2, QStringLiteral("R12_1"), QStringLiteral("+"));
+    u.setze(3, QStringLiteral("R12_2"), QStringLiteral("+")); // a column without a common value
+    u.setze(3, QStringLiteral("Zulassung"), 30);
+    ASSERT_TRUE(schreiben(u));
+    EXPECT_EQ(m_anweisungen, 1);
+    EXPECT_TRUE(u.leer());
+    const db::ResultSet rs = zeilenLesen();
+    ASSERT_EQ(rs.rows.size(), 4);
+    const char *const erwartet[4][3] = {
+        {"-", "-", nullptr}, {"+", "-", nullptr}, {"-", "+", "30"}, {"+", "+", "5"}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(rs.rows[i][1].toString(), QLatin1String(erwartet[i][0])) << i;
+        EXPECT_EQ(rs.rows[i][2].toString(), QLatin1String(erwartet[i][1])) << i;
+        EXPECT_EQ(rs.rows[i][3].isNull(), erwartet[i][2] == nullptr) << i;
+        if (erwartet[i][2])
+            EXPECT_EQ(rs.rows[i][3].toString(), QLatin1String(erwartet[i][2])) << i;
+    }
+}
+
+TEST_P(ZeilenUpdateTest, GemeinsameWerteVorVielenEigenenZeilen)
+{
+    constexpr int kZeilen = 700; // the rows' own values exceed one statement
+    zeilen(kZeilen);
+    upperschool::TZeilenUpdate u(QStringLiteral("SchuelerAbiFaecher"), QStringLiteral("Schueler_ID"), 7);
+    u.setzeAlle(QStringLiteral("R12_2"), QStringLiteral("+"));
+    u.setzeAlle(QStringLiteral("Zulassung"), 0);
+    for (int id = 1; id <= kZeilen; ++id)
+        u.setze(id, QStringLiteral("Zulassung"), id * 2);
+    ASSERT_TRUE(schreiben(u));
+    EXPECT_GT(m_anweisungen, 2);
+    EXPECT_EQ(con.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE Zulassung=2*ID AND "
+                                        "R12_2='+'"))
+                  .toInt(),
+              kZeilen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ZeilenUpdateTest, ::testing::Values(false, true),

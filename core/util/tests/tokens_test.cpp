@@ -160,6 +160,12 @@ TEST(Lists, SetOperations)
     EXPECT_EQ(IntersectionOfLists(QStringLiteral("1;2"), QString()), QString());
     EXPECT_EQ(ListWithout(QStringLiteral("1;2;3;2"), QStringLiteral("2")), QStringLiteral("1;3"));
     EXPECT_EQ(ListWithout(QStringLiteral("1;2"), QString()), QStringLiteral("1;2"));
+    // Empty items and repeats, as removing and adding item by item leaves them.
+    EXPECT_EQ(UnionOfLists(QStringLiteral(";A"), QStringLiteral("A;")), QStringLiteral("A;"));
+    EXPECT_EQ(ListWithout(QStringLiteral("A;;B;A"), QStringLiteral("B")), QStringLiteral("A;"));
+    EXPECT_EQ(ListWithout(QStringLiteral("A;;B;A"), QStringLiteral(";A;C")), QStringLiteral("B"));
+    EXPECT_EQ(ListWithout(QStringLiteral("1;1"), QStringLiteral("2;3")), QStringLiteral("1"));
+    EXPECT_EQ(IntersectionOfLists(QStringLiteral("A;;A"), QStringLiteral(";A")), QStringLiteral("A;"));
     EXPECT_EQ(ListCount(QString()), 0);
     EXPECT_EQ(ListCount(QStringLiteral("a;b;")), 3);
     EXPECT_EQ(ListItem(QStringLiteral("a; b ;c"), 2), QStringLiteral("b"));
