@@ -236,20 +236,19 @@ int main(int argc, char **argv)
         {"BM_BKRegelnVersetzung", BM_BKRegelnVersetzung},
         {"BM_BKRegelnAbschluss", BM_BKRegelnAbschluss},
         {"BM_BKHandLoop", BM_BKHandLoop}};
-    for (const auto &[name, fn] : laeufe)
-        benchmark::RegisterBenchmark(name, fn)
-            ->Arg(0)
-            ->Arg(1)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Repetitions(3);
+    // The runs and the hand loop take turns, three rounds per database, so that both meet the same
+    // load of a shared machine; the fastest of each counts.
+    for (int kind : {0, 1})
+        for (int round = 0; round < 3; ++round)
+            for (const auto &[name, fn] : laeufe)
+                benchmark::RegisterBenchmark(name, fn)->Arg(kind)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char *kind : {"0", "1"}) {
         const double regeln =
-            reporter.fastest(std::string("BM_BKRegelnVersetzung/") + kind + "/repeats:3/real_time");
-        const double hand = reporter.fastest(std::string("BM_BKHandLoop/") + kind + "/repeats:3/real_time");
+            reporter.fastest(std::string("BM_BKRegelnVersetzung/") + kind + "/real_time");
+        const double hand = reporter.fastest(std::string("BM_BKHandLoop/") + kind + "/real_time");
         if (regeln > 0 && hand > 0)
             std::printf("%s, vocational rules / hand loop: %.2f (goal: at most 2)\n",
                         kind[0] == '0' ? "SQLite" : "MariaDB", regeln / hand);

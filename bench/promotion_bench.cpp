@@ -332,26 +332,33 @@ void BM_PromotionWriting(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    // The writing run last: it changes the school.
-    const std::pair<const char *, void (*)(benchmark::State &)> laeufe[] = {
-        {"BM_PromotionRecording", BM_PromotionRecording},
-        {"BM_HandLoop", BM_HandLoop},
-        {"BM_SelectLoop", BM_SelectLoop},
-        {"BM_PromotionWriting", BM_PromotionWriting}};
-    for (const auto &[name, fn] : laeufe)
-        benchmark::RegisterBenchmark(name, fn)
-            ->Arg(0)
-            ->Arg(1)
+    // The run and the hand loop take turns, three rounds per database, so that both meet the same
+    // load of a shared machine; the fastest of each counts. The writing run last: it changes the school.
+    for (int kind : {0, 1}) {
+        for (int round = 0; round < 3; ++round)
+            for (auto fn : {BM_PromotionRecording, BM_HandLoop})
+                benchmark::RegisterBenchmark(fn == BM_HandLoop ? "BM_HandLoop" : "BM_PromotionRecording", fn)
+                    ->Arg(kind)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+        benchmark::RegisterBenchmark("BM_SelectLoop", BM_SelectLoop)
+            ->Arg(kind)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    for (int kind : {0, 1})
+        benchmark::RegisterBenchmark("BM_PromotionWriting", BM_PromotionWriting)
+            ->Arg(kind)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
-            ->Repetitions(fn == BM_PromotionWriting ? 1 : 3);
+            ->Repetitions(1);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char *kind : {"0", "1"}) {
         const double engineTime =
-            reporter.fastest(std::string("BM_PromotionRecording/") + kind + "/repeats:3/real_time");
-        const double handTime = reporter.fastest(std::string("BM_HandLoop/") + kind + "/repeats:3/real_time");
+            reporter.fastest(std::string("BM_PromotionRecording/") + kind + "/real_time");
+        const double handTime = reporter.fastest(std::string("BM_HandLoop/") + kind + "/real_time");
         if (engineTime > 0 && handTime > 0)
             std::printf("%s, promotion check / hand loop: %.2f (goal: at most 2)\n",
                         kind[0] == '0' ? "SQLite" : "MariaDB", engineTime / handTime);
