@@ -1,11 +1,11 @@
 // The vocational rules over every student of the current term of a 2,000-student demo
 // Berufskolleg (second half-year; SQLite as arg 0, the MariaDB test server as arg 1) with the recording
 // writer, in the promotion run ("?") and the final-result run ("A"), against a hand-written loop that runs
-// the same reading statements per student (student and term, the vocational class; the term's subjects and
-// the language sequence where the run reads them, for students whose exam regulation has an algorithm, found
-// once from a recording run) as prepared statements, in one transaction per student as the run takes them,
-// and reads the rows into structs. Prints the ratio of the promotion run to the hand loop per database at the
-// end (goal: at most 2).
+// the same reading statements per student (student and term, each vocational class once per run; the
+// term's subjects and the language sequence where the run reads them, for students whose exam regulation
+// has an algorithm, found once from a recording run) as prepared statements, in one transaction per
+// student as the run takes them, and reads the rows into structs. Prints the ratio of the promotion run
+// to the hand loop per database at the end (goal: at most 2).
 
 #include <QSet>
 #include <QTemporaryDir>
@@ -186,7 +186,8 @@ void BM_BKHandLoop(benchmark::State &state)
             "WHERE S.ID=? AND LA.Schueler_ID=S.ID AND LA.Schuljahresabschnitts_ID=? AND K.ID=LA.Klassen_ID "
             "AND "
             "J.ID=LA.Jahrgang_ID"));
-        auto fachklasse = s.c.prepare(QStringLiteral("SELECT * FROM EigeneSchule_Fachklassen WHERE ID=?"));
+        auto fachklasse = s.c.prepare(QStringLiteral("SELECT FKS, AP FROM EigeneSchule_Fachklassen WHERE ID=?"));
+        QSet<int> fachklassen; // the run reads each vocational class once
         auto faecher = s.c.prepare(QStringLiteral(
             "SELECT L.Fach_ID, L.NotenKrz, L.Kursart, L.Warnung, L.Wochenstunden, F.IstSprache, "
             "F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, F.Unterichtssprache FROM "
@@ -220,7 +221,8 @@ void BM_BKHandLoop(benchmark::State &state)
             benchmark::DoNotOptimize(gliederung.data());
             benchmark::DoNotOptimize(ordnung.data());
             benchmark::DoNotOptimize(jahrgang.data());
-            if (fachklasseId != 0) {
+            if (fachklasseId != 0 && !fachklassen.contains(fachklasseId)) {
+                fachklassen.insert(fachklasseId);
                 fachklasse->reset();
                 fachklasse->bindAll({fachklasseId});
                 fachklasse->exec();
