@@ -194,10 +194,13 @@ void BM_SchuelerListe_Zeigen(benchmark::State &state)
         state.SkipWithError(state.range(0) == 1 ? "no MariaDB test server" : "no school database");
         return;
     }
-    QElapsedTimer t;
-    t.start();
-    int n = zeigen(*s);
-    erstesZeigen[int(state.range(0))] = {double(t.nsecsElapsed()) / 1e9, n};
+    int n = 0;
+    if (!erstesZeigen.count(int(state.range(0)))) {
+        QElapsedTimer t;
+        t.start();
+        n = zeigen(*s);
+        erstesZeigen[int(state.range(0))] = {double(t.nsecsElapsed()) / 1e9, n};
+    }
     for (auto _ : state)
         n = zeigen(*s);
     state.counters["rows"] = n;
