@@ -1,11 +1,13 @@
 // The vocational rules over every student of the current term of a 2,000-student demo
 // Berufskolleg (second half-year; SQLite as arg 0, the MariaDB test server as arg 1) with the recording
 // writer, in the promotion run ("?") and the final-result run ("A"), against a hand-written loop that runs
-// the same reading statements per student (student and term, the vocational class, the term's subjects, the
-// language sequence) as prepared statements, in one transaction per student as the run takes them, and reads
-// the rows into structs. Prints the ratio
-// of the promotion run to the hand loop per database at the end (goal: at most 2).
+// the same reading statements per student (student and term, each vocational class once per run; the
+// term's subjects and the language sequence where the run reads them, for students whose exam regulation
+// has an algorithm, found once from a recording run) as prepared statements, in one transaction per
+// student as the run takes them, and reads the rows into structs. Prints the ratio of the promotion run
+// to the hand loop per database at the end (goal: at most 2).
 
+#include <QSet>
 #include <QTemporaryDir>
 #include <array>
 #include <cstdio>
@@ -41,8 +43,37 @@ struct BkSchule
     rest::TDM_REST dm;
     QString ids;
     int term = 0;
+    // Sections whose subjects and languages the promotion run reads: those of students whose exam
+    // regulation has an algorithm (its first write for them clears their qualification).
+    QSet<int> faecherGelesen;
     bool ok = false;
 };
+
+// One run of the rules over the term's students into the recording writer.
+void bkRegelnAusfuehren(BkSchule &s, const char *modus, rules::TAufzeichnenderPruefWriter &writer)
+{
+    auto a = rules::PruefungsAlgorithmusNeu(QStringLiteral("BK"), QString(), &s.c, &s.dm);
+    a->setSJA_ID(s.term);
+    a->setAnzahlAbschnitte(2);
+    a->setBK_Modus(QLatin1String(modus));
+    a->setWriter(&writer);
+    QString ergebnis;
+    a->Ausfuehren(true, s.ids, ergebnis, qstrcmp(modus, "?") != 0);
+}
+
+QSet<int> faecherLesendeAbschnitte(BkSchule &s)
+{
+    rules::TPruefungsAlgorithmus::setMeldungenAnzeige([](const QStringList &, const QString &) {});
+    rules::TAufzeichnenderPruefWriter writer;
+    bkRegelnAusfuehren(s, "?", writer);
+    rules::TPruefungsAlgorithmus::setMeldungenAnzeige({});
+    QSet<int> abschnitte;
+    for (const auto &w : writer.Anweisungen)
+        if (w.sql.startsWith(QLatin1String("UPDATE SchuelerLernabschnittsdaten SET AbschlussArt=Null, "
+                                           "Abschluss=NULL, Abschluss_B=NULL")))
+            abschnitte.insert(w.params.last().toInt());
+    return abschnitte;
+}
 
 BkSchule &bkSchule(int kind)
 {
@@ -86,7 +117,10 @@ BkSchule &bkSchule(int kind)
         ids << r[0].toString();
     s->ids = ids.join(QLatin1Char(','));
     s->ok = !ids.isEmpty();
-    std::fprintf(stderr, "students of the term: %lld\n", static_cast<long long>(ids.size()));
+    if (s->ok)
+        s->faecherGelesen = faecherLesendeAbschnitte(*s);
+    std::fprintf(stderr, "students of the term: %lld, %lld of them with rules\n", static_cast<long long>(ids.size()),
+                 static_cast<long long>(s->faecherGelesen.size()));
     return *s;
 }
 
@@ -99,16 +133,9 @@ void bkRegelnLauf(benchmark::State &state, const char *modus)
     }
     rules::TPruefungsAlgorithmus::setMeldungenAnzeige([](const QStringList &, const QString &) {});
     size_t statements = 0;
-    const bool abschluss = qstrcmp(modus, "?") != 0;
     for (auto _ : state) {
-        auto a = rules::PruefungsAlgorithmusNeu(QStringLiteral("BK"), QString(), &s.c, &s.dm);
-        a->setSJA_ID(s.term);
-        a->setAnzahlAbschnitte(2);
-        a->setBK_Modus(QLatin1String(modus));
         rules::TAufzeichnenderPruefWriter writer;
-        a->setWriter(&writer);
-        QString ergebnis;
-        a->Ausfuehren(true, s.ids, ergebnis, abschluss);
+        bkRegelnAusfuehren(s, modus, writer);
         statements = writer.Anweisungen.size();
         benchmark::DoNotOptimize(statements);
     }
@@ -159,7 +186,8 @@ void BM_BKHandLoop(benchmark::State &state)
             "WHERE S.ID=? AND LA.Schueler_ID=S.ID AND LA.Schuljahresabschnitts_ID=? AND K.ID=LA.Klassen_ID "
             "AND "
             "J.ID=LA.Jahrgang_ID"));
-        auto fachklasse = s.c.prepare(QStringLiteral("SELECT * FROM EigeneSchule_Fachklassen WHERE ID=?"));
+        auto fachklasse = s.c.prepare(QStringLiteral("SELECT FKS, AP FROM EigeneSchule_Fachklassen WHERE ID=?"));
+        QSet<int> fachklassen; // the run reads each vocational class once
         auto faecher = s.c.prepare(QStringLiteral(
             "SELECT L.Fach_ID, L.NotenKrz, L.Kursart, L.Warnung, L.Wochenstunden, F.IstSprache, "
             "F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, F.Unterichtssprache FROM "
@@ -193,13 +221,21 @@ void BM_BKHandLoop(benchmark::State &state)
             benchmark::DoNotOptimize(gliederung.data());
             benchmark::DoNotOptimize(ordnung.data());
             benchmark::DoNotOptimize(jahrgang.data());
-            if (fachklasseId != 0) {
+            if (fachklasseId != 0 && !fachklassen.contains(fachklasseId)) {
+                fachklassen.insert(fachklasseId);
                 fachklasse->reset();
                 fachklasse->bindAll({fachklasseId});
                 fachklasse->exec();
                 fachklasse->next();
             }
             std::vector<BkFachZeile> fz;
+            std::vector<BkSprachZeile> sp;
+            if (!s.faecherGelesen.contains(abschnittId)) {
+                schueler->reset();
+                fachklasse->reset();
+                s.c.commit();
+                continue;
+            }
             faecher->reset();
             faecher->bindAll({abschnittId, QStringLiteral("+")});
             faecher->exec();
@@ -209,7 +245,6 @@ void BM_BKHandLoop(benchmark::State &state)
                               faecher->value(3).toString(), faecher->value(5).toString(),
                               faecher->value(6).toString(), faecher->value(7).toString(),
                               faecher->value(8).toString(), faecher->value(9).toString()});
-            std::vector<BkSprachZeile> sp;
             sprachen->reset();
             sprachen->bindAll({id});
             sprachen->exec();
@@ -236,20 +271,19 @@ int main(int argc, char **argv)
         {"BM_BKRegelnVersetzung", BM_BKRegelnVersetzung},
         {"BM_BKRegelnAbschluss", BM_BKRegelnAbschluss},
         {"BM_BKHandLoop", BM_BKHandLoop}};
-    for (const auto &[name, fn] : laeufe)
-        benchmark::RegisterBenchmark(name, fn)
-            ->Arg(0)
-            ->Arg(1)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Repetitions(3);
+    // The runs and the hand loop take turns, three rounds per database, so that both meet the same
+    // load of a shared machine; the fastest of each counts.
+    for (int kind : {0, 1})
+        for (int round = 0; round < 3; ++round)
+            for (const auto &[name, fn] : laeufe)
+                benchmark::RegisterBenchmark(name, fn)->Arg(kind)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char *kind : {"0", "1"}) {
         const double regeln =
-            reporter.fastest(std::string("BM_BKRegelnVersetzung/") + kind + "/repeats:3/real_time");
-        const double hand = reporter.fastest(std::string("BM_BKHandLoop/") + kind + "/repeats:3/real_time");
+            reporter.fastest(std::string("BM_BKRegelnVersetzung/") + kind + "/real_time");
+        const double hand = reporter.fastest(std::string("BM_BKHandLoop/") + kind + "/real_time");
         if (regeln > 0 && hand > 0)
             std::printf("%s, vocational rules / hand loop: %.2f (goal: at most 2)\n",
                         kind[0] == '0' ? "SQLite" : "MariaDB", regeln / hand);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -163,18 +164,17 @@ int main(int argc, char **argv)
 {
     using namespace credentialsbench;
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("BM_Lauf", BM_Lauf)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(2)
-        ->Repetitions(3);
-    benchmark::RegisterBenchmark("BM_Hand", BM_Hand)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(2)
-        ->Repetitions(3);
+    // The run and the hand loop take turns, three rounds, so that both meet the same load of a shared
+    // machine (a commit per person waits on the disk); the fastest of each counts.
+    const std::pair<const char *, void (*)(benchmark::State &)> laeufe[] = {{"BM_Lauf", BM_Lauf},
+                                                                             {"BM_Hand", BM_Hand}};
+    for (int round = 0; round < 3; ++round)
+        for (const auto &[name, fn] : laeufe)
+            benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(2);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double a = reporter.fastest("BM_Lauf/iterations:2/repeats:3");
-    const double b = reporter.fastest("BM_Hand/iterations:2/repeats:3");
+    const double a = reporter.fastest("BM_Lauf/iterations:2");
+    const double b = reporter.fastest("BM_Hand/iterations:2");
     if (a > 0 && b > 0)
         std::printf(
             "Credential run, about 5,000 students: run %.1f ms, bare prepared statements %.1f ms, ratio %.2f "

@@ -1,7 +1,8 @@
-// The main window's student list on a demo school of 5,000 students (SQLite): rebuilding the
-// list from the quick filter (ZeigeSchuelerListe) until the grid's model is filled and the grid
-// has painted once offscreen, against a bare prepared statement of the same SQL fetching all
-// rows. Goal: at most 2x, and under 0.2 s. Marking all students and reading the marked IDs
+// The main window's student list on a demo school of 5,000 students (SQLite, and MariaDB with the
+// variables of scripts/mariadb-test-server.sh): rebuilding the list from the quick filter
+// (ZeigeSchuelerListe) until the grid's model is filled and the grid has painted once offscreen,
+// against a bare prepared statement of the same SQL fetching all rows. Goal: at most 2x, and
+// under 0.2 s. Marking all students and reading the marked IDs
 // (AusgewaehlteSchueler) against a bare SELECT of the same IDs: goal at most 3x. Moving through
 // 1,000 students with the grade page open (details loaded, grid filled and painted, row
 // permissions computed) against a bare SELECT of the same grade rows: goal at most 3x. Moving
@@ -168,6 +169,9 @@ School *gySchule()
     return offeneSchule(ovrak::demo::SchoolForm::GY, kStudents);
 }
 
+// The first rebuild after the list opened, per database: seconds and rows.
+std::map<int, std::pair<double, int>> erstesZeigen;
+
 // The list rebuilt, its model filled and the grid painted once.
 int zeigen(School &s)
 {
@@ -177,26 +181,38 @@ int zeigen(School &s)
     return n;
 }
 
+// Arg 0: SQLite, 1: the MariaDB test server.
+School *listenSchule(const benchmark::State &state)
+{
+    return offeneSchule(ovrak::demo::SchoolForm::GY, kStudents, int(state.range(0)));
+}
+
 void BM_SchuelerListe_Zeigen(benchmark::State &state)
 {
-    School *s = gySchule();
+    School *s = listenSchule(state);
     if (!s) {
-        state.SkipWithError("no school database");
+        state.SkipWithError(state.range(0) == 1 ? "no MariaDB test server" : "no school database");
         return;
     }
     int n = 0;
+    if (!erstesZeigen.count(int(state.range(0)))) {
+        QElapsedTimer t;
+        t.start();
+        n = zeigen(*s);
+        erstesZeigen[int(state.range(0))] = {double(t.nsecsElapsed()) / 1e9, n};
+    }
     for (auto _ : state)
         n = zeigen(*s);
     state.counters["rows"] = n;
 }
-BENCHMARK(BM_SchuelerListe_Zeigen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SchuelerListe_Zeigen)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same statement with the same bound values, every row fetched.
 void BM_SchuelerListe_Select(benchmark::State &state)
 {
-    School *s = gySchule();
+    School *s = listenSchule(state);
     if (!s) {
-        state.SkipWithError("no school database");
+        state.SkipWithError(state.range(0) == 1 ? "no MariaDB test server" : "no school database");
         return;
     }
     db::Query *q = AktSchueler->Datenquelle();
@@ -224,7 +240,7 @@ void BM_SchuelerListe_Select(benchmark::State &state)
     }
     state.counters["rows"] = double(zeilen);
 }
-BENCHMARK(BM_SchuelerListe_Select)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SchuelerListe_Select)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Marking every row through the grid's check boxes, then the marked IDs as the window hands them
 // on (AusgewaehlteSchueler). The marks are cleared outside the timing.
@@ -696,6 +712,10 @@ constexpr int kWechselSchule = 2000, kWechsel = 40;
 // Per page (tab of the card): the mean ms of one switch, by database (0 SQLite, 1 MariaDB).
 std::map<QString, double> wechselMs[2];
 
+// The list on MariaDB after the Berufskolleg's pages, before the smaller school of the card switch.
+BENCHMARK(BM_SchuelerListe_Zeigen)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SchuelerListe_Select)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_Karte_Wechsel(benchmark::State &state)
 {
     const int kind = int(state.range(0));
@@ -761,21 +781,21 @@ int main(int argc, char **argv)
     createPrimaryKeyManager();
     createTessilSettings();
     rest::CreateDM_REST();
-    if (School *s = gySchule()) {
-        QElapsedTimer t;
-        t.start();
-        const int n = zeigen(*s);
-        std::printf("ZeigeSchuelerListe with one paint: %.3f s for %d students (aim under 0.2 s)\n",
-                    double(t.nsecsElapsed()) / 1e9, n);
-    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double liste = reporter.time("BM_SchuelerListe_Zeigen/real_time"),
-                 select = reporter.time("BM_SchuelerListe_Select/real_time");
-    if (liste > 0 && select > 0)
-        std::printf("ZeigeSchuelerListe %.1f ms, bare SELECT %.1f ms, ratio %.2f (goal at most 2)\n", liste,
-                    select, liste / select);
+    for (int kind : {0, 1}) {
+        const char *db = kind == 0 ? "SQLite" : "MariaDB";
+        if (const auto e = erstesZeigen.find(kind); e != erstesZeigen.end())
+            std::printf("%s, ZeigeSchuelerListe with one paint: %.3f s for %d students (aim under 0.2 s)\n", db,
+                        e->second.first, e->second.second);
+        const std::string arg = "/" + std::to_string(kind) + "/real_time";
+        const double liste = reporter.time("BM_SchuelerListe_Zeigen" + arg),
+                     select = reporter.time("BM_SchuelerListe_Select" + arg);
+        if (liste > 0 && select > 0)
+            std::printf("%s, ZeigeSchuelerListe %.1f ms, bare SELECT %.1f ms, ratio %.2f (goal at most 2)\n", db,
+                        liste, select, liste / select);
+    }
     const double markieren = reporter.time("BM_AlleMarkieren_Ausgewaehlte/real_time"),
                  ids = reporter.time("BM_AlleMarkieren_Select/real_time");
     if (markieren > 0 && ids > 0)

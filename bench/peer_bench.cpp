@@ -3,7 +3,10 @@
 // (when TESSIL_MARIADB_* are set). Operations: open (100,000 rows fetched and kept), scan
 // (six typed values of every row), 10,000 insert posts and 10,000 update posts in one
 // transaction. Each operation's variants run back to back in one round; ratios are taken
-// within a round and the median of three rounds is printed, as the machines are noisy.
+// within a round and the median of the rounds (seven of the reads, three of the posts) is
+// printed, as the machines are noisy. Under "perf record --control fifo:<fifo> -D -1" with
+// TESSIL_PERF_FIFO=<fifo> only the opens of db::Query and of the scrollable QSqlQuery are
+// recorded.
 
 #include <QCoreApplication>
 #include <QDate>
@@ -25,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <link.h>
 
+#include "bench/perfsteuerung.h"
 #include "core/db/connection.h"
 #include "core/db/query.h"
 
@@ -32,7 +36,10 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kPosts = 10000;
-constexpr int kRounds = 3;
+// The reads take a tenth of a second, and one slow moment of a shared machine in either variant
+// moves a round's ratio by a fifth: they run more rounds than the posts.
+constexpr int kReadRounds = 7;
+constexpr int kPostRounds = 3;
 
 const char *const kOps[] = {"open", "scan", "insert", "update"};
 const char *const kOpTitles[] = {"open: 100,000 rows fetched and kept", "scan: six typed values of every row",
@@ -42,6 +49,11 @@ const char *const kOpTitles[] = {"open: 100,000 rows fetched and kept", "scan: s
 const char *const kGoalPeer[] = {"QSqlQuery scrollable", "QSqlQuery scrollable", "QSqlQuery prepared",
                                  "QSqlQuery prepared"};
 const double kGoal[] = {1.2, 1.5, 1.0, 1.0};
+
+int rounds(size_t op)
+{
+    return op < 2 ? kReadRounds : kPostRounds;
+}
 
 // One database of one kind, opened by both sides.
 struct Backend
@@ -201,7 +213,10 @@ void openQuery(benchmark::State &state, Backend &b)
     db::Query q(&b.conn);
     q.setSql(kSelect);
     for (auto _ : state) {
-        if (!q.open())
+        perfSteuern("enable");
+        const bool offen = q.open();
+        perfSteuern("disable");
+        if (!offen)
             return stop(state, q.lastError());
         benchmark::DoNotOptimize(q.recordCount());
         state.PauseTiming();
@@ -236,12 +251,14 @@ void openForwardOnly(benchmark::State &state, Backend &b)
 void openScrollable(benchmark::State &state, Backend &b)
 {
     for (auto _ : state) {
+        perfSteuern("enable");
         QSqlQuery q(b.qt());
         if (!q.prepare(kSelect) || !q.exec())
             return stop(state, q.lastError().text());
         int n = 0;
         while (q.next())
             ++n;
+        perfSteuern("disable");
         benchmark::DoNotOptimize(n);
         state.PauseTiming();
         q.clear();
@@ -623,21 +640,20 @@ void printSummary(const PeerReporter &reporter)
         const Backend &b = *bp;
         if (!b.ok)
             continue;
-        std::printf("\n== %s: db::Query against Qt's SQL classes, median of %d rounds\n", qPrintable(b.name),
-                    kRounds);
+        std::printf("\n== %s: db::Query against Qt's SQL classes, median of the rounds\n", qPrintable(b.name));
         std::printf("   %s\n",
                     qPrintable(b.name == u"SQLite" ? sqliteEngines(const_cast<Backend &>(b))
                                                    : QStringLiteral("both sides on MariaDB Connector/C "
                                                                     "(db::Query through our driver, Qt "
                                                                     "through its QMYSQL plugin)")));
         for (size_t op = 0; op < kVariants.size(); ++op) {
-            std::printf("  %s\n", kOpTitles[op]);
+            std::printf("  %s (%d rounds)\n", kOpTitles[op], rounds(op));
             std::vector<double> ours;
-            for (int r = 1; r <= kRounds; ++r)
+            for (int r = 1; r <= rounds(op); ++r)
                 ours.push_back(reporter.time(benchName(b, int(op), "db::Query", r)));
             for (const Variant &v : kVariants[op]) {
                 std::vector<double> times, ratios;
-                for (int r = 1; r <= kRounds; ++r) {
+                for (int r = 1; r <= rounds(op); ++r) {
                     const double t = reporter.time(benchName(b, int(op), v.name, r));
                     times.push_back(t);
                     if (t > 0 && ours[size_t(r - 1)] > 0)
@@ -679,14 +695,15 @@ int main(int argc, char **argv)
     for (const auto &bp : backends()) {
         Backend *b = bp.get();
         // round 0 warms the caches of both sides (open and scan only) and is not counted
-        for (int r = 0; r <= kRounds; ++r)
-            for (size_t op = 0; op < (r == 0 ? 2 : kVariants.size()); ++op)
-                for (const Variant &v : kVariants[op])
-                    benchmark::RegisterBenchmark(benchName(*b, int(op), v.name, r).c_str(),
-                                                 [b, body = v.body](benchmark::State &s) { body(s, *b); })
-                        ->Iterations(1)
-                        ->UseRealTime()
-                        ->Unit(benchmark::kMillisecond);
+        for (int r = 0; r <= kReadRounds; ++r)
+            for (size_t op = 0; op < kVariants.size(); ++op)
+                if (r <= rounds(op) && (r > 0 || op < 2))
+                    for (const Variant &v : kVariants[op])
+                        benchmark::RegisterBenchmark(benchName(*b, int(op), v.name, r).c_str(),
+                                                     [b, body = v.body](benchmark::State &s) { body(s, *b); })
+                            ->Iterations(1)
+                            ->UseRealTime()
+                            ->Unit(benchmark::kMillisecond);
     }
     PeerReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

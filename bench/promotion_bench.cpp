@@ -1,12 +1,13 @@
 // The promotion check over every student of the current term of a 2,000-student demo Gymnasium
 // (second half-year; SQLite as arg 0, the MariaDB test server as arg 1) with the recording writer, against a
 // hand-written loop that runs the same reading statements per student (student and term, the term's subjects,
-// the language sequence, the stored qualification) as prepared statements, in one transaction per student as
-// the run takes them, and reads the rows into structs.
+// the language sequence, and the stored qualification where the run reads it, found once from a recording run)
+// as prepared statements, in one transaction per student as the run takes them, and reads the rows into structs.
 // Also the check with real writes, one transaction per student (run last: it changes the school).
 // Prints the ratio per database at the end (goal: at most 2).
 
 #include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <array>
 #include <cstdio>
@@ -42,8 +43,31 @@ struct Schule
     rest::TDM_REST dm;
     QString ids;
     int term = 0;
+    // Sections whose stored qualification the run reads (it does so before writing a qualification
+    // of kind 2 or 3, for a student who failed or may sit a re-examination).
+    QSet<int> abschlussGelesen;
     bool ok = false;
 };
+
+std::unique_ptr<rules::TPruefungsAlgorithmus> engine(Schule &s);
+
+// One recording run tells which sections' qualification the run reads: the hand loop reads those.
+QSet<int> abschlussLesendeAbschnitte(Schule &s)
+{
+    rules::TPruefungsAlgorithmus::setMeldungenAnzeige([](const QStringList &, const QString &) {});
+    auto a = engine(s);
+    rules::TAufzeichnenderPruefWriter writer;
+    a->setWriter(&writer);
+    QString ergebnis;
+    a->Ausfuehren(true, s.ids, ergebnis);
+    rules::TPruefungsAlgorithmus::setMeldungenAnzeige({});
+    QSet<int> abschnitte;
+    for (const auto &w : writer.Anweisungen)
+        if (w.sql.startsWith(QLatin1String("UPDATE SchuelerLernabschnittsdaten SET AbschlussArt=?")) &&
+            (w.params.value(0).toInt() == 2 || w.params.value(0).toInt() == 3))
+            abschnitte.insert(w.params.last().toInt());
+    return abschnitte;
+}
 
 Schule &schule(int kind)
 {
@@ -86,6 +110,8 @@ Schule &schule(int kind)
         ids << r[0].toString();
     s->ids = ids.join(QLatin1Char(','));
     s->ok = !ids.isEmpty();
+    if (s->ok)
+        s->abschlussGelesen = abschlussLesendeAbschnitte(*s);
     return *s;
 }
 
@@ -201,7 +227,7 @@ void BM_HandLoop(benchmark::State &state)
                   cKrz = col.value(QStringLiteral("fachkrz")),
                   cStat = col.value(QStringLiteral("statistikkrz")),
                   cBez = col.value(QStringLiteral("zeugnisbez"));
-        size_t rows = 0;
+        size_t rows = 0, abschluesse = 0;
         for (const QString &idText : ids) {
             const int id = idText.toInt();
             SchuelerZeile sz;
@@ -248,10 +274,13 @@ void BM_HandLoop(benchmark::State &state)
             while (sprachen->next())
                 sp.push_back({sprachen->value(sSprache).toString(), sprachen->value(sVon).toString(),
                               sprachen->value(sNiveau).toString(), sprachen->value(sReihe).toInt()});
-            abschluss->reset();
-            abschluss->bindAll({sz.abschnittId});
-            abschluss->exec();
-            abschluss->next();
+            if (s.abschlussGelesen.contains(sz.abschnittId)) {
+                abschluss->reset();
+                abschluss->bindAll({sz.abschnittId});
+                abschluss->exec();
+                abschluss->next();
+                ++abschluesse;
+            }
             schueler->reset();
             abschluss->reset();
             s.c.commit();
@@ -260,6 +289,7 @@ void BM_HandLoop(benchmark::State &state)
             benchmark::DoNotOptimize(sp.data());
         }
         state.counters["rows"] = double(rows);
+        state.counters["qualifications"] = double(abschluesse);
     }
 }
 
@@ -302,9 +332,10 @@ void BM_SelectLoop(benchmark::State &state)
                                "FROM SchuelerSprachenfolge SF WHERE Schueler_ID=? ORDER BY "
                                "ReihenfolgeNr"),
                 sp, {idText.toInt()});
-            s.c.select(
-                QStringLiteral("SELECT AbschlussArt, Abschluss FROM SchuelerLernabschnittsdaten WHERE ID=?"),
-                ab, {la});
+            if (s.abschlussGelesen.contains(la.toInt()))
+                s.c.select(
+                    QStringLiteral("SELECT AbschlussArt, Abschluss FROM SchuelerLernabschnittsdaten WHERE ID=?"),
+                    ab, {la});
             rows += size_t(fa.rows.size() + sp.rows.size());
         }
         state.counters["rows"] = double(rows);
@@ -332,26 +363,33 @@ void BM_PromotionWriting(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    // The writing run last: it changes the school.
-    const std::pair<const char *, void (*)(benchmark::State &)> laeufe[] = {
-        {"BM_PromotionRecording", BM_PromotionRecording},
-        {"BM_HandLoop", BM_HandLoop},
-        {"BM_SelectLoop", BM_SelectLoop},
-        {"BM_PromotionWriting", BM_PromotionWriting}};
-    for (const auto &[name, fn] : laeufe)
-        benchmark::RegisterBenchmark(name, fn)
-            ->Arg(0)
-            ->Arg(1)
+    // The run and the hand loop take turns, three rounds per database, so that both meet the same
+    // load of a shared machine; the fastest of each counts. The writing run last: it changes the school.
+    for (int kind : {0, 1}) {
+        for (int round = 0; round < 3; ++round)
+            for (auto fn : {BM_PromotionRecording, BM_HandLoop})
+                benchmark::RegisterBenchmark(fn == BM_HandLoop ? "BM_HandLoop" : "BM_PromotionRecording", fn)
+                    ->Arg(kind)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+        benchmark::RegisterBenchmark("BM_SelectLoop", BM_SelectLoop)
+            ->Arg(kind)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    for (int kind : {0, 1})
+        benchmark::RegisterBenchmark("BM_PromotionWriting", BM_PromotionWriting)
+            ->Arg(kind)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
-            ->Repetitions(fn == BM_PromotionWriting ? 1 : 3);
+            ->Repetitions(1);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char *kind : {"0", "1"}) {
         const double engineTime =
-            reporter.fastest(std::string("BM_PromotionRecording/") + kind + "/repeats:3/real_time");
-        const double handTime = reporter.fastest(std::string("BM_HandLoop/") + kind + "/repeats:3/real_time");
+            reporter.fastest(std::string("BM_PromotionRecording/") + kind + "/real_time");
+        const double handTime = reporter.fastest(std::string("BM_HandLoop/") + kind + "/real_time");
         if (engineTime > 0 && handTime > 0)
             std::printf("%s, promotion check / hand loop: %.2f (goal: at most 2)\n",
                         kind[0] == '0' ? "SQLite" : "MariaDB", engineTime / handTime);

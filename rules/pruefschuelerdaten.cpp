@@ -270,6 +270,7 @@ bool TPruefSchuelerDaten::Lesen(const QString &sql, db::ResultSet &out, const QV
         }
         ok = st.error().isEmpty();
         // Column types may have been learnt from the rows.
+        out.columns.reserve(n);
         for (int i = 0; i < n; ++i)
             out.columns.append(st.column(i));
     }

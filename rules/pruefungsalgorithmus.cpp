@@ -116,6 +116,7 @@ void TPruefungsAlgorithmus::setVerbindung(db::Connection *Verbindung)
     FachEigenschaftenNeuLesen();
     SchuelerZeilenVergessen();
     m_abschnittSJA = -1;
+    m_fachklassen.clear();
 }
 
 void TPruefungsAlgorithmus::setSchulform(const QString &v)
@@ -237,6 +238,7 @@ QStringList TPruefungsAlgorithmus::LaufVorbereiten(bool Leeren, const QString &S
         MeldungenLeeren();
     FachEigenschaftenNeuLesen();
     m_optionenAuswahl.clear();
+    m_fachklassen.clear();
     const QStringList ids = idsZerlegen(SchuelerIDs);
     if (fProgress) {
         fProgress->setMaximum(int(ids.size()));
@@ -462,9 +464,16 @@ void TPruefungsAlgorithmus::SchuelerLaden(bool VonBKAbschluss)
         FachEigenschaftenObjekt()->GliederungFachklasseSetzen(FSchulgliederung, FFachklasse_ID);
 
     if (FFachklasse_ID != 0 && FConTessil) {
-        db::ResultSet fk;
-        if (Lesen(QStringLiteral("SELECT * FROM EigeneSchule_Fachklassen WHERE ID=?"), fk, {FFachklasse_ID}))
-            FFachklasse = text(fk, "FKS") + text(fk, "AP");
+        if (const auto it = m_fachklassen.constFind(FFachklasse_ID); it != m_fachklassen.cend()) {
+            FFachklasse = *it;
+        } else {
+            db::ResultSet fk;
+            if (Lesen(QStringLiteral("SELECT FKS, AP FROM EigeneSchule_Fachklassen WHERE ID=?"), fk,
+                      {FFachklasse_ID})) {
+                FFachklasse = text(fk, "FKS") + text(fk, "AP");
+                m_fachklassen.insert(FFachklasse_ID, FFachklasse);
+            }
+        }
     }
 
     FIst_BKAbschl_ZP10 = FIst_BK && VonBKAbschluss;

@@ -172,6 +172,8 @@ private:
         QList<QVariantList> zeilen;
     };
     QHash<QString, TOptionenAuswahl> m_optionenAuswahl;
+    // The key of each vocational class read during a run (its students share it; a run never writes it).
+    QHash<int, QString> m_fachklassen;
     qint64 m_datumSekunde = -1;
     QString m_datumText;
     bool m_laeuft = false;

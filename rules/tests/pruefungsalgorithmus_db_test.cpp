@@ -200,6 +200,21 @@ TEST_P(PruefAlgoDbTest, WorkingSchoolFormAndBranchPerStudent)
     }
 }
 
+// A run reads each vocational class once for its students; the next run sees a changed class.
+TEST_P(PruefAlgoDbTest, VocationalClassKeyIsReadAgainByTheNextRun)
+{
+    ASSERT_TRUE(m_con.execute(
+        QStringLiteral("INSERT INTO EigeneSchule_Fachklassen (ID, FKS, AP) VALUES (1, '115', '00')")));
+    ASSERT_TRUE(m_con.execute(
+        QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET Fachklasse_ID=1 WHERE ID IN (7, 8)")));
+    DbAlgo a(&m_con, &m_rest);
+    gezeigtBei(a, QStringLiteral("3,4"));
+    EXPECT_EQ(a.FFachklasse, QStringLiteral("11500"));
+    ASSERT_TRUE(m_con.execute(QStringLiteral("UPDATE EigeneSchule_Fachklassen SET FKS='116' WHERE ID=1")));
+    gezeigtBei(a, QStringLiteral("3,4"));
+    EXPECT_EQ(a.FFachklasse, QStringLiteral("11600"));
+}
+
 TEST_P(PruefAlgoDbTest, RunWritesMarksAndNamesWithQuoteAndBackslash)
 {
     DbAlgo a(&m_con, &m_rest);
