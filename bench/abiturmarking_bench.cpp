@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/abiturschule.h"
+#include "bench/perfsteuerung.h"
 #include "bench/ratioreporter.h"
 #include "server/cataloguedata.h"
 #include "upperschool/app/fhrbefehl.h"
@@ -118,6 +119,7 @@ void fhrLaufen(benchmark::State &state, bool neuAufbauen)
         ids << QString::number(id);
     const QString liste = ids.join(QLatin1Char(','));
     int versuche = 0;
+    perfSteuern("enable");
     for (auto _ : state) {
         upperschool::TFHRAlgorithmus lauf(u->fhr(), false, &s.c, s.fachgruppen);
         lauf.setLeistungsDatenHolen(neuAufbauen);
@@ -126,6 +128,7 @@ void fhrLaufen(benchmark::State &state, bool neuAufbauen)
         s.c.rollback();
         versuche = int(lauf.slMsg.size());
     }
+    perfSteuern("disable");
     state.counters["messages"] = double(versuche);
 }
 

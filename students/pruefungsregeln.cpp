@@ -301,14 +301,12 @@ TRegelErgebnis SQLRegelAuswerten(db::Connection &connection, const QStringList &
     return e;
 }
 
-bool AbschlussAusOptionenSetzen(db::Connection &connection, db::Dataset &optionen,
-                                const QString &pruefOrdnung, const QString &art, const QString &asdJahrgang,
-                                qint64 schuelerID, qint64 jahrgangID, qint64 aktAbschnittID)
+bool AbschlussOptionSuchen(db::Dataset &optionen, const QString &pruefOrdnung, const QString &art,
+                           const QString &asdJahrgang, QString &krz, QString &abgangsart)
 {
     if (!optionen.isActive())
-        return true;
+        return false;
     const QString jahrgang = QLatin1Char('-') + asdJahrgang + QLatin1Char('-');
-    QString krz, abgangsart;
     bool gefunden = false;
     for (optionen.first(); !optionen.eof() && !gefunden; optionen.next()) {
         if (optionen.fieldByName(QStringLiteral("OP_POKrz"))->asString() == pruefOrdnung &&
@@ -319,7 +317,15 @@ bool AbschlussAusOptionenSetzen(db::Connection &connection, db::Dataset &optione
             abgangsart = optionen.fieldByName(QStringLiteral("OP_Abgangsart_B"))->asString();
         }
     }
-    if (!gefunden)
+    return gefunden;
+}
+
+bool AbschlussAusOptionenSetzen(db::Connection &connection, db::Dataset &optionen,
+                                const QString &pruefOrdnung, const QString &art, const QString &asdJahrgang,
+                                qint64 schuelerID, qint64 jahrgangID, qint64 aktAbschnittID)
+{
+    QString krz, abgangsart;
+    if (!AbschlussOptionSuchen(optionen, pruefOrdnung, art, asdJahrgang, krz, abgangsart))
         return true;
     // Inside a caller's transaction its commit or rollback decides (a second begin would commit it
     // on MariaDB).

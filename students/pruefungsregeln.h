@@ -62,6 +62,11 @@ QString RegelErsteDreiZeichen(double wert); // decimal comma whatever the proces
 TRegelErgebnis SQLRegelAuswerten(db::Connection &connection, const QStringList &regel, qint64 schuelerID,
                                  const QString &krz);
 
+// The key and leaving kind of the first regulation option of the kind ("ABI", "FHR") for the
+// regulation and grade level; false when none matches.
+bool AbschlussOptionSuchen(db::Dataset &optionen, const QString &pruefOrdnung, const QString &art,
+                           const QString &asdJahrgang, QString &krz, QString &abgangsart);
+
 // Writes the qualification of the first matching regulation option into the current section.
 // False when a statement failed (nothing written then).
 bool AbschlussAusOptionenSetzen(db::Connection &connection, db::Dataset &optionen,

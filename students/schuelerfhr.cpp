@@ -125,6 +125,7 @@ public:
         return m_zeilen.back().second;
     }
     int anzahl() const { return int(m_zeilen.size()); }
+    const std::vector<std::pair<QVariant, QVariantMap>> &zeilen() const { return m_zeilen; }
 
     // Values as a post stores them: converted to the column's type, text trimmed (empty: NULL). Every
     // column of the table in each statement, a column not set is NULL (the table has no defaults),
@@ -192,6 +193,52 @@ private:
     std::vector<std::pair<QVariant, QVariantMap>> m_zeilen;
     QHash<qint64, int> m_index;
 };
+
+// One row per subject, merged over the sections in their order (a later section overwrites).
+FachZeilen fachZeilenAusNoten(const db::ResultSet &rs, QProgressBar *fortschritt)
+{
+    if (fortschritt) {
+        fortschritt->setRange(0, int(rs.rows.size()));
+        fortschritt->setValue(0);
+    }
+    FachZeilen zeilen;
+    for (const QVariantList &r : rs.rows) {
+        if (fortschritt)
+            fortschritt->setValue(fortschritt->value() + 1);
+        const QString kursart = r.value(6).toString().trimmed();
+        if (!IstAbiturkursart(kursart) || kursart == QLatin1String("VTF"))
+            continue;
+        const QString suffix = halbjahrSuffix(r.value(11).toString(), r.value(1).toInt(), r.value(3).toString());
+        if (suffix.isEmpty())
+            continue;
+        QVariantMap &z = zeilen.zeile(r.value(4), [&](QVariantMap &neueZeile) {
+            neueZeile.insert(QStringLiteral("FachKrz"), r.value(8));
+            // The grids list the subjects in the upper-school order.
+            neueZeile.insert(QStringLiteral("FSortierung"), r.value(9));
+        });
+        z.insert(QStringLiteral("KursartAllg"), LKGKVonKursart(kursart));
+        const QString note = r.value(7).toString().trimmed();
+        if (!note.isEmpty()) {
+            bool ok = false;
+            const int punkte = NoteZuPunkte(note).toInt(&ok);
+            if (ok && punkte >= 0)
+                z.insert(QLatin1Char('P') + suffix, QString::number(punkte));
+        }
+        z.insert(QLatin1Char('K') + suffix, kursart);
+        z.insert(QLatin1Char('H') + suffix, r.value(2));
+        z.insert(QLatin1Char('R') + suffix, QStringLiteral("-"));
+    }
+    return zeilen;
+}
+
+// A value as the rebuild's INSERT stores it, for comparing: text trimmed, empty text NULL.
+QVariant wieGespeichert(const QVariant &v)
+{
+    if (v.metaType().id() != QMetaType::QString)
+        return v;
+    const QString t = TrimBlanks(v.toString());
+    return t.isEmpty() ? QVariant() : QVariant(t);
+}
 
 // Messages wait until the action's transaction has ended.
 struct Meldung
@@ -620,6 +667,18 @@ QStringList ruecksetzung(QChar modus)
     return teile;
 }
 
+// Year, weighting and section number of one upper-school section, by column.
+void halbjahrEintragen(QMap<QString, QVariant> &werte, const QVariant &sekStufe, const QVariant &jahr,
+                       const QVariant &abschnitt, const QVariant &wiederholung, const QVariant &wertung)
+{
+    const QString suffix = halbjahrSuffix(sekStufe.toString(), abschnitt.toInt(), wiederholung.toString());
+    if (suffix.isEmpty())
+        return;
+    werte.insert(QLatin1Char('J') + suffix, jahr);
+    werte.insert(QLatin1Char('W') + suffix, wertung);
+    werte.insert(QLatin1Char('A') + suffix, abschnitt);
+}
+
 // Year, weighting and section number of each upper-school section of the student, by column
 // (a later section of the same half-year wins). False when the statement failed (message given).
 bool halbjahreLesen(db::Connection &c, qint64 id, QMap<QString, QVariant> &werte)
@@ -639,15 +698,8 @@ bool halbjahreLesen(db::Connection &c, qint64 id, QMap<QString, QVariant> &werte
         melden(c.lastErrorText(), util::mtError);
         return false;
     }
-    for (const QVariantList &r : rs.rows) {
-        const QString suffix =
-            halbjahrSuffix(r.value(4).toString(), r.value(1).toInt(), r.value(2).toString());
-        if (suffix.isEmpty())
-            continue;
-        werte.insert(QLatin1Char('J') + suffix, r.value(0));
-        werte.insert(QLatin1Char('W') + suffix, r.value(3));
-        werte.insert(QLatin1Char('A') + suffix, r.value(1));
-    }
+    for (const QVariantList &r : rs.rows)
+        halbjahrEintragen(werte, r.value(4), r.value(0), r.value(1), r.value(2), r.value(3));
     return true;
 }
 
@@ -686,6 +738,153 @@ bool TSchuelerFHR::neuEintragen(qint64 s_id)
         return false;
     // As a post of the row would.
     if (auto *s = dynamic_cast<TSchueler *>(Parent); s && geaendert > 0)
+        s->BearbAkt = true;
+    return true;
+}
+
+namespace schuelerfhr {
+
+// Two keys no database collation takes for equal: letters and digits only, different even when
+// case and trailing blanks are ignored.
+bool sicherVerschieden(const QString &a, const QString &b)
+{
+    const auto einfach = [](QString t) {
+        while (t.endsWith(QLatin1Char(' ')))
+            t.chop(1);
+        for (const QChar c : std::as_const(t))
+            if (c.unicode() > 127 || !c.isLetterOrNumber())
+                return QString();
+        return t.toLower();
+    };
+    const QString x = einfach(a), y = einfach(b);
+    return !x.isEmpty() && !y.isEmpty() && x != y;
+}
+
+// Whether the FHR qualification's two statements would change nothing on the sections as read:
+// no section of the term without a qualification, the term's sections holding exactly the key as
+// set, no other section holding a key the database could take for it.
+bool abschlussGesetzt(db::Dataset &optionen, const QString &pruefOrdnung, const QString &asdJahrgang,
+                      qint64 aktAbschnittID, const std::vector<TFHRAbschnitt> &abschnitte)
+{
+    QString krz, abgangsart;
+    if (!AbschlussOptionSuchen(optionen, pruefOrdnung, QStringLiteral("FHR"), asdJahrgang, krz, abgangsart) ||
+        krz.isEmpty())
+        return false;
+    for (const TFHRAbschnitt &a : abschnitte) {
+        const bool imTermin = a.abschnittID == aktAbschnittID;
+        if (a.abschluss.isNull()) {
+            if (imTermin)
+                return false;
+        } else if (FHRWertGleich(a.abschluss, krz)) {
+            if (!imTermin || !FHRWertGleich(a.abschlussArt, 1))
+                return false;
+        } else if (a.abschluss.metaType().id() != QMetaType::QString ||
+                   !sicherVerschieden(a.abschluss.toString(), krz)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace schuelerfhr
+
+bool FHRWertGleich(const QVariant &gespeichert, const QVariant &neu)
+{
+    if (gespeichert.isNull() || neu.isNull())
+        return gespeichert.isNull() && neu.isNull();
+    const auto ganz = [](const QVariant &v) {
+        const int t = v.metaType().id();
+        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt ||
+               t == QMetaType::ULongLong;
+    };
+    if (ganz(gespeichert) && ganz(neu))
+        return gespeichert.toLongLong() == neu.toLongLong();
+    const int text = QMetaType::QString;
+    return gespeichert.metaType().id() == text && neu.metaType().id() == text &&
+           gespeichert.toString() == neu.toString();
+}
+
+bool TSchuelerFHR::AbschnitteLesen(db::Connection &c, qint64 s_id, QVariantList &schueler,
+                                   std::vector<TFHRAbschnitt> &abschnitte)
+{
+    schueler.clear();
+    abschnitte.clear();
+    // The grade levels are compared by the database, as the rebuild's own statements compare them.
+    const QStringList st = fhrh::stufen();
+    QVariantList werte(st.begin(), st.end());
+    werte << s_id;
+    db::ResultSet rs;
+    if (!c.select(QStringLiteral("SELECT S.Name, S.Vorname, S.Schuljahresabschnitts_ID, S.Jahrgang_ID, "
+                                 "S.ASDJahrgang, S.DurchschnittsnoteFHR, S.DSN_FHR_Text, A.ID, "
+                                 "A.Schuljahresabschnitts_ID, A.WechselNr, A.PruefOrdnung, A.ASDSchulgliederung, "
+                                 "A.SemesterWertung, A.Wiederholung, A.DSNote, A.Abschluss, A.AbschlussArt, "
+                                 "SJA.ID, SJA.Jahr, SJA.Abschnitt, JG.SekStufe, "
+                                 "CASE WHEN JG.SekStufe IN (%1) THEN 1 ELSE 0 END "
+                                 "FROM Schueler S LEFT JOIN SchuelerLernabschnittsdaten A ON A.Schueler_ID=S.ID "
+                                 "LEFT JOIN Schuljahresabschnitte SJA ON SJA.ID=A.Schuljahresabschnitts_ID "
+                                 "LEFT JOIN EigeneSchule_Jahrgaenge JG ON JG.ID=A.Jahrgang_ID "
+                                 "WHERE S.ID=? ORDER BY SJA.Jahr, SJA.Abschnitt, A.ID")
+                      .arg(fhrh::platzhalter(int(st.size()))),
+                  rs, werte))
+        return false;
+    for (const QVariantList &r : std::as_const(rs.rows)) {
+        if (schueler.isEmpty())
+            schueler = r.mid(0, 7);
+        if (r.value(7).isNull())
+            continue;
+        TFHRAbschnitt a;
+        a.ID = r.value(7).toLongLong();
+        a.abschnittID = r.value(8).toLongLong();
+        a.wechselNr = r.value(9);
+        a.pruefOrdnung = r.value(10);
+        a.gliederung = r.value(11);
+        a.semesterWertung = r.value(12);
+        a.wiederholung = r.value(13);
+        a.dsNote = r.value(14);
+        a.abschluss = r.value(15);
+        a.abschlussArt = r.value(16);
+        a.mitTermin = !r.value(17).isNull();
+        a.jahr = r.value(18);
+        a.abschnitt = r.value(19);
+        a.sekStufe = r.value(20);
+        a.inStufen = r.value(21).toInt() == 1;
+        abschnitte.push_back(std::move(a));
+    }
+    return true;
+}
+
+const QStringList &TSchuelerFHR::ZeilenSpalten()
+{
+    static const QStringList spalten = [] {
+        QStringList l;
+        for (const QString &teil : fhrh::ruecksetzung(QLatin1Char('T')))
+            l << teil.left(teil.indexOf(QLatin1Char('=')));
+        for (const char *h : fhrh::kHalbjahre)
+            l << QLatin1Char('W') + QLatin1String(h) << QLatin1Char('A') + QLatin1String(h);
+        return l;
+    }();
+    return spalten;
+}
+
+bool TSchuelerFHR::NeuEintragenImSpeicher(const std::vector<TFHRAbschnitt> &abschnitte,
+                                          QHash<QString, QVariant> &zeile)
+{
+    if (zeile.isEmpty() || fhrh::gesperrt(Schueler()))
+        return false;
+    for (db::Query *q : {Datenquelle(), fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr})
+        if (q && (q->state() == db::DatasetState::Edit || q->state() == db::DatasetState::Insert))
+            return false;
+    QMap<QString, QVariant> halbjahre;
+    for (const TFHRAbschnitt &a : abschnitte)
+        if (a.mitTermin && a.inStufen)
+            fhrh::halbjahrEintragen(halbjahre, a.sekStufe, a.jahr, a.abschnitt, a.wiederholung,
+                                    a.semesterWertung);
+    for (const QString &teil : fhrh::ruecksetzung(QLatin1Char('T')))
+        zeile.insert(teil.left(teil.indexOf(QLatin1Char('='))).toLower(), QVariant());
+    for (auto it = halbjahre.constBegin(); it != halbjahre.constEnd(); ++it)
+        zeile.insert(it.key().toLower(), it.value());
+    // As the statement of the rebuild would on the stored row.
+    if (auto *s = dynamic_cast<TSchueler *>(Parent))
         s->BearbAkt = true;
     return true;
 }
@@ -804,25 +1003,40 @@ bool TSchuelerFHR::durchschnittSchreiben(qint64 id, const TFHRSchuelerdaten &s, 
     const QString abschnitt =
         QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET DSNote=? WHERE "
                        "Schueler_ID=? AND Schuljahresabschnitts_ID+0=? AND WechselNr=0");
+    // With the stored values at hand, a statement that would store the same is left out.
+    const TFHRGespeichert *g = s.gespeichert ? &*s.gespeichert : nullptr;
+    const auto abschnittGleich = [&](const QVariant &note) {
+        if (!g)
+            return false;
+        for (const TFHRAbschnitt &a : g->abschnitte)
+            if (a.abschnittID == s.abschnittID && !a.wechselNr.isNull() && a.wechselNr.toLongLong() == 0 &&
+                !FHRWertGleich(a.dsNote, note))
+                return false;
+        return true;
+    };
     if (x <= 0) {
-        return execute(
-                   QStringLiteral("UPDATE Schueler SET DurchschnittsnoteFHR=NULL, DSN_FHR_Text=NULL WHERE "
-                                  "ID=?"),
-                   {id}) &&
-               execute(abschnitt, {QVariant(), id, s.abschnittID});
+        return ((g && g->durchschnitt.isNull() && g->durchschnittText.isNull()) ||
+                execute(QStringLiteral("UPDATE Schueler SET DurchschnittsnoteFHR=NULL, DSN_FHR_Text=NULL WHERE "
+                                       "ID=?"),
+                        {id})) &&
+               (abschnittGleich(QVariant()) || execute(abschnitt, {QVariant(), id, s.abschnittID}));
     }
     const QString t = DurchschnittText(x);
     if (out)
         *out = t;
     const TSchulForm sf = EigeneSchuleObj ? EigeneSchuleObj->SF() : sfG;
     bool ok = false;
-    if (sf == sfBK || sf == sfSB)
-        ok = execute(QStringLiteral("UPDATE Schueler SET DurchschnittsnoteFHR=?, DSN_FHR_Text=? WHERE ID=?"),
-                     {t, DurchschnittAlsText(x), id});
-    else
-        ok = execute(QStringLiteral("UPDATE Schueler SET DurchschnittsnoteFHR=? WHERE ID=?"), {t, id});
+    if (sf == sfBK || sf == sfSB) {
+        const QString text = DurchschnittAlsText(x);
+        ok = (g && FHRWertGleich(g->durchschnitt, t) && FHRWertGleich(g->durchschnittText, text)) ||
+             execute(QStringLiteral("UPDATE Schueler SET DurchschnittsnoteFHR=?, DSN_FHR_Text=? WHERE ID=?"),
+                     {t, text, id});
+    } else {
+        ok = (g && FHRWertGleich(g->durchschnitt, t)) ||
+             execute(QStringLiteral("UPDATE Schueler SET DurchschnittsnoteFHR=? WHERE ID=?"), {t, id});
+    }
     // The section's average gets the same text at every school form.
-    return ok && execute(abschnitt, {t, id, s.abschnittID});
+    return ok && (abschnittGleich(t) || execute(abschnitt, {t, id, s.abschnittID}));
 }
 
 bool TSchuelerFHR::ErgebnisBerechnen(qint64 s_id, const QString &prfOrdnung)
@@ -918,9 +1132,13 @@ bool TSchuelerFHR::AbschlussEintragen(qint64 s_id, const TFHRSchuelerdaten &s)
     db::Query *q = Datenquelle();
     if (!fAutoAbschluss || !rest::DM_REST || !q || !q->connection())
         return true;
+    const qint64 akt = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : s.abschnittID;
+    if (s.gespeichert &&
+        fhrh::abschlussGesetzt(*rest::DM_REST->mtblPruefOrd_Optionen, fPrfOrdnung, s.asdJahrgang, akt,
+                            s.gespeichert->abschnitte))
+        return true;
     return AbschlussAusOptionenSetzen(*q->connection(), *rest::DM_REST->mtblPruefOrd_Optionen, fPrfOrdnung,
-                                      QStringLiteral("FHR"), s.asdJahrgang, s_id, s.jahrgangID,
-                                      EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : s.abschnittID);
+                                      QStringLiteral("FHR"), s.asdJahrgang, s_id, s.jahrgangID, akt);
 }
 
 std::vector<std::pair<QString, QVariant>> TFHRErgebnis::Spalten() const
@@ -1020,7 +1238,40 @@ bool TSchuelerFHRFaecher::Aktualisiere_Daten(qint64 s_id, const QString &prfOrdn
     return a.ende(true);
 }
 
-bool TSchuelerFHRFaecher::neuAufbauen(qint64 s_id, int &neu)
+bool TSchuelerFHRFaecher::notenLesen(qint64 s_id, db::ResultSet &rs)
+{
+    db::Query *q = Datenquelle();
+    if (!q || !q->connection())
+        return false;
+    const QStringList st = fhrh::stufen();
+    QVariantList werte{s_id, QStringLiteral("+")};
+    for (const QString &s : st)
+        werte << s;
+    if (!q->connection()->select(
+            QStringLiteral(
+                "SELECT SJA.Jahr, SJA.Abschnitt, A.Hochrechnung, A.Wiederholung, L.Fach_ID, "
+                "L.KursartAllg, L.Kursart, L.NotenKrz, F.FachKrz, F.SortierungS2, F.StatistikKrz, "
+                "JG.SekStufe FROM SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L, "
+                "EigeneSchule_Faecher F, EigeneSchule_Jahrgaenge JG, Schuljahresabschnitte SJA WHERE "
+                "A.Schueler_ID=? AND L.Abschnitt_ID=A.ID AND L.AufZeugnis=? AND JG.ID=A.Jahrgang_ID "
+                "AND JG.SekStufe IN (%1) AND F.ID=L.Fach_ID AND (L.Hochrechnung>=0 OR L.Hochrechnung "
+                "IS NULL) AND SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr, SJA.Abschnitt")
+                .arg(fhrh::platzhalter(int(st.size()))),
+            rs, werte)) {
+        fhrh::melden(q->connection()->lastErrorText(), util::mtError);
+        return false;
+    }
+    return true;
+}
+
+// What a new row's edit asks first: the student's other pending edits are settled.
+bool TSchuelerFHRFaecher::zustandVorNeuenZeilen(int neu)
+{
+    TSchueler *s = Schueler();
+    return !(neu > 0 && s && !s->LoescheTotal && !s->Automatic && !s->ZustandPruefen());
+}
+
+bool TSchuelerFHRFaecher::neuAufbauen(qint64 s_id, int &neu, const db::ResultSet *noten)
 {
     db::Query *q = Datenquelle();
     if (!q || !q->connection())
@@ -1037,63 +1288,12 @@ bool TSchuelerFHRFaecher::neuAufbauen(qint64 s_id, int &neu)
     }
     if (!q->isActive())
         return false;
-
-    const QStringList st = fhrh::stufen();
-    QVariantList werte{s_id, QStringLiteral("+")};
-    for (const QString &s : st)
-        werte << s;
-    db::ResultSet rs;
-    if (!q->connection()->select(
-            QStringLiteral(
-                "SELECT SJA.Jahr, SJA.Abschnitt, A.Hochrechnung, A.Wiederholung, L.Fach_ID, "
-                "L.KursartAllg, L.Kursart, L.NotenKrz, F.FachKrz, F.SortierungS2, F.StatistikKrz, "
-                "JG.SekStufe FROM SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L, "
-                "EigeneSchule_Faecher F, EigeneSchule_Jahrgaenge JG, Schuljahresabschnitte SJA WHERE "
-                "A.Schueler_ID=? AND L.Abschnitt_ID=A.ID AND L.AufZeugnis=? AND JG.ID=A.Jahrgang_ID "
-                "AND JG.SekStufe IN (%1) AND F.ID=L.Fach_ID AND (L.Hochrechnung>=0 OR L.Hochrechnung "
-                "IS NULL) AND SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr, SJA.Abschnitt")
-                .arg(fhrh::platzhalter(int(st.size()))),
-            rs, werte)) {
-        fhrh::melden(q->connection()->lastErrorText(), util::mtError);
+    db::ResultSet gelesen;
+    if (!noten && !notenLesen(s_id, gelesen))
         return false;
-    }
-    if (ProgressBar) {
-        ProgressBar->setRange(0, int(rs.rows.size()));
-        ProgressBar->setValue(0);
-    }
-    // One row per subject, merged over the sections in their order (a later section overwrites).
-    fhrh::FachZeilen zeilen;
-    for (const QVariantList &r : rs.rows) {
-        if (ProgressBar)
-            ProgressBar->setValue(ProgressBar->value() + 1);
-        const QString kursart = r.value(6).toString().trimmed();
-        if (!IstAbiturkursart(kursart) || kursart == QLatin1String("VTF"))
-            continue;
-        const QString suffix =
-            fhrh::halbjahrSuffix(r.value(11).toString(), r.value(1).toInt(), r.value(3).toString());
-        if (suffix.isEmpty())
-            continue;
-        QVariantMap &z = zeilen.zeile(r.value(4), [&](QVariantMap &neueZeile) {
-            neueZeile.insert(QStringLiteral("FachKrz"), r.value(8));
-            // The grids list the subjects in the upper-school order.
-            neueZeile.insert(QStringLiteral("FSortierung"), r.value(9));
-        });
-        z.insert(QStringLiteral("KursartAllg"), LKGKVonKursart(kursart));
-        const QString note = r.value(7).toString().trimmed();
-        if (!note.isEmpty()) {
-            bool ok = false;
-            const int punkte = NoteZuPunkte(note).toInt(&ok);
-            if (ok && punkte >= 0)
-                z.insert(QLatin1Char('P') + suffix, QString::number(punkte));
-        }
-        z.insert(QLatin1Char('K') + suffix, kursart);
-        z.insert(QLatin1Char('H') + suffix, r.value(2));
-        z.insert(QLatin1Char('R') + suffix, QStringLiteral("-"));
-    }
+    const fhrh::FachZeilen zeilen = fhrh::fachZeilenAusNoten(noten ? *noten : gelesen, ProgressBar);
     neu = zeilen.anzahl();
-    // What a new row's edit asks first: the student's other pending edits are settled.
-    TSchueler *s = Schueler();
-    if (neu > 0 && s && !s->LoescheTotal && !s->Automatic && !s->ZustandPruefen())
+    if (!zustandVorNeuenZeilen(neu))
         return false;
     if (!zeilen.schreiben(*q, s_id, [this] { return GetNeueID(); },
                           [this](const QString &sql, const QVariantList &w) { return execute(sql, w); }))
@@ -1101,6 +1301,92 @@ bool TSchuelerFHRFaecher::neuAufbauen(qint64 s_id, int &neu)
     setGeladeneID(s_id);
     oeffnenMitID(s_id);
     return q->isActive();
+}
+
+bool TSchuelerFHRFaecher::NeuAufbauenWennGeaendert(qint64 s_id, const QString &prfOrdnung,
+                                                   const db::ResultSet &gespeichert,
+                                                   std::vector<TFHRAufbauZeile> &aufbau, bool &neuAufgebaut)
+{
+    aufbau.clear();
+    neuAufgebaut = false;
+    fPrfOrdnung = prfOrdnung;
+    db::ResultSet noten;
+    if (!notenLesen(s_id, noten))
+        return false;
+    const fhrh::FachZeilen zeilen = fhrh::fachZeilenAusNoten(noten, nullptr);
+    const auto &neu = zeilen.zeilen();
+    // The rebuilt rows in the order the stored ones are read: by FSortierung (NULL first), equal
+    // ones in the order of their keys, which the rebuild gives in the order above.
+    std::vector<size_t> folge(neu.size());
+    for (size_t i = 0; i < folge.size(); ++i)
+        folge[i] = i;
+    const auto sortierung = [&](size_t i) -> std::optional<qint64> {
+        const QVariant v = neu[i].second.value(QStringLiteral("FSortierung"));
+        if (v.isNull())
+            return std::nullopt;
+        return v.toLongLong();
+    };
+    const auto ganz = [](const QVariant &v) {
+        const int t = v.metaType().id();
+        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt ||
+               t == QMetaType::ULongLong;
+    };
+    bool gleich = neu.size() == size_t(gespeichert.rows.size());
+    for (size_t i = 0; gleich && i < neu.size(); ++i) {
+        const QVariant v = neu[i].second.value(QStringLiteral("FSortierung"));
+        gleich = v.isNull() || ganz(v);
+    }
+    if (gleich)
+        std::stable_sort(folge.begin(), folge.end(), [&](size_t a, size_t b) { return sortierung(a) < sortierung(b); });
+    std::vector<std::pair<int, QString>> spalten; // stored column, rebuild's name
+    int fachID = -1;
+    std::array<int, 8> r{};
+    int kursartAllg = -1;
+    for (int i = 0; i < gespeichert.columns.size(); ++i) {
+        const QString &name = gespeichert.columns[i].name;
+        if (name.compare(QLatin1String("Fach_ID"), Qt::CaseInsensitive) == 0)
+            fachID = i;
+        else if (name.compare(QLatin1String("KursartAllg"), Qt::CaseInsensitive) == 0)
+            kursartAllg = i;
+        else if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0 &&
+                 name.compare(QLatin1String("Schueler_ID"), Qt::CaseInsensitive) != 0 &&
+                 !(name.size() > 1 && name[0].toUpper() == QLatin1Char('R') && fhrh::istHalbjahr(name.mid(1))))
+            spalten.emplace_back(i, name);
+    }
+    for (int n = 1; n <= 8; ++n)
+        r[size_t(n - 1)] = gespeichert.indexOf(TSchuelerFHR::RelevanzSpalte(n));
+    gleich = gleich && fachID >= 0 && kursartAllg >= 0 &&
+             std::none_of(r.begin(), r.end(), [](int i) { return i < 0; });
+    // The rebuild's values by the column names the read gives.
+    QSet<QString> namen;
+    for (const db::ColumnInfo &c : gespeichert.columns)
+        namen.insert(c.name);
+    const auto wert = [](const QVariantMap &m, const QString &spalte) {
+        return fhrh::wieGespeichert(m.value(spalte));
+    };
+    for (size_t z = 0; gleich && z < neu.size(); ++z) {
+        const auto &[fach, werte] = neu[folge[z]];
+        const QVariantList &alt = gespeichert.rows[qsizetype(z)];
+        gleich = FHRWertGleich(alt.value(fachID), fach);
+        for (const auto &[i, name] : spalten)
+            gleich = gleich && FHRWertGleich(alt.value(i), wert(werte, name));
+        // Every value the rebuild sets lies in a column of that very name.
+        for (auto it = werte.constBegin(); gleich && it != werte.constEnd(); ++it)
+            gleich = namen.contains(it.key());
+        if (!gleich)
+            break;
+        TFHRAufbauZeile a;
+        for (size_t n = 0; n < 8; ++n)
+            a.R[n] = wert(werte, TSchuelerFHR::RelevanzSpalte(int(n) + 1));
+        a.KursartAllg = wert(werte, QStringLiteral("KursartAllg"));
+        aufbau.push_back(std::move(a));
+    }
+    if (gleich)
+        return zustandVorNeuenZeilen(int(neu.size()));
+    aufbau.clear();
+    neuAufgebaut = true;
+    int anzahl = 0;
+    return neuAufbauen(s_id, anzahl, &noten);
 }
 
 void TSchuelerFHRFaecher::Loeschen()
