@@ -363,6 +363,90 @@ TEST_P(FHRLaufTest, TheStoredPairIsWhatTheFHRObjectComputesFromTheStoredRows)
 }
 
 // The state's rule texts as the program gets them: from the administration server over HTTPS.
+// A rerun reads the grades and rebuilds the subject rows only when they would come out
+// differently: whatever the rebuild reads changed, the rows are those of a run without subject rows.
+TEST_P(FHRLaufTest, ARerunStoresWhatARunWithoutSubjectRowsStoresWhateverItsSourcesChanged)
+{
+    struct Fall
+    {
+        const char *was, *sql;
+        bool aendert;
+    };
+    const Fall faelle[] = {
+        {"nothing changed", nullptr, false},
+        {"a grade", "update SchuelerLeistungsdaten set NotenKrz='1' where Fach_ID=%M and Abschnitt_ID in "
+                    "(select ID from SchuelerLernabschnittsdaten where Schueler_ID=%S)", true},
+        {"a course kind", "update SchuelerLeistungsdaten set Kursart='GKM' where Fach_ID=%GE and Abschnitt_ID in "
+                          "(select ID from SchuelerLernabschnittsdaten where Schueler_ID=%S)", true},
+        {"a grade's subject", "update SchuelerLeistungsdaten set Fach_ID=%KU where Fach_ID=%BI and Abschnitt_ID in "
+                              "(select ID from SchuelerLernabschnittsdaten where Schueler_ID=%S and "
+                              "Schuljahresabschnitts_ID=%T2)", true},
+        {"a grade left off the certificate", "update SchuelerLeistungsdaten set AufZeugnis='-' where Fach_ID=%BI "
+                                             "and Abschnitt_ID in (select ID from SchuelerLernabschnittsdaten "
+                                             "where Schueler_ID=%S and Schuljahresabschnitts_ID=%T2)", true},
+        {"a section repeated", "update SchuelerLernabschnittsdaten set Wiederholung='+' where Schueler_ID=%S "
+                               "and Schuljahresabschnitts_ID=%T2", true},
+        {"the catalogue's order", "update EigeneSchule_Faecher set SortierungS2=10 where ID=%KU", true},
+        {"the catalogue's key", "update EigeneSchule_Faecher set FachKrz='KUN' where ID=%KU", true},
+    };
+    // Both row sets without their keys, the subject rows in the order the page shows them.
+    const auto zeilen = [&](int sid) {
+        QStringList out;
+        for (const char *sql : {"select * from SchuelerFHR where Schueler_ID=?",
+                                "select * from SchuelerFHRFaecher where Schueler_ID=? order by FSortierung, Fach_ID"}) {
+            db::ResultSet rs;
+            EXPECT_TRUE(conn().select(QString::fromLatin1(sql), rs, {sid}));
+            for (const QVariantList &z : std::as_const(rs.rows))
+                for (int i = 0; i < rs.columns.size(); ++i)
+                    if (rs.columns[i].name.compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
+                        out << rs.columns[i].name + QLatin1Char('=') + z.value(i).toString();
+            out << QStringLiteral("--");
+        }
+        return out.join(QLatin1Char('\n')).toStdString();
+    };
+    const auto laufen = [&](int sid) {
+        auto a = lauf();
+        a->setZeigeMeldungen(false);
+        a->AuSFuehren(QString::number(sid));
+        EXPECT_EQ(a->FErrCnt, 0) << a->slMsg.join('\n').toStdString();
+    };
+    int n = 0;
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.was);
+        const int sid = schuelerQPhase(QStringLiteral("Neu%1").arg(++n));
+        laufen(sid);
+        const std::string vorher = zeilen(sid);
+        const QVariant ersteID =
+            conn().scalar(QStringLiteral("select min(ID) from SchuelerFHRFaecher where Schueler_ID=?"), {sid});
+        if (f.sql) {
+            QString sql = QString::fromLatin1(f.sql);
+            sql.replace(QLatin1String("%M"), QString::number(fachM))
+                .replace(QLatin1String("%GE"), QString::number(fachGE))
+                .replace(QLatin1String("%KU"), QString::number(fachKU))
+                .replace(QLatin1String("%BI"), QString::number(fachBI))
+                .replace(QLatin1String("%T2"), QString::number(sja[2]))
+                .replace(QLatin1String("%S"), QString::number(sid));
+            ASSERT_TRUE(conn().execute(sql)) << conn().lastErrorText().toStdString();
+        }
+        laufen(sid);
+        const std::string wieder = zeilen(sid);
+        if (f.aendert)
+            EXPECT_NE(wieder, vorher);
+        else // the rows stayed, not written again
+            EXPECT_EQ(conn().scalar(QStringLiteral("select min(ID) from SchuelerFHRFaecher where Schueler_ID=?"),
+                                    {sid}),
+                      ersteID);
+        // without subject rows the run rebuilds them whatever it compares
+        ASSERT_TRUE(conn().execute(QStringLiteral("delete from SchuelerFHRFaecher where Schueler_ID=?"), {sid}));
+        laufen(sid);
+        EXPECT_EQ(wieder, zeilen(sid));
+        // the catalogue as it was for the next student
+        ASSERT_TRUE(conn().execute(QStringLiteral("update EigeneSchule_Faecher set SortierungS2=160, FachKrz='KU' "
+                                                  "where ID=?"),
+                                   {fachKU}));
+    }
+}
+
 TEST_P(FHRLaufTest, RuleTextsOfTheServerDecide)
 {
     ::test::TestServer server;
