@@ -108,24 +108,90 @@ QString halbjahrSuffix(const QString &sekStufe, int abschnitt, const QString &wi
     return istHalbjahr(suffix) ? suffix : QString();
 }
 
+// The index of a half-year suffix in kHalbjahre, -1 for none.
+int halbjahrIndex(const QString &suffix)
+{
+    for (int i = 0; i < 8; ++i)
+        if (suffix == QLatin1String(kHalbjahre[i]))
+            return i;
+    return -1;
+}
+
+// One rebuilt subject row; a column not set is NULL.
+struct FachZeile
+{
+    QVariant fachID, fachKrz, sortierung, kursartAllg;
+    std::array<QVariant, 8> P, K, H, R; // by half-year index
+};
+
+// Which value of a FachZeile a column of SchuelerFHRFaecher takes (as a post finds a field: case
+// folded); Keiner for the columns the rebuild leaves NULL.
+class FachSpalte
+{
+public:
+    enum Art { Keiner, FachKrz, Sortierung, KursartAllg, P, K, H, R };
+    explicit FachSpalte(const QString &name)
+    {
+        if (name.compare(QLatin1String("FachKrz"), Qt::CaseInsensitive) == 0)
+            m_art = FachKrz;
+        else if (name.compare(QLatin1String("FSortierung"), Qt::CaseInsensitive) == 0)
+            m_art = Sortierung;
+        else if (name.compare(QLatin1String("KursartAllg"), Qt::CaseInsensitive) == 0)
+            m_art = KursartAllg;
+        else if (name.size() > 1) {
+            const int i = halbjahrIndex(name.mid(1).toUpper());
+            const QChar c = name[0].toUpper();
+            if (i >= 0) {
+                m_index = i;
+                m_art = c == QLatin1Char('P')   ? P
+                        : c == QLatin1Char('K') ? K
+                        : c == QLatin1Char('H') ? H
+                        : c == QLatin1Char('R') ? R
+                                                : Keiner;
+            }
+        }
+    }
+    Art art() const { return m_art; }
+    const QVariant &wert(const FachZeile &z) const
+    {
+        static const QVariant leer;
+        switch (m_art) {
+        case FachKrz: return z.fachKrz;
+        case Sortierung: return z.sortierung;
+        case KursartAllg: return z.kursartAllg;
+        case P: return z.P[size_t(m_index)];
+        case K: return z.K[size_t(m_index)];
+        case H: return z.H[size_t(m_index)];
+        case R: return z.R[size_t(m_index)];
+        case Keiner: break;
+        }
+        return leer;
+    }
+
+private:
+    Art m_art = Keiner;
+    int m_index = 0;
+};
+
 // The rebuilt subject rows of one student, written in one go: one bound INSERT per subject instead
 // of a data-set post per grade row (each of which ran the whole post pipeline).
 class FachZeilen
 {
 public:
     // The row of the subject; a new one is made by `anlegen` first.
-    template <class Anlegen> QVariantMap &zeile(const QVariant &fachID, Anlegen anlegen)
+    template <class Anlegen> FachZeile &zeile(const QVariant &fachID, Anlegen anlegen)
     {
         const qint64 id = fachID.toLongLong();
         if (const auto it = m_index.constFind(id); it != m_index.constEnd())
-            return m_zeilen[size_t(*it)].second;
+            return m_zeilen[size_t(*it)];
         m_index.insert(id, int(m_zeilen.size()));
-        m_zeilen.emplace_back(fachID, QVariantMap{});
-        anlegen(m_zeilen.back().second);
-        return m_zeilen.back().second;
+        m_zeilen.emplace_back();
+        m_zeilen.back().fachID = fachID;
+        anlegen(m_zeilen.back());
+        return m_zeilen.back();
     }
     int anzahl() const { return int(m_zeilen.size()); }
-    const std::vector<std::pair<QVariant, QVariantMap>> &zeilen() const { return m_zeilen; }
+    const std::vector<FachZeile> &zeilen() const { return m_zeilen; }
 
     // Values as a post stores them: converted to the column's type, text trimmed (empty: NULL). Every
     // column of the table in each statement, a column not set is NULL (the table has no defaults),
@@ -136,6 +202,7 @@ public:
         if (m_zeilen.empty())
             return true;
         QList<const db::Field *> felder;
+        std::vector<FachSpalte> art;
         QStringList spalten;
         for (int i = 0; i < d.fieldCount(); ++i) {
             const db::Field *f = d.field(i);
@@ -143,6 +210,7 @@ public:
                                             QStringLiteral("Fach_ID")};
             if (f->isDataField() && !eigene.contains(f->fieldName(), Qt::CaseInsensitive)) {
                 felder << f;
+                art.emplace_back(f->fieldName());
                 spalten << f->fieldName();
             }
         }
@@ -161,17 +229,13 @@ public:
             QVariantList gebunden;
             QStringList tupelListe;
             for (size_t n = von; n < bis; ++n) {
-                const auto &[fachID, werte] = m_zeilen[n];
+                const FachZeile &z = m_zeilen[n];
                 if (mitID)
                     gebunden << id++;
-                gebunden << schuelerID << fachID;
-                QHash<const db::Field *, QVariant> gesetzt;
-                for (auto it = werte.constBegin(); it != werte.constEnd(); ++it)
-                    if (const db::Field *f = d.findField(it.key()))
-                        gesetzt.insert(f, it.value());
-                for (const db::Field *f : std::as_const(felder)) {
+                gebunden << schuelerID << z.fachID;
+                for (qsizetype k = 0; k < felder.size(); ++k) {
                     QVariant wert;
-                    if (!f->convert(gesetzt.value(f), wert))
+                    if (!felder[k]->convert(art[size_t(k)].wert(z), wert))
                         return false;
                     if (wert.metaType().id() == QMetaType::QString) {
                         const QString t = TrimBlanks(wert.toString());
@@ -190,7 +254,7 @@ public:
     }
 
 private:
-    std::vector<std::pair<QVariant, QVariantMap>> m_zeilen;
+    std::vector<FachZeile> m_zeilen;
     QHash<qint64, int> m_index;
 };
 
@@ -202,31 +266,42 @@ FachZeilen fachZeilenAusNoten(const db::ResultSet &rs, QProgressBar *fortschritt
         fortschritt->setValue(0);
     }
     FachZeilen zeilen;
+    // The rows of one section follow each other: its half-year is found once.
+    QString stufe, wiederholung;
+    int abschnitt = -1, halbjahr = -1;
     for (const QVariantList &r : rs.rows) {
         if (fortschritt)
             fortschritt->setValue(fortschritt->value() + 1);
         const QString kursart = r.value(6).toString().trimmed();
         if (!IstAbiturkursart(kursart) || kursart == QLatin1String("VTF"))
             continue;
-        const QString suffix = halbjahrSuffix(r.value(11).toString(), r.value(1).toInt(), r.value(3).toString());
-        if (suffix.isEmpty())
+        const QString s = r.value(11).toString(), w = r.value(3).toString();
+        const int a = r.value(1).toInt();
+        if (abschnitt < 0 || a != abschnitt || s != stufe || w != wiederholung) {
+            stufe = s;
+            wiederholung = w;
+            abschnitt = a;
+            halbjahr = halbjahrIndex(halbjahrSuffix(s, a, w));
+        }
+        if (halbjahr < 0)
             continue;
-        QVariantMap &z = zeilen.zeile(r.value(4), [&](QVariantMap &neueZeile) {
-            neueZeile.insert(QStringLiteral("FachKrz"), r.value(8));
+        FachZeile &z = zeilen.zeile(r.value(4), [&](FachZeile &neu) {
+            neu.fachKrz = r.value(8);
             // The grids list the subjects in the upper-school order.
-            neueZeile.insert(QStringLiteral("FSortierung"), r.value(9));
+            neu.sortierung = r.value(9);
         });
-        z.insert(QStringLiteral("KursartAllg"), LKGKVonKursart(kursart));
+        const size_t h = size_t(halbjahr);
+        z.kursartAllg = LKGKVonKursart(kursart);
         const QString note = r.value(7).toString().trimmed();
         if (!note.isEmpty()) {
             bool ok = false;
             const int punkte = NoteZuPunkte(note).toInt(&ok);
             if (ok && punkte >= 0)
-                z.insert(QLatin1Char('P') + suffix, QString::number(punkte));
+                z.P[h] = QString::number(punkte);
         }
-        z.insert(QLatin1Char('K') + suffix, kursart);
-        z.insert(QLatin1Char('H') + suffix, r.value(2));
-        z.insert(QLatin1Char('R') + suffix, QStringLiteral("-"));
+        z.K[h] = kursart;
+        z.H[h] = r.value(2);
+        z.R[h] = QStringLiteral("-");
     }
     return zeilen;
 }
@@ -236,8 +311,11 @@ QVariant wieGespeichert(const QVariant &v)
 {
     if (v.metaType().id() != QMetaType::QString)
         return v;
-    const QString t = TrimBlanks(v.toString());
-    return t.isEmpty() ? QVariant() : QVariant(t);
+    const QString t = v.toString();
+    if (!t.isEmpty() && t.front().unicode() > 0x20 && t.back().unicode() > 0x20)
+        return v;
+    const QString g = TrimBlanks(t);
+    return g.isEmpty() ? QVariant() : QVariant(g);
 }
 
 // Messages wait until the action's transaction has ended.
@@ -1314,71 +1392,55 @@ bool TSchuelerFHRFaecher::NeuAufbauenWennGeaendert(qint64 s_id, const QString &p
     if (!notenLesen(s_id, noten))
         return false;
     const fhrh::FachZeilen zeilen = fhrh::fachZeilenAusNoten(noten, nullptr);
-    const auto &neu = zeilen.zeilen();
-    // The rebuilt rows in the order the stored ones are read: by FSortierung (NULL first), equal
-    // ones in the order of their keys, which the rebuild gives in the order above.
-    std::vector<size_t> folge(neu.size());
-    for (size_t i = 0; i < folge.size(); ++i)
-        folge[i] = i;
-    const auto sortierung = [&](size_t i) -> std::optional<qint64> {
-        const QVariant v = neu[i].second.value(QStringLiteral("FSortierung"));
-        if (v.isNull())
-            return std::nullopt;
-        return v.toLongLong();
-    };
+    const std::vector<fhrh::FachZeile> &neu = zeilen.zeilen();
     const auto ganz = [](const QVariant &v) {
         const int t = v.metaType().id();
         return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt ||
                t == QMetaType::ULongLong;
     };
     bool gleich = neu.size() == size_t(gespeichert.rows.size());
-    for (size_t i = 0; gleich && i < neu.size(); ++i) {
-        const QVariant v = neu[i].second.value(QStringLiteral("FSortierung"));
-        gleich = v.isNull() || ganz(v);
-    }
+    for (size_t i = 0; gleich && i < neu.size(); ++i)
+        gleich = neu[i].sortierung.isNull() || ganz(neu[i].sortierung);
+    // The rebuilt rows in the order the stored ones are read: by FSortierung (NULL first), equal
+    // ones in the order of their keys, which the rebuild gives in the order above.
+    std::vector<size_t> folge(neu.size());
+    for (size_t i = 0; i < folge.size(); ++i)
+        folge[i] = i;
     if (gleich)
-        std::stable_sort(folge.begin(), folge.end(), [&](size_t a, size_t b) { return sortierung(a) < sortierung(b); });
-    std::vector<std::pair<int, QString>> spalten; // stored column, rebuild's name
+        std::stable_sort(folge.begin(), folge.end(), [&](size_t a, size_t b) {
+            const QVariant &x = neu[a].sortierung, &y = neu[b].sortierung;
+            return !y.isNull() && (x.isNull() || x.toLongLong() < y.toLongLong());
+        });
+    // Per stored column what the rebuild gives it; the key, the student, the marks and the general
+    // course kind are not compared (the run sets the last two).
+    std::vector<std::pair<int, fhrh::FachSpalte>> spalten;
     int fachID = -1;
-    std::array<int, 8> r{};
-    int kursartAllg = -1;
     for (int i = 0; i < gespeichert.columns.size(); ++i) {
         const QString &name = gespeichert.columns[i].name;
-        if (name.compare(QLatin1String("Fach_ID"), Qt::CaseInsensitive) == 0)
+        if (name.compare(QLatin1String("Fach_ID"), Qt::CaseInsensitive) == 0) {
             fachID = i;
-        else if (name.compare(QLatin1String("KursartAllg"), Qt::CaseInsensitive) == 0)
-            kursartAllg = i;
-        else if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0 &&
-                 name.compare(QLatin1String("Schueler_ID"), Qt::CaseInsensitive) != 0 &&
-                 !(name.size() > 1 && name[0].toUpper() == QLatin1Char('R') && fhrh::istHalbjahr(name.mid(1))))
-            spalten.emplace_back(i, name);
+            continue;
+        }
+        if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("Schueler_ID"), Qt::CaseInsensitive) == 0)
+            continue;
+        fhrh::FachSpalte sp(name);
+        if (sp.art() != fhrh::FachSpalte::R && sp.art() != fhrh::FachSpalte::KursartAllg)
+            spalten.emplace_back(i, sp);
     }
-    for (int n = 1; n <= 8; ++n)
-        r[size_t(n - 1)] = gespeichert.indexOf(TSchuelerFHR::RelevanzSpalte(n));
-    gleich = gleich && fachID >= 0 && kursartAllg >= 0 &&
-             std::none_of(r.begin(), r.end(), [](int i) { return i < 0; });
-    // The rebuild's values by the column names the read gives.
-    QSet<QString> namen;
-    for (const db::ColumnInfo &c : gespeichert.columns)
-        namen.insert(c.name);
-    const auto wert = [](const QVariantMap &m, const QString &spalte) {
-        return fhrh::wieGespeichert(m.value(spalte));
-    };
+    gleich = gleich && fachID >= 0;
     for (size_t z = 0; gleich && z < neu.size(); ++z) {
-        const auto &[fach, werte] = neu[folge[z]];
+        const fhrh::FachZeile &n = neu[folge[z]];
         const QVariantList &alt = gespeichert.rows[qsizetype(z)];
-        gleich = FHRWertGleich(alt.value(fachID), fach);
-        for (const auto &[i, name] : spalten)
-            gleich = gleich && FHRWertGleich(alt.value(i), wert(werte, name));
-        // Every value the rebuild sets lies in a column of that very name.
-        for (auto it = werte.constBegin(); gleich && it != werte.constEnd(); ++it)
-            gleich = namen.contains(it.key());
+        gleich = FHRWertGleich(alt.value(fachID), n.fachID);
+        for (size_t k = 0; gleich && k < spalten.size(); ++k)
+            gleich = FHRWertGleich(alt.value(spalten[k].first), fhrh::wieGespeichert(spalten[k].second.wert(n)));
         if (!gleich)
             break;
         TFHRAufbauZeile a;
-        for (size_t n = 0; n < 8; ++n)
-            a.R[n] = wert(werte, TSchuelerFHR::RelevanzSpalte(int(n) + 1));
-        a.KursartAllg = wert(werte, QStringLiteral("KursartAllg"));
+        for (size_t h = 0; h < 8; ++h)
+            a.R[h] = fhrh::wieGespeichert(n.R[h]);
+        a.KursartAllg = fhrh::wieGespeichert(n.kursartAllg);
         aufbau.push_back(std::move(a));
     }
     if (gleich)
