@@ -96,6 +96,13 @@ QString RegelText(db::Dataset &abiInfos, const QString &bedingung, const QString
     // part of a filter text.
     if (!abiInfos.isActive())
         return {};
+    // Non-empty keys through the table's kept index (asked for every rule of every student); an
+    // empty one matches a NULL only in the row-by-row comparison.
+    if (!bedingung.isEmpty() && !prfOrdnung.isEmpty() && !abiFach.isEmpty() && !krz.isEmpty())
+        return abiInfos
+            .lookup(QStringLiteral("Bedingung;PrfOrdnung;AbiFach;AbiInfoKrz"),
+                    QVariantList{bedingung, prfOrdnung, abiFach, krz}, QStringLiteral("AbiInfoText"))
+            .toString();
     db::Field *fB = abiInfos.fieldByName(QStringLiteral("Bedingung"));
     db::Field *fP = abiInfos.fieldByName(QStringLiteral("PrfOrdnung"));
     db::Field *fF = abiInfos.fieldByName(QStringLiteral("AbiFach"));

@@ -842,13 +842,16 @@ bool sicherVerschieden(const QString &a, const QString &b)
 // no section of the term without a qualification, the term's sections holding exactly the key as
 // set, no other section holding a key the database could take for it.
 bool abschlussGesetzt(db::Dataset &optionen, const QString &pruefOrdnung, const QString &asdJahrgang,
-                      qint64 aktAbschnittID, const std::vector<TFHRAbschnitt> &abschnitte)
+                      qint64 aktAbschnittID, const TFHRGespeichert &g)
 {
     QString krz, abgangsart;
-    if (!AbschlussOptionSuchen(optionen, pruefOrdnung, QStringLiteral("FHR"), asdJahrgang, krz, abgangsart) ||
-        krz.isEmpty())
+    if (g.abschlussKrz)
+        krz = *g.abschlussKrz;
+    else if (!AbschlussOptionSuchen(optionen, pruefOrdnung, QStringLiteral("FHR"), asdJahrgang, krz, abgangsart))
         return false;
-    for (const TFHRAbschnitt &a : abschnitte) {
+    if (krz.isEmpty())
+        return false;
+    for (const TFHRAbschnitt &a : g.abschnitte) {
         const bool imTermin = a.abschnittID == aktAbschnittID;
         if (a.abschluss.isNull()) {
             if (imTermin)
@@ -957,8 +960,14 @@ bool TSchuelerFHR::NeuEintragenImSpeicher(const std::vector<TFHRAbschnitt> &absc
         if (a.mitTermin && a.inStufen)
             fhrh::halbjahrEintragen(halbjahre, a.sekStufe, a.jahr, a.abschnitt, a.wiederholung,
                                     a.semesterWertung);
-    for (const QString &teil : fhrh::ruecksetzung(QLatin1Char('T')))
-        zeile.insert(teil.left(teil.indexOf(QLatin1Char('='))).toLower(), QVariant());
+    static const QStringList geleert = [] {
+        QStringList l;
+        for (const QString &teil : fhrh::ruecksetzung(QLatin1Char('T')))
+            l << teil.left(teil.indexOf(QLatin1Char('='))).toLower();
+        return l;
+    }();
+    for (const QString &spalte : geleert)
+        zeile.insert(spalte, QVariant());
     for (auto it = halbjahre.constBegin(); it != halbjahre.constEnd(); ++it)
         zeile.insert(it.key().toLower(), it.value());
     // As the statement of the rebuild would on the stored row.
@@ -1213,7 +1222,7 @@ bool TSchuelerFHR::AbschlussEintragen(qint64 s_id, const TFHRSchuelerdaten &s)
     const qint64 akt = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : s.abschnittID;
     if (s.gespeichert &&
         fhrh::abschlussGesetzt(*rest::DM_REST->mtblPruefOrd_Optionen, fPrfOrdnung, s.asdJahrgang, akt,
-                            s.gespeichert->abschnitte))
+                            *s.gespeichert))
         return true;
     return AbschlussAusOptionenSetzen(*q->connection(), *rest::DM_REST->mtblPruefOrd_Optionen, fPrfOrdnung,
                                       QStringLiteral("FHR"), s.asdJahrgang, s_id, s.jahrgangID, akt);

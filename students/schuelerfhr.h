@@ -49,6 +49,9 @@ struct TFHRGespeichert
 {
     QVariant durchschnitt, durchschnittText; // Schueler.DurchschnittsnoteFHR, DSN_FHR_Text
     std::vector<TFHRAbschnitt> abschnitte;
+    // The FHR qualification key of the regulation option, when the caller looked it up (empty:
+    // no option).
+    std::optional<QString> abschlussKrz;
 };
 
 // What the average and the qualification need of the student: his current term, grade level and

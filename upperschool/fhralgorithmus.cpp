@@ -8,9 +8,12 @@
 #include <optional>
 
 #include "core/db/connection.h"
+#include "core/db/memtable.h"
 #include "core/db/query.h"
+#include "core/rest/dmrest.h"
 #include "core/util/messagedialog.h"
 #include "core/util/schoolfunctions.h"
+#include "students/pruefungsregeln.h"
 #include "upperschool/abitur.h"
 
 namespace upperschool {
@@ -121,6 +124,8 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
     }
     FSchulformGelesen = false;
     FKatalogGelesen = false;
+    FAbschlussKrz.clear();
+    FFaecherSpalten.reset();
     qint64 letzter = 0;
     for (const QString &id : ids) {
         if (FProgress)
@@ -170,6 +175,18 @@ bool TFHRAlgorithmus::abschlussEintragen()
     if (!FAutoAbschluss)
         return true;
     FSchuelerFHR->fAutoAbschluss = true;
+    if (FSchuelerdaten.gespeichert && rest::DM_REST) {
+        const QString schluessel = FSchuelerFHR->fPrfOrdnung + QChar(0x1f) + FSchuelerdaten.asdJahrgang;
+        auto it = FAbschlussKrz.constFind(schluessel);
+        if (it == FAbschlussKrz.constEnd()) {
+            QString krz, abgangsart;
+            if (!AbschlussOptionSuchen(*rest::DM_REST->mtblPruefOrd_Optionen, FSchuelerFHR->fPrfOrdnung,
+                                       QStringLiteral("FHR"), FSchuelerdaten.asdJahrgang, krz, abgangsart))
+                krz.clear();
+            it = FAbschlussKrz.insert(schluessel, krz);
+        }
+        FSchuelerdaten.gespeichert->abschlussKrz = *it;
+    }
     const bool ok = FSchuelerFHR->AbschlussEintragen(FS_ID, FSchuelerdaten);
     FSchuelerFHR->fAutoAbschluss = false;
     return ok || fehler(QStringLiteral("Abschluss"));
@@ -444,16 +461,31 @@ bool TFHRAlgorithmus::faecherLesen()
         return ausDaten ? q->rowValue(zeile, i) : rs.rows[zeile].value(i);
     };
     const int anzahl = ausDaten ? q->recordCount() : int(rs.rows.size());
-    const int id = spalte(QStringLiteral("ID")), fachID = spalte(QStringLiteral("Fach_ID")),
-              fachKrz = spalte(QStringLiteral("FachKrz")), kursartAllg = spalte(QStringLiteral("KursartAllg"));
-    const bool aufbau = FAufbau.size() == size_t(anzahl);
-    std::array<int, 8> r{}, p{}, k{};
-    for (int n = 1; n <= 8; ++n) {
-        const QString h = TSchuelerFHR::RelevanzSpalte(n).mid(1);
-        r[size_t(n - 1)] = spalte(QLatin1Char('R') + h);
-        p[size_t(n - 1)] = spalte(QLatin1Char('P') + h);
-        k[size_t(n - 1)] = spalte(QLatin1Char('K') + h);
+    // The columns' positions, found again only when the read gives other columns.
+    QStringList namen;
+    for (const db::ColumnInfo &c : std::as_const(rs.columns))
+        namen << c.name;
+    if (ausDaten || !FFaecherSpalten || FFaecherSpalten->namen != namen) {
+        TFaecherSpalten sp;
+        sp.namen = ausDaten ? QStringList() : namen;
+        sp.id = spalte(QStringLiteral("ID"));
+        sp.fachID = spalte(QStringLiteral("Fach_ID"));
+        sp.fachKrz = spalte(QStringLiteral("FachKrz"));
+        sp.kursartAllg = spalte(QStringLiteral("KursartAllg"));
+        for (int n = 1; n <= 8; ++n) {
+            const QString h = TSchuelerFHR::RelevanzSpalte(n).mid(1);
+            sp.r[size_t(n - 1)] = spalte(QLatin1Char('R') + h);
+            sp.p[size_t(n - 1)] = spalte(QLatin1Char('P') + h);
+            sp.k[size_t(n - 1)] = spalte(QLatin1Char('K') + h);
+        }
+        FFaecherSpalten = std::move(sp);
     }
+    const TFaecherSpalten sp = *FFaecherSpalten;
+    if (ausDaten)
+        FFaecherSpalten.reset();
+    const int id = sp.id, fachID = sp.fachID, fachKrz = sp.fachKrz, kursartAllg = sp.kursartAllg;
+    const std::array<int, 8> &r = sp.r, &p = sp.p, &k = sp.k;
+    const bool aufbau = FAufbau.size() == size_t(anzahl);
     FFaecher.reserve(size_t(anzahl));
     for (int z = 0; z < anzahl; ++z) {
         TFachZeile f;
@@ -482,7 +514,12 @@ bool TFHRAlgorithmus::faecherLesen()
 
 QVariant &TFHRAlgorithmus::fhrFeld(const QString &spalte)
 {
-    const auto it = FFHRZeile.find(spalte.toLower());
+    // The few spellings asked for are folded once.
+    static QHash<QString, QString> klein;
+    auto k = klein.constFind(spalte);
+    if (k == klein.constEnd())
+        k = klein.insert(spalte, spalte.toLower());
+    const auto it = FFHRZeile.find(*k);
     if (it == FFHRZeile.end()) {
         FLeer = QVariant();
         return FLeer;
@@ -684,20 +721,31 @@ bool TFHRAlgorithmus::ZeilenSchreiben()
     QStringList zuweisungen;
     QVariantList werte;
     bool geaendert = false;
-    for (const QString &spalte : TSchuelerFHR::ZeilenSpalten()) {
-        const QString k = spalte.toLower();
-        const auto it = FFHRZeile.constFind(k);
-        if (it == FFHRZeile.constEnd())
-            continue;
-        zuweisungen << spalte + QStringLiteral("=?");
-        werte << *it;
-        geaendert = geaendert || !FHRWertGleich(FFHRGespeichert.value(k), *it);
+    const QStringList &spalten = TSchuelerFHR::ZeilenSpalten();
+    static const QStringList klein = [&] {
+        QStringList l;
+        for (const QString &sp : spalten)
+            l << sp.toLower();
+        return l;
+    }();
+    for (qsizetype i = 0; i < spalten.size() && !geaendert; ++i) {
+        const auto it = FFHRZeile.constFind(klein[i]);
+        geaendert = it != FFHRZeile.constEnd() && !FHRWertGleich(FFHRGespeichert.value(klein[i]), *it);
     }
-    werte << FS_ID;
-    if (geaendert && !fConTessil->execute(QStringLiteral("update SchuelerFHR set %1 where Schueler_ID=?")
-                                              .arg(zuweisungen.join(QLatin1Char(','))),
-                                          werte))
-        return fehler(QStringLiteral("Relevanz"));
+    if (geaendert) {
+        for (qsizetype i = 0; i < spalten.size(); ++i) {
+            const auto it = FFHRZeile.constFind(klein[i]);
+            if (it == FFHRZeile.constEnd())
+                continue;
+            zuweisungen << spalten[i] + QStringLiteral("=?");
+            werte << *it;
+        }
+        werte << FS_ID;
+        if (!fConTessil->execute(QStringLiteral("update SchuelerFHR set %1 where Schueler_ID=?")
+                                     .arg(zuweisungen.join(QLatin1Char(','))),
+                                 werte))
+            return fehler(QStringLiteral("Relevanz"));
+    }
     FFHRGespeichert = FFHRZeile;
 
     if (!faecherSchreiben())

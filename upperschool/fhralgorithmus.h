@@ -268,6 +268,16 @@ private:
     std::optional<db::ResultSet> FFaecherGelesen;
     std::vector<TFHRAufbauZeile> FAufbau;
     bool FImSpeicher = false;
+    // Positions of the subject rows' columns in the last read.
+    struct TFaecherSpalten
+    {
+        QStringList namen;
+        int id = -1, fachID = -1, fachKrz = -1, kursartAllg = -1;
+        std::array<int, 8> r{}, p{}, k{};
+    };
+    std::optional<TFaecherSpalten> FFaecherSpalten;
+    // The FHR qualification key per regulation and grade level, looked up once per run.
+    QHash<QString, QString> FAbschlussKrz;
     QVariant FLeer;
     std::vector<TFachZeile> FFaecher;
     std::optional<QString> FErsteSprache;
