@@ -96,13 +96,6 @@ QString RegelText(db::Dataset &abiInfos, const QString &bedingung, const QString
     // part of a filter text.
     if (!abiInfos.isActive())
         return {};
-    // Non-empty keys through the table's kept index (asked for every rule of every student); an
-    // empty one matches a NULL only in the row-by-row comparison.
-    if (!bedingung.isEmpty() && !prfOrdnung.isEmpty() && !abiFach.isEmpty() && !krz.isEmpty())
-        return abiInfos
-            .lookup(QStringLiteral("Bedingung;PrfOrdnung;AbiFach;AbiInfoKrz"),
-                    QVariantList{bedingung, prfOrdnung, abiFach, krz}, QStringLiteral("AbiInfoText"))
-            .toString();
     db::Field *fB = abiInfos.fieldByName(QStringLiteral("Bedingung"));
     db::Field *fP = abiInfos.fieldByName(QStringLiteral("PrfOrdnung"));
     db::Field *fF = abiInfos.fieldByName(QStringLiteral("AbiFach"));
@@ -117,16 +110,25 @@ QString RegelText(db::Dataset &abiInfos, const QString &bedingung, const QString
 }
 
 bool RegelLaden(const QString &prfOrdnung, const QString &abiFach, const QString &krz,
-                const QString &bedingung)
+                const QString &bedingung, TRegelTexte *texte)
 {
     QStringList &puffer = Regelpuffer();
     puffer.clear();
     bool gefunden = false;
-    if (rest::DM_REST) {
+    const QChar trenner(0x1f);
+    const QString schluessel =
+        texte ? prfOrdnung + trenner + abiFach + trenner + krz + trenner + bedingung : QString();
+    if (const auto it = texte ? texte->constFind(schluessel) : TRegelTexte::const_iterator();
+        texte && it != texte->constEnd()) {
+        puffer = *it;
+        gefunden = !puffer.isEmpty();
+    } else if (rest::DM_REST) {
         const QString text = RegelText(*rest::DM_REST->mtblAbiInfos, bedingung, prfOrdnung, abiFach, krz);
         gefunden = !text.isEmpty();
         if (gefunden)
             puffer = text.split(QLatin1Char('\n'));
+        if (texte)
+            texte->insert(schluessel, puffer);
     }
     if (formula::TExParser *parser = SchuelerParser())
         parser->AssignExpressionLines(puffer);

@@ -540,13 +540,14 @@ Zaehlung zaehlen(std::vector<TFHRFachStand> &zeilen, const QString &prfOrdnung)
 // must be there to take the result). A rule that does not compile or gives no number stops here,
 // its key named.
 std::optional<TFHRErgebnis> regelnAuswerten(const Zaehlung &z, const QString &prfOrdnung, qint64 s_id,
-                                            const std::function<bool()> &zeileBereit)
+                                            const std::function<bool()> &zeileBereit,
+                                            TRegelTexte *texte = nullptr)
 {
     const auto regel =
-        [&prfOrdnung](const char *gruppe, const char *krz,
-                      const std::vector<formula::Variant> &argumente) -> std::optional<double> {
+        [&prfOrdnung, texte](const char *gruppe, const char *krz,
+                             const std::vector<formula::Variant> &argumente) -> std::optional<double> {
         const QString k = QString::fromLatin1(krz);
-        RegelLaden(prfOrdnung, QString::fromLatin1(gruppe), k, QStringLiteral("FHR"));
+        RegelLaden(prfOrdnung, QString::fromLatin1(gruppe), k, QStringLiteral("FHR"), texte);
         const TRegelErgebnis e = RegelAuswerten(k, argumente);
         if (!e.ok) {
             melden(e.meldung, util::mtError);
@@ -1203,7 +1204,8 @@ std::optional<TFHRErgebnis> TSchuelerFHR::ErgebnisRechnen(qint64 s_id, const QSt
     fhrh::Aktion a(nullptr, nullptr);
     fPrfOrdnung = prfOrdnung;
     const fhrh::Zaehlung z = fhrh::zaehlen(zeilen, fPrfOrdnung);
-    std::optional<TFHRErgebnis> e = fhrh::regelnAuswerten(z, fPrfOrdnung, s_id, [] { return true; });
+    std::optional<TFHRErgebnis> e =
+        fhrh::regelnAuswerten(z, fPrfOrdnung, s_id, [] { return true; }, fRegelTexte);
     a.ende(e.has_value());
     return e;
 }

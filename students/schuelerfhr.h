@@ -146,6 +146,8 @@ public:
 
     bool fShowMsg = true;
     bool fAutoAbschluss = true;
+    // While set (by a run over students), ErgebnisRechnen keeps the rule texts it found there.
+    QHash<QString, QStringList> *fRegelTexte = nullptr;
     QString fPrfOrdnung;
     TSchuelerFHRFaecher *fFHRFaecher = nullptr;
 

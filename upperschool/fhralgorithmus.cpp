@@ -126,6 +126,9 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
     FKatalogGelesen = false;
     FAbschlussKrz.clear();
     FFaecherSpalten.reset();
+    // The rule texts do not change during the run.
+    TRegelTexte regelTexte;
+    FSchuelerFHR->fRegelTexte = &regelTexte;
     qint64 letzter = 0;
     for (const QString &id : ids) {
         if (FProgress)
@@ -160,6 +163,7 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
     schliessen();
     if (letzter > 0)
         FSchuelerFHR->Lese_Daten(letzter);
+    FSchuelerFHR->fRegelTexte = nullptr;
     FSchuelerFHR->fAutoAbschluss = autoAbschluss;
     FSchuelerFHR->fShowMsg = showMsg;
     if (FProgress)

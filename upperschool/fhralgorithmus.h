@@ -89,7 +89,7 @@ public:
     int FErrCnt = 0;
 
     // --- work-table operations (by code; lists are ";"-separated codes)
-    TFHRZeile *Zeile(const QString &fach);
+    TFHRZeile *Zeile(QStringView fach);
     bool Markieren(const QString &fach, int n, bool erzwingen);
     void Entmarkieren(const QString &fach, int n);
     int PunkteVon(const QString &fach, int n);

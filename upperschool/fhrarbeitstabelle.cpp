@@ -83,7 +83,7 @@ bool TFHRArbeit::inListe(const QString &liste, const QString &fach) const
     return fhrListeEnthaelt(liste, fach);
 }
 
-TFHRZeile *TFHRArbeit::Zeile(const QString &fach)
+TFHRZeile *TFHRArbeit::Zeile(QStringView fach)
 {
     for (TFHRZeile &z : fC1)
         if (z.Fach == fach)
@@ -139,7 +139,7 @@ bool TFHRArbeit::BeideHalbjahreBewertet(const QString &fach)
 bool TFHRArbeit::KursartPasst(const QString &liste, const QString &erlaubt, bool einer)
 {
     const bool ag = FGliederung == QLatin1String("AG");
-    for (const QString &f : fhrListe(liste)) {
+    for (const QStringView f : qTokenize(liste, u';', Qt::SkipEmptyParts)) {
         const TFHRZeile *z = Zeile(f);
         if (!z)
             continue;
@@ -163,7 +163,7 @@ bool TFHRArbeit::KursartPasst(const QString &liste, const QString &erlaubt, bool
                 return false;
             k1 = k2 = QStringLiteral("PJ");
         }
-        for (const QString &a : fhrListe(erlaubt))
+        for (const QStringView a : qTokenize(erlaubt, u';', Qt::SkipEmptyParts))
             if ((a == k1 && a == k2) || (einer && (a == k1 || a == k2)))
                 return true;
     }
