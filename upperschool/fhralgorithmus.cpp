@@ -401,19 +401,27 @@ bool TFHRAlgorithmus::HalbjahreErmitteln()
     F_A_Anzahl = 0;
     if (FFHRZeile.isEmpty())
         return true;
+    // Year and number columns of the half-years, in the suffixes' order.
+    static const auto spalten = [](QChar c) {
+        std::array<QString, 8> a;
+        for (size_t n = 0; n < a.size(); ++n)
+            a[n] = c + FHRSuffixe()[n];
+        return a;
+    };
+    static const std::array<QString, 8> jSpalten = spalten(QLatin1Char('J')), aSpalten = spalten(QLatin1Char('A'));
     for (const char *wertung : {"+", "-"}) {
         for (const TFHRAbschnitt &a : FAbschnitte) {
             if (!a.mitTermin || a.wechselNr.isNull() || a.wechselNr.toLongLong() != 0 ||
                 a.semesterWertung.toString() != QLatin1String(wertung) || F_A_Anzahl >= 8)
                 continue;
             const int jahr = a.jahr.toInt(), abschnitt = a.abschnitt.toInt();
-            for (const QString &s : FHRSuffixe()) {
-                const QVariant &j = fhrFeld(QLatin1Char('J') + s);
-                const QVariant &an = fhrFeld(QLatin1Char('A') + s);
+            for (size_t n = 0; n < FHRSuffixe().size(); ++n) {
+                const QVariant &j = fhrFeld(jSpalten[n]);
+                const QVariant &an = fhrFeld(aSpalten[n]);
                 if (j.isNull() || an.isNull())
                     continue;
                 if (std::abs(j.toInt()) == jahr && an.toInt() == abschnitt) {
-                    F_A_Fld[++F_A_Anzahl] = s;
+                    F_A_Fld[++F_A_Anzahl] = FHRSuffixe()[n];
                     break;
                 }
             }
