@@ -1398,10 +1398,14 @@ bool TSchuelerFHRFaecher::NeuAufbauenWennGeaendert(qint64 s_id, const QString &p
 {
     aufbau.clear();
     neuAufgebaut = false;
+    // As Aktualisiere_Daten: messages after the action, the data set read again on a failure.
+    fhrh::Aktion aktion(nullptr, Datenquelle());
+    if (!aktion.bereit())
+        return false;
     fPrfOrdnung = prfOrdnung;
     db::ResultSet noten;
     if (!notenLesen(s_id, noten))
-        return false;
+        return aktion.ende(false);
     const fhrh::FachZeilen zeilen = fhrh::fachZeilenAusNoten(noten, nullptr);
     const std::vector<fhrh::FachZeile> &neu = zeilen.zeilen();
     const auto ganz = [](const QVariant &v) {
@@ -1455,11 +1459,11 @@ bool TSchuelerFHRFaecher::NeuAufbauenWennGeaendert(qint64 s_id, const QString &p
         aufbau.push_back(std::move(a));
     }
     if (gleich)
-        return zustandVorNeuenZeilen(int(neu.size()));
+        return aktion.ende(zustandVorNeuenZeilen(int(neu.size())));
     aufbau.clear();
     neuAufgebaut = true;
     int anzahl = 0;
-    return neuAufbauen(s_id, anzahl, &noten);
+    return aktion.ende(neuAufbauen(s_id, anzahl, &noten));
 }
 
 void TSchuelerFHRFaecher::Loeschen()
