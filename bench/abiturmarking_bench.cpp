@@ -132,7 +132,8 @@ void fhrLaufen(benchmark::State &state, bool neuAufbauen)
     state.counters["messages"] = double(versuche);
 }
 
-// As group processing runs it: the FHR subject rows are rebuilt from the grades first.
+// As group processing runs it: the grades are read and the FHR subject rows rebuilt where they
+// would come out differently (on the cohort as the stored run left it: nowhere).
 void BM_FHR(benchmark::State &state)
 {
     fhrLaufen(state, true);
