@@ -447,6 +447,71 @@ TEST_P(FHRLaufTest, ARerunStoresWhatARunWithoutSubjectRowsStoresWhateverItsSourc
     }
 }
 
+// A rerun writes only what differs from what is stored: whatever was changed behind its back is
+// stored again as the first run left it.
+TEST_P(FHRLaufTest, ARerunStoresAgainWhatWasChangedSinceTheLastRun)
+{
+    struct Fall
+    {
+        const char *was, *sql;
+    };
+    const Fall faelle[] = {
+        {"the FHR row's grade", "update SchuelerFHR set Note='9,9' where Schueler_ID=%S"},
+        {"the FHR row's total", "update SchuelerFHR set GesamtPunktzahl=1, SummeGK=NULL where Schueler_ID=%S"},
+        {"a half-year's year", "update SchuelerFHR set JSII_2_1=-JSII_2_1 where Schueler_ID=%S"},
+        {"a subject row's mark", "update SchuelerFHRFaecher set RSII_2_1='-' where Schueler_ID=%S"},
+        {"a general course kind", "update SchuelerFHRFaecher set KursartAllg=NULL where Schueler_ID=%S"},
+        {"the student's average", "update Schueler set DurchschnittsnoteFHR='9,9' where ID=%S"},
+        {"the section's average", "update SchuelerLernabschnittsdaten set DSNote=NULL where Schueler_ID=%S"},
+        {"the qualification", "update SchuelerLernabschnittsdaten set Abschluss=NULL, AbschlussArt=NULL "
+                              "where Schueler_ID=%S"},
+        {"the qualification's kind", "update SchuelerLernabschnittsdaten set AbschlussArt=2 where "
+                                     "Schueler_ID=%S and Abschluss='FHR'"},
+        {"the key in an earlier section", "update SchuelerLernabschnittsdaten set Abschluss='FHR', "
+                                          "AbschlussArt=1 where Schueler_ID=%S and Schuljahresabschnitts_ID=%T0"},
+    };
+    const auto stand = [&](int sid) {
+        QStringList out;
+        for (const char *sql :
+             {"select * from SchuelerFHR where Schueler_ID=?",
+              "select * from SchuelerFHRFaecher where Schueler_ID=? order by ID",
+              "select DurchschnittsnoteFHR, DSN_FHR_Text from Schueler where ID=?",
+              "select DSNote, Abschluss, AbschlussArt from SchuelerLernabschnittsdaten where Schueler_ID=? "
+              "order by ID"}) {
+            db::ResultSet rs;
+            EXPECT_TRUE(conn().select(QString::fromLatin1(sql), rs, {sid}));
+            for (const QVariantList &z : std::as_const(rs.rows))
+                for (int i = 0; i < rs.columns.size(); ++i)
+                    out << rs.columns[i].name + QLatin1Char('=') + z.value(i).toString();
+        }
+        return out.join(QLatin1Char('\n')).toStdString();
+    };
+    int n = 0;
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.was);
+        const int sid = schuelerQPhase(QStringLiteral("Geaendert%1").arg(++n));
+        // the grade level of the regulation's FHR option: the run enters the qualification
+        ASSERT_TRUE(conn().execute(QStringLiteral("update Schueler set ASDJahrgang='Q2' where ID=?"), {sid}));
+        // the first run stores, the second finds it all stored
+        for (int lauf2 = 0; lauf2 < 2; ++lauf2) {
+            auto a = lauf();
+            a->setZeigeMeldungen(false);
+            a->AuSFuehren(QString::number(sid));
+            ASSERT_EQ(a->FErrCnt, 0) << a->slMsg.join('\n').toStdString();
+            ASSERT_TRUE(a->FHR_Erreicht);
+        }
+        const std::string gespeichert = stand(sid);
+        QString sql = QString::fromLatin1(f.sql);
+        sql.replace(QLatin1String("%T0"), QString::number(sja[0])).replace(QLatin1String("%S"), QString::number(sid));
+        ASSERT_TRUE(conn().execute(sql)) << conn().lastErrorText().toStdString();
+        EXPECT_NE(stand(sid), gespeichert);
+        auto a = lauf();
+        a->setZeigeMeldungen(false);
+        a->AuSFuehren(QString::number(sid));
+        EXPECT_EQ(stand(sid), gespeichert);
+    }
+}
+
 TEST_P(FHRLaufTest, RuleTextsOfTheServerDecide)
 {
     ::test::TestServer server;
