@@ -14,6 +14,7 @@
 #include "core/util/messagedialog.h"
 #include "core/util/schoolfunctions.h"
 #include "students/pruefungsregeln.h"
+#include "students/schueler.h"
 #include "upperschool/abitur.h"
 
 namespace upperschool {
@@ -384,8 +385,12 @@ bool TFHRAlgorithmus::datenAktualisieren()
             QStringLiteral("SELECT * FROM SchuelerFHRFaecher WHERE Schueler_ID=? ORDER BY FSortierung"), faecher,
             {FS_ID}))
         return fehler(QStringLiteral("FHR-Fächer"));
+    // Without the rebuild asked for, a student without subject rows gets them, as reading them
+    // through the FHR object gives them.
+    const TSchueler *s = FSchuelerFHR->Schueler();
+    const bool ohneZeilen = faecher.rows.isEmpty() && !(s && s->LoescheTotal);
     bool neuAufgebaut = false;
-    if (FLeistungsDatenHolen && FSchuelerFHR->fFHRFaecher &&
+    if ((FLeistungsDatenHolen || ohneZeilen) && FSchuelerFHR->fFHRFaecher &&
         !FSchuelerFHR->fFHRFaecher->NeuAufbauenWennGeaendert(FS_ID, FPruefOrdnung, faecher, FAufbau,
                                                              neuAufgebaut))
         return false;

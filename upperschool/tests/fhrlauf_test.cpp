@@ -447,6 +447,37 @@ TEST_P(FHRLaufTest, ARerunStoresWhatARunWithoutSubjectRowsStoresWhateverItsSourc
     }
 }
 
+// The page's run reads the stored subject rows; a student without any gets them built, as the
+// FHR object's reading builds them.
+TEST_P(FHRLaufTest, ARunWithoutTheRebuildBuildsMissingSubjectRows)
+{
+    const int sid = schuelerQPhase(QStringLiteral("OhneFaecher"));
+    const auto faecherText = [&] {
+        QStringList out;
+        db::ResultSet rs;
+        EXPECT_TRUE(conn().select(QStringLiteral("select Fach_ID, FachKrz, PSII_2_1, KSII_3_1_W, RSII_2_1, RSII_3_1_W, "
+                                                 "KursartAllg from SchuelerFHRFaecher where Schueler_ID=? order by Fach_ID"),
+                                  rs, {sid}));
+        for (const QVariantList &z : std::as_const(rs.rows))
+            for (const QVariant &v : z)
+                out << v.toString();
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    auto a = lauf();
+    a->setZeigeMeldungen(false);
+    a->AuSFuehren(QString::number(sid));
+    const std::string gespeichert = faecherText();
+    ASSERT_FALSE(gespeichert.empty());
+    ASSERT_TRUE(conn().execute(QStringLiteral("delete from SchuelerFHRFaecher where Schueler_ID=?"), {sid}));
+    auto b = lauf();
+    b->setZeigeMeldungen(false);
+    b->setLeistungsDatenHolen(false);
+    b->AuSFuehren(QString::number(sid));
+    EXPECT_EQ(faecherText(), gespeichert);
+    EXPECT_TRUE(b->FHR_Erreicht);
+    EXPECT_EQ(b->FHR_GesamtPunkte, a->FHR_GesamtPunkte);
+}
+
 // A rerun writes only what differs from what is stored: whatever was changed behind its back is
 // stored again as the first run left it.
 TEST_P(FHRLaufTest, ARerunStoresAgainWhatWasChangedSinceTheLastRun)
