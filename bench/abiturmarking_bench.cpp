@@ -121,6 +121,7 @@ void fhrLaufen(benchmark::State &state, bool neuAufbauen)
         ids << QString::number(id);
     const QString liste = ids.join(QLatin1Char(','));
     int versuche = 0;
+    perfSteuern("enable");
     for (auto _ : state) {
         upperschool::TFHRAlgorithmus lauf(u->fhr(), false, &s.c, s.fachgruppen);
         lauf.setLeistungsDatenHolen(neuAufbauen);
@@ -129,10 +130,12 @@ void fhrLaufen(benchmark::State &state, bool neuAufbauen)
         s.c.rollback();
         versuche = int(lauf.slMsg.size());
     }
+    perfSteuern("disable");
     state.counters["messages"] = double(versuche);
 }
 
-// As group processing runs it: the FHR subject rows are rebuilt from the grades first.
+// As group processing runs it: the grades are read and the FHR subject rows rebuilt where they
+// would come out differently (on the cohort as the stored run left it: nowhere).
 void BM_FHR(benchmark::State &state)
 {
     fhrLaufen(state, true);

@@ -110,16 +110,25 @@ QString RegelText(db::Dataset &abiInfos, const QString &bedingung, const QString
 }
 
 bool RegelLaden(const QString &prfOrdnung, const QString &abiFach, const QString &krz,
-                const QString &bedingung)
+                const QString &bedingung, TRegelTexte *texte)
 {
     QStringList &puffer = Regelpuffer();
     puffer.clear();
     bool gefunden = false;
-    if (rest::DM_REST) {
+    const QChar trenner(0x1f);
+    const QString schluessel =
+        texte ? prfOrdnung + trenner + abiFach + trenner + krz + trenner + bedingung : QString();
+    if (const auto it = texte ? texte->constFind(schluessel) : TRegelTexte::const_iterator();
+        texte && it != texte->constEnd()) {
+        puffer = *it;
+        gefunden = !puffer.isEmpty();
+    } else if (rest::DM_REST) {
         const QString text = RegelText(*rest::DM_REST->mtblAbiInfos, bedingung, prfOrdnung, abiFach, krz);
         gefunden = !text.isEmpty();
         if (gefunden)
             puffer = text.split(QLatin1Char('\n'));
+        if (texte)
+            texte->insert(schluessel, puffer);
     }
     if (formula::TExParser *parser = SchuelerParser())
         parser->AssignExpressionLines(puffer);
@@ -301,14 +310,12 @@ TRegelErgebnis SQLRegelAuswerten(db::Connection &connection, const QStringList &
     return e;
 }
 
-bool AbschlussAusOptionenSetzen(db::Connection &connection, db::Dataset &optionen,
-                                const QString &pruefOrdnung, const QString &art, const QString &asdJahrgang,
-                                qint64 schuelerID, qint64 jahrgangID, qint64 aktAbschnittID)
+bool AbschlussOptionSuchen(db::Dataset &optionen, const QString &pruefOrdnung, const QString &art,
+                           const QString &asdJahrgang, QString &krz, QString &abgangsart)
 {
     if (!optionen.isActive())
-        return true;
+        return false;
     const QString jahrgang = QLatin1Char('-') + asdJahrgang + QLatin1Char('-');
-    QString krz, abgangsart;
     bool gefunden = false;
     for (optionen.first(); !optionen.eof() && !gefunden; optionen.next()) {
         if (optionen.fieldByName(QStringLiteral("OP_POKrz"))->asString() == pruefOrdnung &&
@@ -319,7 +326,15 @@ bool AbschlussAusOptionenSetzen(db::Connection &connection, db::Dataset &optione
             abgangsart = optionen.fieldByName(QStringLiteral("OP_Abgangsart_B"))->asString();
         }
     }
-    if (!gefunden)
+    return gefunden;
+}
+
+bool AbschlussAusOptionenSetzen(db::Connection &connection, db::Dataset &optionen,
+                                const QString &pruefOrdnung, const QString &art, const QString &asdJahrgang,
+                                qint64 schuelerID, qint64 jahrgangID, qint64 aktAbschnittID)
+{
+    QString krz, abgangsart;
+    if (!AbschlussOptionSuchen(optionen, pruefOrdnung, art, asdJahrgang, krz, abgangsart))
         return true;
     // Inside a caller's transaction its commit or rollback decides (a second begin would commit it
     // on MariaDB).

@@ -5,6 +5,7 @@
 // read-only SELECT. A result that is no number ends the computation with a message naming the rule
 // key, so a broken rule never admits or qualifies a student.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -38,9 +39,13 @@ bool AbiInfosHolen();
 // The rule text of the first matching row, empty when there is none.
 QString RegelText(db::Dataset &abiInfos, const QString &bedingung, const QString &prfOrdnung,
                   const QString &abiFach, const QString &krz);
-// Places the rule text in the rule buffer and in the parser; true when a row was found.
+// Rule texts already found, as lines, by regulation, subject, key and condition: a run over many
+// students asks for the same few while the table stays as it is.
+using TRegelTexte = QHash<QString, QStringList>;
+// Places the rule text in the rule buffer and in the parser; true when a row was found. With
+// `texte`, a text found before is taken from there.
 bool RegelLaden(const QString &prfOrdnung, const QString &abiFach, const QString &krz,
-                const QString &bedingung = QStringLiteral("FHR"));
+                const QString &bedingung = QStringLiteral("FHR"), TRegelTexte *texte = nullptr);
 
 struct TRegelErgebnis
 {
@@ -61,6 +66,11 @@ QString RegelErsteDreiZeichen(double wert); // decimal comma whatever the proces
 // SELECT or WITH only, the student bound for the first "%0", run read-only; first row.
 TRegelErgebnis SQLRegelAuswerten(db::Connection &connection, const QStringList &regel, qint64 schuelerID,
                                  const QString &krz);
+
+// The key and leaving kind of the first regulation option of the kind ("ABI", "FHR") for the
+// regulation and grade level; false when none matches.
+bool AbschlussOptionSuchen(db::Dataset &optionen, const QString &pruefOrdnung, const QString &art,
+                           const QString &asdJahrgang, QString &krz, QString &abgangsart);
 
 // Writes the qualification of the first matching regulation option into the current section.
 // False when a statement failed (nothing written then).

@@ -108,23 +108,90 @@ QString halbjahrSuffix(const QString &sekStufe, int abschnitt, const QString &wi
     return istHalbjahr(suffix) ? suffix : QString();
 }
 
+// The index of a half-year suffix in kHalbjahre, -1 for none.
+int halbjahrIndex(const QString &suffix)
+{
+    for (int i = 0; i < 8; ++i)
+        if (suffix == QLatin1String(kHalbjahre[i]))
+            return i;
+    return -1;
+}
+
+// One rebuilt subject row; a column not set is NULL.
+struct FachZeile
+{
+    QVariant fachID, fachKrz, sortierung, kursartAllg;
+    std::array<QVariant, 8> P, K, H, R; // by half-year index
+};
+
+// Which value of a FachZeile a column of SchuelerFHRFaecher takes (as a post finds a field: case
+// folded); Keiner for the columns the rebuild leaves NULL.
+class FachSpalte
+{
+public:
+    enum Art { Keiner, FachKrz, Sortierung, KursartAllg, P, K, H, R };
+    explicit FachSpalte(const QString &name)
+    {
+        if (name.compare(QLatin1String("FachKrz"), Qt::CaseInsensitive) == 0)
+            m_art = FachKrz;
+        else if (name.compare(QLatin1String("FSortierung"), Qt::CaseInsensitive) == 0)
+            m_art = Sortierung;
+        else if (name.compare(QLatin1String("KursartAllg"), Qt::CaseInsensitive) == 0)
+            m_art = KursartAllg;
+        else if (name.size() > 1) {
+            const int i = halbjahrIndex(name.mid(1).toUpper());
+            const QChar c = name[0].toUpper();
+            if (i >= 0) {
+                m_index = i;
+                m_art = c == QLatin1Char('P')   ? P
+                        : c == QLatin1Char('K') ? K
+                        : c == QLatin1Char('H') ? H
+                        : c == QLatin1Char('R') ? R
+                                                : Keiner;
+            }
+        }
+    }
+    Art art() const { return m_art; }
+    const QVariant &wert(const FachZeile &z) const
+    {
+        static const QVariant leer;
+        switch (m_art) {
+        case FachKrz: return z.fachKrz;
+        case Sortierung: return z.sortierung;
+        case KursartAllg: return z.kursartAllg;
+        case P: return z.P[size_t(m_index)];
+        case K: return z.K[size_t(m_index)];
+        case H: return z.H[size_t(m_index)];
+        case R: return z.R[size_t(m_index)];
+        case Keiner: break;
+        }
+        return leer;
+    }
+
+private:
+    Art m_art = Keiner;
+    int m_index = 0;
+};
+
 // The rebuilt subject rows of one student, written in one go: one bound INSERT per subject instead
 // of a data-set post per grade row (each of which ran the whole post pipeline).
 class FachZeilen
 {
 public:
     // The row of the subject; a new one is made by `anlegen` first.
-    template <class Anlegen> QVariantMap &zeile(const QVariant &fachID, Anlegen anlegen)
+    template <class Anlegen> FachZeile &zeile(const QVariant &fachID, Anlegen anlegen)
     {
         const qint64 id = fachID.toLongLong();
         if (const auto it = m_index.constFind(id); it != m_index.constEnd())
-            return m_zeilen[size_t(*it)].second;
+            return m_zeilen[size_t(*it)];
         m_index.insert(id, int(m_zeilen.size()));
-        m_zeilen.emplace_back(fachID, QVariantMap{});
-        anlegen(m_zeilen.back().second);
-        return m_zeilen.back().second;
+        m_zeilen.emplace_back();
+        m_zeilen.back().fachID = fachID;
+        anlegen(m_zeilen.back());
+        return m_zeilen.back();
     }
     int anzahl() const { return int(m_zeilen.size()); }
+    const std::vector<FachZeile> &zeilen() const { return m_zeilen; }
 
     // Values as a post stores them: converted to the column's type, text trimmed (empty: NULL). Every
     // column of the table in each statement, a column not set is NULL (the table has no defaults),
@@ -135,6 +202,7 @@ public:
         if (m_zeilen.empty())
             return true;
         QList<const db::Field *> felder;
+        std::vector<FachSpalte> art;
         QStringList spalten;
         for (int i = 0; i < d.fieldCount(); ++i) {
             const db::Field *f = d.field(i);
@@ -142,6 +210,7 @@ public:
                                             QStringLiteral("Fach_ID")};
             if (f->isDataField() && !eigene.contains(f->fieldName(), Qt::CaseInsensitive)) {
                 felder << f;
+                art.emplace_back(f->fieldName());
                 spalten << f->fieldName();
             }
         }
@@ -160,17 +229,13 @@ public:
             QVariantList gebunden;
             QStringList tupelListe;
             for (size_t n = von; n < bis; ++n) {
-                const auto &[fachID, werte] = m_zeilen[n];
+                const FachZeile &z = m_zeilen[n];
                 if (mitID)
                     gebunden << id++;
-                gebunden << schuelerID << fachID;
-                QHash<const db::Field *, QVariant> gesetzt;
-                for (auto it = werte.constBegin(); it != werte.constEnd(); ++it)
-                    if (const db::Field *f = d.findField(it.key()))
-                        gesetzt.insert(f, it.value());
-                for (const db::Field *f : std::as_const(felder)) {
+                gebunden << schuelerID << z.fachID;
+                for (qsizetype k = 0; k < felder.size(); ++k) {
                     QVariant wert;
-                    if (!f->convert(gesetzt.value(f), wert))
+                    if (!felder[k]->convert(art[size_t(k)].wert(z), wert))
                         return false;
                     if (wert.metaType().id() == QMetaType::QString) {
                         const QString t = TrimBlanks(wert.toString());
@@ -189,9 +254,69 @@ public:
     }
 
 private:
-    std::vector<std::pair<QVariant, QVariantMap>> m_zeilen;
+    std::vector<FachZeile> m_zeilen;
     QHash<qint64, int> m_index;
 };
+
+// One row per subject, merged over the sections in their order (a later section overwrites).
+FachZeilen fachZeilenAusNoten(const db::ResultSet &rs, QProgressBar *fortschritt)
+{
+    if (fortschritt) {
+        fortschritt->setRange(0, int(rs.rows.size()));
+        fortschritt->setValue(0);
+    }
+    FachZeilen zeilen;
+    // The rows of one section follow each other: its half-year is found once.
+    QString stufe, wiederholung;
+    int abschnitt = -1, halbjahr = -1;
+    for (const QVariantList &r : rs.rows) {
+        if (fortschritt)
+            fortschritt->setValue(fortschritt->value() + 1);
+        const QString kursart = r.value(6).toString().trimmed();
+        if (!IstAbiturkursart(kursart) || kursart == QLatin1String("VTF"))
+            continue;
+        const QString s = r.value(11).toString(), w = r.value(3).toString();
+        const int a = r.value(1).toInt();
+        if (abschnitt < 0 || a != abschnitt || s != stufe || w != wiederholung) {
+            stufe = s;
+            wiederholung = w;
+            abschnitt = a;
+            halbjahr = halbjahrIndex(halbjahrSuffix(s, a, w));
+        }
+        if (halbjahr < 0)
+            continue;
+        FachZeile &z = zeilen.zeile(r.value(4), [&](FachZeile &neu) {
+            neu.fachKrz = r.value(8);
+            // The grids list the subjects in the upper-school order.
+            neu.sortierung = r.value(9);
+        });
+        const size_t h = size_t(halbjahr);
+        z.kursartAllg = LKGKVonKursart(kursart);
+        const QString note = r.value(7).toString().trimmed();
+        if (!note.isEmpty()) {
+            bool ok = false;
+            const int punkte = NoteZuPunkte(note).toInt(&ok);
+            if (ok && punkte >= 0)
+                z.P[h] = QString::number(punkte);
+        }
+        z.K[h] = kursart;
+        z.H[h] = r.value(2);
+        z.R[h] = QStringLiteral("-");
+    }
+    return zeilen;
+}
+
+// A value as the rebuild's INSERT stores it, for comparing: text trimmed, empty text NULL.
+QVariant wieGespeichert(const QVariant &v)
+{
+    if (v.metaType().id() != QMetaType::QString)
+        return v;
+    const QString t = v.toString();
+    if (!t.isEmpty() && t.front().unicode() > 0x20 && t.back().unicode() > 0x20)
+        return v;
+    const QString g = TrimBlanks(t);
+    return g.isEmpty() ? QVariant() : QVariant(g);
+}
 
 // Messages wait until the action's transaction has ended.
 struct Meldung
@@ -415,13 +540,14 @@ Zaehlung zaehlen(std::vector<TFHRFachStand> &zeilen, const QString &prfOrdnung)
 // must be there to take the result). A rule that does not compile or gives no number stops here,
 // its key named.
 std::optional<TFHRErgebnis> regelnAuswerten(const Zaehlung &z, const QString &prfOrdnung, qint64 s_id,
-                                            const std::function<bool()> &zeileBereit)
+                                            const std::function<bool()> &zeileBereit,
+                                            TRegelTexte *texte = nullptr)
 {
     const auto regel =
-        [&prfOrdnung](const char *gruppe, const char *krz,
-                      const std::vector<formula::Variant> &argumente) -> std::optional<double> {
+        [&prfOrdnung, texte](const char *gruppe, const char *krz,
+                             const std::vector<formula::Variant> &argumente) -> std::optional<double> {
         const QString k = QString::fromLatin1(krz);
-        RegelLaden(prfOrdnung, QString::fromLatin1(gruppe), k, QStringLiteral("FHR"));
+        RegelLaden(prfOrdnung, QString::fromLatin1(gruppe), k, QStringLiteral("FHR"), texte);
         const TRegelErgebnis e = RegelAuswerten(k, argumente);
         if (!e.ok) {
             melden(e.meldung, util::mtError);
@@ -620,6 +746,18 @@ QStringList ruecksetzung(QChar modus)
     return teile;
 }
 
+// Year, weighting and section number of one upper-school section, by column.
+void halbjahrEintragen(QMap<QString, QVariant> &werte, const QVariant &sekStufe, const QVariant &jahr,
+                       const QVariant &abschnitt, const QVariant &wiederholung, const QVariant &wertung)
+{
+    const QString suffix = halbjahrSuffix(sekStufe.toString(), abschnitt.toInt(), wiederholung.toString());
+    if (suffix.isEmpty())
+        return;
+    werte.insert(QLatin1Char('J') + suffix, jahr);
+    werte.insert(QLatin1Char('W') + suffix, wertung);
+    werte.insert(QLatin1Char('A') + suffix, abschnitt);
+}
+
 // Year, weighting and section number of each upper-school section of the student, by column
 // (a later section of the same half-year wins). False when the statement failed (message given).
 bool halbjahreLesen(db::Connection &c, qint64 id, QMap<QString, QVariant> &werte)
@@ -639,15 +777,8 @@ bool halbjahreLesen(db::Connection &c, qint64 id, QMap<QString, QVariant> &werte
         melden(c.lastErrorText(), util::mtError);
         return false;
     }
-    for (const QVariantList &r : rs.rows) {
-        const QString suffix =
-            halbjahrSuffix(r.value(4).toString(), r.value(1).toInt(), r.value(2).toString());
-        if (suffix.isEmpty())
-            continue;
-        werte.insert(QLatin1Char('J') + suffix, r.value(0));
-        werte.insert(QLatin1Char('W') + suffix, r.value(3));
-        werte.insert(QLatin1Char('A') + suffix, r.value(1));
-    }
+    for (const QVariantList &r : rs.rows)
+        halbjahrEintragen(werte, r.value(4), r.value(0), r.value(1), r.value(2), r.value(3));
     return true;
 }
 
@@ -686,6 +817,162 @@ bool TSchuelerFHR::neuEintragen(qint64 s_id)
         return false;
     // As a post of the row would.
     if (auto *s = dynamic_cast<TSchueler *>(Parent); s && geaendert > 0)
+        s->BearbAkt = true;
+    return true;
+}
+
+namespace schuelerfhr {
+
+// Two keys no database collation takes for equal: letters and digits only, different even when
+// case and trailing blanks are ignored.
+bool sicherVerschieden(const QString &a, const QString &b)
+{
+    const auto einfach = [](QString t) {
+        while (t.endsWith(QLatin1Char(' ')))
+            t.chop(1);
+        for (const QChar c : std::as_const(t))
+            if (c.unicode() > 127 || !c.isLetterOrNumber())
+                return QString();
+        return t.toLower();
+    };
+    const QString x = einfach(a), y = einfach(b);
+    return !x.isEmpty() && !y.isEmpty() && x != y;
+}
+
+// Whether the FHR qualification's two statements would change nothing on the sections as read:
+// no section of the term without a qualification, the term's sections holding exactly the key as
+// set, no other section holding a key the database could take for it.
+bool abschlussGesetzt(db::Dataset &optionen, const QString &pruefOrdnung, const QString &asdJahrgang,
+                      qint64 aktAbschnittID, const TFHRGespeichert &g)
+{
+    QString krz, abgangsart;
+    if (g.abschlussKrz)
+        krz = *g.abschlussKrz;
+    else if (!AbschlussOptionSuchen(optionen, pruefOrdnung, QStringLiteral("FHR"), asdJahrgang, krz, abgangsart))
+        return false;
+    if (krz.isEmpty())
+        return false;
+    for (const TFHRAbschnitt &a : g.abschnitte) {
+        const bool imTermin = a.abschnittID == aktAbschnittID;
+        if (a.abschluss.isNull()) {
+            if (imTermin)
+                return false;
+        } else if (FHRWertGleich(a.abschluss, krz)) {
+            if (!imTermin || !FHRWertGleich(a.abschlussArt, 1))
+                return false;
+        } else if (a.abschluss.metaType().id() != QMetaType::QString ||
+                   !sicherVerschieden(a.abschluss.toString(), krz)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace schuelerfhr
+
+bool FHRWertGleich(const QVariant &gespeichert, const QVariant &neu)
+{
+    if (gespeichert.isNull() || neu.isNull())
+        return gespeichert.isNull() && neu.isNull();
+    const auto ganz = [](const QVariant &v) {
+        const int t = v.metaType().id();
+        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt ||
+               t == QMetaType::ULongLong;
+    };
+    if (ganz(gespeichert) && ganz(neu))
+        return gespeichert.toLongLong() == neu.toLongLong();
+    const int text = QMetaType::QString;
+    return gespeichert.metaType().id() == text && neu.metaType().id() == text &&
+           gespeichert.toString() == neu.toString();
+}
+
+bool TSchuelerFHR::AbschnitteLesen(db::Connection &c, qint64 s_id, QVariantList &schueler,
+                                   std::vector<TFHRAbschnitt> &abschnitte)
+{
+    schueler.clear();
+    abschnitte.clear();
+    // The grade levels are compared by the database, as the rebuild's own statements compare them.
+    const QStringList st = fhrh::stufen();
+    QVariantList werte(st.begin(), st.end());
+    werte << s_id;
+    db::ResultSet rs;
+    if (!c.select(QStringLiteral("SELECT S.Name, S.Vorname, S.Schuljahresabschnitts_ID, S.Jahrgang_ID, "
+                                 "S.ASDJahrgang, S.DurchschnittsnoteFHR, S.DSN_FHR_Text, A.ID, "
+                                 "A.Schuljahresabschnitts_ID, A.WechselNr, A.PruefOrdnung, A.ASDSchulgliederung, "
+                                 "A.SemesterWertung, A.Wiederholung, A.DSNote, A.Abschluss, A.AbschlussArt, "
+                                 "SJA.ID, SJA.Jahr, SJA.Abschnitt, JG.SekStufe, "
+                                 "CASE WHEN JG.SekStufe IN (%1) THEN 1 ELSE 0 END "
+                                 "FROM Schueler S LEFT JOIN SchuelerLernabschnittsdaten A ON A.Schueler_ID=S.ID "
+                                 "LEFT JOIN Schuljahresabschnitte SJA ON SJA.ID=A.Schuljahresabschnitts_ID "
+                                 "LEFT JOIN EigeneSchule_Jahrgaenge JG ON JG.ID=A.Jahrgang_ID "
+                                 "WHERE S.ID=? ORDER BY SJA.Jahr, SJA.Abschnitt, A.ID")
+                      .arg(fhrh::platzhalter(int(st.size()))),
+                  rs, werte))
+        return false;
+    for (const QVariantList &r : std::as_const(rs.rows)) {
+        if (schueler.isEmpty())
+            schueler = r.mid(0, 7);
+        if (r.value(7).isNull())
+            continue;
+        TFHRAbschnitt a;
+        a.ID = r.value(7).toLongLong();
+        a.abschnittID = r.value(8).toLongLong();
+        a.wechselNr = r.value(9);
+        a.pruefOrdnung = r.value(10);
+        a.gliederung = r.value(11);
+        a.semesterWertung = r.value(12);
+        a.wiederholung = r.value(13);
+        a.dsNote = r.value(14);
+        a.abschluss = r.value(15);
+        a.abschlussArt = r.value(16);
+        a.mitTermin = !r.value(17).isNull();
+        a.jahr = r.value(18);
+        a.abschnitt = r.value(19);
+        a.sekStufe = r.value(20);
+        a.inStufen = r.value(21).toInt() == 1;
+        abschnitte.push_back(std::move(a));
+    }
+    return true;
+}
+
+const QStringList &TSchuelerFHR::ZeilenSpalten()
+{
+    static const QStringList spalten = [] {
+        QStringList l;
+        for (const QString &teil : fhrh::ruecksetzung(QLatin1Char('T')))
+            l << teil.left(teil.indexOf(QLatin1Char('=')));
+        for (const char *h : fhrh::kHalbjahre)
+            l << QLatin1Char('W') + QLatin1String(h) << QLatin1Char('A') + QLatin1String(h);
+        return l;
+    }();
+    return spalten;
+}
+
+bool TSchuelerFHR::NeuEintragenImSpeicher(const std::vector<TFHRAbschnitt> &abschnitte,
+                                          QHash<QString, QVariant> &zeile)
+{
+    if (zeile.isEmpty() || fhrh::gesperrt(Schueler()))
+        return false;
+    for (db::Query *q : {Datenquelle(), fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr})
+        if (q && (q->state() == db::DatasetState::Edit || q->state() == db::DatasetState::Insert))
+            return false;
+    QMap<QString, QVariant> halbjahre;
+    for (const TFHRAbschnitt &a : abschnitte)
+        if (a.mitTermin && a.inStufen)
+            fhrh::halbjahrEintragen(halbjahre, a.sekStufe, a.jahr, a.abschnitt, a.wiederholung,
+                                    a.semesterWertung);
+    static const QStringList geleert = [] {
+        QStringList l;
+        for (const QString &teil : fhrh::ruecksetzung(QLatin1Char('T')))
+            l << teil.left(teil.indexOf(QLatin1Char('='))).toLower();
+        return l;
+    }();
+    for (const QString &spalte : geleert)
+        zeile.insert(spalte, QVariant());
+    for (auto it = halbjahre.constBegin(); it != halbjahre.constEnd(); ++it)
+        zeile.insert(it.key().toLower(), it.value());
+    // As the statement of the rebuild would on the stored row.
+    if (auto *s = dynamic_cast<TSchueler *>(Parent))
         s->BearbAkt = true;
     return true;
 }
@@ -804,25 +1091,40 @@ bool TSchuelerFHR::durchschnittSchreiben(qint64 id, const TFHRSchuelerdaten &s, 
     const QString abschnitt =
         QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET DSNote=? WHERE "
                        "Schueler_ID=? AND Schuljahresabschnitts_ID+0=? AND WechselNr=0");
+    // With the stored values at hand, a statement that would store the same is left out.
+    const TFHRGespeichert *g = s.gespeichert ? &*s.gespeichert : nullptr;
+    const auto abschnittGleich = [&](const QVariant &note) {
+        if (!g)
+            return false;
+        for (const TFHRAbschnitt &a : g->abschnitte)
+            if (a.abschnittID == s.abschnittID && !a.wechselNr.isNull() && a.wechselNr.toLongLong() == 0 &&
+                !FHRWertGleich(a.dsNote, note))
+                return false;
+        return true;
+    };
     if (x <= 0) {
-        return execute(
-                   QStringLiteral("UPDATE Schueler SET DurchschnittsnoteFHR=NULL, DSN_FHR_Text=NULL WHERE "
-                                  "ID=?"),
-                   {id}) &&
-               execute(abschnitt, {QVariant(), id, s.abschnittID});
+        return ((g && g->durchschnitt.isNull() && g->durchschnittText.isNull()) ||
+                execute(QStringLiteral("UPDATE Schueler SET DurchschnittsnoteFHR=NULL, DSN_FHR_Text=NULL WHERE "
+                                       "ID=?"),
+                        {id})) &&
+               (abschnittGleich(QVariant()) || execute(abschnitt, {QVariant(), id, s.abschnittID}));
     }
     const QString t = DurchschnittText(x);
     if (out)
         *out = t;
     const TSchulForm sf = EigeneSchuleObj ? EigeneSchuleObj->SF() : sfG;
     bool ok = false;
-    if (sf == sfBK || sf == sfSB)
-        ok = execute(QStringLiteral("UPDATE Schueler SET DurchschnittsnoteFHR=?, DSN_FHR_Text=? WHERE ID=?"),
-                     {t, DurchschnittAlsText(x), id});
-    else
-        ok = execute(QStringLiteral("UPDATE Schueler SET DurchschnittsnoteFHR=? WHERE ID=?"), {t, id});
+    if (sf == sfBK || sf == sfSB) {
+        const QString text = DurchschnittAlsText(x);
+        ok = (g && FHRWertGleich(g->durchschnitt, t) && FHRWertGleich(g->durchschnittText, text)) ||
+             execute(QStringLiteral("UPDATE Schueler SET DurchschnittsnoteFHR=?, DSN_FHR_Text=? WHERE ID=?"),
+                     {t, text, id});
+    } else {
+        ok = (g && FHRWertGleich(g->durchschnitt, t)) ||
+             execute(QStringLiteral("UPDATE Schueler SET DurchschnittsnoteFHR=? WHERE ID=?"), {t, id});
+    }
     // The section's average gets the same text at every school form.
-    return ok && execute(abschnitt, {t, id, s.abschnittID});
+    return ok && (abschnittGleich(t) || execute(abschnitt, {t, id, s.abschnittID}));
 }
 
 bool TSchuelerFHR::ErgebnisBerechnen(qint64 s_id, const QString &prfOrdnung)
@@ -902,7 +1204,8 @@ std::optional<TFHRErgebnis> TSchuelerFHR::ErgebnisRechnen(qint64 s_id, const QSt
     fhrh::Aktion a(nullptr, nullptr);
     fPrfOrdnung = prfOrdnung;
     const fhrh::Zaehlung z = fhrh::zaehlen(zeilen, fPrfOrdnung);
-    std::optional<TFHRErgebnis> e = fhrh::regelnAuswerten(z, fPrfOrdnung, s_id, [] { return true; });
+    std::optional<TFHRErgebnis> e =
+        fhrh::regelnAuswerten(z, fPrfOrdnung, s_id, [] { return true; }, fRegelTexte);
     a.ende(e.has_value());
     return e;
 }
@@ -918,9 +1221,13 @@ bool TSchuelerFHR::AbschlussEintragen(qint64 s_id, const TFHRSchuelerdaten &s)
     db::Query *q = Datenquelle();
     if (!fAutoAbschluss || !rest::DM_REST || !q || !q->connection())
         return true;
+    const qint64 akt = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : s.abschnittID;
+    if (s.gespeichert &&
+        fhrh::abschlussGesetzt(*rest::DM_REST->mtblPruefOrd_Optionen, fPrfOrdnung, s.asdJahrgang, akt,
+                            *s.gespeichert))
+        return true;
     return AbschlussAusOptionenSetzen(*q->connection(), *rest::DM_REST->mtblPruefOrd_Optionen, fPrfOrdnung,
-                                      QStringLiteral("FHR"), s.asdJahrgang, s_id, s.jahrgangID,
-                                      EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : s.abschnittID);
+                                      QStringLiteral("FHR"), s.asdJahrgang, s_id, s.jahrgangID, akt);
 }
 
 std::vector<std::pair<QString, QVariant>> TFHRErgebnis::Spalten() const
@@ -1020,7 +1327,40 @@ bool TSchuelerFHRFaecher::Aktualisiere_Daten(qint64 s_id, const QString &prfOrdn
     return a.ende(true);
 }
 
-bool TSchuelerFHRFaecher::neuAufbauen(qint64 s_id, int &neu)
+bool TSchuelerFHRFaecher::notenLesen(qint64 s_id, db::ResultSet &rs)
+{
+    db::Query *q = Datenquelle();
+    if (!q || !q->connection())
+        return false;
+    const QStringList st = fhrh::stufen();
+    QVariantList werte{s_id, QStringLiteral("+")};
+    for (const QString &s : st)
+        werte << s;
+    if (!q->connection()->select(
+            QStringLiteral(
+                "SELECT SJA.Jahr, SJA.Abschnitt, A.Hochrechnung, A.Wiederholung, L.Fach_ID, "
+                "L.KursartAllg, L.Kursart, L.NotenKrz, F.FachKrz, F.SortierungS2, F.StatistikKrz, "
+                "JG.SekStufe FROM SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L, "
+                "EigeneSchule_Faecher F, EigeneSchule_Jahrgaenge JG, Schuljahresabschnitte SJA WHERE "
+                "A.Schueler_ID=? AND L.Abschnitt_ID=A.ID AND L.AufZeugnis=? AND JG.ID=A.Jahrgang_ID "
+                "AND JG.SekStufe IN (%1) AND F.ID=L.Fach_ID AND (L.Hochrechnung>=0 OR L.Hochrechnung "
+                "IS NULL) AND SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr, SJA.Abschnitt")
+                .arg(fhrh::platzhalter(int(st.size()))),
+            rs, werte)) {
+        fhrh::melden(q->connection()->lastErrorText(), util::mtError);
+        return false;
+    }
+    return true;
+}
+
+// What a new row's edit asks first: the student's other pending edits are settled.
+bool TSchuelerFHRFaecher::zustandVorNeuenZeilen(int neu)
+{
+    TSchueler *s = Schueler();
+    return !(neu > 0 && s && !s->LoescheTotal && !s->Automatic && !s->ZustandPruefen());
+}
+
+bool TSchuelerFHRFaecher::neuAufbauen(qint64 s_id, int &neu, const db::ResultSet *noten)
 {
     db::Query *q = Datenquelle();
     if (!q || !q->connection())
@@ -1037,63 +1377,12 @@ bool TSchuelerFHRFaecher::neuAufbauen(qint64 s_id, int &neu)
     }
     if (!q->isActive())
         return false;
-
-    const QStringList st = fhrh::stufen();
-    QVariantList werte{s_id, QStringLiteral("+")};
-    for (const QString &s : st)
-        werte << s;
-    db::ResultSet rs;
-    if (!q->connection()->select(
-            QStringLiteral(
-                "SELECT SJA.Jahr, SJA.Abschnitt, A.Hochrechnung, A.Wiederholung, L.Fach_ID, "
-                "L.KursartAllg, L.Kursart, L.NotenKrz, F.FachKrz, F.SortierungS2, F.StatistikKrz, "
-                "JG.SekStufe FROM SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L, "
-                "EigeneSchule_Faecher F, EigeneSchule_Jahrgaenge JG, Schuljahresabschnitte SJA WHERE "
-                "A.Schueler_ID=? AND L.Abschnitt_ID=A.ID AND L.AufZeugnis=? AND JG.ID=A.Jahrgang_ID "
-                "AND JG.SekStufe IN (%1) AND F.ID=L.Fach_ID AND (L.Hochrechnung>=0 OR L.Hochrechnung "
-                "IS NULL) AND SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr, SJA.Abschnitt")
-                .arg(fhrh::platzhalter(int(st.size()))),
-            rs, werte)) {
-        fhrh::melden(q->connection()->lastErrorText(), util::mtError);
+    db::ResultSet gelesen;
+    if (!noten && !notenLesen(s_id, gelesen))
         return false;
-    }
-    if (ProgressBar) {
-        ProgressBar->setRange(0, int(rs.rows.size()));
-        ProgressBar->setValue(0);
-    }
-    // One row per subject, merged over the sections in their order (a later section overwrites).
-    fhrh::FachZeilen zeilen;
-    for (const QVariantList &r : rs.rows) {
-        if (ProgressBar)
-            ProgressBar->setValue(ProgressBar->value() + 1);
-        const QString kursart = r.value(6).toString().trimmed();
-        if (!IstAbiturkursart(kursart) || kursart == QLatin1String("VTF"))
-            continue;
-        const QString suffix =
-            fhrh::halbjahrSuffix(r.value(11).toString(), r.value(1).toInt(), r.value(3).toString());
-        if (suffix.isEmpty())
-            continue;
-        QVariantMap &z = zeilen.zeile(r.value(4), [&](QVariantMap &neueZeile) {
-            neueZeile.insert(QStringLiteral("FachKrz"), r.value(8));
-            // The grids list the subjects in the upper-school order.
-            neueZeile.insert(QStringLiteral("FSortierung"), r.value(9));
-        });
-        z.insert(QStringLiteral("KursartAllg"), LKGKVonKursart(kursart));
-        const QString note = r.value(7).toString().trimmed();
-        if (!note.isEmpty()) {
-            bool ok = false;
-            const int punkte = NoteZuPunkte(note).toInt(&ok);
-            if (ok && punkte >= 0)
-                z.insert(QLatin1Char('P') + suffix, QString::number(punkte));
-        }
-        z.insert(QLatin1Char('K') + suffix, kursart);
-        z.insert(QLatin1Char('H') + suffix, r.value(2));
-        z.insert(QLatin1Char('R') + suffix, QStringLiteral("-"));
-    }
+    const fhrh::FachZeilen zeilen = fhrh::fachZeilenAusNoten(noten ? *noten : gelesen, ProgressBar);
     neu = zeilen.anzahl();
-    // What a new row's edit asks first: the student's other pending edits are settled.
-    TSchueler *s = Schueler();
-    if (neu > 0 && s && !s->LoescheTotal && !s->Automatic && !s->ZustandPruefen())
+    if (!zustandVorNeuenZeilen(neu))
         return false;
     if (!zeilen.schreiben(*q, s_id, [this] { return GetNeueID(); },
                           [this](const QString &sql, const QVariantList &w) { return execute(sql, w); }))
@@ -1101,6 +1390,80 @@ bool TSchuelerFHRFaecher::neuAufbauen(qint64 s_id, int &neu)
     setGeladeneID(s_id);
     oeffnenMitID(s_id);
     return q->isActive();
+}
+
+bool TSchuelerFHRFaecher::NeuAufbauenWennGeaendert(qint64 s_id, const QString &prfOrdnung,
+                                                   const db::ResultSet &gespeichert,
+                                                   std::vector<TFHRAufbauZeile> &aufbau, bool &neuAufgebaut)
+{
+    aufbau.clear();
+    neuAufgebaut = false;
+    // As Aktualisiere_Daten: messages after the action, the data set read again on a failure.
+    fhrh::Aktion aktion(nullptr, Datenquelle());
+    if (!aktion.bereit())
+        return false;
+    fPrfOrdnung = prfOrdnung;
+    db::ResultSet noten;
+    if (!notenLesen(s_id, noten))
+        return aktion.ende(false);
+    const fhrh::FachZeilen zeilen = fhrh::fachZeilenAusNoten(noten, nullptr);
+    const std::vector<fhrh::FachZeile> &neu = zeilen.zeilen();
+    const auto ganz = [](const QVariant &v) {
+        const int t = v.metaType().id();
+        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt ||
+               t == QMetaType::ULongLong;
+    };
+    bool gleich = neu.size() == size_t(gespeichert.rows.size());
+    for (size_t i = 0; gleich && i < neu.size(); ++i)
+        gleich = neu[i].sortierung.isNull() || ganz(neu[i].sortierung);
+    // The rebuilt rows in the order the stored ones are read: by FSortierung (NULL first), equal
+    // ones in the order of their keys, which the rebuild gives in the order above.
+    std::vector<size_t> folge(neu.size());
+    for (size_t i = 0; i < folge.size(); ++i)
+        folge[i] = i;
+    if (gleich)
+        std::stable_sort(folge.begin(), folge.end(), [&](size_t a, size_t b) {
+            const QVariant &x = neu[a].sortierung, &y = neu[b].sortierung;
+            return !y.isNull() && (x.isNull() || x.toLongLong() < y.toLongLong());
+        });
+    // Per stored column what the rebuild gives it; the key, the student, the marks and the general
+    // course kind are not compared (the run sets the last two).
+    std::vector<std::pair<int, fhrh::FachSpalte>> spalten;
+    int fachID = -1;
+    for (int i = 0; i < gespeichert.columns.size(); ++i) {
+        const QString &name = gespeichert.columns[i].name;
+        if (name.compare(QLatin1String("Fach_ID"), Qt::CaseInsensitive) == 0) {
+            fachID = i;
+            continue;
+        }
+        if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("Schueler_ID"), Qt::CaseInsensitive) == 0)
+            continue;
+        fhrh::FachSpalte sp(name);
+        if (sp.art() != fhrh::FachSpalte::R && sp.art() != fhrh::FachSpalte::KursartAllg)
+            spalten.emplace_back(i, sp);
+    }
+    gleich = gleich && fachID >= 0;
+    for (size_t z = 0; gleich && z < neu.size(); ++z) {
+        const fhrh::FachZeile &n = neu[folge[z]];
+        const QVariantList &alt = gespeichert.rows[qsizetype(z)];
+        gleich = FHRWertGleich(alt.value(fachID), n.fachID);
+        for (size_t k = 0; gleich && k < spalten.size(); ++k)
+            gleich = FHRWertGleich(alt.value(spalten[k].first), fhrh::wieGespeichert(spalten[k].second.wert(n)));
+        if (!gleich)
+            break;
+        TFHRAufbauZeile a;
+        for (size_t h = 0; h < 8; ++h)
+            a.R[h] = fhrh::wieGespeichert(n.R[h]);
+        a.KursartAllg = fhrh::wieGespeichert(n.kursartAllg);
+        aufbau.push_back(std::move(a));
+    }
+    if (gleich)
+        return aktion.ende(zustandVorNeuenZeilen(int(neu.size())));
+    aufbau.clear();
+    neuAufgebaut = true;
+    int anzahl = 0;
+    return aktion.ende(neuAufbauen(s_id, anzahl, &noten));
 }
 
 void TSchuelerFHRFaecher::Loeschen()

@@ -8,13 +8,16 @@
 // Every operation that writes is one transaction. A failure (also a rule that yields no number)
 // leaves nothing written and no row in edit: the rows are read again.
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <array>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "core/db/connection.h"
 #include "students/schuelerabhaengigedaten.h"
 
 class TSchuelerFHRFaecher;
@@ -28,6 +31,29 @@ struct TFHRFachStand
     std::array<QString, 8> R, P, K;
 };
 
+// A section of the student as one read of all his sections gives it.
+struct TFHRAbschnitt
+{
+    qint64 ID = 0;
+    qint64 abschnittID = 0; // Schuljahresabschnitts_ID
+    QVariant wechselNr, pruefOrdnung, gliederung, semesterWertung, wiederholung;
+    QVariant dsNote, abschluss, abschlussArt;
+    bool mitTermin = false; // the term exists: jahr and abschnitt hold its year and number
+    QVariant jahr, abschnitt;
+    QVariant sekStufe;
+    bool inStufen = false; // a grade level of the qualification phase, as the database compares
+};
+
+// What the student's rows held when they were read: writes that would store the same are left out.
+struct TFHRGespeichert
+{
+    QVariant durchschnitt, durchschnittText; // Schueler.DurchschnittsnoteFHR, DSN_FHR_Text
+    std::vector<TFHRAbschnitt> abschnitte;
+    // The FHR qualification key of the regulation option, when the caller looked it up (empty:
+    // no option).
+    std::optional<QString> abschlussKrz;
+};
+
 // What the average and the qualification need of the student: his current term, grade level and
 // the main section's regulation.
 struct TFHRSchuelerdaten
@@ -36,6 +62,18 @@ struct TFHRSchuelerdaten
     qint64 jahrgangID = 0;
     QString asdJahrgang;
     QString pruefOrdnung;
+    std::optional<TFHRGespeichert> gespeichert;
+};
+
+// A stored value and the one to store hold the same: writing it would change nothing (integers by
+// value, texts exactly; any other pair counts as different).
+bool FHRWertGleich(const QVariant &gespeichert, const QVariant &neu);
+
+// The marks and general course kind a rebuild gives a subject row.
+struct TFHRAufbauZeile
+{
+    std::array<QVariant, 8> R; // by mark-column number - 1
+    QVariant KursartAllg;
 };
 
 // The result columns of the FHR row for one set of marked courses, and the average it gives.
@@ -76,6 +114,15 @@ public:
     bool AbschlussEintragen(qint64 s_id, const TFHRSchuelerdaten &s);
     // The student's data from the database.
     TFHRSchuelerdaten SchuelerdatenLesen(qint64 s_id) const;
+    // The student with every section (ordered by year, term number and ID), in one statement.
+    static bool AbschnitteLesen(db::Connection &c, qint64 s_id, QVariantList &schueler,
+                                std::vector<TFHRAbschnitt> &abschnitte);
+    // What the rebuild clears and enters into the FHR row (lower-case column names), applied to the
+    // row in memory as DatenAktualisieren stores it. False when the row cannot be handled in memory
+    // (the student is locked or a user's edit is pending): then DatenAktualisieren is the way.
+    bool NeuEintragenImSpeicher(const std::vector<TFHRAbschnitt> &abschnitte, QHash<QString, QVariant> &zeile);
+    // The FHR row's columns a run writes: half-years (year, weighting, number) and results.
+    static const QStringList &ZeilenSpalten();
     // 'T' also clears the half-years, 'A' makes them positive again, other characters the results only.
     bool DatenZuruecksetzen(QChar modus);
     // Year, weighting and section number of each upper-school section into the half-year columns.
@@ -99,6 +146,8 @@ public:
 
     bool fShowMsg = true;
     bool fAutoAbschluss = true;
+    // While set (by a run over students), ErgebnisRechnen keeps the rule texts it found there.
+    QHash<QString, QStringList> *fRegelTexte = nullptr;
     QString fPrfOrdnung;
     TSchuelerFHRFaecher *fFHRFaecher = nullptr;
 
@@ -129,6 +178,12 @@ public:
 
     // Rebuilds the subject rows from the upper-school grades (nothing when the key is empty).
     bool Aktualisiere_Daten(qint64 s_id, const QString &prfOrdnung);
+    // The rebuild for a run, on the student's stored rows as read (in the data set's order): when
+    // it would store the same subjects with the same values apart from the marks and the general
+    // course kind, nothing is written and `aufbau` gets those per stored row; otherwise the rows are
+    // rebuilt (`neuAufgebaut`) and the data set shows them.
+    bool NeuAufbauenWennGeaendert(qint64 s_id, const QString &prfOrdnung, const db::ResultSet &gespeichert,
+                                  std::vector<TFHRAufbauZeile> &aufbau, bool &neuAufgebaut);
     // Deletes the current row.
     void Loeschen() override;
     bool AlleZeilenLoeschen(qint64 schuelerID);
@@ -151,7 +206,9 @@ public:
 private:
     TSchuelerFHR *fhr() const;
     bool lesen(qint64 id);
-    bool neuAufbauen(qint64 s_id, int &neu);
+    bool neuAufbauen(qint64 s_id, int &neu, const db::ResultSet *noten = nullptr);
+    bool notenLesen(qint64 s_id, db::ResultSet &noten);
+    bool zustandVorNeuenZeilen(int neu);
     bool relevanzSetzen(const QString &fP1, const QString &fP2);
     bool zaehlen(qint64 s_id);
     bool markierungenSetzen();

@@ -8,9 +8,13 @@
 #include <optional>
 
 #include "core/db/connection.h"
+#include "core/db/memtable.h"
 #include "core/db/query.h"
+#include "core/rest/dmrest.h"
 #include "core/util/messagedialog.h"
 #include "core/util/schoolfunctions.h"
+#include "students/pruefungsregeln.h"
+#include "students/schueler.h"
 #include "upperschool/abitur.h"
 
 namespace upperschool {
@@ -121,6 +125,11 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
     }
     FSchulformGelesen = false;
     FKatalogGelesen = false;
+    FAbschlussKrz.clear();
+    FFaecherSpalten.reset();
+    // The rule texts do not change during the run.
+    TRegelTexte regelTexte;
+    FSchuelerFHR->fRegelTexte = &regelTexte;
     qint64 letzter = 0;
     for (const QString &id : ids) {
         if (FProgress)
@@ -155,6 +164,7 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
     schliessen();
     if (letzter > 0)
         FSchuelerFHR->Lese_Daten(letzter);
+    FSchuelerFHR->fRegelTexte = nullptr;
     FSchuelerFHR->fAutoAbschluss = autoAbschluss;
     FSchuelerFHR->fShowMsg = showMsg;
     if (FProgress)
@@ -170,6 +180,18 @@ bool TFHRAlgorithmus::abschlussEintragen()
     if (!FAutoAbschluss)
         return true;
     FSchuelerFHR->fAutoAbschluss = true;
+    if (FSchuelerdaten.gespeichert && rest::DM_REST) {
+        const QString schluessel = FSchuelerFHR->fPrfOrdnung + QChar(0x1f) + FSchuelerdaten.asdJahrgang;
+        auto it = FAbschlussKrz.constFind(schluessel);
+        if (it == FAbschlussKrz.constEnd()) {
+            QString krz, abgangsart;
+            if (!AbschlussOptionSuchen(*rest::DM_REST->mtblPruefOrd_Optionen, FSchuelerFHR->fPrfOrdnung,
+                                       QStringLiteral("FHR"), FSchuelerdaten.asdJahrgang, krz, abgangsart))
+                krz.clear();
+            it = FAbschlussKrz.insert(schluessel, krz);
+        }
+        FSchuelerdaten.gespeichert->abschlussKrz = *it;
+    }
     const bool ok = FSchuelerFHR->AbschlussEintragen(FS_ID, FSchuelerdaten);
     FSchuelerFHR->fAutoAbschluss = false;
     return ok || fehler(QStringLiteral("Abschluss"));
@@ -186,7 +208,11 @@ void TFHRAlgorithmus::schliessen()
 bool TFHRAlgorithmus::schuelerBerechnen()
 {
     FFHRZeile.clear();
+    FFHRGespeichert.clear();
     FFaecher.clear();
+    FFaecherGelesen.reset();
+    FAufbau.clear();
+    FImSpeicher = false;
     FErsteSprache.reset();
     FZurueckgesetzt = false;
     FErgebnis.reset();
@@ -196,14 +222,16 @@ bool TFHRAlgorithmus::schuelerBerechnen()
         MeldungAnhaengen(QStringLiteral("Fehler: Keine oder falsche Prüfungsordnung: ") + FPruefOrdnung);
         return true;
     }
-    if (!FSchuelerFHR->DatenAktualisieren(FS_ID, FPruefOrdnung, FLeistungsDatenHolen)) {
+    if (!datenAktualisieren()) {
         MeldungAnhaengen(QStringLiteral("Fehler: Die FHR-Daten konnten nicht aktualisiert werden"));
         return false;
     }
     if (!HalbjahreErmitteln())
         return false;
+    // A second reset without the rebuild finds the same half-years from rows in memory.
     if (F_A_Anzahl == 0) {
-        if (!FSchuelerFHR->DatenAktualisieren(FS_ID, FPruefOrdnung, false) || !HalbjahreErmitteln())
+        if (!FImSpeicher && (!FSchuelerFHR->DatenAktualisieren(FS_ID, FPruefOrdnung, false) ||
+                             !fhrZeileAusDaten() || !HalbjahreErmitteln()))
             return false;
         if (F_A_Anzahl == 0) {
             MeldungAnhaengen(QStringLiteral("Fehler: Keine gültigen Abschnitte gefunden"));
@@ -247,6 +275,7 @@ bool TFHRAlgorithmus::FHRSchuelerLaden()
     FNameDone = false;
     FHR_BelegungGes = false;
     db::ResultSet rs;
+    FAbschnitte.clear();
     // The school's form does not change during a run.
     if (!FSchulformGelesen) {
         if (!fConTessil->select(QStringLiteral("select SchulformKrz from EigeneSchule"), rs))
@@ -254,26 +283,25 @@ bool TFHRAlgorithmus::FHRSchuelerLaden()
         FSchulform = rs.rows.isEmpty() ? QString() : rs.rows[0].value(0).toString();
         FSchulformGelesen = true;
     }
-    if (!fConTessil->select(
-            QStringLiteral("SELECT S.ID, S.Name, S.Vorname, A.PruefOrdnung, A.ASDSchulgliederung, "
-                           "S.Schuljahresabschnitts_ID, S.Jahrgang_ID, S.ASDJahrgang "
-                           "FROM Schueler S, SchuelerLernabschnittsdaten A WHERE S.ID=? and "
-                           "A.Schueler_ID=S.ID AND "
-                           // "+0": the student's index, not a scan of the whole term's sections
-                           "A.Schuljahresabschnitts_ID+0=S.Schuljahresabschnitts_ID"),
-            rs, {FS_ID}))
+    // The student with all his sections: the current one (the first of his term) gives name,
+    // regulation and branch; the others the half-years, and what the writes find stored.
+    QVariantList schueler;
+    if (!TSchuelerFHR::AbschnitteLesen(*fConTessil, FS_ID, schueler, FAbschnitte))
         return fehler(QStringLiteral("Schüler"));
     FSchuelerName.clear();
     FPruefOrdnung.clear();
     FGliederungASD.clear();
     FSchuelerdaten = {};
-    if (!rs.rows.isEmpty()) {
-        const QVariantList &z = rs.rows[0];
-        FSchuelerName = z.value(1).toString() + QStringLiteral(", ") + z.value(2).toString();
-        FPruefOrdnung = z.value(3).toString();
-        FGliederungASD = z.value(4).toString();
-        FSchuelerdaten = {z.value(5).toLongLong(), z.value(6).toLongLong(), z.value(7).toString(),
-                          FPruefOrdnung};
+    const QVariant termin = schueler.value(2);
+    for (const TFHRAbschnitt &a : FAbschnitte) {
+        if (termin.isNull() || a.abschnittID != termin.toLongLong())
+            continue;
+        FSchuelerName = schueler.value(0).toString() + QStringLiteral(", ") + schueler.value(1).toString();
+        FPruefOrdnung = a.pruefOrdnung.toString();
+        FGliederungASD = a.gliederung.toString();
+        FSchuelerdaten = {termin.toLongLong(), schueler.value(3).toLongLong(), schueler.value(4).toString(),
+                          FPruefOrdnung, TFHRGespeichert{schueler.value(5), schueler.value(6), FAbschnitte}};
+        break;
     }
     if (FSchulform != QLatin1String("WB")) {
         FGliederung = QStringLiteral("GY");
@@ -309,10 +337,8 @@ void TFHRAlgorithmus::KopfSchreiben()
     FNameDone = true;
 }
 
-bool TFHRAlgorithmus::HalbjahreErmitteln()
+bool TFHRAlgorithmus::fhrZeileAusDaten()
 {
-    F_A_Fld.fill(QString());
-    F_A_Anzahl = 0;
     FFHRZeile.clear();
     // The FHR row as the rebuild left it in the FHR object's data set; read here when it has none.
     db::Query *q = FSchuelerFHR->Datenquelle();
@@ -330,28 +356,77 @@ bool TFHRAlgorithmus::HalbjahreErmitteln()
             for (int i = 0; i < fhr.columns.size(); ++i)
                 FFHRZeile.insert(fhr.columns[i].name.toLower(), fhr.rows[0].value(i));
     }
-    db::ResultSet abschnitte;
+    FFHRGespeichert = FFHRZeile;
+    return true;
+}
+
+bool TFHRAlgorithmus::datenAktualisieren()
+{
+    FImSpeicher = false;
+    FFaecherGelesen.reset();
+    FAufbau.clear();
+    db::ResultSet fhr;
+    if (!fConTessil->select(QStringLiteral("SELECT * FROM SchuelerFHR WHERE Schueler_ID=?"), fhr, {FS_ID}))
+        return fehler(QStringLiteral("FHR-Daten"));
+    FFHRZeile.clear();
+    if (!fhr.rows.isEmpty())
+        for (int i = 0; i < fhr.columns.size(); ++i)
+            FFHRZeile.insert(fhr.columns[i].name.toLower(), fhr.rows[0].value(i));
+    FFHRGespeichert = FFHRZeile;
+    if (!FSchuelerFHR->NeuEintragenImSpeicher(FAbschnitte, FFHRZeile)) {
+        // A student without his row (he gets it there), locked or with an edit pending.
+        FFHRGespeichert.clear();
+        return FSchuelerFHR->DatenAktualisieren(FS_ID, FPruefOrdnung, FLeistungsDatenHolen) && fhrZeileAusDaten();
+    }
+    FSchuelerFHR->fPrfOrdnung = FPruefOrdnung;
+    // The subject rows in the order of the FHR object's data set.
+    db::ResultSet faecher;
     if (!fConTessil->select(
-            QStringLiteral("select SJA.Jahr, SJA.Abschnitt, A.SemesterWertung, A.Wiederholung "
-                           "from SchuelerLernabschnittsdaten A, Schuljahresabschnitte SJA where "
-                           "A.Schueler_ID=? and A.WechselNr=0 and SJA.ID=A.Schuljahresabschnitts_ID "
-                           "order by SJA.Jahr, SJA.Abschnitt"),
-            abschnitte, {FS_ID}))
-        return fehler(QStringLiteral("Abschnitte"));
+            QStringLiteral("SELECT * FROM SchuelerFHRFaecher WHERE Schueler_ID=? ORDER BY FSortierung"), faecher,
+            {FS_ID}))
+        return fehler(QStringLiteral("FHR-Fächer"));
+    // Without the rebuild asked for, a student without subject rows gets them, as reading them
+    // through the FHR object gives them.
+    const TSchueler *s = FSchuelerFHR->Schueler();
+    const bool ohneZeilen = faecher.rows.isEmpty() && !(s && s->LoescheTotal);
+    bool neuAufgebaut = false;
+    if ((FLeistungsDatenHolen || ohneZeilen) && FSchuelerFHR->fFHRFaecher &&
+        !FSchuelerFHR->fFHRFaecher->NeuAufbauenWennGeaendert(FS_ID, FPruefOrdnung, faecher, FAufbau,
+                                                             neuAufgebaut))
+        return false;
+    if (!neuAufgebaut)
+        FFaecherGelesen = std::move(faecher);
+    FImSpeicher = true;
+    return true;
+}
+
+bool TFHRAlgorithmus::HalbjahreErmitteln()
+{
+    F_A_Fld.fill(QString());
+    F_A_Anzahl = 0;
     if (FFHRZeile.isEmpty())
         return true;
+    // Year and number columns of the half-years, in the suffixes' order.
+    static const auto spalten = [](QChar c) {
+        std::array<QString, 8> a;
+        for (size_t n = 0; n < a.size(); ++n)
+            a[n] = c + FHRSuffixe()[n];
+        return a;
+    };
+    static const std::array<QString, 8> jSpalten = spalten(QLatin1Char('J')), aSpalten = spalten(QLatin1Char('A'));
     for (const char *wertung : {"+", "-"}) {
-        for (const QVariantList &a : abschnitte.rows) {
-            if (a.value(2).toString() != QLatin1String(wertung) || F_A_Anzahl >= 8)
+        for (const TFHRAbschnitt &a : FAbschnitte) {
+            if (!a.mitTermin || a.wechselNr.isNull() || a.wechselNr.toLongLong() != 0 ||
+                a.semesterWertung.toString() != QLatin1String(wertung) || F_A_Anzahl >= 8)
                 continue;
-            const int jahr = a.value(0).toInt(), abschnitt = a.value(1).toInt();
-            for (const QString &s : FHRSuffixe()) {
-                const QVariant &j = fhrFeld(QLatin1Char('J') + s);
-                const QVariant &an = fhrFeld(QLatin1Char('A') + s);
+            const int jahr = a.jahr.toInt(), abschnitt = a.abschnitt.toInt();
+            for (size_t n = 0; n < FHRSuffixe().size(); ++n) {
+                const QVariant &j = fhrFeld(jSpalten[n]);
+                const QVariant &an = fhrFeld(aSpalten[n]);
                 if (j.isNull() || an.isNull())
                     continue;
                 if (std::abs(j.toInt()) == jahr && an.toInt() == abschnitt) {
-                    F_A_Fld[++F_A_Anzahl] = s;
+                    F_A_Fld[++F_A_Anzahl] = FHRSuffixe()[n];
                     break;
                 }
             }
@@ -387,12 +462,14 @@ bool TFHRAlgorithmus::faecherLesen()
     // here in the same order when it has none.
     TSchuelerFHRFaecher *objekt = FSchuelerFHR->fFHRFaecher;
     db::Query *q = objekt ? objekt->Datenquelle() : nullptr;
-    const bool ausDaten = q && q->isActive() && objekt->ZeigtID(FS_ID);
+    const bool ausDaten = !FFaecherGelesen && q && q->isActive() && objekt->ZeigtID(FS_ID);
     db::ResultSet rs;
-    if (!ausDaten &&
-        !fConTessil->select(
-            QStringLiteral("SELECT * FROM SchuelerFHRFaecher WHERE Schueler_ID=? ORDER BY FSortierung, ID"),
-            rs, {FS_ID}))
+    if (FFaecherGelesen)
+        rs = *FFaecherGelesen;
+    else if (!ausDaten &&
+             !fConTessil->select(
+                 QStringLiteral("SELECT * FROM SchuelerFHRFaecher WHERE Schueler_ID=? ORDER BY FSortierung, ID"),
+                 rs, {FS_ID}))
         return fehler(QStringLiteral("FHR-Fächer"));
     const auto spalte = [&](const QString &name) {
         return ausDaten ? q->fieldIndex(name) : rs.indexOf(name);
@@ -401,15 +478,31 @@ bool TFHRAlgorithmus::faecherLesen()
         return ausDaten ? q->rowValue(zeile, i) : rs.rows[zeile].value(i);
     };
     const int anzahl = ausDaten ? q->recordCount() : int(rs.rows.size());
-    const int id = spalte(QStringLiteral("ID")), fachID = spalte(QStringLiteral("Fach_ID")),
-              fachKrz = spalte(QStringLiteral("FachKrz"));
-    std::array<int, 8> r{}, p{}, k{};
-    for (int n = 1; n <= 8; ++n) {
-        const QString h = TSchuelerFHR::RelevanzSpalte(n).mid(1);
-        r[size_t(n - 1)] = spalte(QLatin1Char('R') + h);
-        p[size_t(n - 1)] = spalte(QLatin1Char('P') + h);
-        k[size_t(n - 1)] = spalte(QLatin1Char('K') + h);
+    // The columns' positions, found again only when the read gives other columns.
+    QStringList namen;
+    for (const db::ColumnInfo &c : std::as_const(rs.columns))
+        namen << c.name;
+    if (ausDaten || !FFaecherSpalten || FFaecherSpalten->namen != namen) {
+        TFaecherSpalten sp;
+        sp.namen = ausDaten ? QStringList() : namen;
+        sp.id = spalte(QStringLiteral("ID"));
+        sp.fachID = spalte(QStringLiteral("Fach_ID"));
+        sp.fachKrz = spalte(QStringLiteral("FachKrz"));
+        sp.kursartAllg = spalte(QStringLiteral("KursartAllg"));
+        for (int n = 1; n <= 8; ++n) {
+            const QString h = TSchuelerFHR::RelevanzSpalte(n).mid(1);
+            sp.r[size_t(n - 1)] = spalte(QLatin1Char('R') + h);
+            sp.p[size_t(n - 1)] = spalte(QLatin1Char('P') + h);
+            sp.k[size_t(n - 1)] = spalte(QLatin1Char('K') + h);
+        }
+        FFaecherSpalten = std::move(sp);
     }
+    const TFaecherSpalten sp = *FFaecherSpalten;
+    if (ausDaten)
+        FFaecherSpalten.reset();
+    const int id = sp.id, fachID = sp.fachID, fachKrz = sp.fachKrz, kursartAllg = sp.kursartAllg;
+    const std::array<int, 8> &r = sp.r, &p = sp.p, &k = sp.k;
+    const bool aufbau = FAufbau.size() == size_t(anzahl);
     FFaecher.reserve(size_t(anzahl));
     for (int z = 0; z < anzahl; ++z) {
         TFachZeile f;
@@ -422,8 +515,12 @@ bool TFHRAlgorithmus::faecherLesen()
             f.gruppe = it->gruppe;
         }
         f.stand.projektfach = f.StatistikKrz == QLatin1String("PX");
+        f.gespeichertKursartAllg = kursartAllg < 0 ? QVariant() : wert(z, kursartAllg);
+        f.basisKursartAllg = aufbau ? FAufbau[size_t(z)].KursartAllg : f.gespeichertKursartAllg;
         for (size_t n = 0; n < 8; ++n) {
-            f.stand.R[n] = wert(z, r[n]).toString();
+            f.gespeichertR[n] = r[n] < 0 ? QVariant() : wert(z, r[n]);
+            f.basisR[n] = aufbau ? FAufbau[size_t(z)].R[n] : f.gespeichertR[n];
+            f.stand.R[n] = f.basisR[n].toString();
             f.stand.P[n] = wert(z, p[n]).toString();
             f.stand.K[n] = wert(z, k[n]).toString();
         }
@@ -434,7 +531,12 @@ bool TFHRAlgorithmus::faecherLesen()
 
 QVariant &TFHRAlgorithmus::fhrFeld(const QString &spalte)
 {
-    const auto it = FFHRZeile.find(spalte.toLower());
+    // The few spellings asked for are folded once.
+    static QHash<QString, QString> klein;
+    auto k = klein.constFind(spalte);
+    if (k == klein.constEnd())
+        k = klein.insert(spalte, spalte.toLower());
+    const auto it = FFHRZeile.find(*k);
     if (it == FFHRZeile.end()) {
         FLeer = QVariant();
         return FLeer;
@@ -630,24 +732,38 @@ void TFHRAlgorithmus::KursartAllgSchreiben()
 
 bool TFHRAlgorithmus::ZeilenSchreiben()
 {
-    if (!FZurueckgesetzt || FFHRZeile.isEmpty())
+    if (FFHRZeile.isEmpty())
         return true;
-    // The FHR row: relevance of the half-years and the results, in one statement.
+    // The FHR row: half-years and results in one statement, when one of them changes.
     QStringList zuweisungen;
     QVariantList werte;
-    for (const QString &s : FHRSuffixe()) {
-        zuweisungen << QStringLiteral("J%1=?").arg(s);
-        werte << fhrFeld(QLatin1Char('J') + s);
+    bool geaendert = false;
+    const QStringList &spalten = TSchuelerFHR::ZeilenSpalten();
+    static const QStringList klein = [&] {
+        QStringList l;
+        for (const QString &sp : spalten)
+            l << sp.toLower();
+        return l;
+    }();
+    for (qsizetype i = 0; i < spalten.size() && !geaendert; ++i) {
+        const auto it = FFHRZeile.constFind(klein[i]);
+        geaendert = it != FFHRZeile.constEnd() && !FHRWertGleich(FFHRGespeichert.value(klein[i]), *it);
     }
-    for (const auto &[spalte, wert] : TFHRErgebnis{}.Spalten()) {
-        zuweisungen << spalte + QStringLiteral("=?");
-        werte << fhrFeld(spalte);
+    if (geaendert) {
+        for (qsizetype i = 0; i < spalten.size(); ++i) {
+            const auto it = FFHRZeile.constFind(klein[i]);
+            if (it == FFHRZeile.constEnd())
+                continue;
+            zuweisungen << spalten[i] + QStringLiteral("=?");
+            werte << *it;
+        }
+        werte << FS_ID;
+        if (!fConTessil->execute(QStringLiteral("update SchuelerFHR set %1 where Schueler_ID=?")
+                                     .arg(zuweisungen.join(QLatin1Char(','))),
+                                 werte))
+            return fehler(QStringLiteral("Relevanz"));
     }
-    werte << FS_ID;
-    if (!fConTessil->execute(QStringLiteral("update SchuelerFHR set %1 where Schueler_ID=?")
-                                 .arg(zuweisungen.join(QLatin1Char(','))),
-                             werte))
-        return fehler(QStringLiteral("Relevanz"));
+    FFHRGespeichert = FFHRZeile;
 
     if (!faecherSchreiben())
         return false;
@@ -659,74 +775,100 @@ bool TFHRAlgorithmus::ZeilenSchreiben()
 
 bool TFHRAlgorithmus::faecherSchreiben()
 {
-    // Per column the values to set and the rows that get them: every mark column (the marks of
-    // the last pair, "-" elsewhere) and the general course kind (left as it is elsewhere).
+    // Per column the value of each row: the marks of the last pair ("-" where none) once a pair
+    // was computed, else as the rebuild left them; the general course kind where it is to be set.
     struct Spalte
     {
         QString name;
-        std::vector<std::pair<QString, QVariantList>> werte;
-        QString sonst; // empty: the column keeps its value
+        std::vector<QVariant> werte; // by row
     };
     std::vector<Spalte> spalten;
-    const auto ids = [this](auto passt) {
-        QVariantList l;
-        for (const TFachZeile &f : std::as_const(FFaecher))
-            if (passt(f))
-                l << f.stand.ID;
-        return l;
-    };
+    bool geaendert = false;
     for (int n = 1; n <= 8; ++n) {
-        Spalte sp{TSchuelerFHR::RelevanzSpalte(n), {}, QStringLiteral("-")};
-        for (const QString &marke : {QStringLiteral("+"), QStringLiteral("D")})
-            if (QVariantList l = ids([&](const TFachZeile &f) { return f.stand.R[size_t(n - 1)] == marke; });
-                !l.isEmpty())
-                sp.werte.emplace_back(marke, std::move(l));
+        Spalte sp{TSchuelerFHR::RelevanzSpalte(n), {}};
+        for (const TFachZeile &f : std::as_const(FFaecher)) {
+            const QVariant w = FZurueckgesetzt ? QVariant(f.stand.R[size_t(n - 1)]) : f.basisR[size_t(n - 1)];
+            geaendert = geaendert || !FHRWertGleich(f.gespeichertR[size_t(n - 1)], w);
+            sp.werte.push_back(w);
+        }
         spalten.push_back(std::move(sp));
     }
-    Spalte art{QStringLiteral("KursartAllg"), {}, {}};
-    for (const QString &a : {QStringLiteral("LK"), QStringLiteral("GK")})
-        if (QVariantList l = ids([&](const TFachZeile &f) { return f.kursartAllg == a; }); !l.isEmpty())
-            art.werte.emplace_back(a, std::move(l));
-    if (!art.werte.empty())
-        spalten.push_back(std::move(art));
+    Spalte art{QStringLiteral("KursartAllg"), {}};
+    for (const TFachZeile &f : std::as_const(FFaecher)) {
+        const QVariant w = f.kursartAllg.isEmpty() ? f.basisKursartAllg : QVariant(f.kursartAllg);
+        geaendert = geaendert || !FHRWertGleich(f.gespeichertKursartAllg, w);
+        art.werte.push_back(w);
+    }
+    spalten.push_back(std::move(art));
+    if (!geaendert)
+        return true;
 
-    // One statement for the student; the lists have a fixed length (16, or the next power of two
-    // that holds the longest), so that each shape of statement is prepared once per run.
+    // One statement for the student: per column the rows of each value but the commonest, which
+    // the others get. The lists have a fixed length (16, or the next power of two that holds the
+    // longest), so that each shape of statement is prepared once per run.
+    struct Gruppe
+    {
+        QVariant wert;
+        QVariantList ids;
+    };
+    std::vector<std::vector<Gruppe>> gruppen;
     qsizetype jeListe = 16;
-    for (const Spalte &sp : spalten)
-        for (const auto &w : sp.werte)
-            while (w.second.size() > jeListe)
+    for (const Spalte &sp : spalten) {
+        std::vector<Gruppe> g;
+        for (size_t z = 0; z < FFaecher.size(); ++z) {
+            auto it = std::find_if(g.begin(), g.end(), [&](const Gruppe &x) {
+                return x.wert.isNull() == sp.werte[z].isNull() && x.wert == sp.werte[z];
+            });
+            if (it == g.end())
+                it = g.insert(g.end(), Gruppe{sp.werte[z], {}});
+            it->ids << FFaecher[z].stand.ID;
+        }
+        // The commonest value goes last, as the ELSE.
+        const auto haeufigste = std::max_element(
+            g.begin(), g.end(), [](const Gruppe &a, const Gruppe &b) { return a.ids.size() < b.ids.size(); });
+        if (haeufigste != g.end())
+            std::rotate(haeufigste, haeufigste + 1, g.end());
+        for (size_t i = 0; i + 1 < g.size(); ++i)
+            while (g[i].ids.size() > jeListe)
                 jeListe *= 2;
+        gruppen.push_back(std::move(g));
+    }
     QStringList zuweisungen;
     QVariantList werte;
     const QString liste = QStringList(jeListe, QStringLiteral("?")).join(QLatin1Char(','));
-    for (const Spalte &sp : spalten) {
-        if (sp.werte.empty()) {
-            zuweisungen << sp.name + QStringLiteral("=?");
-            werte << sp.sonst;
+    for (size_t c = 0; c < spalten.size(); ++c) {
+        const std::vector<Gruppe> &g = gruppen[c];
+        if (g.empty())
+            continue;
+        if (g.size() == 1) {
+            zuweisungen << spalten[c].name + QStringLiteral("=?");
+            werte << g.front().wert;
             continue;
         }
-        QString fall = sp.name + QStringLiteral("=CASE");
-        for (const auto &[wert, l] : sp.werte) {
+        QString fall = spalten[c].name + QStringLiteral("=CASE");
+        for (size_t i = 0; i + 1 < g.size(); ++i) {
             fall += QStringLiteral(" WHEN ID IN (%1) THEN ?").arg(liste);
-            werte << l;
-            for (qsizetype i = l.size(); i < jeListe; ++i)
-                werte << l.last();
-            werte << wert;
+            werte << g[i].ids;
+            for (qsizetype k = g[i].ids.size(); k < jeListe; ++k)
+                werte << g[i].ids.last();
+            werte << g[i].wert;
         }
-        if (sp.sonst.isEmpty()) {
-            fall += QStringLiteral(" ELSE %1 END").arg(sp.name);
-        } else {
-            fall += QStringLiteral(" ELSE ? END");
-            werte << sp.sonst;
-        }
+        fall += QStringLiteral(" ELSE ? END");
+        werte << g.back().wert;
         zuweisungen << fall;
     }
+    if (zuweisungen.isEmpty())
+        return true;
     werte << FS_ID;
     if (!fConTessil->execute(QStringLiteral("update SchuelerFHRFaecher set %1 where Schueler_ID=?")
                                  .arg(zuweisungen.join(QLatin1Char(','))),
                              werte))
         return fehler(QStringLiteral("Markierungen"));
+    for (TFachZeile &f : FFaecher) {
+        for (size_t n = 0; n < 8; ++n)
+            f.gespeichertR[n] = spalten[n].werte[size_t(&f - FFaecher.data())];
+        f.gespeichertKursartAllg = spalten[8].werte[size_t(&f - FFaecher.data())];
+    }
     return true;
 }
 

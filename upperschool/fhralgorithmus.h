@@ -89,7 +89,7 @@ public:
     int FErrCnt = 0;
 
     // --- work-table operations (by code; lists are ";"-separated codes)
-    TFHRZeile *Zeile(const QString &fach);
+    TFHRZeile *Zeile(QStringView fach);
     bool Markieren(const QString &fach, int n, bool erzwingen);
     void Entmarkieren(const QString &fach, int n);
     int PunkteVon(const QString &fach, int n);
@@ -216,9 +216,16 @@ private:
         int gruppe = 0;
         bool imKatalog = false;
         QString kursartAllg; // to be written; empty: left as it is
+        // Marks and general course kind as stored, and as the row holds them before the pairs.
+        std::array<QVariant, 8> gespeichertR, basisR;
+        QVariant gespeichertKursartAllg, basisKursartAllg;
     };
 
     bool schuelerBerechnen();
+    // The reset and rebuild: on the rows read into memory where the FHR object allows it, else
+    // through it (stored, then read back).
+    bool datenAktualisieren();
+    bool fhrZeileAusDaten();
     bool paareVersuchen(int von);
     bool fehler(const QString &was);
     // Closes the FHR object's data sets: the rows were written past them.
@@ -252,8 +259,25 @@ private:
     QHash<qint64, TKatalogFach> FKatalog;
     bool FKatalogGelesen = false;
 
-    // The student's rows in memory; the FHR row by lower-case column name.
-    QHash<QString, QVariant> FFHRZeile;
+    // The student and all his sections, read once.
+    std::vector<TFHRAbschnitt> FAbschnitte;
+    // The student's rows in memory; the FHR row by lower-case column name, also as stored.
+    QHash<QString, QVariant> FFHRZeile, FFHRGespeichert;
+    // The subject rows as read by the run (when not from the FHR object's data set) and the marks
+    // and kinds a rebuild left in memory gives them.
+    std::optional<db::ResultSet> FFaecherGelesen;
+    std::vector<TFHRAufbauZeile> FAufbau;
+    bool FImSpeicher = false;
+    // Positions of the subject rows' columns in the last read.
+    struct TFaecherSpalten
+    {
+        QStringList namen;
+        int id = -1, fachID = -1, fachKrz = -1, kursartAllg = -1;
+        std::array<int, 8> r{}, p{}, k{};
+    };
+    std::optional<TFaecherSpalten> FFaecherSpalten;
+    // The FHR qualification key per regulation and grade level, looked up once per run.
+    QHash<QString, QString> FAbschlussKrz;
     QVariant FLeer;
     std::vector<TFachZeile> FFaecher;
     std::optional<QString> FErsteSprache;

@@ -1,6 +1,7 @@
 // The work table of one FHR pair: coverage, best subject of a group, marking and fill-up at
 // Gymnasium, Gesamtschule and vocational college, and the sorter of the fill-up candidates.
 
+#include <QStringTokenizer>
 #include <algorithm>
 
 #include "upperschool/fhralgorithmus.h"
@@ -14,9 +15,18 @@ QStringList fhrListe(const QString &liste)
     return liste.split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
+// Whether a ";"-separated list holds the code, without splitting it into a list.
+bool fhrListeEnthaelt(QStringView liste, QStringView fach)
+{
+    for (const QStringView teil : qTokenize(liste, u';', Qt::SkipEmptyParts))
+        if (teil == fach)
+            return true;
+    return false;
+}
+
 QString fhrListeHinzu(const QString &liste, const QString &fach)
 {
-    if (fhrListe(liste).contains(fach))
+    if (fhrListeEnthaelt(liste, fach))
         return liste;
     return liste.isEmpty() ? fach : liste + QLatin1Char(';') + fach;
 }
@@ -70,10 +80,10 @@ void TFHRArbeit::MeldungAnhaengen(const QString &text)
 
 bool TFHRArbeit::inListe(const QString &liste, const QString &fach) const
 {
-    return fhrListe(liste).contains(fach);
+    return fhrListeEnthaelt(liste, fach);
 }
 
-TFHRZeile *TFHRArbeit::Zeile(const QString &fach)
+TFHRZeile *TFHRArbeit::Zeile(QStringView fach)
 {
     for (TFHRZeile &z : fC1)
         if (z.Fach == fach)
@@ -129,7 +139,7 @@ bool TFHRArbeit::BeideHalbjahreBewertet(const QString &fach)
 bool TFHRArbeit::KursartPasst(const QString &liste, const QString &erlaubt, bool einer)
 {
     const bool ag = FGliederung == QLatin1String("AG");
-    for (const QString &f : fhrListe(liste)) {
+    for (const QStringView f : qTokenize(liste, u';', Qt::SkipEmptyParts)) {
         const TFHRZeile *z = Zeile(f);
         if (!z)
             continue;
@@ -153,7 +163,7 @@ bool TFHRArbeit::KursartPasst(const QString &liste, const QString &erlaubt, bool
                 return false;
             k1 = k2 = QStringLiteral("PJ");
         }
-        for (const QString &a : fhrListe(erlaubt))
+        for (const QStringView a : qTokenize(erlaubt, u';', Qt::SkipEmptyParts))
             if ((a == k1 && a == k2) || (einer && (a == k1 || a == k2)))
                 return true;
     }

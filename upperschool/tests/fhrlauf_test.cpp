@@ -363,6 +363,186 @@ TEST_P(FHRLaufTest, TheStoredPairIsWhatTheFHRObjectComputesFromTheStoredRows)
 }
 
 // The state's rule texts as the program gets them: from the administration server over HTTPS.
+// A rerun reads the grades and rebuilds the subject rows only when they would come out
+// differently: whatever the rebuild reads changed, the rows are those of a run without subject rows.
+TEST_P(FHRLaufTest, ARerunStoresWhatARunWithoutSubjectRowsStoresWhateverItsSourcesChanged)
+{
+    struct Fall
+    {
+        const char *was, *sql;
+        bool aendert;
+    };
+    const Fall faelle[] = {
+        {"nothing changed", nullptr, false},
+        {"a grade", "update SchuelerLeistungsdaten set NotenKrz='1' where Fach_ID=%M and Abschnitt_ID in "
+                    "(select ID from SchuelerLernabschnittsdaten where Schueler_ID=%S)", true},
+        {"a course kind", "update SchuelerLeistungsdaten set Kursart='GKM' where Fach_ID=%GE and Abschnitt_ID in "
+                          "(select ID from SchuelerLernabschnittsdaten where Schueler_ID=%S)", true},
+        {"a grade's subject", "update SchuelerLeistungsdaten set Fach_ID=%KU where Fach_ID=%BI and Abschnitt_ID in "
+                              "(select ID from SchuelerLernabschnittsdaten where Schueler_ID=%S and "
+                              "Schuljahresabschnitts_ID=%T2)", true},
+        {"a grade left off the certificate", "update SchuelerLeistungsdaten set AufZeugnis='-' where Fach_ID=%BI "
+                                             "and Abschnitt_ID in (select ID from SchuelerLernabschnittsdaten "
+                                             "where Schueler_ID=%S and Schuljahresabschnitts_ID=%T2)", true},
+        {"a section repeated", "update SchuelerLernabschnittsdaten set Wiederholung='+' where Schueler_ID=%S "
+                               "and Schuljahresabschnitts_ID=%T2", true},
+        {"the catalogue's order", "update EigeneSchule_Faecher set SortierungS2=10 where ID=%KU", true},
+        {"the catalogue's key", "update EigeneSchule_Faecher set FachKrz='KUN' where ID=%KU", true},
+    };
+    // Both row sets without their keys, the subject rows in the order the page shows them.
+    const auto zeilen = [&](int sid) {
+        QStringList out;
+        for (const char *sql : {"select * from SchuelerFHR where Schueler_ID=?",
+                                "select * from SchuelerFHRFaecher where Schueler_ID=? order by FSortierung, Fach_ID"}) {
+            db::ResultSet rs;
+            EXPECT_TRUE(conn().select(QString::fromLatin1(sql), rs, {sid}));
+            for (const QVariantList &z : std::as_const(rs.rows))
+                for (int i = 0; i < rs.columns.size(); ++i)
+                    if (rs.columns[i].name.compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
+                        out << rs.columns[i].name + QLatin1Char('=') + z.value(i).toString();
+            out << QStringLiteral("--");
+        }
+        return out.join(QLatin1Char('\n')).toStdString();
+    };
+    const auto laufen = [&](int sid) {
+        auto a = lauf();
+        a->setZeigeMeldungen(false);
+        a->AuSFuehren(QString::number(sid));
+        EXPECT_EQ(a->FErrCnt, 0) << a->slMsg.join('\n').toStdString();
+    };
+    int n = 0;
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.was);
+        const int sid = schuelerQPhase(QStringLiteral("Neu%1").arg(++n));
+        laufen(sid);
+        const std::string vorher = zeilen(sid);
+        const QVariant ersteID =
+            conn().scalar(QStringLiteral("select min(ID) from SchuelerFHRFaecher where Schueler_ID=?"), {sid});
+        if (f.sql) {
+            QString sql = QString::fromLatin1(f.sql);
+            sql.replace(QLatin1String("%M"), QString::number(fachM))
+                .replace(QLatin1String("%GE"), QString::number(fachGE))
+                .replace(QLatin1String("%KU"), QString::number(fachKU))
+                .replace(QLatin1String("%BI"), QString::number(fachBI))
+                .replace(QLatin1String("%T2"), QString::number(sja[2]))
+                .replace(QLatin1String("%S"), QString::number(sid));
+            ASSERT_TRUE(conn().execute(sql)) << conn().lastErrorText().toStdString();
+        }
+        laufen(sid);
+        const std::string wieder = zeilen(sid);
+        if (f.aendert)
+            EXPECT_NE(wieder, vorher);
+        else // the rows stayed, not written again
+            EXPECT_EQ(conn().scalar(QStringLiteral("select min(ID) from SchuelerFHRFaecher where Schueler_ID=?"),
+                                    {sid}),
+                      ersteID);
+        // without subject rows the run rebuilds them whatever it compares
+        ASSERT_TRUE(conn().execute(QStringLiteral("delete from SchuelerFHRFaecher where Schueler_ID=?"), {sid}));
+        laufen(sid);
+        EXPECT_EQ(wieder, zeilen(sid));
+        // the catalogue as it was for the next student
+        ASSERT_TRUE(conn().execute(QStringLiteral("update EigeneSchule_Faecher set SortierungS2=160, FachKrz='KU' "
+                                                  "where ID=?"),
+                                   {fachKU}));
+    }
+}
+
+// The page's run reads the stored subject rows; a student without any gets them built, as the
+// FHR object's reading builds them.
+TEST_P(FHRLaufTest, ARunWithoutTheRebuildBuildsMissingSubjectRows)
+{
+    const int sid = schuelerQPhase(QStringLiteral("OhneFaecher"));
+    const auto faecherText = [&] {
+        QStringList out;
+        db::ResultSet rs;
+        EXPECT_TRUE(conn().select(QStringLiteral("select Fach_ID, FachKrz, PSII_2_1, KSII_3_1_W, RSII_2_1, RSII_3_1_W, "
+                                                 "KursartAllg from SchuelerFHRFaecher where Schueler_ID=? order by Fach_ID"),
+                                  rs, {sid}));
+        for (const QVariantList &z : std::as_const(rs.rows))
+            for (const QVariant &v : z)
+                out << v.toString();
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    auto a = lauf();
+    a->setZeigeMeldungen(false);
+    a->AuSFuehren(QString::number(sid));
+    const std::string gespeichert = faecherText();
+    ASSERT_FALSE(gespeichert.empty());
+    ASSERT_TRUE(conn().execute(QStringLiteral("delete from SchuelerFHRFaecher where Schueler_ID=?"), {sid}));
+    auto b = lauf();
+    b->setZeigeMeldungen(false);
+    b->setLeistungsDatenHolen(false);
+    b->AuSFuehren(QString::number(sid));
+    EXPECT_EQ(faecherText(), gespeichert);
+    EXPECT_TRUE(b->FHR_Erreicht);
+    EXPECT_EQ(b->FHR_GesamtPunkte, a->FHR_GesamtPunkte);
+}
+
+// A rerun writes only what differs from what is stored: whatever was changed behind its back is
+// stored again as the first run left it.
+TEST_P(FHRLaufTest, ARerunStoresAgainWhatWasChangedSinceTheLastRun)
+{
+    struct Fall
+    {
+        const char *was, *sql;
+    };
+    const Fall faelle[] = {
+        {"the FHR row's grade", "update SchuelerFHR set Note='9,9' where Schueler_ID=%S"},
+        {"the FHR row's total", "update SchuelerFHR set GesamtPunktzahl=1, SummeGK=NULL where Schueler_ID=%S"},
+        {"a half-year's year", "update SchuelerFHR set JSII_2_1=-JSII_2_1 where Schueler_ID=%S"},
+        {"a subject row's mark", "update SchuelerFHRFaecher set RSII_2_1='-' where Schueler_ID=%S"},
+        {"a general course kind", "update SchuelerFHRFaecher set KursartAllg=NULL where Schueler_ID=%S"},
+        {"the student's average", "update Schueler set DurchschnittsnoteFHR='9,9' where ID=%S"},
+        {"the section's average", "update SchuelerLernabschnittsdaten set DSNote=NULL where Schueler_ID=%S"},
+        {"the qualification", "update SchuelerLernabschnittsdaten set Abschluss=NULL, AbschlussArt=NULL "
+                              "where Schueler_ID=%S"},
+        {"the qualification's kind", "update SchuelerLernabschnittsdaten set AbschlussArt=2 where "
+                                     "Schueler_ID=%S and Abschluss='FHR'"},
+        {"the key in an earlier section", "update SchuelerLernabschnittsdaten set Abschluss='FHR', "
+                                          "AbschlussArt=1 where Schueler_ID=%S and Schuljahresabschnitts_ID=%T0"},
+    };
+    const auto stand = [&](int sid) {
+        QStringList out;
+        for (const char *sql :
+             {"select * from SchuelerFHR where Schueler_ID=?",
+              "select * from SchuelerFHRFaecher where Schueler_ID=? order by ID",
+              "select DurchschnittsnoteFHR, DSN_FHR_Text from Schueler where ID=?",
+              "select DSNote, Abschluss, AbschlussArt from SchuelerLernabschnittsdaten where Schueler_ID=? "
+              "order by ID"}) {
+            db::ResultSet rs;
+            EXPECT_TRUE(conn().select(QString::fromLatin1(sql), rs, {sid}));
+            for (const QVariantList &z : std::as_const(rs.rows))
+                for (int i = 0; i < rs.columns.size(); ++i)
+                    out << rs.columns[i].name + QLatin1Char('=') + z.value(i).toString();
+        }
+        return out.join(QLatin1Char('\n')).toStdString();
+    };
+    int n = 0;
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.was);
+        const int sid = schuelerQPhase(QStringLiteral("Geaendert%1").arg(++n));
+        // the grade level of the regulation's FHR option: the run enters the qualification
+        ASSERT_TRUE(conn().execute(QStringLiteral("update Schueler set ASDJahrgang='Q2' where ID=?"), {sid}));
+        // the first run stores, the second finds it all stored
+        for (int lauf2 = 0; lauf2 < 2; ++lauf2) {
+            auto a = lauf();
+            a->setZeigeMeldungen(false);
+            a->AuSFuehren(QString::number(sid));
+            ASSERT_EQ(a->FErrCnt, 0) << a->slMsg.join('\n').toStdString();
+            ASSERT_TRUE(a->FHR_Erreicht);
+        }
+        const std::string gespeichert = stand(sid);
+        QString sql = QString::fromLatin1(f.sql);
+        sql.replace(QLatin1String("%T0"), QString::number(sja[0])).replace(QLatin1String("%S"), QString::number(sid));
+        ASSERT_TRUE(conn().execute(sql)) << conn().lastErrorText().toStdString();
+        EXPECT_NE(stand(sid), gespeichert);
+        auto a = lauf();
+        a->setZeigeMeldungen(false);
+        a->AuSFuehren(QString::number(sid));
+        EXPECT_EQ(stand(sid), gespeichert);
+    }
+}
+
 TEST_P(FHRLaufTest, RuleTextsOfTheServerDecide)
 {
     ::test::TestServer server;
