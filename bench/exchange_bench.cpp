@@ -735,6 +735,7 @@ void BM_AlleArtenBareInserts(benchmark::State &state)
         for (auto it = d.zeilen.cbegin(); it != d.zeilen.cend(); ++it)
             z->c.execute(QStringLiteral("delete from %1").arg(it.key()));
         state.ResumeTiming();
+        QString fehler;
         z->c.begin();
         for (auto it = d.zeilen.cbegin(); it != d.zeilen.cend(); ++it) {
             QStringList namen, marken;
@@ -744,15 +745,25 @@ void BM_AlleArtenBareInserts(benchmark::State &state)
             }
             auto st = z->c.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
                                        .arg(it.key(), namen.join(QLatin1Char(',')), marken.join(QLatin1Char(','))));
-            if (!st)
+            if (!st) {
+                if (fehler.isEmpty())
+                    fehler = it.key() + QStringLiteral(": ") + z->c.lastErrorText();
                 continue;
+            }
             for (const auto &r : it.value().rows) {
                 st->reset();
                 st->bindAll(r);
-                st->exec();
+                if (!st->exec() && fehler.isEmpty())
+                    fehler = it.key() + QStringLiteral(": ") + st->error().message;
             }
         }
-        z->c.commit();
+        if (!z->c.commit() && fehler.isEmpty())
+            fehler = z->c.lastErrorText();
+        // A row the bare way did not write would make it look cheaper than the import.
+        if (!fehler.isEmpty()) {
+            state.SkipWithError(qPrintable(QStringLiteral("bare insert failed: ") + fehler));
+            return;
+        }
         state.PauseTiming();
         z.reset();
         state.ResumeTiming();
