@@ -665,6 +665,20 @@ AlleArtenDaten &alleArtenDaten(int kind)
     return d;
 }
 
+// The tables only: a view shows the rows of its tables, which the bare way writes already.
+QStringList tabellenOhneAnsichten(db::Connection &c)
+{
+    db::ResultSet rs;
+    c.select(c.kind() == db::DriverKind::MariaDB
+                 ? QStringLiteral("select TABLE_NAME from information_schema.VIEWS where TABLE_SCHEMA=DATABASE()")
+                 : QStringLiteral("select name from sqlite_master where type='view'"),
+             rs);
+    QStringList tabellen = c.tables();
+    for (const auto &r : rs.rows)
+        tabellen.removeAll(r.value(0).toString());
+    return tabellen;
+}
+
 bool alleArtenImportieren(db::Connection &c, const QString &ordner)
 {
     QString ausgabe, fehler;
@@ -694,7 +708,7 @@ void BM_AlleArtenImportieren(benchmark::State &state)
             return;
         }
         if (d.leer.isEmpty())
-            for (const QString &t : z->c.tables())
+            for (const QString &t : tabellenOhneAnsichten(z->c))
                 d.leer[t] = z->c.scalar(QStringLiteral("select count(*) from %1").arg(t)).toInt();
         state.ResumeTiming();
         perfSteuern("enable");
