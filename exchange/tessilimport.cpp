@@ -593,12 +593,21 @@ bool TTessilImport::PufferEinfuegen(const QString &tabelle, int *id)
     if (FSpalten.isEmpty())
         return false;
     spaltenMerken(tabelle);
+    // "insert into T (A,B) values (?,?)", built in one piece: it is the kept statement's key, asked per line.
     auto text = [&] {
-        QStringList marken;
-        for (int i = 0; i < FSpalten.size(); ++i)
-            marken << QStringLiteral("?");
-        return QStringLiteral("insert into %1 (%2) values (%3)")
-            .arg(tabelle, FSpalten.join(QLatin1Char(',')), marken.join(QLatin1Char(',')));
+        QString sql;
+        sql.reserve(32 + tabelle.size() + 16 * FSpalten.size());
+        sql += QLatin1String("insert into ") + tabelle + QLatin1String(" (");
+        for (qsizetype i = 0; i < FSpalten.size(); ++i) {
+            if (i)
+                sql += QLatin1Char(',');
+            sql += FSpalten.at(i);
+        }
+        sql += QLatin1String(") values (");
+        for (qsizetype i = 0; i < FSpalten.size(); ++i)
+            sql += i ? QLatin1String(",?") : QLatin1String("?");
+        sql += QLatin1Char(')');
+        return sql;
     };
     if (!id) {
         if (pufferAusfuehren(text(), FWerte))
@@ -791,12 +800,17 @@ void TTessilImport::zuLangeWerteEntfernen(const QString &tabelle)
 {
     // A text longer than its column would make the whole line fail on MariaDB (and be kept
     // whole on SQLite): the column is left out and named instead.
-    const QHash<QString, int> &groessen = spalten(tabelle);
+    QHash<QString, int> *groessen = nullptr;
     for (int i = int(FSpalten.size()) - 1; i >= 0; --i) {
         const QVariant &v = FWerte.at(i);
         if (v.typeId() != QMetaType::QString)
             continue;
-        const int groesse = groessen.value(FSpalten.at(i).toLower());
+        if (!groessen)
+            groessen = &FGroessenJeSchreibweise[tabelle];
+        auto g = groessen->constFind(FSpalten.at(i));
+        if (g == groessen->cend())
+            g = groessen->insert(FSpalten.at(i), spalten(tabelle).value(FSpalten.at(i).toLower()));
+        const int groesse = *g;
         if (groesse > 0 && v.toString().size() > groesse) {
             ZeilenMeldung(QStringLiteral("Der Wert \"%1\" ist für %2.%3 zu lang (höchstens %4 Zeichen) in Zeile %5")
                               .arg(v.toString(), tabelle, FSpalten.at(i))
