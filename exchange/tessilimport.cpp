@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include "core/db/drivers/typemap.h"
 #include "core/db/sqlutils.h"
 #include "core/school/notenschreiben.h"
 #include "core/util/ansitextfile.h"
@@ -870,9 +871,16 @@ QString TTessilImport::NameKlasseTrennen(const QString &nameFeld)
 }
 
 namespace {
+// The ISO text of a date (as Qt::ISODate), read per line for the student keys: the four-digit years
+// without Qt's formatter.
+QString isoDatum(const QDate &d)
+{
+    return d.isValid() && d.year() >= 1000 && d.year() <= 9999 ? db::isoDateText(d) : d.toString(Qt::ISODate);
+}
+
 QString schuelerSchluessel(const QString &name, const QString &vorname, const QDate &geb, const QString &klasse)
 {
-    return QStringLiteral("Schueler;%1;%2;%3;%4").arg(name, vorname, geb.toString(Qt::ISODate), klasse);
+    return QStringLiteral("Schueler;%1;%2;%3;%4").arg(name, vorname, isoDatum(geb), klasse);
 }
 } // namespace
 
@@ -922,7 +930,7 @@ bool TTessilImport::schuelerVielleichtVorhanden(const QString &name, const QStri
         }
         FSchuelerSchluesselGelesen = true;
     }
-    const auto it = FSchuelerSchluessel.constFind(vorpruefSchluessel(name, vorname, geburtsdatum.toString(Qt::ISODate)));
+    const auto it = FSchuelerSchluessel.constFind(vorpruefSchluessel(name, vorname, isoDatum(geburtsdatum)));
     if (it == FSchuelerSchluessel.cend())
         return false;
     if (kandidaten)
@@ -948,7 +956,7 @@ int TTessilImport::SchuelerIDErmitteln(const QString &nameFeld, const QString &v
             "A.Schueler_ID=S.ID and +A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
             "left join Klassen K on K.ID=A.Klassen_ID where S.Name=? and S.Vorname=? and "
             "date(S.Geburtsdatum)=? and S.Geloescht=?");
-        const QVariantList werte{name, vorname, geburtsdatum.toString(Qt::ISODate), QStringLiteral("-")};
+        const QVariantList werte{name, vorname, isoDatum(geburtsdatum), QStringLiteral("-")};
         if (kandidaten.isEmpty()) {
             Abfrage(sql + QStringLiteral(" order by S.ID desc"), werte, rs);
         } else {
@@ -1007,7 +1015,7 @@ void TTessilImport::SchuelerMerken(const QString &name, const QString &vorname, 
                                    const QString &klasse, int id)
 {
     if (FSchuelerSchluesselGelesen)
-        FSchuelerSchluessel[vorpruefSchluessel(name, vorname, geburtsdatum.toString(Qt::ISODate))] << id;
+        FSchuelerSchluessel[vorpruefSchluessel(name, vorname, isoDatum(geburtsdatum))] << id;
     CacheSchreiben(schuelerSchluessel(name, vorname, geburtsdatum, klasse), id);
 }
 
