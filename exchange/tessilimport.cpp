@@ -410,6 +410,7 @@ bool TTessilImport::ListeImportieren(const std::function<bool()> &zeile, bool pe
         FAnweisungen.clear();
         FSchuelerSchluessel.clear();
         FSchuelerSchluesselGelesen = false;
+        FFehlendeTeilleistungsarten.clear();
         FInZeile = false;
         FCacheZeile.clear();
         if (art)
