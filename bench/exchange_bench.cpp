@@ -43,6 +43,7 @@ struct Schule
     std::unique_ptr<test::MariaDbTestSchema> maria;
     db::Connection c;
     bool ok = false;
+    QString grund; // why there is no school
 };
 
 Schule &schule(int kind)
@@ -55,8 +56,15 @@ Schule &schule(int kind)
     Schule &s = *slot;
     DemoOptions o;
     o.students = kStudents;
-    s.ok = benchschule::DemoSchuleAnlegen(kind, s.c, s.dir.path(), s.maria, o);
+    s.ok = benchschule::DemoSchuleAnlegen(kind, s.c, s.dir.path(), s.maria, o, &s.grund);
     return s;
+}
+
+// Why a benchmark of this kind cannot run: no school, or no files exported from it.
+void ohneSchule(benchmark::State &state, const Schule &s, const char *sonst = "no exported files")
+{
+    const std::string grund = s.ok ? std::string(sonst) : "no demo school on this database kind: " + s.grund.toStdString();
+    state.SkipWithError(grund.c_str());
 }
 
 const TSQLMitWerten kSchueler{QStringLiteral("select Schueler.* from Schueler where Schueler.Status=:St "
@@ -67,7 +75,7 @@ void BM_DatenExportieren(benchmark::State &state)
 {
     Schule &s = schule(int(state.range(0)));
     if (!s.ok) {
-        state.SkipWithError("no demo school on this database kind");
+        ohneSchule(state, s);
         return;
     }
     QTemporaryDir aus;
@@ -403,7 +411,7 @@ void BM_BareDump(benchmark::State &state)
 {
     Schule &s = schule(int(state.range(0)));
     if (!s.ok) {
-        state.SkipWithError("no demo school on this database kind");
+        ohneSchule(state, s);
         return;
     }
     // The same student and term lists as the exporter.
@@ -481,6 +489,9 @@ bool schuelerEntfernen(db::Connection &c)
     return true;
 }
 
+struct AlleArtenDaten;
+AlleArtenDaten &alleArtenDaten(int kind);
+
 ImportDaten &importDaten(int kind)
 {
     static std::map<int, std::unique_ptr<ImportDaten>> daten;
@@ -492,6 +503,9 @@ ImportDaten &importDaten(int kind)
     Schule &s = schule(kind);
     if (!s.ok)
         return d;
+    // Every kind is exported before the import rounds take the school's students with their terms
+    // and grades away: exported afterwards, that import measured a fifth of the rows.
+    alleArtenDaten(kind);
     TTessilExport e(&s.c);
     e.Datenarten = {ieSchuelerBasisdaten, ieSchuelerZusatzdaten};
     e.SQLAbfrage = kSchueler;
@@ -515,7 +529,7 @@ void BM_Importieren(benchmark::State &state)
     Schule &s = schule(int(state.range(0)));
     ImportDaten &d = importDaten(int(state.range(0)));
     if (!s.ok || !d.ok) {
-        state.SkipWithError("no demo school on this database kind");
+        ohneSchule(state, s);
         return;
     }
     for (auto _ : state) {
@@ -534,7 +548,7 @@ void BM_BareInserts(benchmark::State &state)
     Schule &s = schule(int(state.range(0)));
     ImportDaten &d = importDaten(int(state.range(0)));
     if (!s.ok || !d.ok || d.zeilen.isEmpty()) {
-        state.SkipWithError("no imported rows");
+        ohneSchule(state, s, "no imported rows");
         return;
     }
     for (auto _ : state) {
@@ -576,15 +590,21 @@ std::unique_ptr<LeereSchule> leereSchule(int kind, db::Connection &quelle)
 {
     auto z = std::make_unique<LeereSchule>();
     QString f;
+    const auto fehlt = [&f](const char *was) {
+        std::fprintf(stderr, "empty school: %s: %s\n", was, qPrintable(f));
+        return nullptr;
+    };
     if (kind == 1) {
         z->maria = std::make_unique<test::MariaDbTestSchema>();
-        if (!z->maria->available() || !z->maria->createSchool(z->c))
-            return nullptr;
+        if (!z->maria->available() || !z->maria->createSchool(z->c)) {
+            f = z->maria->available() ? z->maria->error() : QStringLiteral("TESSIL_MARIADB_USER is not set");
+            return fehlt("no MariaDB school database");
+        }
     } else if (!test::createSqliteSchool(z->c, z->dir.filePath(QStringLiteral("leer.sqlite")), &f)) {
-        return nullptr;
+        return fehlt("no school file");
     }
     if (!ovrak::initialiseSchool(z->c, quelle.scalar(QStringLiteral("select SchulNr from EigeneSchule")).toInt(), &f))
-        return nullptr;
+        return fehlt("not initialised");
     const struct
     {
         const char *tabelle;
@@ -598,16 +618,20 @@ std::unique_ptr<LeereSchule> leereSchule(int kind, db::Connection &quelle)
     };
     for (const auto &k : kopien) {
         db::ResultSet rs;
-        if (!quelle.select(QStringLiteral("select %1 from %2").arg(QLatin1String(k.spalten), QLatin1String(k.tabelle)), rs))
-            return nullptr;
+        if (!quelle.select(QStringLiteral("select %1 from %2").arg(QLatin1String(k.spalten), QLatin1String(k.tabelle)), rs)) {
+            f = quelle.lastErrorText();
+            return fehlt(k.tabelle);
+        }
         QStringList marken;
         for (int i = 0; i < rs.columns.size(); ++i)
             marken << QStringLiteral("?");
         for (const auto &r : rs.rows)
             if (!z->c.execute(QStringLiteral("insert into %1 (%2) values (%3)")
                                   .arg(QLatin1String(k.tabelle), QLatin1String(k.spalten), marken.join(QLatin1Char(','))),
-                              r))
-                return nullptr;
+                              r)) {
+                f = z->c.lastErrorText();
+                return fehlt(k.tabelle);
+            }
     }
     return z;
 }
@@ -641,6 +665,20 @@ AlleArtenDaten &alleArtenDaten(int kind)
     return d;
 }
 
+// The tables only: a view shows the rows of its tables, which the bare way writes already.
+QStringList tabellenOhneAnsichten(db::Connection &c)
+{
+    db::ResultSet rs;
+    c.select(c.kind() == db::DriverKind::MariaDB
+                 ? QStringLiteral("select TABLE_NAME from information_schema.VIEWS where TABLE_SCHEMA=DATABASE()")
+                 : QStringLiteral("select name from sqlite_master where type='view'"),
+             rs);
+    QStringList tabellen = c.tables();
+    for (const auto &r : rs.rows)
+        tabellen.removeAll(r.value(0).toString());
+    return tabellen;
+}
+
 bool alleArtenImportieren(db::Connection &c, const QString &ordner)
 {
     QString ausgabe, fehler;
@@ -658,7 +696,7 @@ void BM_AlleArtenImportieren(benchmark::State &state)
     Schule &s = schule(kind);
     AlleArtenDaten &d = alleArtenDaten(kind);
     if (!s.ok || !d.ok) {
-        state.SkipWithError("no demo school on this database kind");
+        ohneSchule(state, s);
         return;
     }
     std::unique_ptr<LeereSchule> z;
@@ -670,7 +708,7 @@ void BM_AlleArtenImportieren(benchmark::State &state)
             return;
         }
         if (d.leer.isEmpty())
-            for (const QString &t : z->c.tables())
+            for (const QString &t : tabellenOhneAnsichten(z->c))
                 d.leer[t] = z->c.scalar(QStringLiteral("select count(*) from %1").arg(t)).toInt();
         state.ResumeTiming();
         perfSteuern("enable");
@@ -698,7 +736,7 @@ void BM_AlleArtenBareInserts(benchmark::State &state)
     Schule &s = schule(kind);
     AlleArtenDaten &d = alleArtenDaten(kind);
     if (!s.ok || d.zeilen.isEmpty()) {
-        state.SkipWithError("no imported rows");
+        ohneSchule(state, s, "no imported rows");
         return;
     }
     for (auto _ : state) {
@@ -711,6 +749,7 @@ void BM_AlleArtenBareInserts(benchmark::State &state)
         for (auto it = d.zeilen.cbegin(); it != d.zeilen.cend(); ++it)
             z->c.execute(QStringLiteral("delete from %1").arg(it.key()));
         state.ResumeTiming();
+        QString fehler;
         z->c.begin();
         for (auto it = d.zeilen.cbegin(); it != d.zeilen.cend(); ++it) {
             QStringList namen, marken;
@@ -720,15 +759,25 @@ void BM_AlleArtenBareInserts(benchmark::State &state)
             }
             auto st = z->c.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
                                        .arg(it.key(), namen.join(QLatin1Char(',')), marken.join(QLatin1Char(','))));
-            if (!st)
+            if (!st) {
+                if (fehler.isEmpty())
+                    fehler = it.key() + QStringLiteral(": ") + z->c.lastErrorText();
                 continue;
+            }
             for (const auto &r : it.value().rows) {
                 st->reset();
                 st->bindAll(r);
-                st->exec();
+                if (!st->exec() && fehler.isEmpty())
+                    fehler = it.key() + QStringLiteral(": ") + st->error().message;
             }
         }
-        z->c.commit();
+        if (!z->c.commit() && fehler.isEmpty())
+            fehler = z->c.lastErrorText();
+        // A row the bare way did not write would make it look cheaper than the import.
+        if (!fehler.isEmpty()) {
+            state.SkipWithError(qPrintable(QStringLiteral("bare insert failed: ") + fehler));
+            return;
+        }
         state.PauseTiming();
         z.reset();
         state.ResumeTiming();

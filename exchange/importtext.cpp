@@ -10,11 +10,22 @@ QStringList ZeileTrennen(const QString &zeile, int &anzahl, bool trimmen)
         anzahl = 0;
         return {};
     }
-    QStringList felder = zeile.split(QLatin1Char('|'));
+    // Each field is copied once, already trimmed: split and trim made two copies of every padded one.
+    QStringList felder;
+    felder.reserve(zeile.count(QLatin1Char('|')) + 1);
+    const QStringView z(zeile);
+    qsizetype von = 0;
+    while (true) {
+        const qsizetype bis = z.indexOf(QLatin1Char('|'), von);
+        QStringView feld = z.mid(von, (bis < 0 ? z.size() : bis) - von);
+        if (trimmen)
+            feld = feld.trimmed();
+        felder.append(feld.toString());
+        if (bis < 0)
+            break;
+        von = bis + 1;
+    }
     anzahl = int(felder.size());
-    if (trimmen)
-        for (QString &f : felder)
-            f = f.trimmed();
     return felder;
 }
 

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include "core/db/drivers/typemap.h"
 #include "core/db/sqlutils.h"
 #include "core/school/notenschreiben.h"
 #include "core/util/ansitextfile.h"
@@ -409,6 +410,7 @@ bool TTessilImport::ListeImportieren(const std::function<bool()> &zeile, bool pe
         FAnweisungen.clear();
         FSchuelerSchluessel.clear();
         FSchuelerSchluesselGelesen = false;
+        FFehlendeTeilleistungsarten.clear();
         FInZeile = false;
         FCacheZeile.clear();
         if (art)
@@ -593,12 +595,21 @@ bool TTessilImport::PufferEinfuegen(const QString &tabelle, int *id)
     if (FSpalten.isEmpty())
         return false;
     spaltenMerken(tabelle);
+    // "insert into T (A,B) values (?,?)", built in one piece: it is the kept statement's key, asked per line.
     auto text = [&] {
-        QStringList marken;
-        for (int i = 0; i < FSpalten.size(); ++i)
-            marken << QStringLiteral("?");
-        return QStringLiteral("insert into %1 (%2) values (%3)")
-            .arg(tabelle, FSpalten.join(QLatin1Char(',')), marken.join(QLatin1Char(',')));
+        QString sql;
+        sql.reserve(32 + tabelle.size() + 16 * FSpalten.size());
+        sql += QLatin1String("insert into ") + tabelle + QLatin1String(" (");
+        for (qsizetype i = 0; i < FSpalten.size(); ++i) {
+            if (i)
+                sql += QLatin1Char(',');
+            sql += FSpalten.at(i);
+        }
+        sql += QLatin1String(") values (");
+        for (qsizetype i = 0; i < FSpalten.size(); ++i)
+            sql += i ? QLatin1String(",?") : QLatin1String("?");
+        sql += QLatin1Char(')');
+        return sql;
     };
     if (!id) {
         if (pufferAusfuehren(text(), FWerte))
@@ -791,12 +802,17 @@ void TTessilImport::zuLangeWerteEntfernen(const QString &tabelle)
 {
     // A text longer than its column would make the whole line fail on MariaDB (and be kept
     // whole on SQLite): the column is left out and named instead.
-    const QHash<QString, int> &groessen = spalten(tabelle);
+    QHash<QString, int> *groessen = nullptr;
     for (int i = int(FSpalten.size()) - 1; i >= 0; --i) {
         const QVariant &v = FWerte.at(i);
         if (v.typeId() != QMetaType::QString)
             continue;
-        const int groesse = groessen.value(FSpalten.at(i).toLower());
+        if (!groessen)
+            groessen = &FGroessenJeSchreibweise[tabelle];
+        auto g = groessen->constFind(FSpalten.at(i));
+        if (g == groessen->cend())
+            g = groessen->insert(FSpalten.at(i), spalten(tabelle).value(FSpalten.at(i).toLower()));
+        const int groesse = *g;
         if (groesse > 0 && v.toString().size() > groesse) {
             ZeilenMeldung(QStringLiteral("Der Wert \"%1\" ist für %2.%3 zu lang (höchstens %4 Zeichen) in Zeile %5")
                               .arg(v.toString(), tabelle, FSpalten.at(i))
@@ -856,9 +872,16 @@ QString TTessilImport::NameKlasseTrennen(const QString &nameFeld)
 }
 
 namespace {
+// The ISO text of a date (as Qt::ISODate), read per line for the student keys: the four-digit years
+// without Qt's formatter.
+QString isoDatum(const QDate &d)
+{
+    return d.isValid() && d.year() >= 1000 && d.year() <= 9999 ? db::isoDateText(d) : d.toString(Qt::ISODate);
+}
+
 QString schuelerSchluessel(const QString &name, const QString &vorname, const QDate &geb, const QString &klasse)
 {
-    return QStringLiteral("Schueler;%1;%2;%3;%4").arg(name, vorname, geb.toString(Qt::ISODate), klasse);
+    return QStringLiteral("Schueler;%1;%2;%3;%4").arg(name, vorname, isoDatum(geb), klasse);
 }
 } // namespace
 
@@ -908,7 +931,7 @@ bool TTessilImport::schuelerVielleichtVorhanden(const QString &name, const QStri
         }
         FSchuelerSchluesselGelesen = true;
     }
-    const auto it = FSchuelerSchluessel.constFind(vorpruefSchluessel(name, vorname, geburtsdatum.toString(Qt::ISODate)));
+    const auto it = FSchuelerSchluessel.constFind(vorpruefSchluessel(name, vorname, isoDatum(geburtsdatum)));
     if (it == FSchuelerSchluessel.cend())
         return false;
     if (kandidaten)
@@ -934,7 +957,7 @@ int TTessilImport::SchuelerIDErmitteln(const QString &nameFeld, const QString &v
             "A.Schueler_ID=S.ID and +A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
             "left join Klassen K on K.ID=A.Klassen_ID where S.Name=? and S.Vorname=? and "
             "date(S.Geburtsdatum)=? and S.Geloescht=?");
-        const QVariantList werte{name, vorname, geburtsdatum.toString(Qt::ISODate), QStringLiteral("-")};
+        const QVariantList werte{name, vorname, isoDatum(geburtsdatum), QStringLiteral("-")};
         if (kandidaten.isEmpty()) {
             Abfrage(sql + QStringLiteral(" order by S.ID desc"), werte, rs);
         } else {
@@ -993,7 +1016,7 @@ void TTessilImport::SchuelerMerken(const QString &name, const QString &vorname, 
                                    const QString &klasse, int id)
 {
     if (FSchuelerSchluesselGelesen)
-        FSchuelerSchluessel[vorpruefSchluessel(name, vorname, geburtsdatum.toString(Qt::ISODate))] << id;
+        FSchuelerSchluessel[vorpruefSchluessel(name, vorname, isoDatum(geburtsdatum))] << id;
     CacheSchreiben(schuelerSchluessel(name, vorname, geburtsdatum, klasse), id);
 }
 

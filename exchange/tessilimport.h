@@ -411,6 +411,10 @@ private:
     QList<Abschnitt> FAbschnitte;
     QHash<QString, QHash<QString, int>> FSpaltenJeTabelle; // lower-case table -> lower-case column -> text size
     const QHash<QString, int> &spalten(const QString &tabelle);
+    // The text sizes by the spelling of table and column the kinds use: every buffer statement
+    // asks them, and lower-casing each name again cost more than the look-up.
+    QHash<QString, QHash<QString, int>> FGroessenJeSchreibweise;
+    QSet<QString> FFehlendeTeilleistungsarten; // partial-grade kinds the running kind looked up in vain
     void zuLangeWerteEntfernen(const QString &tabelle);
     QStringList FSpalten;
     QVariantList FWerte;

@@ -2,8 +2,12 @@
 // each updated when it exists and inserted otherwise.
 
 #include <QDate>
+#include <QHash>
+#include <QPair>
+#include <QSet>
 
 #include "core/db/sqlupdins.h"
+#include "core/db/sqlutils.h"
 #include "core/db/transactionhandler.h"
 #include "exchange/importtext.h"
 #include "exchange/tessilimport.h"
@@ -133,12 +137,13 @@ int schuelerLesen(TTessilImport &imp)
     return imp.SchuelerAendern ? id : 0;
 }
 
-// Update first, insert when no row was there; a failure is listed and drops the line.
-bool ausfuehren(TTessilImport &imp, TSQLUpdIns &b)
+// Update first, insert when no row was there (`neu`: straight the insert, where the caller knows
+// the update finds none); a failure is listed and drops the line.
+bool ausfuehren(TTessilImport &imp, TSQLUpdIns &b, bool neu = false)
 {
     if (!TransactionHandler)
         createTransactionHandler();
-    b.DefaultMode = uiUnknown;
+    b.DefaultMode = neu ? uiInsert : uiUnknown;
     if (b.Execute())
         return true;
     imp.ZeilenMeldung(QStringLiteral("##%1:").arg(b.ErrorMessage));
@@ -197,6 +202,12 @@ void TTessilImport::ImportiereSchuelerAbiFaecher(const QString &fn)
 {
     CaptionSetzen(QStringLiteral("Abiturfächer"));
     TSQLUpdIns b;
+    // A student without subject rows when the kind first meets him has none but those its lines
+    // insert: a subject's first line there needs no UPDATE that finds nothing (on MariaDB a
+    // round trip per line).
+    QHash<int, bool> ohneFaecher;
+    QSet<QPair<int, int>> eingefuegt;   // student and subject rows this kind inserted
+    QList<QPair<int, int>> eingefuegtInGruppe; // the running group's
     ZeilenImportieren(fn, [&] {
         if (!FeldAnzahlPruefen({39}))
             return false;
@@ -219,9 +230,34 @@ void TTessilImport::ImportiereSchuelerAbiFaecher(const QString &fn)
         b.AddIns(QStringLiteral("Fach_ID"), fach);
         b.AddIns(QStringLiteral("FachKrz"), Feld(4));
         tiabitur_detail::spaltenHinzu(*this, b, tiabitur_detail::kAbiFaecher);
-        return tiabitur_detail::ausfuehren(*this, b);
+        auto leer = ohneFaecher.constFind(schueler);
+        if (leer == ohneFaecher.cend()) {
+            db::ResultSet rs;
+            const bool gelesen =
+                Abfrage(SqlErsteZeilen(Connection()->kind(),
+                                       QStringLiteral("select ID from SchuelerAbiFaecher where Schueler_ID=?")),
+                        {schueler}, rs);
+            leer = ohneFaecher.insert(schueler, gelesen && rs.rows.isEmpty());
+        }
+        const QPair<int, int> paar(schueler, fach);
+        const bool neu = *leer && !eingefuegt.contains(paar);
+        if (!tiabitur_detail::ausfuehren(*this, b, neu))
+            return false;
+        if (b.DefaultMode == uiInsert && !eingefuegt.contains(paar)) {
+            eingefuegt.insert(paar);
+            eingefuegtInGruppe << paar;
+        }
+        return true;
     },
-    true, true, OhneEigenenZustand()); // the statement buffer is set up afresh for every line
+    true, true, [&] {
+        // The statement buffer is set up afresh for every line; the inserted pairs go back.
+        eingefuegtInGruppe.clear();
+        return std::function<void()>([&] {
+            for (const QPair<int, int> &p : std::as_const(eingefuegtInGruppe))
+                eingefuegt.remove(p);
+            eingefuegtInGruppe.clear();
+        });
+    });
 }
 
 namespace tiabitur_detail {

@@ -147,7 +147,12 @@ int TTessilImport::TeilleistungsartIDErmitteln(const QString &bezeichnung)
     if (CacheLesen(schluessel, v))
         return v.toInt();
     db::ResultSet rs;
-    Abfrage(QStringLiteral("select ID, Bezeichnung from K_Einzelleistungen where Bezeichnung=?"), {bezeichnung}, rs);
+    // The import writes no partial-grade kinds: one missing stays missing for the rest of the kind.
+    if (!FFehlendeTeilleistungsarten.contains(bezeichnung) &&
+        Abfrage(QStringLiteral("select ID, Bezeichnung from K_Einzelleistungen where Bezeichnung=?"), {bezeichnung},
+                rs) &&
+        rs.rows.isEmpty())
+        FFehlendeTeilleistungsarten.insert(bezeichnung);
     if (rs.rows.isEmpty()) {
         MeldungHinzu(QStringLiteral("Die Teilleistungsart \"%1\" in Zeile %2 wurde in der Datenbank nicht gefunden")
                          .arg(bezeichnung)

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QHash>
 #include <QSet>
+#include <array>
 
 #include "core/db/sqlutils.h"
 #include "core/util/gradenotation.h"
@@ -150,6 +151,7 @@ void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
     QString vorigerGebText;
     QDate vorigesGeb;
     QHash<int, int> jahrgangJeAbschnitt;
+    std::array<int, 4> vorigerAbschnitt{}; // student, year, section and the term record found
     // Term records without grade rows when the kind first met them: their rows are all this kind's
     // own (in `geschrieben`), which neither look-up below may return, so they are not asked.
     QHash<int, bool> ohneLeistungen;
@@ -198,7 +200,11 @@ void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
                               .arg(abschnitt));
             return false;
         }
-        const int abschnittID = LernabschnittSuchen(schueler, jahr, 999, abschnitt);
+        // A student's lines of one term follow each other, and grade lines make no term records.
+        if (schueler != vorigerAbschnitt[0] || jahr != vorigerAbschnitt[1] || abschnitt != vorigerAbschnitt[2] ||
+            vorigerAbschnitt[3] <= 0)
+            vorigerAbschnitt = {schueler, jahr, abschnitt, LernabschnittSuchen(schueler, jahr, 999, abschnitt)};
+        const int abschnittID = vorigerAbschnitt[3];
         if (abschnittID <= 0) {
             ZeilenMeldung(QStringLiteral("Zeile %1, fehlender Lernabschnitt").arg(Zeile()));
             return false;

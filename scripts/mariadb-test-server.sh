@@ -2,7 +2,8 @@
 # A throwaway MariaDB server for the tests: data in a temporary folder (in memory under /dev/shm
 # when there is one), a private socket and 127.0.0.1 on a free port, one test account. Durability
 # is off: a crash loses the test data anyway, and every commit and CREATE TABLE is then a memory
-# write instead of a disk flush. Usage:
+# write instead of a disk flush. Temporary tables live in the server's own folder too: in the shared
+# /tmp anything that cleans it may take a table from under a running query. Usage:
 #   eval "$(scripts/mariadb-test-server.sh start)"   # prints the export lines
 #   scripts/mariadb-test-server.sh stop <dir>
 set -euo pipefail
@@ -18,7 +19,8 @@ start)
   if [ "$(id -u)" -eq 0 ]; then user_opt=(--user=root); fi
   mariadb-install-db --no-defaults "${user_opt[@]}" --datadir="$dir/data" \
       --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1
-  mariadbd --no-defaults "${user_opt[@]}" --datadir="$dir/data" --socket="$dir/mysqld.sock" \
+  mkdir "$dir/tmp"
+  mariadbd --no-defaults "${user_opt[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$dir/mysqld.sock" \
       --pid-file="$dir/mysqld.pid" --port="$port" --bind-address=127.0.0.1 \
       --lower-case-table-names=1 --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
       --skip-name-resolve --innodb-buffer-pool-size=512M --innodb-log-file-size=256M \

@@ -343,6 +343,30 @@ TEST_P(LeistungenImportTest, SubjectTwiceWithoutCourseOrKindStaysTwice)
 
 // --- partial grades
 
+TEST_P(LeistungenImportTest, MissingPartialGradeKindIsNamedPerLineAndFoundOnceItExists)
+{
+    const int leistung = fx().insert(QStringLiteral("SchuelerLeistungsdaten"),
+                                     {"Abschnitt_ID", "Fach_ID", "NotenKrz", "Hochrechnung"},
+                                     {annaAbschnitt, fach["D"], "2", 0});
+    const QString f = datei("SchuelerTeilleistungen.dat",
+                            {kopf(11),
+                             zeile(11, {{4, "2024"}, {5, "1"}, {6, "D"}, {7, "12.03.2024"}, {8, "Referat"}, {9, "1"}}),
+                             zeile(11, {{4, "2024"}, {5, "1"}, {6, "D"}, {7, "19.03.2024"}, {8, "Referat"}, {9, "3"}})});
+    neu();
+    imp->ImportiereSchuelerTeilleistungsdaten(f);
+    const QString fehlt = QStringLiteral("Die Teilleistungsart \"Referat\" in Zeile %1 wurde in der Datenbank nicht gefunden");
+    EXPECT_EQ(imp->Meldungen(), (QStringList{fehlt.arg(2), fehlt.arg(3)})) << meldungen();
+    const QString sql = QStringLiteral("select Leistung_ID, Art_ID, NotenKrz from SchuelerEinzelleistungen order by Datum");
+    EXPECT_TRUE(zeilen(sql).isEmpty());
+
+    // Made after the run, the kind is found by the same importer's next run.
+    const int referat =
+        fx().insert(QStringLiteral("K_Einzelleistungen"), {"Bezeichnung", "Sortierung"}, {"Referat", 3});
+    imp->ImportiereSchuelerTeilleistungsdaten(f);
+    EXPECT_EQ(zeilen(sql), (QStringList{QStringLiteral("%1|%2|1").arg(leistung).arg(referat),
+                                        QStringLiteral("%1|%2|3").arg(leistung).arg(referat)}));
+}
+
 TEST_P(LeistungenImportTest, PartialGradesHangBelowTheGradeRow)
 {
     const int leistung = fx().insert(QStringLiteral("SchuelerLeistungsdaten"),
@@ -486,6 +510,22 @@ TEST_P(LeistungenImportTest, AbiturSubjectsOnePerStudentAndSubject)
     imp->ImportiereSchuelerAbiFaecher(datei("SchuelerAbiFaecher.dat", {kopf(39), zeile(39, felder)}));
     EXPECT_EQ(zeilen(sql),
               QStringList{QString(erwartet).replace(QStringLiteral("|1|12|+|"), QStringLiteral("|1|09|+|"))});
+}
+
+TEST_P(LeistungenImportTest, AbiturSubjectTwiceInOneFileIsOneRowWithTheLaterValues)
+{
+    // The student has no subject rows yet; a failing line between takes its group back.
+    const QMap<int, QString> erst = {{4, "D"}, {5, "LK"}, {7, "12"}};
+    const QMap<int, QString> falsch = {{4, "ZZ"}, {5, "LK"}, {7, "11"}};
+    const QMap<int, QString> dann = {{4, "D"}, {5, "LK"}, {7, "09"}};
+    imp->ImportiereSchuelerAbiFaecher(
+        datei("SchuelerAbiFaecher.dat", {kopf(39), zeile(39, erst), zeile(39, falsch), zeile(39, dann)}));
+    EXPECT_EQ(imp->Meldungen(),
+              (QStringList{QStringLiteral("Das Fach \"ZZ\" in Zeile 3 wurde in der Datenbank nicht gefunden"),
+                           QStringLiteral("Abiturfächer (für Muster, Anna): Zeile 3, falsches Fach (ZZ)")}))
+        << meldungen();
+    EXPECT_EQ(zeilen(QStringLiteral("select Schueler_ID, Fach_ID, P11_1 from SchuelerAbiFaecher")),
+              QStringList{QStringLiteral("%1|%2|09").arg(anna).arg(fach["D"])});
 }
 
 TEST_P(LeistungenImportTest, EveryAbiturFieldReachesItsColumn)

@@ -4,12 +4,7 @@ namespace db {
 
 QList<int> ParsedSql::indexesOf(const QString &name) const
 {
-    QList<int> out;
-    for (int i = 0; i < names.size(); ++i) {
-        if (!names[i].isEmpty() && names[i].compare(name, Qt::CaseInsensitive) == 0)
-            out.append(i);
-    }
-    return out;
+    return name.isEmpty() ? QList<int>() : places.value(name.toCaseFolded());
 }
 
 static bool isNameStart(QChar c)
@@ -79,6 +74,7 @@ ParsedSql parseSqlParameters(const QString &sql)
             while (j < n && isNameChar(sql[j]))
                 ++j;
             out.names.append(sql.mid(i + 1, j - i - 1));
+            out.places[out.names.last().toCaseFolded()].append(int(out.names.size()) - 1);
             out.sql += u'?';
             i = j;
         } else {

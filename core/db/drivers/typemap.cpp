@@ -52,7 +52,18 @@ FieldType fieldTypeFromDeclared(const QString &declared, int *size)
 
 QString isoDateText(const QDate &d)
 {
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
+    // Every bound date comes here: the four-digit years without the format parser.
+    int jahr = 0, monat = 0, tag = 0;
+    if (d.isValid())
+        d.getDate(&jahr, &monat, &tag);
+    if (jahr < 1000 || jahr > 9999)
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    const char16_t text[10] = {char16_t(u'0' + jahr / 1000),       char16_t(u'0' + jahr / 100 % 10),
+                               char16_t(u'0' + jahr / 10 % 10),    char16_t(u'0' + jahr % 10),
+                               u'-',                               char16_t(u'0' + monat / 10),
+                               char16_t(u'0' + monat % 10),        u'-',
+                               char16_t(u'0' + tag / 10),          char16_t(u'0' + tag % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
 }
 
 QString isoDateTimeText(const QDateTime &dt)

@@ -109,6 +109,17 @@ TEST(DateTexts, ReadFromTheirDigitsWithTheSameResultsAsTheFormatParser)
     }
 }
 
+TEST(DateTexts, BoundDatesWrittenAsTheFormatWritesThem)
+{
+    const QDate dates[] = {QDate(),           QDate(1, 1, 1),     QDate(999, 12, 31), QDate(1000, 1, 1),
+                           QDate(1899, 12, 30), QDate(2024, 2, 29), QDate(2026, 10, 9), QDate(9999, 12, 31),
+                           QDate(10000, 1, 1), QDate(-44, 3, 15)};
+    for (const QDate &d : dates) {
+        SCOPED_TRACE(d.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(isoDateText(d), d.toString(QStringLiteral("yyyy-MM-dd")));
+    }
+}
+
 TEST(DateTexts, TextsOfAnotherFormStayTextsInDateColumns)
 {
     for (const char *text : {"", "abc", "2024-8-1", "2023-02-29"}) {
