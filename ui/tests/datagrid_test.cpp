@@ -118,6 +118,52 @@ TEST(DataGrid, TitleFontsOfTheirOwnUntilCleared)
     EXPECT_FALSE(font("Punkte").isValid());
 }
 
+// The titles are measured once per text, font and style; the sizes stay those Qt's own header
+// measures when the titles, their fonts, the header's font, the sort mark or the rows change.
+TEST(DataGrid, TitleSizesAsQtMeasuresThem)
+{
+    Fixture f;
+    QHeaderView spalten(Qt::Horizontal), zeilen(Qt::Vertical);
+    spalten.setModel(f.grid->model());
+    zeilen.setModel(f.grid->model());
+    const auto gleich = [&](const char *schritt) {
+        QHeaderView *gs = f.grid->horizontalHeader(), *gz = f.grid->verticalHeader();
+        spalten.setFont(gs->font());
+        zeilen.setFont(gz->font());
+        spalten.setSortIndicatorShown(gs->isSortIndicatorShown());
+        spalten.setSortIndicator(gs->sortIndicatorSection(), gs->sortIndicatorOrder());
+        for (int c = 0; c < f.grid->model()->columnCount(); ++c)
+            EXPECT_EQ(gs->sectionSizeHint(c), spalten.sectionSizeHint(c)) << schritt << ", column " << c;
+        for (int r = 0; r < f.grid->model()->rowCount(); ++r)
+            EXPECT_EQ(gz->sectionSizeHint(r), zeilen.sectionSizeHint(r)) << schritt << ", row " << r;
+        EXPECT_EQ(gz->sizeHint(), zeilen.sizeHint()) << schritt;
+    };
+    gleich("as set up");
+    f.grid->setColumnTitle(QStringLiteral("Name"), QStringLiteral("Name der Schülerin oder des Schülers"));
+    gleich("a longer title");
+    QFont fett = f.grid->horizontalHeader()->font();
+    fett.setBold(true);
+    f.grid->setColumnTitleFont(QStringLiteral("Punkte"), fett);
+    gleich("a bold title");
+    QFont gross = f.grid->font();
+    gross.setPointSize(gross.pointSize() + 6);
+    f.grid->horizontalHeader()->setFont(gross);
+    f.grid->verticalHeader()->setFont(gross);
+    gleich("a larger header font");
+    f.grid->setTitleSorting(true);
+    f.grid->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+    gleich("sorted by the second column");
+    QList<QVariantList> viele;
+    for (int i = 0; i < 150; ++i)
+        viele.append({i + 10, QStringLiteral("Schüler %1").arg(i), QStringLiteral("+"), 1, i % 16});
+    f.schueler.emptyTable();
+    f.schueler.loadRows(viele);
+    gleich("150 rows");
+    f.grid->setRowCheckBoxes(true);
+    f.grid->setRowCheckBoxes(false);
+    gleich("the row header set anew");
+}
+
 TEST(DataGrid, ToggleCheckboxCell)
 {
     Fixture f;
