@@ -189,6 +189,7 @@ void BM_BlankesSql(benchmark::State &state)
     werte << s.term;
     int zeilen = 0;
     int runde = 0;
+    perfSteuern("enable");
     for (auto _ : state) {
         auto lies = s.c.prepare(sql);
         if (!lies) {
@@ -234,6 +235,7 @@ void BM_BlankesSql(benchmark::State &state)
         }
         zeilen = int(rows.size());
     }
+    perfSteuern("disable");
     state.counters["rows"] = zeilen;
 }
 

@@ -47,8 +47,8 @@ QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
         m->headerData(logicalIndex, o, Qt::DecorationRole).isValid())
         return QHeaderView::sectionSizeFromContents(logicalIndex);
     const QVariant fontRole = m->headerData(logicalIndex, o, Qt::FontRole);
-    QHash<QString, QSize> *sizes =
-        sizesFor(fontRole.isValid() && fontRole.canConvert<QFont>() ? qvariant_cast<QFont>(fontRole) : font());
+    QHash<QString, QSize> *sizes = sizesFor(
+        fontRole.isValid() && fontRole.canConvert<QFont>() ? qvariant_cast<QFont>(fontRole) : font());
     if (!sizes)
         return QHeaderView::sectionSizeFromContents(logicalIndex);
     const QString text = m->headerData(logicalIndex, o, Qt::DisplayRole).toString();
