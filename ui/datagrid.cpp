@@ -385,6 +385,19 @@ public:
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         return db::DatasetModel::data(index, role);
     }
+    // The delegate asks for every role of a cell at once; only those data() answers read the
+    // row's value (the data set answers no others).
+    void multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const override
+    {
+        for (QModelRoleData &d : roleDataSpan) {
+            const int role = d.role();
+            if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::CheckStateRole ||
+                role == Qt::TextAlignmentRole)
+                d.setData(data(index, role));
+            else
+                d.clearData();
+        }
+    }
     bool submit() override
     {
         // The view submits whenever its current row changes; when it only follows the data set

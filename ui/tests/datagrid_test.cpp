@@ -164,6 +164,24 @@ TEST(DataGrid, TitleSizesAsQtMeasuresThem)
     gleich("the row header set anew");
 }
 
+// A cell asked for all its roles at once (as the delegate asks) answers as asked role by role.
+TEST(DataGrid, EveryRoleAtOnceAsOneByOne)
+{
+    Fixture f;
+    f.grid->setValueList(QStringLiteral("Punkte"), {{QStringLiteral("12"), QStringLiteral("gut plus")}});
+    std::vector<QModelRoleData> rollen;
+    for (int role = 0; role <= Qt::UserRole + 1; ++role)
+        rollen.emplace_back(role);
+    for (int r = 0; r < f.grid->model()->rowCount(); ++r)
+        for (int c = 0; c < f.grid->model()->columnCount(); ++c) {
+            const QModelIndex i = f.grid->model()->index(r, c);
+            i.multiData(rollen);
+            for (const QModelRoleData &d : rollen)
+                EXPECT_EQ(d.data(), i.data(d.role()))
+                    << "row " << r << ", column " << c << ", role " << d.role();
+        }
+}
+
 TEST(DataGrid, ToggleCheckboxCell)
 {
     Fixture f;
