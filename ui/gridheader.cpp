@@ -1,5 +1,6 @@
 #include "ui/gridheader.h"
 
+#include <QEvent>
 #include <map>
 
 namespace {
@@ -18,21 +19,33 @@ std::map<QString, QHash<QString, QSize>> &titleSizes()
 
 QHash<QString, QSize> *GridHeader::sizesFor(const QFont &font) const
 {
-    // Style sheets may size titles by anything: measured as Qt measures them.
-    if (style()->inherits("QStyleSheetStyle"))
-        return nullptr;
     if (!m_sizes || font != m_font || style() != m_style || isSortIndicatorShown() != m_sortShown) {
         m_font = font;
         m_style = style();
         m_sortShown = isSortIndicatorShown();
+        // Style sheets may size titles by anything: measured as Qt measures them.
+        m_styleSheet = m_style->inherits("QStyleSheetStyle");
+        // A text's size in pixels also follows the screen's dots per inch, which the font does not
+        // name (asked here only: the question costs more than the measure it saves).
         const QString key = font.key() + QLatin1Char('|') + QString::number(quintptr(m_style), 16) +
+                            QLatin1Char('|') + QString::number(logicalDpiY()) +
                             QLatin1Char(orientation() == Qt::Horizontal ? 'h' : 'v') +
                             QLatin1Char(m_sortShown ? 's' : '-');
         m_sizes = &titleSizes()[key];
     }
+    if (m_styleSheet)
+        return nullptr;
     if (m_sizes->size() >= kMaxTitles)
         m_sizes->clear();
     return m_sizes;
+}
+
+bool GridHeader::event(QEvent *event)
+{
+    // On another screen the same font may measure otherwise.
+    if (event->type() == QEvent::ScreenChangeInternal)
+        m_sizes = nullptr;
+    return QHeaderView::event(event);
 }
 
 QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
