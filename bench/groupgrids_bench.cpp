@@ -4,7 +4,8 @@
 // painted once offscreen), then every grade cell posted and the save. Against the bare way: the
 // same SELECT through a prepared statement into structs and one prepared UPDATE per row in one
 // transaction. On SQLite always, on MariaDB when the test server runs. Prints the times and the
-// ratio (goal: at most 2; the absolute time well under a second).
+// ratio (goal: at most 2; the absolute time well under a second), and the time of the same window
+// over no rows.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -151,6 +152,30 @@ void BM_Notengitter(benchmark::State &state)
     state.counters["rows"] = zeilen;
 }
 
+// The same window over no rows: opened, loaded, painted once, nothing to save. What no work on
+// the rows can go below.
+void BM_LeeresFenster(benchmark::State &state)
+{
+    Schule &s = schule(int(state.range(0)));
+    if (!s.ok) {
+        state.SkipWithError("no demo school on this database kind");
+        return;
+    }
+    perfSteuern("enable");
+    for (auto _ : state) {
+        auto daten = std::make_unique<groups::TGruppenNMFDaten>(s.c);
+        daten->Schuljahresabschnitts_ID = s.term;
+        groups::TFrm_GruppenNMF fenster(std::move(daten), true);
+        fenster.resize(1200, 800);
+        if (!fenster.DatenLaden()) {
+            state.SkipWithError("load stopped");
+            break;
+        }
+        fenster.grab();
+    }
+    perfSteuern("disable");
+}
+
 struct Zeile
 {
     QString name, vorname, fachKrz, klasse, note, quartal, warnung;
@@ -189,6 +214,7 @@ void BM_BlankesSql(benchmark::State &state)
     werte << s.term;
     int zeilen = 0;
     int runde = 0;
+    perfSteuern("enable");
     for (auto _ : state) {
         auto lies = s.c.prepare(sql);
         if (!lies) {
@@ -234,6 +260,7 @@ void BM_BlankesSql(benchmark::State &state)
         }
         zeilen = int(rows.size());
     }
+    perfSteuern("disable");
     state.counters["rows"] = zeilen;
 }
 
@@ -252,6 +279,10 @@ int main(int argc, char **argv)
             ->Arg(kind)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(10);
+        benchmark::RegisterBenchmark("BM_LeeresFenster", BM_LeeresFenster)
+            ->Arg(kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -259,11 +290,15 @@ int main(int argc, char **argv)
     for (const char *kind : {"0", "1"}) {
         const double program = reporter.time(std::string("BM_Notengitter/") + kind + "/iterations:10");
         const double bare = reporter.time(std::string("BM_BlankesSql/") + kind + "/iterations:10");
+        const double leer = reporter.time(std::string("BM_LeeresFenster/") + kind + "/iterations:10");
         if (program > 0 && bare > 0)
             std::printf(
                 "%s, grade grid of one class (open, post every grade, save): program %.1f ms, bare SQL "
-                "%.1f ms, ratio %.2f\n",
+                "%.1f ms, ratio %.2f (goal: at most 2)\n",
                 kind[0] == '0' ? "SQLite" : "MariaDB", program, bare, program / bare);
+        if (leer > 0 && bare > 0)
+            std::printf("%s, the same window over no rows (open, paint): %.1f ms, %.2fx the bare SQL\n",
+                        kind[0] == '0' ? "SQLite" : "MariaDB", leer, leer / bare);
     }
     benchmark::Shutdown();
     return 0;

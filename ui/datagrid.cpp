@@ -26,6 +26,7 @@
 #include "core/db/field.h"
 #include "core/db/filterexpression.h"
 #include "ui/gridcolwidths.h"
+#include "ui/gridheader.h"
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -384,6 +385,19 @@ public:
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         return db::DatasetModel::data(index, role);
     }
+    // The delegate asks for every role of a cell at once; only those data() answers read the
+    // row's value (the data set answers no others).
+    void multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const override
+    {
+        for (QModelRoleData &d : roleDataSpan) {
+            const int role = d.role();
+            if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::CheckStateRole ||
+                role == Qt::TextAlignmentRole)
+                d.setData(data(index, role));
+            else
+                d.clearData();
+        }
+    }
     bool submit() override
     {
         // The view submits whenever its current row changes; when it only follows the data set
@@ -431,10 +445,10 @@ public:
 };
 
 // Column titles with a row of filter fields beneath them.
-class FilterHeader : public QHeaderView
+class FilterHeader : public GridHeader
 {
 public:
-    explicit FilterHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    explicit FilterHeader(QWidget *parent) : GridHeader(Qt::Horizontal, parent)
     {
         setSectionsClickable(true);
         setHighlightSections(false);
@@ -450,7 +464,7 @@ public:
 
     QSize sizeHint() const override
     {
-        QSize s = QHeaderView::sizeHint();
+        QSize s = GridHeader::sizeHint();
         s.setHeight(s.height() + filterHeight());
         return s;
     }
@@ -472,16 +486,16 @@ public:
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
     {
-        QHeaderView::paintSection(painter, rect.adjusted(0, 0, 0, -filterHeight()), logicalIndex);
+        GridHeader::paintSection(painter, rect.adjusted(0, 0, 0, -filterHeight()), logicalIndex);
     }
     void scrollContentsBy(int dx, int dy) override
     {
-        QHeaderView::scrollContentsBy(dx, dy);
+        GridHeader::scrollContentsBy(dx, dy);
         placeEditors();
     }
     void resizeEvent(QResizeEvent *event) override
     {
-        QHeaderView::resizeEvent(event);
+        GridHeader::resizeEvent(event);
         placeEditors();
     }
 };
@@ -502,6 +516,11 @@ QString likePattern(const QString &typed)
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 {
     setHorizontalHeader(new FilterHeader(this));
+    // The row numbers as Qt's own row header shows them, measured once per number.
+    auto *rows = new GridHeader(Qt::Vertical, this);
+    rows->setSectionsClickable(verticalHeader()->sectionsClickable());
+    rows->setHighlightSections(verticalHeader()->highlightSections());
+    setVerticalHeader(rows);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsMovable(false);

@@ -10,14 +10,15 @@
 #include "core/db/dataset.h"
 #include "core/db/field.h"
 #include "ui/datagrid.h"
+#include "ui/gridheader.h"
 
 namespace datagridauswahl_detail {
 
 // The row header draws a check box per row, ticked while the row is selected.
-class RowCheckHeader : public QHeaderView
+class RowCheckHeader : public GridHeader
 {
 public:
-    explicit RowCheckHeader(DataGrid *grid) : QHeaderView(Qt::Vertical, grid), m_grid(grid)
+    explicit RowCheckHeader(DataGrid *grid) : GridHeader(Qt::Vertical, grid), m_grid(grid)
     {
         setSectionsClickable(true);
         setHighlightSections(false);
@@ -41,7 +42,7 @@ protected:
     }
     QSize sectionSizeFromContents(int logicalIndex) const override
     {
-        QSize s = QHeaderView::sectionSizeFromContents(logicalIndex);
+        QSize s = GridHeader::sectionSizeFromContents(logicalIndex);
         s.setWidth(style()->pixelMetric(QStyle::PM_IndicatorWidth) + 10);
         return s;
     }
@@ -68,7 +69,7 @@ void DataGrid::setRowCheckBoxes(bool on)
         if (selectionModel())
             selectionModel()->clearSelection();
     } else {
-        setVerticalHeader(new QHeaderView(Qt::Vertical, this));
+        setVerticalHeader(new GridHeader(Qt::Vertical, this));
         verticalHeader()->setDefaultSectionSize(hoehe);
         verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -259,8 +259,8 @@ void DatasetModel::onEvent(DataEvent event, Field *field, int row)
         emit currentRowChanged(row);
         break;
     case DataEvent::StateChange:
-        if (!m_resetting && m_dataset && m_dataset->currentRow() >= 0 && !m_columns.isEmpty())
-            emit headerDataChanged(Qt::Vertical, m_dataset->currentRow(), m_dataset->currentRow());
+        // Nothing shown depends on it: the row titles are numbers, and a changed value comes as
+        // its own event. Telling the row header would make it measure its titles again per edit.
         break;
     }
 }

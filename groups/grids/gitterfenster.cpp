@@ -84,8 +84,13 @@ bool TGitterFenster::fortschritt(int erledigt, int gesamt)
         m_progress->setValue(erledigt);
         m_progress->setVisible(!fertig);
     }
-    if (!fertig && erledigt % 50 == 0)
+    // Clicks and the bar's painting are taken in now and then: a short load need not wait for them.
+    if (erledigt == 0 || !m_seitEreignissen.isValid())
+        m_seitEreignissen.start();
+    else if (!fertig && m_seitEreignissen.elapsed() >= 50) {
         QCoreApplication::processEvents();
+        m_seitEreignissen.start();
+    }
     return !m_abbruch;
 }
 

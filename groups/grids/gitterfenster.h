@@ -6,6 +6,7 @@
 // above the grid.
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <functional>
 
@@ -78,6 +79,7 @@ private:
     QProgressBar *m_progress = nullptr;
     QLabel *m_hinweis = nullptr;
     QVBoxLayout *m_oben = nullptr;
+    QElapsedTimer m_seitEreignissen; // since the events were last handled during a load or save
 };
 
 } // namespace groups

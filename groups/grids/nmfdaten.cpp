@@ -428,16 +428,14 @@ bool TGruppenNMFDaten::DatenSpeichern(QString *fehler)
     const bool ok = gitter::InEinerTransaktion(
         m_c, QStringLiteral("Die Änderungen wurden nicht gespeichert:"), fehler, [&] {
             QString meldung;
-            // The lock holds where the write runs: a locked row never gets its grade written.
-            std::unique_ptr<db::Statement> mitNote = m_c.prepare(
+            // The lock holds where the write runs: a locked row never gets its grade written. The
+            // connection keeps both statements prepared from one save to the next.
+            const QString mitNote =
                 QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, uFehlStd=?, %1, "
                                "NotenKrzQuartal=? WHERE ID=?")
-                    .arg(NoteSetzenSql()));
-            std::unique_ptr<db::Statement> ohneNote = m_c.prepare(
-                QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, uFehlStd=?, "
-                               "NotenKrzQuartal=? WHERE ID=?"));
-            if (!mitNote || !ohneNote)
-                meldung = m_c.lastErrorText();
+                    .arg(NoteSetzenSql());
+            const QString ohneNote = QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, "
+                                                    "uFehlStd=?, NotenKrzQuartal=? WHERE ID=?");
             tabelle.fuerAlle([&](const QVariantList &z) {
                 if (!meldung.isEmpty() || !z.at(iMod).toBool())
                     return;
@@ -446,15 +444,13 @@ bool TGruppenNMFDaten::DatenSpeichern(QString *fehler)
                 const int fs = z.at(iFS).toInt();
                 const int ufs = z.at(iUFS).toInt();
                 const bool locked = z.at(iLocked).toString() == QLatin1String("+");
-                db::Statement *st = locked ? ohneNote.get() : mitNote.get();
-                st->reset();
-                if (locked)
-                    st->bindAll({warnung, fs, ufs, text(z.at(iNQ)), z.at(iLID)});
-                else
-                    st->bindAll({warnung, fs, ufs, text(z.at(iNote)), text(z.at(iNQ)), z.at(iLID)});
-                if (!st->exec())
+                const bool ok =
+                    locked ? m_c.execute(ohneNote, {warnung, fs, ufs, text(z.at(iNQ)), z.at(iLID)})
+                           : m_c.execute(mitNote,
+                                         {warnung, fs, ufs, text(z.at(iNote)), text(z.at(iNQ)), z.at(iLID)});
+                if (!ok)
                     meldung = QStringLiteral("%1, Fach %2: %3")
-                                  .arg(z.at(iName).toString(), z.at(iFach).toString(), st->error().message);
+                                  .arg(z.at(iName).toString(), z.at(iFach).toString(), m_c.lastErrorText());
             });
             return meldung;
         });

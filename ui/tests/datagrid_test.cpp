@@ -118,6 +118,70 @@ TEST(DataGrid, TitleFontsOfTheirOwnUntilCleared)
     EXPECT_FALSE(font("Punkte").isValid());
 }
 
+// The titles are measured once per text, font and style; the sizes stay those Qt's own header
+// measures when the titles, their fonts, the header's font, the sort mark or the rows change.
+TEST(DataGrid, TitleSizesAsQtMeasuresThem)
+{
+    Fixture f;
+    QHeaderView spalten(Qt::Horizontal), zeilen(Qt::Vertical);
+    spalten.setModel(f.grid->model());
+    zeilen.setModel(f.grid->model());
+    const auto gleich = [&](const char *schritt) {
+        QHeaderView *gs = f.grid->horizontalHeader(), *gz = f.grid->verticalHeader();
+        spalten.setFont(gs->font());
+        zeilen.setFont(gz->font());
+        spalten.setSortIndicatorShown(gs->isSortIndicatorShown());
+        spalten.setSortIndicator(gs->sortIndicatorSection(), gs->sortIndicatorOrder());
+        for (int c = 0; c < f.grid->model()->columnCount(); ++c)
+            EXPECT_EQ(gs->sectionSizeHint(c), spalten.sectionSizeHint(c)) << schritt << ", column " << c;
+        for (int r = 0; r < f.grid->model()->rowCount(); ++r)
+            EXPECT_EQ(gz->sectionSizeHint(r), zeilen.sectionSizeHint(r)) << schritt << ", row " << r;
+        EXPECT_EQ(gz->sizeHint(), zeilen.sizeHint()) << schritt;
+    };
+    gleich("as set up");
+    f.grid->setColumnTitle(QStringLiteral("Name"), QStringLiteral("Name der Schülerin oder des Schülers"));
+    gleich("a longer title");
+    QFont fett = f.grid->horizontalHeader()->font();
+    fett.setBold(true);
+    f.grid->setColumnTitleFont(QStringLiteral("Punkte"), fett);
+    gleich("a bold title");
+    QFont gross = f.grid->font();
+    gross.setPointSize(gross.pointSize() + 6);
+    f.grid->horizontalHeader()->setFont(gross);
+    f.grid->verticalHeader()->setFont(gross);
+    gleich("a larger header font");
+    f.grid->setTitleSorting(true);
+    f.grid->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+    gleich("sorted by the second column");
+    QList<QVariantList> viele;
+    for (int i = 0; i < 150; ++i)
+        viele.append({i + 10, QStringLiteral("Schüler %1").arg(i), QStringLiteral("+"), 1, i % 16});
+    f.schueler.emptyTable();
+    f.schueler.loadRows(viele);
+    gleich("150 rows");
+    f.grid->setRowCheckBoxes(true);
+    f.grid->setRowCheckBoxes(false);
+    gleich("the row header set anew");
+}
+
+// A cell asked for all its roles at once (as the delegate asks) answers as asked role by role.
+TEST(DataGrid, EveryRoleAtOnceAsOneByOne)
+{
+    Fixture f;
+    f.grid->setValueList(QStringLiteral("Punkte"), {{QStringLiteral("12"), QStringLiteral("gut plus")}});
+    std::vector<QModelRoleData> rollen;
+    for (int role = 0; role <= Qt::UserRole + 1; ++role)
+        rollen.emplace_back(role);
+    for (int r = 0; r < f.grid->model()->rowCount(); ++r)
+        for (int c = 0; c < f.grid->model()->columnCount(); ++c) {
+            const QModelIndex i = f.grid->model()->index(r, c);
+            i.multiData(rollen);
+            for (const QModelRoleData &d : rollen)
+                EXPECT_EQ(d.data(), i.data(d.role()))
+                    << "row " << r << ", column " << c << ", role " << d.role();
+        }
+}
+
 TEST(DataGrid, ToggleCheckboxCell)
 {
     Fixture f;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QHeaderView>
+
+// A grid's column or row titles, each measured once per text, font and style: the header's
+// size hint measures up to 200 titles, and Qt lays their text out again whenever the hint is
+// asked anew (on every show, polish, resize or title change).
+class GridHeader : public QHeaderView
+{
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    bool event(QEvent *event) override;
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+
+private:
+    QHash<QString, QSize> *sizesFor(const QFont &font) const;
+
+    // The sizes of the last font and style asked, so that a size hint finds its table once.
+    mutable QFont m_font;
+    mutable const QStyle *m_style = nullptr;
+    mutable bool m_sortShown = false;
+    mutable bool m_styleSheet = false;
+    mutable QHash<QString, QSize> *m_sizes = nullptr;
+};
