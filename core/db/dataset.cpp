@@ -116,6 +116,7 @@ Field *Dataset::addField(const QString &name, FieldType type, int size, FieldKin
     m_fieldsStamp = newFieldsStamp();
     if (isActive()) {
         // A field added to an open data set gets an empty slot in every row.
+        ++m_rowsStamp;
         for (auto &r : m_records)
             r->values.append(QVariant());
         if (m_newRecord && !m_newRecord->values.isEmpty())
@@ -155,6 +156,7 @@ void Dataset::clearFields()
         close();
     m_fields.clear();
     m_fieldsStamp = newFieldsStamp();
+    ++m_rowsStamp;
     m_fieldByName.clear();
     m_fieldBySpelling.clear();
     m_hasCalc = false;
@@ -351,6 +353,7 @@ QVariantList *Dataset::currentValues()
 {
     if (m_view.empty())
         return nullptr;
+    ++m_rowsStamp; // the caller may change the row
     Record *r = m_view[size_t(m_cur)];
     ensureCalc(r);
     return &r->values;
@@ -613,6 +616,7 @@ void Dataset::resetRecords()
     m_bof = m_eof = true;
     m_indexes.clear();
     ++m_generation;
+    ++m_rowsStamp;
 }
 
 void Dataset::appendLoaded(QVariantList &&values)
@@ -621,6 +625,7 @@ void Dataset::appendLoaded(QVariantList &&values)
     r->id = nextId();
     r->values = std::move(values);
     m_records.push_back(std::move(r));
+    ++m_rowsStamp;
 }
 
 bool Dataset::open()
@@ -712,6 +717,7 @@ void Dataset::dropTransientFields()
                     [](const std::unique_ptr<Field> &f) { return f->isPersistent(); }))
         return;
     std::erase_if(m_fields, [](const std::unique_ptr<Field> &f) { return !f->isPersistent(); });
+    ++m_rowsStamp;
     m_fieldByName.clear();
     m_fieldBySpelling.clear();
     m_hasCalc = false;
@@ -829,11 +835,18 @@ void Dataset::sortView()
 void Dataset::rebuildView(Bookmark keep)
 {
     m_view.clear();
-    m_view.reserve(m_records.size());
     const bool filtering = !m_detailIdx.isEmpty() || m_filtered;
-    for (auto &r : m_records)
-        if (!filtering || acceptRecord(r.get()))
-            m_view.push_back(r.get());
+    if (const std::vector<Record *> *candidates = filtering ? filterCandidates() : nullptr) {
+        m_view.reserve(candidates->size());
+        for (Record *r : *candidates)
+            if (acceptRecord(r))
+                m_view.push_back(r);
+    } else {
+        m_view.reserve(m_records.size());
+        for (auto &r : m_records)
+            if (!filtering || acceptRecord(r.get()))
+                m_view.push_back(r.get());
+    }
     sortView();
     ++m_generation;
     m_cur = 0;
@@ -844,6 +857,41 @@ void Dataset::rebuildView(Bookmark keep)
     }
     m_bof = m_view.empty() || m_cur == 0;
     m_eof = m_view.empty();
+}
+
+const std::vector<Dataset::Record *> *Dataset::filterCandidates()
+{
+    int field = -1;
+    qint64 value = 0;
+    if (!m_filtered || !m_filterExpr || !m_filterExpr->wholeNumberKey(field, value) || field < 0 ||
+        field >= int(m_fields.size()) || !m_fields[size_t(field)]->isDataField())
+        return nullptr;
+    KeyIndex &ix = m_keyIndex;
+    if (ix.field != field || ix.rowsStamp != m_rowsStamp) {
+        // Rows whose value is NULL never match "="; a value of another type (a text, a fraction)
+        // compares by its own rules, so then every row is tested.
+        ix.field = field;
+        ix.rowsStamp = m_rowsStamp;
+        ix.usable = true;
+        ix.rows.clear();
+        for (const auto &r : m_records) {
+            const QVariant &v = r->values[field];
+            if (isNullValue(v))
+                continue;
+            const int type = v.metaType().id();
+            if (type != QMetaType::LongLong && type != QMetaType::Int) {
+                ix.usable = false;
+                ix.rows.clear();
+                break;
+            }
+            ix.rows[v.toLongLong()].push_back(r.get());
+        }
+    }
+    if (!ix.usable)
+        return nullptr;
+    static const std::vector<Record *> none;
+    const auto it = ix.rows.constFind(value);
+    return it == ix.rows.constEnd() ? &none : &*it;
 }
 
 int Dataset::findView(Bookmark id) const
@@ -1528,6 +1576,7 @@ bool Dataset::post()
         record = m_view[size_t(m_cur)];
     }
     record->values = std::move(m_editBuf);
+    ++m_rowsStamp;
     m_editBuf.clear();
     m_oldBuf.clear();
     m_editCalcStale = false;
@@ -1611,6 +1660,7 @@ bool Dataset::remove()
     notify(DataEvent::BeforeRowRemove, nullptr, m_cur);
     m_view.erase(m_view.begin() + m_cur);
     std::erase_if(m_records, [record](const auto &r) { return r.get() == record; });
+    ++m_rowsStamp;
     if (m_cur >= int(m_view.size()))
         m_cur = std::max(0, int(m_view.size()) - 1);
     m_bof = m_view.empty();

@@ -248,7 +248,11 @@ protected:
     void appendLoaded(QVariantList &&values); // for internalOpen; one value per field
     void calcLoaded(QVariantList &values) { calcRecord(values); }
     void viewChanged(Bookmark keep) { rebuildView(keep); }
-    std::vector<std::unique_ptr<Record>> &records() { return m_records; }
+    std::vector<std::unique_ptr<Record>> &records()
+    {
+        ++m_rowsStamp; // the caller may change rows
+        return m_records;
+    }
     QVariantList &editBuffer() { return m_editBuf; }
     QVariantList *currentValues();
     const QVariantList &oldBuffer() const { return m_oldBuf; }
@@ -278,6 +282,9 @@ private:
     void freshenEditCalc() const;
     void indexCalcFields();
     void rebuildView(Bookmark keep);
+    // The rows a filter "field = n" can match, from an index kept until rows or values change;
+    // nullptr when every row must be tested.
+    const std::vector<Record *> *filterCandidates();
     bool acceptRecord(Record *record);
     void sortView();
     void scrollTo(int index, bool fireEvents);
@@ -356,6 +363,17 @@ private:
         QHash<QString, int> positions; // key -> first row in the current order
     };
     std::vector<Index> m_indexes;
+
+    // The rows in read order by the whole-number value of one data field.
+    struct KeyIndex
+    {
+        int field = -1;
+        quint64 rowsStamp = 0;
+        bool usable = false; // false: a value of another type, which "=" may still match
+        QHash<qint64, std::vector<Record *>> rows;
+    };
+    KeyIndex m_keyIndex;
+    quint64 m_rowsStamp = 1; // changes with every change of rows or of their data values
 
     QString m_error;
     DbError m_dbError;

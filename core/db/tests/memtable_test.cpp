@@ -136,6 +136,53 @@ TEST(MemTable, FilterOptionsAndOnFilterRecord)
     EXPECT_EQ(t->recordCount(), 5);
 }
 
+// A filter "field = n" takes its rows from an index of the field's values: the index must follow
+// every change of the rows, and a value of another type still matches as "=" compares it.
+TEST(MemTable, FilterOnAWholeNumberFollowsEveryChangeOfTheRows)
+{
+    auto t = students();
+    const auto klasse = [&](const char *filter) {
+        EXPECT_TRUE(t->setFilter(QString::fromLatin1(filter))) << t->lastError().toStdString();
+        return visibleNames(*t);
+    };
+    ASSERT_TRUE(t->setFiltered(true));
+    EXPECT_EQ(klasse("Klasse_ID = 2"), (QStringList{"Schäfer", "O'Brien"}));
+    EXPECT_EQ(klasse("Name like 'S%' and 2 = Klasse_ID"), QStringList{"Schäfer"});
+    EXPECT_EQ(klasse("Klasse_ID = 2 or Klasse_ID = 3"), (QStringList{"Schäfer", "O'Brien", "Oberhauser"}));
+    EXPECT_EQ(klasse("Klasse_ID = '3'"), QStringList{"Oberhauser"});
+    EXPECT_TRUE(klasse("Klasse_ID = 9").isEmpty());
+
+    // an edited key: the row stays shown until the filter is applied again
+    EXPECT_EQ(klasse("Klasse_ID = 1"), (QStringList{"Müller", "Özdemir"}));
+    ASSERT_TRUE(t->locate(QStringLiteral("Name"), QStringLiteral("Özdemir")));
+    ASSERT_TRUE(t->edit());
+    t->fieldByName(QStringLiteral("Klasse_ID"))->setValue(2);
+    ASSERT_TRUE(t->post());
+    EXPECT_EQ(klasse("Klasse_ID = 2"), (QStringList{"Özdemir", "Schäfer", "O'Brien"}));
+    EXPECT_EQ(klasse("Klasse_ID = 1"), QStringList{"Müller"});
+    // appended, loaded and deleted rows
+    ASSERT_TRUE(t->append());
+    t->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Neu"));
+    t->fieldByName(QStringLiteral("Klasse_ID"))->setValue(1);
+    ASSERT_TRUE(t->post());
+    ASSERT_TRUE(t->loadRows({{7, QStringLiteral("Geladen"), 1}}));
+    EXPECT_EQ(klasse("Klasse_ID = 1"), (QStringList{"Müller", "Neu", "Geladen"}));
+    ASSERT_TRUE(t->locate(QStringLiteral("Name"), QStringLiteral("Müller")));
+    ASSERT_TRUE(t->remove());
+    EXPECT_EQ(klasse("Klasse_ID = 1"), (QStringList{"Neu", "Geladen"}));
+    t->emptyTable();
+    EXPECT_TRUE(klasse("Klasse_ID = 1").isEmpty());
+
+    // Texts compare with a number as numbers.
+    MemTable codes;
+    codes.addField(QStringLiteral("Name"), FieldType::String, 10);
+    codes.addField(QStringLiteral("Code"), FieldType::String, 10);
+    ASSERT_TRUE(codes.loadRows({{"a", "5"}, {"b", "05"}, {"c", "x"}, {"d", QVariant()}, {"e", "6"}}));
+    ASSERT_TRUE(codes.setFilter(QStringLiteral("Code = 5")));
+    ASSERT_TRUE(codes.setFiltered(true));
+    EXPECT_EQ(visibleNames(codes), (QStringList{"a", "b"}));
+}
+
 TEST(MemTable, SortsByGermanRulesOverSeveralFields)
 {
     auto t = students();
