@@ -836,10 +836,13 @@ void Dataset::rebuildView(Bookmark keep)
 {
     m_view.clear();
     const bool filtering = !m_detailIdx.isEmpty() || m_filtered;
-    if (const std::vector<Record *> *candidates = filtering ? filterCandidates() : nullptr) {
+    bool allMatch = false;
+    if (const std::vector<Record *> *candidates = filtering ? filterCandidates(allMatch) : nullptr) {
+        // Rows that meet the filter text can still be refused by a master link or OnFilterRecord.
+        const bool test = !allMatch || !m_detailIdx.isEmpty() || onFilterRecord;
         m_view.reserve(candidates->size());
         for (Record *r : *candidates)
-            if (acceptRecord(r))
+            if (!test || acceptRecord(r))
                 m_view.push_back(r);
     } else {
         m_view.reserve(m_records.size());
@@ -859,11 +862,11 @@ void Dataset::rebuildView(Bookmark keep)
     m_eof = m_view.empty();
 }
 
-const std::vector<Dataset::Record *> *Dataset::filterCandidates()
+const std::vector<Dataset::Record *> *Dataset::filterCandidates(bool &allMatch)
 {
     int field = -1;
     qint64 value = 0;
-    if (!m_filtered || !m_filterExpr || !m_filterExpr->wholeNumberKey(field, value) || field < 0 ||
+    if (!m_filtered || !m_filterExpr || !m_filterExpr->wholeNumberKey(field, value, &allMatch) || field < 0 ||
         field >= int(m_fields.size()) || !m_fields[size_t(field)]->isDataField())
         return nullptr;
     KeyIndex &ix = m_keyIndex;

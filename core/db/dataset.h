@@ -283,8 +283,8 @@ private:
     void indexCalcFields();
     void rebuildView(Bookmark keep);
     // The rows a filter "field = n" can match, from an index kept until rows or values change;
-    // nullptr when every row must be tested.
-    const std::vector<Record *> *filterCandidates();
+    // nullptr when every row must be tested. allMatch: the filter text is that comparison alone.
+    const std::vector<Record *> *filterCandidates(bool &allMatch);
     bool acceptRecord(Record *record);
     void sortView();
     void scrollTo(int index, bool fireEvents);

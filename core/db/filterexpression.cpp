@@ -592,9 +592,13 @@ bool findWholeNumberKey(const Node &n, int &field, qint64 &value)
 
 } // namespace
 
-bool FilterExpression::wholeNumberKey(int &field, qint64 &value) const
+bool FilterExpression::wholeNumberKey(int &field, qint64 &value, bool *alone) const
 {
-    return m_root && findWholeNumberKey(*m_root, field, value);
+    if (!m_root || !findWholeNumberKey(*m_root, field, value))
+        return false;
+    if (alone)
+        *alone = m_root->kind == NodeKind::Compare;
+    return true;
 }
 
 } // namespace db

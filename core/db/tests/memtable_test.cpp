@@ -151,6 +151,11 @@ TEST(MemTable, FilterOnAWholeNumberFollowsEveryChangeOfTheRows)
     EXPECT_EQ(klasse("Klasse_ID = 2 or Klasse_ID = 3"), (QStringList{"Schäfer", "O'Brien", "Oberhauser"}));
     EXPECT_EQ(klasse("Klasse_ID = '3'"), QStringList{"Oberhauser"});
     EXPECT_TRUE(klasse("Klasse_ID = 9").isEmpty());
+    t->onFilterRecord = [](Dataset &ds, bool &accept) {
+        accept = ds.fieldByName(QStringLiteral("Name"))->asString() != QStringLiteral("Schäfer");
+    };
+    EXPECT_EQ(klasse("Klasse_ID = 2"), QStringList{"O'Brien"});
+    t->onFilterRecord = nullptr;
 
     // an edited key: the row stays shown until the filter is applied again
     EXPECT_EQ(klasse("Klasse_ID = 1"), (QStringList{"Müller", "Özdemir"}));
