@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
+#include <optional>
+#include <unordered_set>
 
 #include "core/db/datasource.h"
 #include "core/db/filterexpression.h"
@@ -51,6 +53,25 @@ QStringList splitNames(const QString &names)
             out.append(n);
     }
     return out;
+}
+
+// One field's comparison in the sort order: texts by their German collation keys, everything
+// else (and a text against another type) by compareValues.
+int compareSortValues(const QVariant &x, const QVariant &y, const QCollatorSortKey *kx, const QCollatorSortKey *ky)
+{
+    if (kx && ky && x.metaType().id() == QMetaType::QString && y.metaType().id() == QMetaType::QString)
+        return kx->compare(*ky);
+    return compareValues(x, y);
+}
+
+QCollator &sortCollator()
+{
+    static thread_local QCollator collator = [] {
+        QCollator c{QLocale(QLocale::German, QLocale::Germany)};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
 }
 
 const QString kNotEditing = QStringLiteral("Die Datenmenge ist nicht im Bearbeitungs- oder Einfügemodus.");
@@ -117,6 +138,7 @@ Field *Dataset::addField(const QString &name, FieldType type, int size, FieldKin
     if (isActive()) {
         // A field added to an open data set gets an empty slot in every row.
         ++m_rowsStamp;
+        m_viewInOrder = false;
         for (auto &r : m_records)
             r->values.append(QVariant());
         if (m_newRecord && !m_newRecord->values.isEmpty())
@@ -354,6 +376,7 @@ QVariantList *Dataset::currentValues()
     if (m_view.empty())
         return nullptr;
     ++m_rowsStamp; // the caller may change the row
+    m_viewInOrder = false;
     Record *r = m_view[size_t(m_cur)];
     ensureCalc(r);
     return &r->values;
@@ -587,6 +610,7 @@ void Dataset::recalculate()
     if (m_state == DatasetState::Edit || m_state == DatasetState::Insert)
         calcRecord(m_editBuf);
     ++m_generation;
+    m_viewInOrder = false; // calculated sort or filter values may have changed
     notify(DataEvent::RecordChange, nullptr, -1);
 }
 
@@ -617,6 +641,7 @@ void Dataset::resetRecords()
     m_indexes.clear();
     ++m_generation;
     ++m_rowsStamp;
+    m_viewInOrder = false;
 }
 
 void Dataset::appendLoaded(QVariantList &&values)
@@ -626,6 +651,7 @@ void Dataset::appendLoaded(QVariantList &&values)
     r->values = std::move(values);
     m_records.push_back(std::move(r));
     ++m_rowsStamp;
+    m_viewInOrder = false;
 }
 
 bool Dataset::open()
@@ -783,8 +809,7 @@ void Dataset::sortView()
             felder.append(s.first);
         ensureCalc(felder);
     }
-    QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QCollator &collator = sortCollator();
     const size_t n = m_view.size();
     // Texts compare by collation keys made once per row, not by the collator per comparison.
     struct Column
@@ -812,14 +837,9 @@ void Dataset::sortView()
         order[r] = r;
     auto less = [&](size_t a, size_t b) {
         for (const Column &c : columns) {
-            const QVariant &x = m_view[a]->values[c.idx];
-            const QVariant &y = m_view[b]->values[c.idx];
-            int cmp;
-            if (!c.keys.empty() && x.metaType().id() == QMetaType::QString &&
-                y.metaType().id() == QMetaType::QString)
-                cmp = c.keys[a].compare(c.keys[b]);
-            else
-                cmp = compareValues(x, y);
+            const bool keyed = !c.keys.empty();
+            const int cmp = compareSortValues(m_view[a]->values[c.idx], m_view[b]->values[c.idx],
+                                              keyed ? &c.keys[a] : nullptr, keyed ? &c.keys[b] : nullptr);
             if (cmp != 0)
                 return c.desc ? cmp > 0 : cmp < 0;
         }
@@ -851,6 +871,7 @@ void Dataset::rebuildView(Bookmark keep)
                 m_view.push_back(r.get());
     }
     sortView();
+    m_viewInOrder = true;
     ++m_generation;
     m_cur = 0;
     if (keep) {
@@ -860,6 +881,65 @@ void Dataset::rebuildView(Bookmark keep)
     }
     m_bof = m_view.empty() || m_cur == 0;
     m_eof = m_view.empty();
+}
+
+bool Dataset::placeSorted(Record *record)
+{
+    // Only where the other rows stand as a full rebuild would put them: then the rebuild's
+    // stable sort differs from the view only in the posted row.
+    if (!m_viewInOrder || m_cur >= int(m_view.size()) || m_view[size_t(m_cur)] != record ||
+        (m_filtered && onFilterRecord))
+        return false;
+    if ((!m_detailIdx.isEmpty() || m_filtered) && !acceptRecord(record))
+        return false;
+    m_view.erase(m_view.begin() + m_cur);
+    struct Column
+    {
+        int idx;
+        bool desc;
+        std::optional<QCollatorSortKey> key; // the posted row's, for a text
+    };
+    std::vector<Column> columns;
+    for (const auto &[idx, desc] : std::as_const(m_sort)) {
+        Column c{idx, desc, std::nullopt};
+        const FieldType type = m_fields[size_t(idx)]->dataType();
+        const QVariant &v = record->values[idx];
+        if ((isTextType(type) || type == FieldType::Unknown) && v.metaType().id() == QMetaType::QString)
+            c.key = sortCollator().sortKey(v.toString());
+        columns.push_back(std::move(c));
+    }
+    // <0: the row comes before the posted one, >0: after it, 0: equal in every field
+    auto order = [&](Record *row) {
+        ensureCalc(row);
+        for (const Column &c : columns) {
+            const QVariant &x = row->values[c.idx];
+            const QVariant &y = record->values[c.idx];
+            std::optional<QCollatorSortKey> rowKey;
+            if (c.key && x.metaType().id() == QMetaType::QString)
+                rowKey = sortCollator().sortKey(x.toString());
+            const int cmp = compareSortValues(x, y, rowKey ? &*rowKey : nullptr, c.key ? &*c.key : nullptr);
+            if (cmp != 0)
+                return c.desc ? -cmp : cmp;
+        }
+        return 0;
+    };
+    const auto lo = std::partition_point(m_view.begin(), m_view.end(), [&](Record *r) { return order(r) < 0; });
+    const auto hi = std::partition_point(lo, m_view.end(), [&](Record *r) { return order(r) == 0; });
+    auto at = hi;
+    if (lo != hi && m_records.back().get() != record) {
+        // Equal rows keep their read order: count those read before the posted row.
+        std::unordered_set<const Record *> equal(lo, hi);
+        qsizetype before = 0;
+        for (const auto &r : m_records) {
+            if (r.get() == record)
+                break;
+            before += equal.count(r.get()) ? 1 : 0;
+        }
+        at = lo + before;
+    }
+    m_cur = int(m_view.insert(at, record) - m_view.begin());
+    ++m_generation;
+    return true;
 }
 
 const std::vector<Dataset::Record *> *Dataset::filterCandidates(bool &allMatch)
@@ -1018,6 +1098,7 @@ bool Dataset::setSortOrder(const QString &sortOrder)
         return false;
     m_sortText = sortOrder.trimmed();
     m_sort = sort;
+    m_viewInOrder = false;
     if (isActive() && m_state == DatasetState::Browse) {
         const Bookmark keep = bookmark();
         notify(DataEvent::BeforeReset);
@@ -1592,11 +1673,14 @@ bool Dataset::post()
     if (!m_sort.isEmpty() && m_view.size() > 1) {
         // The row goes where the sort order puts it.
         notify(DataEvent::BeforeReset);
-        rebuildView(record->id);
-        if (findView(record->id) < 0) { // filtered away by its new values: stays visible
-            m_view.insert(m_view.begin() + std::min<size_t>(size_t(m_cur), m_view.size()), record);
+        if (!placeSorted(record)) {
+            rebuildView(record->id);
+            if (findView(record->id) < 0) { // filtered away by its new values: stays visible
+                m_view.insert(m_view.begin() + std::min<size_t>(size_t(m_cur), m_view.size()), record);
+                m_viewInOrder = false;
+            }
+            m_cur = std::max(0, findView(record->id));
         }
-        m_cur = std::max(0, findView(record->id));
         m_bof = m_eof = false;
         moved = true;
         notify(DataEvent::Reset);

@@ -287,6 +287,9 @@ private:
     const std::vector<Record *> *filterCandidates(bool &allMatch);
     bool acceptRecord(Record *record);
     void sortView();
+    // Moves the posted row (current in the view) to where a full rebuild would put it, without
+    // sorting again; false where only a rebuild can tell.
+    bool placeSorted(Record *record);
     void scrollTo(int index, bool fireEvents);
     bool navigate(int index);
     void placeEof(int index);
@@ -374,6 +377,7 @@ private:
     };
     KeyIndex m_keyIndex;
     quint64 m_rowsStamp = 1; // changes with every change of rows or of their data values
+    bool m_viewInOrder = false; // the view is what a rebuild would make of the rows
 
     QString m_error;
     DbError m_dbError;

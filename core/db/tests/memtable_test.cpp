@@ -209,6 +209,66 @@ TEST(MemTable, SortsByGermanRulesOverSeveralFields)
     EXPECT_EQ(t->fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Nagel"));
 }
 
+// A posted row goes where a full sort of the rows puts it: equal keys in read order, NULL first
+// (last when descending), texts by German rules without regard to case.
+TEST(MemTable, APostedRowTakesThePlaceTheFullSortGivesIt)
+{
+    struct Step
+    {
+        int locateId;        // 0: append; < 0: insert before the row with that ID; > 0: edit it
+        QVariantList values; // ID, Name, Klasse_ID, Note; "=" leaves the field as it is
+    };
+    const QString same = QStringLiteral("=");
+    const QVariant null;
+    const std::vector<Step> steps = {
+        {0, {10, "Müller", 2, 2.0}},
+        {0, {11, "müller", 2, null}},
+        {0, {12, "", null, 1.0}},
+        {-3, {13, "Özdemir", 1, 2.0}},
+        {1, {same, "Müller", 2, same}},
+        {10, {same, same, same, null}},
+        {0, {14, "Abel", 3, 2.0}},
+        {-10, {15, "Müller", 2, 2.0}},
+        {2, {same, "Zander", null, same}},
+        {0, {16, null, 1, 1.5}},
+        {5, {same, "Oberhauser", same, 3.7}},
+    };
+    const auto ids = [](Dataset &t) {
+        QList<int> out;
+        const int id = t.fieldIndex(QStringLiteral("ID"));
+        for (int row = 0; row < t.recordCount(); ++row)
+            out << t.rowValue(row, id).toInt();
+        return out;
+    };
+    const auto apply = [&](MemTable &t, const Step &step) {
+        if (step.locateId != 0)
+            ASSERT_TRUE(t.locate(QStringLiteral("ID"), std::abs(step.locateId)));
+        ASSERT_TRUE(step.locateId > 0 ? t.edit() : step.locateId < 0 ? t.insert() : t.append());
+        for (int f = 0; f < step.values.size(); ++f)
+            if (step.values[f] != QVariant(same))
+                ASSERT_TRUE(t.field(f)->setValue(step.values[f]));
+        ASSERT_TRUE(t.post()) << t.lastError().toStdString();
+    };
+    for (const char *order :
+         {"Name", "Klasse_ID DESC; Name", "Note:D; Klasse_ID", "Klasse_ID; Note DESC; Name DESC"}) {
+        SCOPED_TRACE(order);
+        auto sorted = students();
+        auto reference = students();
+        ASSERT_TRUE(sorted->setSortOrder(QString::fromLatin1(order)));
+        for (size_t n = 0; n < steps.size(); ++n) {
+            SCOPED_TRACE(n);
+            apply(*sorted, steps[n]);
+            apply(*reference, steps[n]);
+            // the reference sorted in full after every post
+            ASSERT_TRUE(reference->setSortOrder(QString()));
+            ASSERT_TRUE(reference->setSortOrder(QString::fromLatin1(order)));
+            EXPECT_EQ(ids(*sorted), ids(*reference));
+            EXPECT_EQ(sorted->fieldByName(QStringLiteral("ID"))->asInteger(),
+                      reference->fieldByName(QStringLiteral("ID"))->asInteger());
+        }
+    }
+}
+
 TEST(MemTable, LocateLookupAndBookmarksFollowSortAndFilter)
 {
     auto t = students();
