@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
-#include <optional>
 #include <unordered_set>
 
 #include "core/db/datasource.h"
@@ -897,16 +896,12 @@ bool Dataset::placeSorted(Record *record)
     {
         int idx;
         bool desc;
-        std::optional<QCollatorSortKey> key; // the posted row's, for a text
+        bool text; // compared by the collator, which orders as the full sort's collation keys do
     };
     std::vector<Column> columns;
     for (const auto &[idx, desc] : std::as_const(m_sort)) {
-        Column c{idx, desc, std::nullopt};
         const FieldType type = m_fields[size_t(idx)]->dataType();
-        const QVariant &v = record->values[idx];
-        if ((isTextType(type) || type == FieldType::Unknown) && v.metaType().id() == QMetaType::QString)
-            c.key = sortCollator().sortKey(v.toString());
-        columns.push_back(std::move(c));
+        columns.push_back({idx, desc, isTextType(type) || type == FieldType::Unknown});
     }
     // <0: the row comes before the posted one, >0: after it, 0: equal in every field
     auto order = [&](Record *row) {
@@ -914,26 +909,32 @@ bool Dataset::placeSorted(Record *record)
         for (const Column &c : columns) {
             const QVariant &x = row->values[c.idx];
             const QVariant &y = record->values[c.idx];
-            std::optional<QCollatorSortKey> rowKey;
-            if (c.key && x.metaType().id() == QMetaType::QString)
-                rowKey = sortCollator().sortKey(x.toString());
-            const int cmp = compareSortValues(x, y, rowKey ? &*rowKey : nullptr, c.key ? &*c.key : nullptr);
+            const int cmp = c.text && x.metaType().id() == QMetaType::QString &&
+                                    y.metaType().id() == QMetaType::QString
+                                ? sortCollator().compare(x.toString(), y.toString())
+                                : compareValues(x, y);
             if (cmp != 0)
                 return c.desc ? -cmp : cmp;
         }
         return 0;
     };
-    const auto lo = std::partition_point(m_view.begin(), m_view.end(), [&](Record *r) { return order(r) < 0; });
-    const auto hi = std::partition_point(lo, m_view.end(), [&](Record *r) { return order(r) == 0; });
-    auto at = hi;
-    if (lo != hi && m_records.back().get() != record) {
+    auto at = m_view.end();
+    if (m_records.back().get() == record) {
+        // read last: after every equal row
+        at = std::partition_point(m_view.begin(), m_view.end(), [&](Record *r) { return order(r) <= 0; });
+    } else {
+        const auto lo =
+            std::partition_point(m_view.begin(), m_view.end(), [&](Record *r) { return order(r) < 0; });
+        const auto hi = std::partition_point(lo, m_view.end(), [&](Record *r) { return order(r) == 0; });
         // Equal rows keep their read order: count those read before the posted row.
-        std::unordered_set<const Record *> equal(lo, hi);
         qsizetype before = 0;
-        for (const auto &r : m_records) {
-            if (r.get() == record)
-                break;
-            before += equal.count(r.get()) ? 1 : 0;
+        if (lo != hi) {
+            const std::unordered_set<const Record *> equal(lo, hi);
+            for (const auto &r : m_records) {
+                if (r.get() == record)
+                    break;
+                before += equal.count(r.get()) ? 1 : 0;
+            }
         }
         at = lo + before;
     }
