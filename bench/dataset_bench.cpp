@@ -1,6 +1,7 @@
 // Query against a bare prepared statement on the same SQLite table of 100,000 rows:
 // open (fetch into memory), scan (read typed values of every row), insert and update posts.
-// Prints the ratio of each pair at the end (goal: at most 1.5).
+// Prints the ratio of each pair at the end (goal: at most 1.5). Also: rows posted one by one into
+// a sorted memory table, at two sizes; the time per row must not grow with the table.
 
 #include <QDate>
 #include <QTemporaryDir>
@@ -12,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include "core/db/connection.h"
+#include "core/db/field.h"
+#include "core/db/memtable.h"
 #include "core/db/query.h"
 
 namespace {
@@ -284,6 +287,37 @@ void BM_PostUpdate_Statement(benchmark::State &state)
 }
 BENCHMARK(BM_PostUpdate_Statement)->Unit(benchmark::kMillisecond);
 
+// ---- sorted fill: rows appended and posted one by one into a table with a sort order
+
+void BM_SortedFill(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        db::MemTable t;
+        t.addField(QStringLiteral("ID"), db::FieldType::Integer);
+        t.addField(QStringLiteral("Name"), db::FieldType::String, 40);
+        t.addField(QStringLiteral("Klasse_ID"), db::FieldType::Integer);
+        t.open();
+        t.setSortOrder(QStringLiteral("Klasse_ID;Name"));
+        db::Field *id = t.fieldByName(QStringLiteral("ID"));
+        db::Field *name = t.fieldByName(QStringLiteral("Name"));
+        db::Field *klasse = t.fieldByName(QStringLiteral("Klasse_ID"));
+        for (int i = 1; i <= rows; ++i) {
+            t.append();
+            id->setValue(i);
+            name->setValue(QStringLiteral("Müller%1").arg((i * 7919) % rows));
+            klasse->setValue(i % 40);
+            if (!t.post()) {
+                state.SkipWithError(qPrintable(t.lastError()));
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(t.recordCount());
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_SortedFill)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -341,6 +375,12 @@ int main(int argc, char **argv)
         if (a > 0 && b > 0 && bc > 0)
             std::printf("  %-22s / %-24s  %.2f  %.2f\n", ours, theirs, a / b, ac / bc);
     }
+    const double small = reporter.time("BM_SortedFill/1000", false) / 1000;
+    const double large = reporter.time("BM_SortedFill/4000", false) / 4000;
+    if (small > 0 && large > 0)
+        std::printf("\nSorted fill, time per posted row: %.1f us at 1,000 rows, %.1f us at 4,000 rows, "
+                    "growth %.2f (goal: at most 1.5; a full sort per post grows it about fourfold)\n",
+                    small * 1000, large * 1000, large / small);
     benchmark::Shutdown();
     return 0;
 }

@@ -224,46 +224,6 @@ void TJsonPipelineHandler::addError(const QString &text)
         FErrorMessages << text;
 }
 
-void TJsonPipelineHandler::fillCache(TJsonPipelineRec &r, Cache &c)
-{
-    c = Cache();
-    db::MemTable &t = *r.Dataset;
-    c.linkField = t.fieldIndex(r.LinkAttribute);
-    if (c.linkField < 0 || !t.isActive())
-        return;
-    const int fields = t.fieldCount();
-    for (int n = 0; n < t.recordCount(); ++n) {
-        QVariantList row;
-        row.reserve(fields);
-        for (int i = 0; i < fields; ++i)
-            row << t.rowValue(n, i);
-        bool ok = false;
-        const qint64 key = row.value(c.linkField).toLongLong(&ok);
-        if (ok)
-            c.rows[key].append(row);
-    }
-    c.valid = true;
-}
-
-bool TJsonPipelineHandler::fillCache(TJsonPipelineRec &r, Cache &c, QList<QVariantList> &&rows)
-{
-    c = Cache();
-    db::MemTable &t = *r.Dataset;
-    c.linkField = t.fieldIndex(r.LinkAttribute);
-    // one value per field of the table, every row taken
-    if (c.linkField < 0 || !t.isActive() || rows.size() != t.recordCount() ||
-        (!rows.isEmpty() && rows.first().size() != t.fieldCount()))
-        return false;
-    for (QVariantList &row : rows) {
-        bool ok = false;
-        const qint64 key = row.value(c.linkField).toLongLong(&ok);
-        if (ok)
-            c.rows[key].append(std::move(row));
-    }
-    c.valid = true;
-    return true;
-}
-
 void TJsonPipelineHandler::SetMasterValues(const QString &userPipeline, const QString &masterValues)
 {
     rest::TTessilRESTHandler *client = RESTClient ? RESTClient : rest::RESTHandler;
@@ -301,9 +261,7 @@ void TJsonPipelineHandler::SetMasterValues(const QString &userPipeline, const QS
             continue;
         }
         r.DataLoaded = true;
-        // grouped from the answer's rows; read back from the table only when they do not match it
-        if (!fillCache(r, m_caches[i], std::move(zeilen)))
-            fillCache(r, m_caches[i]);
+        m_caches[i].rows = std::move(zeilen);
         // The filters set since the reset apply to the new rows.
         applyFilter(r, r.UserFilter, r.InternalFilter);
     }
@@ -318,12 +276,11 @@ void TJsonPipelineHandler::DoAfterMasterPipelineScroll(const QString &masterPipe
         if (r.Master.compare(masterPipeline, Qt::CaseInsensitive) != 0 || !isActive(r))
             continue;
         Cache &c = m_caches[i];
-        if (r.DataLoaded && c.valid && c.shown != masterValue && r.Dataset) {
-            // Only this master's rows are put in; the filter below still decides.
-            r.Dataset->emptyTable();
-            r.Dataset->loadRows(c.rows.value(masterValue));
-            c.shown = masterValue;
+        if (r.DataLoaded && c.emptied && r.Dataset) {
+            r.Dataset->loadRows(c.rows);
+            c.emptied = false;
         }
+        // The table holds the rows of all masters; the filter shows this master's.
         SetInternalFilter(r.Username, QStringLiteral("%1=%2").arg(r.LinkAttribute).arg(masterValue));
     }
 }
@@ -350,7 +307,7 @@ bool TJsonPipelineHandler::applyFilter(TJsonPipelineRec &r, const QString &first
         t->emptyTable();
         const auto at = std::size_t(&r - FPipelineArray.data());
         if (at < m_caches.size())
-            m_caches[at].shown = -1;
+            m_caches[at].emptied = true;
         return false;
     }
     return true;

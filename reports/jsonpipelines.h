@@ -102,18 +102,13 @@ private:
     bool applyFilter(TJsonPipelineRec &r, const QString &first, const QString &second);
     void addError(const QString &text);
     void clear();
-    // The rows of the last load by master ID, so that a master change shows its rows without
-    // walking all of them.
+    // The rows of the last load as the table took them (shared with its records), to put them
+    // back after a filter that did not compile emptied the table. A master change only filters.
     struct Cache
     {
-        int linkField = -1;
-        QHash<qint64, QList<QVariantList>> rows;
-        qint64 shown = -1;
-        bool valid = false;
+        QList<QVariantList> rows;
+        bool emptied = false;
     };
-    void fillCache(TJsonPipelineRec &r, Cache &c);
-    // The same from the rows as the table took them, moved in; false when they do not match the table.
-    bool fillCache(TJsonPipelineRec &r, Cache &c, QList<QVariantList> &&rows);
 
     QPointer<QObject> FDatasetModule;
     QPointer<QObject> FPipelineModule;

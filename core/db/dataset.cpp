@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
+#include <unordered_set>
 
 #include "core/db/datasource.h"
 #include "core/db/filterexpression.h"
@@ -51,6 +52,25 @@ QStringList splitNames(const QString &names)
             out.append(n);
     }
     return out;
+}
+
+// One field's comparison in the sort order: texts by their German collation keys, everything
+// else (and a text against another type) by compareValues.
+int compareSortValues(const QVariant &x, const QVariant &y, const QCollatorSortKey *kx, const QCollatorSortKey *ky)
+{
+    if (kx && ky && x.metaType().id() == QMetaType::QString && y.metaType().id() == QMetaType::QString)
+        return kx->compare(*ky);
+    return compareValues(x, y);
+}
+
+QCollator &sortCollator()
+{
+    static thread_local QCollator collator = [] {
+        QCollator c{QLocale(QLocale::German, QLocale::Germany)};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
 }
 
 const QString kNotEditing = QStringLiteral("Die Datenmenge ist nicht im Bearbeitungs- oder Einfügemodus.");
@@ -116,6 +136,8 @@ Field *Dataset::addField(const QString &name, FieldType type, int size, FieldKin
     m_fieldsStamp = newFieldsStamp();
     if (isActive()) {
         // A field added to an open data set gets an empty slot in every row.
+        ++m_rowsStamp;
+        m_viewInOrder = false;
         for (auto &r : m_records)
             r->values.append(QVariant());
         if (m_newRecord && !m_newRecord->values.isEmpty())
@@ -155,6 +177,7 @@ void Dataset::clearFields()
         close();
     m_fields.clear();
     m_fieldsStamp = newFieldsStamp();
+    ++m_rowsStamp;
     m_fieldByName.clear();
     m_fieldBySpelling.clear();
     m_hasCalc = false;
@@ -351,6 +374,8 @@ QVariantList *Dataset::currentValues()
 {
     if (m_view.empty())
         return nullptr;
+    ++m_rowsStamp; // the caller may change the row
+    m_viewInOrder = false;
     Record *r = m_view[size_t(m_cur)];
     ensureCalc(r);
     return &r->values;
@@ -584,6 +609,7 @@ void Dataset::recalculate()
     if (m_state == DatasetState::Edit || m_state == DatasetState::Insert)
         calcRecord(m_editBuf);
     ++m_generation;
+    m_viewInOrder = false; // calculated sort or filter values may have changed
     notify(DataEvent::RecordChange, nullptr, -1);
 }
 
@@ -613,6 +639,8 @@ void Dataset::resetRecords()
     m_bof = m_eof = true;
     m_indexes.clear();
     ++m_generation;
+    ++m_rowsStamp;
+    m_viewInOrder = false;
 }
 
 void Dataset::appendLoaded(QVariantList &&values)
@@ -621,6 +649,8 @@ void Dataset::appendLoaded(QVariantList &&values)
     r->id = nextId();
     r->values = std::move(values);
     m_records.push_back(std::move(r));
+    ++m_rowsStamp;
+    m_viewInOrder = false;
 }
 
 bool Dataset::open()
@@ -712,6 +742,7 @@ void Dataset::dropTransientFields()
                     [](const std::unique_ptr<Field> &f) { return f->isPersistent(); }))
         return;
     std::erase_if(m_fields, [](const std::unique_ptr<Field> &f) { return !f->isPersistent(); });
+    ++m_rowsStamp;
     m_fieldByName.clear();
     m_fieldBySpelling.clear();
     m_hasCalc = false;
@@ -777,8 +808,7 @@ void Dataset::sortView()
             felder.append(s.first);
         ensureCalc(felder);
     }
-    QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QCollator &collator = sortCollator();
     const size_t n = m_view.size();
     // Texts compare by collation keys made once per row, not by the collator per comparison.
     struct Column
@@ -806,14 +836,9 @@ void Dataset::sortView()
         order[r] = r;
     auto less = [&](size_t a, size_t b) {
         for (const Column &c : columns) {
-            const QVariant &x = m_view[a]->values[c.idx];
-            const QVariant &y = m_view[b]->values[c.idx];
-            int cmp;
-            if (!c.keys.empty() && x.metaType().id() == QMetaType::QString &&
-                y.metaType().id() == QMetaType::QString)
-                cmp = c.keys[a].compare(c.keys[b]);
-            else
-                cmp = compareValues(x, y);
+            const bool keyed = !c.keys.empty();
+            const int cmp = compareSortValues(m_view[a]->values[c.idx], m_view[b]->values[c.idx],
+                                              keyed ? &c.keys[a] : nullptr, keyed ? &c.keys[b] : nullptr);
             if (cmp != 0)
                 return c.desc ? cmp > 0 : cmp < 0;
         }
@@ -829,12 +854,23 @@ void Dataset::sortView()
 void Dataset::rebuildView(Bookmark keep)
 {
     m_view.clear();
-    m_view.reserve(m_records.size());
     const bool filtering = !m_detailIdx.isEmpty() || m_filtered;
-    for (auto &r : m_records)
-        if (!filtering || acceptRecord(r.get()))
-            m_view.push_back(r.get());
+    bool allMatch = false;
+    if (const std::vector<Record *> *candidates = filtering ? filterCandidates(allMatch) : nullptr) {
+        // Rows that meet the filter text can still be refused by a master link or OnFilterRecord.
+        const bool test = !allMatch || !m_detailIdx.isEmpty() || onFilterRecord;
+        m_view.reserve(candidates->size());
+        for (Record *r : *candidates)
+            if (!test || acceptRecord(r))
+                m_view.push_back(r);
+    } else {
+        m_view.reserve(m_records.size());
+        for (auto &r : m_records)
+            if (!filtering || acceptRecord(r.get()))
+                m_view.push_back(r.get());
+    }
     sortView();
+    m_viewInOrder = true;
     ++m_generation;
     m_cur = 0;
     if (keep) {
@@ -844,6 +880,102 @@ void Dataset::rebuildView(Bookmark keep)
     }
     m_bof = m_view.empty() || m_cur == 0;
     m_eof = m_view.empty();
+}
+
+bool Dataset::placeSorted(Record *record)
+{
+    // Only where the other rows stand as a full rebuild would put them: then the rebuild's
+    // stable sort differs from the view only in the posted row.
+    if (!m_viewInOrder || m_cur >= int(m_view.size()) || m_view[size_t(m_cur)] != record ||
+        (m_filtered && onFilterRecord))
+        return false;
+    if ((!m_detailIdx.isEmpty() || m_filtered) && !acceptRecord(record))
+        return false;
+    m_view.erase(m_view.begin() + m_cur);
+    struct Column
+    {
+        int idx;
+        bool desc;
+        bool text; // compared by the collator, which orders as the full sort's collation keys do
+    };
+    std::vector<Column> columns;
+    for (const auto &[idx, desc] : std::as_const(m_sort)) {
+        const FieldType type = m_fields[size_t(idx)]->dataType();
+        columns.push_back({idx, desc, isTextType(type) || type == FieldType::Unknown});
+    }
+    // <0: the row comes before the posted one, >0: after it, 0: equal in every field
+    auto order = [&](Record *row) {
+        ensureCalc(row);
+        for (const Column &c : columns) {
+            const QVariant &x = row->values[c.idx];
+            const QVariant &y = record->values[c.idx];
+            const int cmp = c.text && x.metaType().id() == QMetaType::QString &&
+                                    y.metaType().id() == QMetaType::QString
+                                ? sortCollator().compare(x.toString(), y.toString())
+                                : compareValues(x, y);
+            if (cmp != 0)
+                return c.desc ? -cmp : cmp;
+        }
+        return 0;
+    };
+    auto at = m_view.end();
+    if (m_records.back().get() == record) {
+        // read last: after every equal row
+        at = std::partition_point(m_view.begin(), m_view.end(), [&](Record *r) { return order(r) <= 0; });
+    } else {
+        const auto lo =
+            std::partition_point(m_view.begin(), m_view.end(), [&](Record *r) { return order(r) < 0; });
+        const auto hi = std::partition_point(lo, m_view.end(), [&](Record *r) { return order(r) == 0; });
+        // Equal rows keep their read order: count those read before the posted row.
+        qsizetype before = 0;
+        if (lo != hi) {
+            const std::unordered_set<const Record *> equal(lo, hi);
+            for (const auto &r : m_records) {
+                if (r.get() == record)
+                    break;
+                before += equal.count(r.get()) ? 1 : 0;
+            }
+        }
+        at = lo + before;
+    }
+    m_cur = int(m_view.insert(at, record) - m_view.begin());
+    ++m_generation;
+    return true;
+}
+
+const std::vector<Dataset::Record *> *Dataset::filterCandidates(bool &allMatch)
+{
+    int field = -1;
+    qint64 value = 0;
+    if (!m_filtered || !m_filterExpr || !m_filterExpr->wholeNumberKey(field, value, &allMatch) || field < 0 ||
+        field >= int(m_fields.size()) || !m_fields[size_t(field)]->isDataField())
+        return nullptr;
+    KeyIndex &ix = m_keyIndex;
+    if (ix.field != field || ix.rowsStamp != m_rowsStamp) {
+        // Rows whose value is NULL never match "="; a value of another type (a text, a fraction)
+        // compares by its own rules, so then every row is tested.
+        ix.field = field;
+        ix.rowsStamp = m_rowsStamp;
+        ix.usable = true;
+        ix.rows.clear();
+        for (const auto &r : m_records) {
+            const QVariant &v = r->values[field];
+            if (isNullValue(v))
+                continue;
+            const int type = v.metaType().id();
+            if (type != QMetaType::LongLong && type != QMetaType::Int) {
+                ix.usable = false;
+                ix.rows.clear();
+                break;
+            }
+            ix.rows[v.toLongLong()].push_back(r.get());
+        }
+    }
+    if (!ix.usable)
+        return nullptr;
+    static const std::vector<Record *> none;
+    const auto it = ix.rows.constFind(value);
+    return it == ix.rows.constEnd() ? &none : &*it;
 }
 
 int Dataset::findView(Bookmark id) const
@@ -967,6 +1099,7 @@ bool Dataset::setSortOrder(const QString &sortOrder)
         return false;
     m_sortText = sortOrder.trimmed();
     m_sort = sort;
+    m_viewInOrder = false;
     if (isActive() && m_state == DatasetState::Browse) {
         const Bookmark keep = bookmark();
         notify(DataEvent::BeforeReset);
@@ -1528,6 +1661,7 @@ bool Dataset::post()
         record = m_view[size_t(m_cur)];
     }
     record->values = std::move(m_editBuf);
+    ++m_rowsStamp;
     m_editBuf.clear();
     m_oldBuf.clear();
     m_editCalcStale = false;
@@ -1540,11 +1674,14 @@ bool Dataset::post()
     if (!m_sort.isEmpty() && m_view.size() > 1) {
         // The row goes where the sort order puts it.
         notify(DataEvent::BeforeReset);
-        rebuildView(record->id);
-        if (findView(record->id) < 0) { // filtered away by its new values: stays visible
-            m_view.insert(m_view.begin() + std::min<size_t>(size_t(m_cur), m_view.size()), record);
+        if (!placeSorted(record)) {
+            rebuildView(record->id);
+            if (findView(record->id) < 0) { // filtered away by its new values: stays visible
+                m_view.insert(m_view.begin() + std::min<size_t>(size_t(m_cur), m_view.size()), record);
+                m_viewInOrder = false;
+            }
+            m_cur = std::max(0, findView(record->id));
         }
-        m_cur = std::max(0, findView(record->id));
         m_bof = m_eof = false;
         moved = true;
         notify(DataEvent::Reset);
@@ -1611,6 +1748,7 @@ bool Dataset::remove()
     notify(DataEvent::BeforeRowRemove, nullptr, m_cur);
     m_view.erase(m_view.begin() + m_cur);
     std::erase_if(m_records, [record](const auto &r) { return r.get() == record; });
+    ++m_rowsStamp;
     if (m_cur >= int(m_view.size()))
         m_cur = std::max(0, int(m_view.size()) - 1);
     m_bof = m_view.empty();

@@ -248,7 +248,11 @@ protected:
     void appendLoaded(QVariantList &&values); // for internalOpen; one value per field
     void calcLoaded(QVariantList &values) { calcRecord(values); }
     void viewChanged(Bookmark keep) { rebuildView(keep); }
-    std::vector<std::unique_ptr<Record>> &records() { return m_records; }
+    std::vector<std::unique_ptr<Record>> &records()
+    {
+        ++m_rowsStamp; // the caller may change rows
+        return m_records;
+    }
     QVariantList &editBuffer() { return m_editBuf; }
     QVariantList *currentValues();
     const QVariantList &oldBuffer() const { return m_oldBuf; }
@@ -278,8 +282,14 @@ private:
     void freshenEditCalc() const;
     void indexCalcFields();
     void rebuildView(Bookmark keep);
+    // The rows a filter "field = n" can match, from an index kept until rows or values change;
+    // nullptr when every row must be tested. allMatch: the filter text is that comparison alone.
+    const std::vector<Record *> *filterCandidates(bool &allMatch);
     bool acceptRecord(Record *record);
     void sortView();
+    // Moves the posted row (current in the view) to where a full rebuild would put it, without
+    // sorting again; false where only a rebuild can tell.
+    bool placeSorted(Record *record);
     void scrollTo(int index, bool fireEvents);
     bool navigate(int index);
     void placeEof(int index);
@@ -356,6 +366,18 @@ private:
         QHash<QString, int> positions; // key -> first row in the current order
     };
     std::vector<Index> m_indexes;
+
+    // The rows in read order by the whole-number value of one data field.
+    struct KeyIndex
+    {
+        int field = -1;
+        quint64 rowsStamp = 0;
+        bool usable = false; // false: a value of another type, which "=" may still match
+        QHash<qint64, std::vector<Record *>> rows;
+    };
+    KeyIndex m_keyIndex;
+    quint64 m_rowsStamp = 1; // changes with every change of rows or of their data values
+    bool m_viewInOrder = false; // the view is what a rebuild would make of the rows
 
     QString m_error;
     DbError m_dbError;

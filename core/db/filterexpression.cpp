@@ -567,4 +567,38 @@ bool FilterExpression::matches(const QVariantList &row) const
     return evaluate(*m_root, row);
 }
 
+namespace {
+
+bool wholeNumber(const Operand &o)
+{
+    const int id = o.literal.metaType().id();
+    return o.field < 0 && !o.literal.isNull() && (id == QMetaType::LongLong || id == QMetaType::Int);
+}
+
+bool findWholeNumberKey(const Node &n, int &field, qint64 &value)
+{
+    if (n.kind == NodeKind::And)
+        return findWholeNumberKey(*n.left, field, value) || findWholeNumberKey(*n.right, field, value);
+    if (n.kind != NodeKind::Compare || n.op != CmpOp::Eq)
+        return false;
+    const Operand *f = n.a.field >= 0 ? &n.a : &n.b;
+    const Operand *literal = n.a.field >= 0 ? &n.b : &n.a;
+    if (f->field < 0 || !wholeNumber(*literal))
+        return false;
+    field = f->field;
+    value = literal->literal.toLongLong();
+    return true;
+}
+
+} // namespace
+
+bool FilterExpression::wholeNumberKey(int &field, qint64 &value, bool *alone) const
+{
+    if (!m_root || !findWholeNumberKey(*m_root, field, value))
+        return false;
+    if (alone)
+        *alone = m_root->kind == NodeKind::Compare;
+    return true;
+}
+
 } // namespace db

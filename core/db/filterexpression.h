@@ -25,6 +25,11 @@ public:
     static std::unique_ptr<FilterExpression> compile(const QString &text, const Dataset &dataset,
                                                      bool caseInsensitive, QString *error);
     bool matches(const QVariantList &row) const;
+    // A part "field = whole number" that every matching row must meet (the whole expression or
+    // one side of an "and"), so that a data set can take the rows of that value from an index
+    // instead of testing every row. False when the expression has none. *alone: the expression
+    // is that comparison and nothing else.
+    bool wholeNumberKey(int &field, qint64 &value, bool *alone = nullptr) const;
 
     // A text as a literal of this language ('O''Brien'): values put into a filter text go
     // through here so that they cannot change the expression.

@@ -35,6 +35,19 @@ bool MemTable::convertRow(const QVariantList &in, QVariantList &out)
     return true;
 }
 
+bool MemTable::storedAsItStands(const QVariantList &row) const
+{
+    // what convertRow would give: a value per field, each of its field's type or an empty variant
+    if (hasCalcFields() || row.size() != fieldCount())
+        return false;
+    for (int i = 0; i < fieldCount(); ++i) {
+        const QVariant &v = row.at(i);
+        if (v.isValid() && !field(i)->hasOwnType(v))
+            return false;
+    }
+    return true;
+}
+
 bool MemTable::loadRows(const QList<QVariantList> &rows)
 {
     clearError();
@@ -47,7 +60,9 @@ bool MemTable::loadRows(const QList<QVariantList> &rows)
     bool ok = true;
     for (const QVariantList &row : rows) {
         QVariantList values;
-        if (!convertRow(row, values)) {
+        if (storedAsItStands(row)) {
+            values = row; // shared, not copied
+        } else if (!convertRow(row, values)) {
             ok = false;
             break;
         }

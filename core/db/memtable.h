@@ -30,6 +30,8 @@ protected:
 
 private:
     bool convertRow(const QVariantList &in, QVariantList &out);
+    // The row holds every value as convertRow would make it, so the table can share it.
+    bool storedAsItStands(const QVariantList &row) const;
 };
 
 } // namespace db

@@ -315,45 +315,59 @@ bool TTessilRESTHandler::ReportDatenHolen(db::Dataset &dataset, const QString &a
         dataset.open();
     if (mem) {
         // A memory table takes the rows in one go, without the events of single appends.
-        QList<int> fields;
+        struct Member
+        {
+            const db::Field *field;
+            QByteArray key; // names are plain ASCII: looked up without a conversion per row
+            bool date;
+        };
+        std::vector<Member> members;
         for (int i = 0; i < mem->fieldCount(); ++i)
-            if (mem->field(i)->isDataField())
-                fields << i;
+            if (const db::Field *f = mem->field(i); f->isDataField())
+                members.push_back({f, f->fieldName().toLatin1(),
+                                   f->dataType() == db::FieldType::Date || f->dataType() == db::FieldType::DateTime});
+        // Each value as the field stores it, so that the table takes the row as it stands; one
+        // that does not convert is left for the table to refuse.
+        auto stored = [](const db::Field *field, QVariant &&value) {
+            QVariant typed;
+            return field->convert(value, typed) ? typed : std::move(value);
+        };
         QList<QVariantList> rows;
         rows.reserve(array.size());
         // Dates repeat across rows; each local date-time costs a look at the time zone.
         QHash<QString, QVariant> dates;
         for (const QJsonValue &element : array) {
             const QJsonObject object = element.toObject();
-            QVariantList row(fields.size());
+            QVariantList row(qsizetype(members.size()));
             bool any = false;
-            for (int k = 0; k < fields.size(); ++k) {
-                const db::Field *field = mem->field(fields[k]);
-                const auto member = object.constFind(field->fieldName());
+            for (size_t k = 0; k < members.size(); ++k) {
+                const Member &m = members[k];
+                const auto member = object.constFind(QLatin1StringView(m.key));
                 if (member == object.constEnd())
                     continue;
-                const bool date =
-                    field->dataType() == db::FieldType::Date || field->dataType() == db::FieldType::DateTime;
                 QVariant value;
+                bool typed = false;
                 if (member->isString()) {
                     // The text once: every toString() converts the member's stored text anew.
                     const QString text = member->toString();
                     if (text.isEmpty())
                         continue;
-                    if (date) {
+                    if (m.date) {
+                        // kept as stored: a valid date stays valid
                         const auto known = dates.constFind(text);
                         value = known != dates.constEnd()
                                     ? *known
-                                    : *dates.insert(text, reportValue(*member, field->dataType()));
+                                    : *dates.insert(text, stored(m.field, reportValue(*member, m.field->dataType())));
+                        typed = true;
                     } else {
-                        value = takesText(field->dataType()) ? QVariant(text)
-                                                             : reportValue(*member, field->dataType());
+                        value = takesText(m.field->dataType()) ? QVariant(text)
+                                                               : reportValue(*member, m.field->dataType());
                     }
                 } else {
-                    value = reportValue(*member, field->dataType());
+                    value = reportValue(*member, m.field->dataType());
                 }
                 if (value.isValid()) {
-                    row[k] = value;
+                    row[qsizetype(k)] = typed ? std::move(value) : stored(m.field, std::move(value));
                     any = true;
                 }
             }

@@ -136,6 +136,58 @@ TEST(MemTable, FilterOptionsAndOnFilterRecord)
     EXPECT_EQ(t->recordCount(), 5);
 }
 
+// A filter "field = n" takes its rows from an index of the field's values: the index must follow
+// every change of the rows, and a value of another type still matches as "=" compares it.
+TEST(MemTable, FilterOnAWholeNumberFollowsEveryChangeOfTheRows)
+{
+    auto t = students();
+    const auto klasse = [&](const char *filter) {
+        EXPECT_TRUE(t->setFilter(QString::fromLatin1(filter))) << t->lastError().toStdString();
+        return visibleNames(*t);
+    };
+    ASSERT_TRUE(t->setFiltered(true));
+    EXPECT_EQ(klasse("Klasse_ID = 2"), (QStringList{"Schäfer", "O'Brien"}));
+    EXPECT_EQ(klasse("Name like 'S%' and 2 = Klasse_ID"), QStringList{"Schäfer"});
+    EXPECT_EQ(klasse("Klasse_ID = 2 or Klasse_ID = 3"), (QStringList{"Schäfer", "O'Brien", "Oberhauser"}));
+    EXPECT_EQ(klasse("Klasse_ID = '3'"), QStringList{"Oberhauser"});
+    EXPECT_TRUE(klasse("Klasse_ID = 9").isEmpty());
+    t->onFilterRecord = [](Dataset &ds, bool &accept) {
+        accept = ds.fieldByName(QStringLiteral("Name"))->asString() != QStringLiteral("Schäfer");
+    };
+    EXPECT_EQ(klasse("Klasse_ID = 2"), QStringList{"O'Brien"});
+    t->onFilterRecord = nullptr;
+
+    // an edited key: the row stays shown until the filter is applied again
+    EXPECT_EQ(klasse("Klasse_ID = 1"), (QStringList{"Müller", "Özdemir"}));
+    ASSERT_TRUE(t->locate(QStringLiteral("Name"), QStringLiteral("Özdemir")));
+    ASSERT_TRUE(t->edit());
+    t->fieldByName(QStringLiteral("Klasse_ID"))->setValue(2);
+    ASSERT_TRUE(t->post());
+    EXPECT_EQ(klasse("Klasse_ID = 2"), (QStringList{"Özdemir", "Schäfer", "O'Brien"}));
+    EXPECT_EQ(klasse("Klasse_ID = 1"), QStringList{"Müller"});
+    // appended, loaded and deleted rows
+    ASSERT_TRUE(t->append());
+    t->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Neu"));
+    t->fieldByName(QStringLiteral("Klasse_ID"))->setValue(1);
+    ASSERT_TRUE(t->post());
+    ASSERT_TRUE(t->loadRows({{7, QStringLiteral("Geladen"), 1}}));
+    EXPECT_EQ(klasse("Klasse_ID = 1"), (QStringList{"Müller", "Neu", "Geladen"}));
+    ASSERT_TRUE(t->locate(QStringLiteral("Name"), QStringLiteral("Müller")));
+    ASSERT_TRUE(t->remove());
+    EXPECT_EQ(klasse("Klasse_ID = 1"), (QStringList{"Neu", "Geladen"}));
+    t->emptyTable();
+    EXPECT_TRUE(klasse("Klasse_ID = 1").isEmpty());
+
+    // Texts compare with a number as numbers.
+    MemTable codes;
+    codes.addField(QStringLiteral("Name"), FieldType::String, 10);
+    codes.addField(QStringLiteral("Code"), FieldType::String, 10);
+    ASSERT_TRUE(codes.loadRows({{"a", "5"}, {"b", "05"}, {"c", "x"}, {"d", QVariant()}, {"e", "6"}}));
+    ASSERT_TRUE(codes.setFilter(QStringLiteral("Code = 5")));
+    ASSERT_TRUE(codes.setFiltered(true));
+    EXPECT_EQ(visibleNames(codes), (QStringList{"a", "b"}));
+}
+
 TEST(MemTable, SortsByGermanRulesOverSeveralFields)
 {
     auto t = students();
@@ -155,6 +207,66 @@ TEST(MemTable, SortsByGermanRulesOverSeveralFields)
     EXPECT_EQ(visibleNames(*t),
               (QStringList{"Müller", "Nagel", "O'Brien", "Oberhauser", "Özdemir", "Schäfer"}));
     EXPECT_EQ(t->fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Nagel"));
+}
+
+// A posted row goes where a full sort of the rows puts it: equal keys in read order, NULL first
+// (last when descending), texts by German rules without regard to case.
+TEST(MemTable, APostedRowTakesThePlaceTheFullSortGivesIt)
+{
+    struct Step
+    {
+        int locateId;        // 0: append; < 0: insert before the row with that ID; > 0: edit it
+        QVariantList values; // ID, Name, Klasse_ID, Note; "=" leaves the field as it is
+    };
+    const QString same = QStringLiteral("=");
+    const QVariant null;
+    const std::vector<Step> steps = {
+        {0, {10, "Müller", 2, 2.0}},
+        {0, {11, "müller", 2, null}},
+        {0, {12, "", null, 1.0}},
+        {-3, {13, "Özdemir", 1, 2.0}},
+        {1, {same, "Müller", 2, same}},
+        {10, {same, same, same, null}},
+        {0, {14, "Abel", 3, 2.0}},
+        {-10, {15, "Müller", 2, 2.0}},
+        {2, {same, "Zander", null, same}},
+        {0, {16, null, 1, 1.5}},
+        {5, {same, "Oberhauser", same, 3.7}},
+    };
+    const auto ids = [](Dataset &t) {
+        QList<int> out;
+        const int id = t.fieldIndex(QStringLiteral("ID"));
+        for (int row = 0; row < t.recordCount(); ++row)
+            out << t.rowValue(row, id).toInt();
+        return out;
+    };
+    const auto apply = [&](MemTable &t, const Step &step) {
+        if (step.locateId != 0)
+            ASSERT_TRUE(t.locate(QStringLiteral("ID"), std::abs(step.locateId)));
+        ASSERT_TRUE(step.locateId > 0 ? t.edit() : step.locateId < 0 ? t.insert() : t.append());
+        for (int f = 0; f < step.values.size(); ++f)
+            if (step.values[f] != QVariant(same))
+                ASSERT_TRUE(t.field(f)->setValue(step.values[f]));
+        ASSERT_TRUE(t.post()) << t.lastError().toStdString();
+    };
+    for (const char *order :
+         {"Name", "Klasse_ID DESC; Name", "Note:D; Klasse_ID", "Klasse_ID; Note DESC; Name DESC"}) {
+        SCOPED_TRACE(order);
+        auto sorted = students();
+        auto reference = students();
+        ASSERT_TRUE(sorted->setSortOrder(QString::fromLatin1(order)));
+        for (size_t n = 0; n < steps.size(); ++n) {
+            SCOPED_TRACE(n);
+            apply(*sorted, steps[n]);
+            apply(*reference, steps[n]);
+            // the reference sorted in full after every post
+            ASSERT_TRUE(reference->setSortOrder(QString()));
+            ASSERT_TRUE(reference->setSortOrder(QString::fromLatin1(order)));
+            EXPECT_EQ(ids(*sorted), ids(*reference));
+            EXPECT_EQ(sorted->fieldByName(QStringLiteral("ID"))->asInteger(),
+                      reference->fieldByName(QStringLiteral("ID"))->asInteger());
+        }
+    }
 }
 
 TEST(MemTable, LocateLookupAndBookmarksFollowSortAndFilter)
