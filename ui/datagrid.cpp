@@ -532,6 +532,7 @@ void DataGrid::setDataset(db::Dataset *dataset)
         static_cast<DataGridModel *>(FModel)->fonts = &FTitleFonts;
     setModel(FModel);
     FKeptLayout.clear();
+    FResetting = false;
     if (FModel) {
         // A re-read resets the model; the columns keep their widths, order and hiding.
         connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::keepLayout);
@@ -681,7 +682,10 @@ bool DataGrid::hasCheckBoxColumns() const
 
 void DataGrid::setColumnTitle(const QString &fieldName, const QString &title)
 {
-    FTitles.insert(fieldName.toLower(), title);
+    const QString key = fieldName.toLower();
+    if (const auto it = FTitles.constFind(key); it != FTitles.constEnd() && *it == title)
+        return; // pages set their titles again on every student: the header stays as it is
+    FTitles.insert(key, title);
     if (model())
         emit model()->headerDataChanged(Qt::Horizontal, 0, std::max(0, model()->columnCount() - 1));
 }
@@ -952,8 +956,9 @@ bool DataGrid::searchNext(const QString &text, bool fromNextRow)
 
 void DataGrid::updateGeometries()
 {
-    // Changing the margins below lays the viewport out again, which lands here once more.
-    if (FLayingOut)
+    // Changing the margins below lays the viewport out again, which lands here once more. Over a
+    // reset of the model (and the kept layout put back) the grid is laid out once, at its end.
+    if (FLayingOut || FResetting)
         return;
     FLayingOut = true;
     QTableView::updateGeometries();
@@ -1052,6 +1057,7 @@ void DataGrid::updateRowSizing()
 
 void DataGrid::keepLayout()
 {
+    FResetting = true;
     FKeptLayout.clear();
     QHeaderView *h = horizontalHeader();
     for (int c = 0; model() && c < h->count(); ++c) {
@@ -1077,6 +1083,12 @@ void DataGrid::restoreLayout()
         std::sort(order.begin(), order.end());
         for (int i = 0; i < order.size(); ++i)
             h->moveSection(h->visualIndex(order[i].second), i);
+    }
+    // The reset and every move above would each have laid the grid out, with the header's size
+    // hint over all columns.
+    if (FResetting) {
+        FResetting = false;
+        updateGeometries();
     }
     updateFrozenView();
     updateRowSizing();
