@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QStaticText>
@@ -532,7 +533,6 @@ void DataGrid::setDataset(db::Dataset *dataset)
         static_cast<DataGridModel *>(FModel)->fonts = &FTitleFonts;
     setModel(FModel);
     FKeptLayout.clear();
-    FResetting = false;
     if (FModel) {
         // A re-read resets the model; the columns keep their widths, order and hiding.
         connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::keepLayout);
@@ -956,9 +956,8 @@ bool DataGrid::searchNext(const QString &text, bool fromNextRow)
 
 void DataGrid::updateGeometries()
 {
-    // Changing the margins below lays the viewport out again, which lands here once more. Over a
-    // reset of the model (and the kept layout put back) the grid is laid out once, at its end.
-    if (FLayingOut || FResetting)
+    // Changing the margins below lays the viewport out again, which lands here once more.
+    if (FLayingOut)
         return;
     FLayingOut = true;
     QTableView::updateGeometries();
@@ -1057,7 +1056,6 @@ void DataGrid::updateRowSizing()
 
 void DataGrid::keepLayout()
 {
-    FResetting = true;
     FKeptLayout.clear();
     QHeaderView *h = horizontalHeader();
     for (int c = 0; model() && c < h->count(); ++c) {
@@ -1081,14 +1079,19 @@ void DataGrid::restoreLayout()
             order.append({it->visual, c});
         }
         std::sort(order.begin(), order.end());
-        for (int i = 0; i < order.size(); ++i)
-            h->moveSection(h->visualIndex(order[i].second), i);
-    }
-    // The reset and every move above would each have laid the grid out, with the header's size
-    // hint over all columns.
-    if (FResetting) {
-        FResetting = false;
-        updateGeometries();
+        // Each move would lay the grid out again, with the header's size hint over all columns:
+        // the grid is laid out once, after the last.
+        bool moved = false;
+        {
+            const QScopedValueRollback<bool> einmal(FLayingOut, true);
+            for (int i = 0; i < order.size(); ++i)
+                if (const int from = h->visualIndex(order[i].second); from != i) {
+                    h->moveSection(from, i);
+                    moved = true;
+                }
+        }
+        if (moved)
+            updateGeometries();
     }
     updateFrozenView();
     updateRowSizing();

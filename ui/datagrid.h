@@ -202,7 +202,6 @@ private:
     bool FFilterRow = false;
     bool FSearchPanel = false;
     bool FLayingOut = false;
-    bool FResetting = false; // between the model's reset and the kept layout put back
     QHash<QString, QStringList> FCheckBoxColumns; // lower-case field name -> key list
     QSet<QString> FLookupColumns;                 // lower-case field names
     QHash<QString, QString> FTitles;              // lower-case field name -> title
