@@ -12,7 +12,8 @@
 // (sections and grades) against bare reads of the same rows, apart from adapting the card and
 // painting. A switch from one student to the next on every page of the card of a 2,000-student
 // school, the card painted: goal under 30 ms on SQLite, under 60 ms on MariaDB (with the variables
-// of scripts/mariadb-test-server.sh). Prints the ratios and times.
+// of scripts/mariadb-test-server.sh; the grade, Abitur and BK pages then run there too, after their
+// SQLite runs). Prints the ratios and times.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -164,9 +165,20 @@ School *offeneSchule(ovrak::demo::SchoolForm form, int students, int kind = 0)
     return offen->ok ? offen : nullptr;
 }
 
-School *gySchule()
+School *gySchule(int kind = 0)
 {
-    return offeneSchule(ovrak::demo::SchoolForm::GY, kStudents);
+    return offeneSchule(ovrak::demo::SchoolForm::GY, kStudents, kind);
+}
+
+// The database of a card page benchmark (its argument): 0 SQLite, 1 the MariaDB test server.
+const char *datenbank(int kind)
+{
+    return kind == 1 ? "MariaDB" : "SQLite";
+}
+
+const char *keineSchule(int kind)
+{
+    return kind == 1 ? "no MariaDB test server" : "no school database";
 }
 
 // The first rebuild after the list opened, per database: seconds and rows.
@@ -344,8 +356,8 @@ NotenSeite *notenSeite(School &s)
         return n->seite ? n : nullptr;
     n = new NotenSeite;
     seitenSchliessen.push_back([] {
-        n->karte.reset();
-        n->seite = nullptr;
+        delete n;
+        n = nullptr;
     });
     mainwindow::TKarteiUmgebung u;
     u.Darf = [](int) { return true; };
@@ -411,14 +423,15 @@ private:
 };
 
 // The data part of the last page run (ms for all its students), for the ratio to the bare reads.
-double notenDatenMs = 0;
+double notenDatenMs[2] = {0, 0};
 
 void BM_NotenSeite_Blaettern(benchmark::State &state)
 {
-    School *s = gySchule();
+    const int kind = int(state.range(0));
+    School *s = gySchule(kind);
     NotenSeite *n = s ? notenSeite(*s) : nullptr;
     if (!n) {
-        state.SkipWithError("no grade page");
+        state.SkipWithError(s ? "no grade page" : keineSchule(kind));
         return;
     }
     db::Query *q = AktSchueler->Datenquelle();
@@ -447,7 +460,7 @@ void BM_NotenSeite_Blaettern(benchmark::State &state)
     }
     perfSteuern("disable");
     const double runden = double(state.iterations()) * 1e6;
-    notenDatenMs = double(daten) / runden;
+    notenDatenMs[kind] = double(daten) / runden;
     state.counters["data_ms"] = double(daten) / runden;
     state.counters["card_ms"] = double(laden - daten) / runden;
     state.counters["rule_ms"] = double(anpassen) / runden;
@@ -455,15 +468,16 @@ void BM_NotenSeite_Blaettern(benchmark::State &state)
     state.counters["students"] = n->ids.size();
     state.counters["rows"] = double(zeilen);
 }
-BENCHMARK(BM_NotenSeite_Blaettern)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NotenSeite_Blaettern)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same section and grade rows by bare prepared statements.
 void BM_NotenSeite_Select(benchmark::State &state)
 {
-    School *s = gySchule();
+    const int kind = int(state.range(0));
+    School *s = gySchule(kind);
     NotenSeite *n = s ? notenSeite(*s) : nullptr;
     if (!n) {
-        state.SkipWithError("no grade page");
+        state.SkipWithError(s ? "no grade page" : keineSchule(kind));
         return;
     }
     auto abschnitte = s->conn.prepare(DM2->qrySchuelerLernabschnitte->sql());
@@ -501,7 +515,7 @@ void BM_NotenSeite_Select(benchmark::State &state)
     }
     state.counters["rows"] = double(zeilen);
 }
-BENCHMARK(BM_NotenSeite_Select)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NotenSeite_Select)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- moving through students with the Abitur or the BK page open
 
@@ -517,7 +531,7 @@ struct PruefSeite
 };
 
 // The data part of the last run of each examination page (ms for all its students).
-std::map<std::string, double> pruefDatenMs;
+std::map<std::string, double> pruefDatenMs[2];
 
 struct PruefArt
 {
@@ -568,6 +582,7 @@ PruefSeite *pruefSeiteOeffnen(School &s, const PruefArt &art)
 // The page adapted for each student (layout, every cell colour through one paint, footers).
 void pruefSeiteBlaettern(benchmark::State &state, PruefSeite *p, const char *seite)
 {
+    const int kind = int(state.range(0));
     if (!p || !p->seite || !p->gitter || p->ids.isEmpty()) {
         state.SkipWithError("no examination page or no students with its rows");
         return;
@@ -597,7 +612,7 @@ void pruefSeiteBlaettern(benchmark::State &state, PruefSeite *p, const char *sei
     }
     perfSteuern("disable");
     const double runden = double(state.iterations()) * 1e6;
-    pruefDatenMs[seite] = double(daten) / runden;
+    pruefDatenMs[kind][seite] = double(daten) / runden;
     state.counters["data_ms"] = double(daten) / runden;
     state.counters["card_ms"] = double(laden - daten) / runden;
     state.counters["page_ms"] = double(anpassen) / runden;
@@ -653,25 +668,29 @@ PruefSeite *abiturSeite(School &s)
 
 void BM_AbiturSeite_Blaettern(benchmark::State &state)
 {
-    School *s = gySchule();
-    pruefSeiteBlaettern(state, s ? abiturSeite(*s) : nullptr, "Abitur");
+    School *s = gySchule(int(state.range(0)));
+    if (!s) {
+        state.SkipWithError(keineSchule(int(state.range(0))));
+        return;
+    }
+    pruefSeiteBlaettern(state, abiturSeite(*s), "Abitur");
 }
-BENCHMARK(BM_AbiturSeite_Blaettern)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AbiturSeite_Blaettern)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_AbiturSeite_Select(benchmark::State &state)
 {
-    School *s = gySchule();
+    School *s = gySchule(int(state.range(0)));
     if (!s) {
-        state.SkipWithError("no school database");
+        state.SkipWithError(keineSchule(int(state.range(0))));
         return;
     }
     pruefSeiteSelect(state, *s, abiturSeite(*s), kAbitur);
 }
-BENCHMARK(BM_AbiturSeite_Select)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AbiturSeite_Select)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-School *bkSchule()
+School *bkSchule(int kind)
 {
-    return offeneSchule(ovrak::demo::SchoolForm::BK, 3000);
+    return offeneSchule(ovrak::demo::SchoolForm::BK, 3000, kind);
 }
 
 PruefSeite *bkSeite(School &s)
@@ -689,21 +708,33 @@ PruefSeite *bkSeite(School &s)
 
 void BM_BKSeite_Blaettern(benchmark::State &state)
 {
-    School *s = bkSchule();
-    pruefSeiteBlaettern(state, s ? bkSeite(*s) : nullptr, "BK");
+    School *s = bkSchule(int(state.range(0)));
+    if (!s) {
+        state.SkipWithError(keineSchule(int(state.range(0))));
+        return;
+    }
+    pruefSeiteBlaettern(state, bkSeite(*s), "BK");
 }
-BENCHMARK(BM_BKSeite_Blaettern)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BKSeite_Blaettern)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BKSeite_Select(benchmark::State &state)
 {
-    School *s = bkSchule();
+    School *s = bkSchule(int(state.range(0)));
     if (!s) {
-        state.SkipWithError("no school database");
+        state.SkipWithError(keineSchule(int(state.range(0))));
         return;
     }
     pruefSeiteSelect(state, *s, bkSeite(*s), kBK);
 }
-BENCHMARK(BM_BKSeite_Select)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BKSeite_Select)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same pages on the MariaDB test server, after the SQLite runs: one school at a time.
+BENCHMARK(BM_NotenSeite_Blaettern)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NotenSeite_Select)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AbiturSeite_Blaettern)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AbiturSeite_Select)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BKSeite_Blaettern)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BKSeite_Select)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- a switch from one student to the next on every page of the card, painting included
 
@@ -803,25 +834,29 @@ int main(int argc, char **argv)
             "marking all and AusgewaehlteSchueler %.1f ms, bare SELECT of the IDs %.1f ms, ratio %.2f "
             "(goal at most 3)\n",
             markieren, ids, markieren / ids);
-    const double blaettern = reporter.time("BM_NotenSeite_Blaettern/real_time"),
-                 noten = reporter.time("BM_NotenSeite_Select/real_time");
-    if (blaettern > 0 && noten > 0)
-        std::printf("1,000 students with the grade page: %.1f ms in all, %.2f ms a student (goal under 30), "
-                    "its data %.1f ms, bare SELECT of the same sections and grades %.1f ms, ratio %.2f "
-                    "(goal at most 3)\n",
-                    blaettern, blaettern / kBlaettern, notenDatenMs, noten, notenDatenMs / noten);
-    const struct
-    {
-        const char *seite, *name;
-    } pruefSeiten[] = {{"Abitur", "BM_AbiturSeite"}, {"BK", "BM_BKSeite"}};
-    for (const auto &p : pruefSeiten) {
-        const double mit = reporter.time(std::string(p.name) + "_Blaettern/real_time"),
-                     ohne = reporter.time(std::string(p.name) + "_Select/real_time");
-        if (mit > 0 && ohne > 0)
-            std::printf("up to %d students with the %s page %.1f ms, bare SQL of their rows %.1f ms, ratio %.2f; "
-                        "its data %.1f ms, ratio %.2f (goal at most 3)\n",
-                        kPruefSchueler, p.seite, mit, ohne, mit / ohne, pruefDatenMs[p.seite],
-                        pruefDatenMs[p.seite] / ohne);
+    for (int kind : {0, 1}) {
+        const std::string arg = "/" + std::to_string(kind) + "/real_time";
+        const double blaettern = reporter.time("BM_NotenSeite_Blaettern" + arg),
+                     noten = reporter.time("BM_NotenSeite_Select" + arg);
+        if (blaettern > 0 && noten > 0)
+            std::printf("%s, 1,000 students with the grade page: %.1f ms in all, %.2f ms a student (goal under "
+                        "30), its data %.1f ms, bare SELECT of the same sections and grades %.1f ms, ratio %.2f "
+                        "(goal at most 3)\n",
+                        datenbank(kind), blaettern, blaettern / kBlaettern, notenDatenMs[kind], noten,
+                        notenDatenMs[kind] / noten);
+        const struct
+        {
+            const char *seite, *name;
+        } pruefSeiten[] = {{"Abitur", "BM_AbiturSeite"}, {"BK", "BM_BKSeite"}};
+        for (const auto &p : pruefSeiten) {
+            const double mit = reporter.time(std::string(p.name) + "_Blaettern" + arg),
+                         ohne = reporter.time(std::string(p.name) + "_Select" + arg);
+            const double daten = pruefDatenMs[kind][p.seite];
+            if (mit > 0 && ohne > 0)
+                std::printf("%s, up to %d students with the %s page %.1f ms, bare SQL of their rows %.1f ms, "
+                            "ratio %.2f; its data %.1f ms, ratio %.2f (goal at most 3)\n",
+                            datenbank(kind), kPruefSchueler, p.seite, mit, ohne, mit / ohne, daten, daten / ohne);
+        }
     }
     for (int kind : {0, 1})
         for (const auto &[seite, ms] : wechselMs[kind])

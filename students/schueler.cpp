@@ -505,6 +505,12 @@ void TSchueler::DetailsLaden()
     if (!q || !q->isActive() || q->isEmpty())
         return;
     const qint64 id = q->fieldByName(QStringLiteral("ID"))->asLargeInt();
+    if (db::Connection *c = q->connection();
+        c && (!m_leseAnweisungen || !m_leseAnweisungen->isActive() || m_leseVerbindung != c)) {
+        m_leseAnweisungen.reset();
+        m_leseAnweisungen = std::make_unique<db::StatementCache>(*c);
+        m_leseVerbindung = c;
+    }
     const auto laden = [id](TSchuelerAbhaengigeDaten *o) {
         if (o)
             o->Lese_Daten(id);

@@ -358,6 +358,9 @@ private:
     bool m_wurdeVolljaehrig = false;
     bool m_idExtWarPflicht = false;
     std::unique_ptr<db::Transaction> m_transaktion;
+    // The reads of a student change run again for the next student: their statements stay prepared.
+    std::unique_ptr<db::StatementCache> m_leseAnweisungen;
+    db::Connection *m_leseVerbindung = nullptr;
     db::Dataset::PostErrorEvent m_basisPostFehler;
     QList<TAnweisung> m_seitenAnweisungen;
     QString m_volljaehrigFehler;

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QStaticText>
@@ -700,7 +701,10 @@ bool DataGrid::hasCheckBoxColumns() const
 
 void DataGrid::setColumnTitle(const QString &fieldName, const QString &title)
 {
-    FTitles.insert(fieldName.toLower(), title);
+    const QString key = fieldName.toLower();
+    if (const auto it = FTitles.constFind(key); it != FTitles.constEnd() && *it == title)
+        return; // pages set their titles again on every student: the header stays as it is
+    FTitles.insert(key, title);
     if (model())
         emit model()->headerDataChanged(Qt::Horizontal, 0, std::max(0, model()->columnCount() - 1));
 }
@@ -1094,8 +1098,19 @@ void DataGrid::restoreLayout()
             order.append({it->visual, c});
         }
         std::sort(order.begin(), order.end());
-        for (int i = 0; i < order.size(); ++i)
-            h->moveSection(h->visualIndex(order[i].second), i);
+        // Each move would lay the grid out again, with the header's size hint over all columns:
+        // the grid is laid out once, after the last.
+        bool moved = false;
+        {
+            const QScopedValueRollback<bool> einmal(FLayingOut, true);
+            for (int i = 0; i < order.size(); ++i)
+                if (const int from = h->visualIndex(order[i].second); from != i) {
+                    h->moveSection(from, i);
+                    moved = true;
+                }
+        }
+        if (moved)
+            updateGeometries();
     }
     updateFrozenView();
     updateRowSizing();

@@ -197,6 +197,8 @@ public:
     ~StatementCache();
     StatementCache(const StatementCache &) = delete;
     StatementCache &operator=(const StatementCache &) = delete;
+    // False once its connection closed (or went).
+    bool isActive() const { return m_connection != nullptr; }
 
 private:
     Connection *m_connection;

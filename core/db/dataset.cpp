@@ -1065,6 +1065,8 @@ void Dataset::refilter()
 bool Dataset::parseSort(const QString &sortOrder, QList<QPair<int, bool>> &out, bool strict)
 {
     out.clear();
+    if (sortOrder.isEmpty())
+        return true; // most data sets: every open asks
     static const QRegularExpression separators(QStringLiteral("[;,]"));
     static const QRegularExpression suffix(QStringLiteral("^(.*?)(?:\\s+(asc|desc)|:([adn]+))$"),
                                            QRegularExpression::CaseInsensitiveOption);

@@ -128,6 +128,12 @@ struct QueryPrivate
     std::unique_ptr<Statement> select;
     Connection *selectConnection = nullptr;
     qint64 selectStamp = -1; // the connection's schema stamp when the SELECT was prepared
+    // Result column -> persistent field of the last open; holds while the SELECT, its columns
+    // and the field list stay (a detail reopened per student matches its columns once).
+    QList<QPair<int, int>> columnMap;
+    const Statement *columnMapStatement = nullptr;
+    quint64 columnMapFields = 0;
+    int columnMapColumns = -1;
 
     QString updateTable, keyFields;
     QString insertSql, modifySql, deleteSql, refreshSql;
@@ -154,6 +160,19 @@ struct QueryPrivate
         explicitStatements.clear();
         select.reset();
         selectConnection = nullptr;
+        columnMapStatement = nullptr;
+    }
+
+    // The kept map still fits when every mapped column still bears its field's name.
+    bool columnMapHolds(const Statement &st, const Dataset &ds) const
+    {
+        if (columnMapStatement != &st || columnMapFields != ds.fieldsStamp() ||
+            columnMapColumns != st.columnCount())
+            return false;
+        for (const auto &[c, f] : columnMap)
+            if (st.column(c).name.compare(ds.field(f)->fieldName(), Qt::CaseInsensitive) != 0)
+                return false;
+        return true;
     }
 
     void unhook()
@@ -367,70 +386,17 @@ bool Query::internalCanModify() const
     return d->connection != nullptr;
 }
 
-bool Query::internalOpen()
+// Fields for the result columns (made, or matched to the persistent ones); the map from column
+// to field goes into d->columnMap. False, with the error set, when a persistent field has no column.
+bool Query::mapColumns(const Statement &st, QList<Field *> &unknownType)
 {
-    Connection *conn = d->connection;
-    if (!conn || !conn->isOpen()) {
-        setError(
-            QStringLiteral("Die Datenmenge \"%1\" hat keine offene Datenbankverbindung.").arg(objectName()));
-        return false;
-    }
-    if (d->sql.trimmed().isEmpty()) {
-        setError(QStringLiteral("Die Datenmenge \"%1\" hat keine SQL-Anweisung.").arg(objectName()));
-        return false;
-    }
-    // A detail without detail fields takes its parameters from the master fields of the same names.
-    if (masterSource() && detailFields().isEmpty()) {
-        const QStringList names = splitNames(masterFields());
-        const QVariantList values = masterValues();
-        for (int i = 0; i < names.size(); ++i)
-            setParam(names[i], values.value(i));
-    }
-    // The statement of an earlier open is used again; one that fails (a MariaDB statement gone
-    // stale after a schema change) is prepared anew once.
-    const qint64 stamp = conn->schemaStamp();
-    bool reused = d->select && d->selectConnection == conn && stamp >= 0 && stamp == d->selectStamp;
-    for (;;) {
-        if (!reused) {
-            d->select.reset();
-            d->hookTo(conn);
-            d->select = conn->prepare(d->sql);
-            d->selectConnection = conn;
-            d->selectStamp = stamp;
-            if (!d->select) {
-                d->selectConnection = nullptr;
-                setError(conn->lastErrorText(), conn->lastError());
-                return false;
-            }
-        } else {
-            d->select->reset();
-        }
-        Statement &st = *d->select;
-        for (const QString &name : std::as_const(d->paramNames))
-            st.bind(name, d->params.value(name.toLower()));
-        if (!d->paramCheck) {
-            for (int i = 0; i < st.parameterCount(); ++i)
-                st.bind(i, d->positional.value(i));
-        }
-        if (st.exec())
-            break;
-        if (reused) {
-            reused = false;
-            continue;
-        }
-        setError(st.error().message, st.error());
-        st.reset();
-        return false;
-    }
-    Statement &st = *d->select;
     const int columns = st.columnCount();
+    const bool persistent = fieldCount() > 0;
     QList<int> map(columns, -1);
     QList<ColumnInfo> infos;
     infos.reserve(columns);
     for (int c = 0; c < columns; ++c)
         infos.append(st.column(c));
-    const bool persistent = fieldCount() > 0;
-    QList<Field *> unknownType;
     if (!persistent) {
         for (int c = 0; c < columns; ++c) {
             const ColumnInfo &ci = infos[c];
@@ -460,7 +426,6 @@ bool Query::internalOpen()
             if (column < 0) {
                 setError(QStringLiteral("Das Feld \"%1\" wurde in der Abfrage \"%2\" nicht gefunden.")
                              .arg(f->fieldName(), objectName()));
-                st.reset();
                 return false;
             }
             map[column] = i;
@@ -475,11 +440,84 @@ bool Query::internalOpen()
                 unknownType.append(f);
         }
     }
-    // Only the columns that have a field are read.
-    QList<QPair<int, int>> wanted;
+    d->columnMap.clear();
     for (int c = 0; c < columns; ++c)
         if (map[c] >= 0)
-            wanted.append({c, map[c]});
+            d->columnMap.append({c, map[c]});
+    d->columnMapStatement = persistent ? &st : nullptr;
+    d->columnMapFields = fieldsStamp();
+    d->columnMapColumns = columns;
+    return true;
+}
+
+bool Query::internalOpen()
+{
+    Connection *conn = d->connection;
+    if (!conn || !conn->isOpen()) {
+        setError(
+            QStringLiteral("Die Datenmenge \"%1\" hat keine offene Datenbankverbindung.").arg(objectName()));
+        return false;
+    }
+    if (d->sql.trimmed().isEmpty()) {
+        setError(QStringLiteral("Die Datenmenge \"%1\" hat keine SQL-Anweisung.").arg(objectName()));
+        return false;
+    }
+    // A detail without detail fields takes its parameters from the master fields of the same names.
+    if (masterSource() && detailFields().isEmpty()) {
+        const QStringList names = splitNames(masterFields());
+        const QVariantList values = masterValues();
+        for (int i = 0; i < names.size(); ++i)
+            setParam(names[i], values.value(i));
+    }
+    // The statement of an earlier open is used again; one that fails (a MariaDB statement gone
+    // stale after a schema change) is prepared anew once.
+    const qint64 stamp = conn->schemaStamp();
+    bool reused = d->select && d->selectConnection == conn && stamp >= 0 && stamp == d->selectStamp;
+    for (;;) {
+        if (!reused) {
+            d->select.reset();
+            d->hookTo(conn);
+            d->select = conn->prepare(d->sql);
+            d->columnMapStatement = nullptr;
+            d->selectConnection = conn;
+            d->selectStamp = stamp;
+            if (!d->select) {
+                d->selectConnection = nullptr;
+                setError(conn->lastErrorText(), conn->lastError());
+                return false;
+            }
+        } else {
+            d->select->reset();
+        }
+        Statement &st = *d->select;
+        for (const QString &name : std::as_const(d->paramNames))
+            st.bind(name, d->params.value(name.toLower()));
+        if (!d->paramCheck) {
+            for (int i = 0; i < st.parameterCount(); ++i)
+                st.bind(i, d->positional.value(i));
+        }
+        if (st.exec())
+            break;
+        if (reused) {
+            reused = false;
+            continue;
+        }
+        setError(st.error().message, st.error());
+        st.reset();
+        return false;
+    }
+    Statement &st = *d->select;
+    QList<Field *> unknownType;
+    if (fieldCount() > 0 && d->columnMapHolds(st, *this)) {
+        for (const auto &[c, f] : std::as_const(d->columnMap))
+            if (field(f)->dataType() == FieldType::Unknown)
+                unknownType.append(field(f));
+    } else if (!mapColumns(st, unknownType)) {
+        st.reset();
+        return false;
+    }
+    // Only the columns that have a field are read.
+    const QList<QPair<int, int>> &wanted = d->columnMap;
     const int width = fieldCount();
     while (st.next()) {
         QVariantList values(width);

@@ -73,6 +73,7 @@ protected:
     bool internalMasterChanged() override;
 
 private:
+    bool mapColumns(const Statement &st, QList<Field *> &unknownType);
     bool prepareWrite();
     bool runExplicit(const QString &sql, bool inserting, bool checkAffected);
     bool takeBackKey(qint64 lastId);

@@ -204,8 +204,7 @@ TNotenGitterSeite::TNotenGitterSeite(QWidget *seite) : TKarteiSeitenInhalt(seite
 
     connect(grdAktHj, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
         // the reminder date belongs to the grade row; the term page owns the command
-        if (QAction *mahn = m_kartei ? m_kartei->findChild<QAction *>(QStringLiteral("mniMahnDatum")) : nullptr;
-            mahn && !pumFaecher->actions().contains(mahn))
+        if (QAction *mahn = mahnDatumBefehl(); mahn && !pumFaecher->actions().contains(mahn))
             pumFaecher->insertAction(mniAlleFaecherMarkieren, mahn);
         mniFachFehlzeit->setVisible(StartDialogRegistriert(QStringLiteral("TFrmFachFehlStunden")));
         mniFoerdermassn->setVisible(StartDialogRegistriert(QStringLiteral("TFrm_SchuelerFoerdermassnahme")));
@@ -475,6 +474,13 @@ void TNotenGitterSeite::feldNurLesen(const char *feld, bool nurLesen)
         f->setReadOnly(nurLesen);
 }
 
+QAction *TNotenGitterSeite::mahnDatumBefehl()
+{
+    if (!m_mahnDatum && m_kartei)
+        m_mahnDatum = m_kartei->findChild<QAction *>(QStringLiteral("mniMahnDatum"));
+    return m_mahnDatum;
+}
+
 void TNotenGitterSeite::LeistungsDatenAnpassen()
 {
     db::Dataset *d = noten();
@@ -494,7 +500,7 @@ void TNotenGitterSeite::LeistungsDatenAnpassen()
         mniFoerdermassn->setEnabled(m_rechte.Foerdermassn);
         mniFachFehlzeit->setEnabled(m_rechte.FachFehlzeit);
         // the warning date belongs to the row's structure (the term page's command)
-        if (QAction *mahnung = m_kartei ? m_kartei->findChild<QAction *>(QStringLiteral("mniMahnDatum")) : nullptr)
+        if (QAction *mahnung = mahnDatumBefehl())
             mahnung->setEnabled(m_rechte.MahnDatum);
     }
     mniMarkierteLoeschen->setEnabled(m_rechte.Struktur && !m_gesperrt);

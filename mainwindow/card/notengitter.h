@@ -105,7 +105,11 @@ private:
     TTLModus m_tlModus = TTLModus::NurLesen;
     bool m_eingerichtet = false;
     int m_spalten = -1; // columns of the grade model when they were arranged
+    // The term page's reminder-date command, found once in the card (a search walks every page).
+    QAction *mahnDatumBefehl();
+
     QPointer<TSchuelerKartei> m_kartei;
+    QPointer<QAction> m_mahnDatum;
 };
 
 } // namespace mainwindow

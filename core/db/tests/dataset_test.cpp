@@ -476,6 +476,35 @@ TEST_P(QueryTest, PersistentFieldsStayAndMissingColumnFailsOpen)
     EXPECT_FALSE(bad->isActive());
 }
 
+// A reopen reuses the columns' match to the persistent fields of the last open; once the
+// table's columns change places (a schema change the kept statement follows), each field still
+// reads its own column.
+TEST_P(QueryTest, PersistentFieldsFollowTheirColumnsAfterTheTableChanged)
+{
+    auto q = schueler();
+    q->addField(QStringLiteral("ID"), FieldType::Integer);
+    Field *name = q->addField(QStringLiteral("Name"), FieldType::String, 40);
+    Field *vorname = q->addField(QStringLiteral("Vorname"), FieldType::String, 40);
+    for (int runde = 0; runde < 2; ++runde) {
+        ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+        EXPECT_EQ(name->asString(), QStringLiteral("Müller"));
+        EXPECT_EQ(vorname->asString(), QStringLiteral("Jürgen"));
+        q->close();
+    }
+    // A MariaDB statement keeps the column list of its first execution over such a change.
+    if (isMariaDb())
+        GTEST_SKIP() << "MariaDB: the kept statement's column list does not follow a re-created table";
+    exec(QStringLiteral("DROP TABLE Schueler"));
+    // as many columns as before, in another order
+    exec(QStringLiteral("CREATE TABLE Schueler (Vorname VARCHAR(40), Name VARCHAR(40) NOT NULL, ID INT NOT NULL "
+                        "PRIMARY KEY, Geburtsdatum DATE, Klasse_ID INT, Note DOUBLE, Bemerkung VARCHAR(100))"));
+    exec(QStringLiteral("INSERT INTO Schueler (ID, Name, Vorname) VALUES (1, 'Schäfer', 'Björn')"));
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("ID"))->asInteger(), 1);
+    EXPECT_EQ(name->asString(), QStringLiteral("Schäfer"));
+    EXPECT_EQ(vorname->asString(), QStringLiteral("Björn"));
+}
+
 // A row filled field by field computes its calculated fields when they are read, not at every
 // assignment: a rebuild that writes many rows pays one calculation per row.
 TEST_P(QueryTest, CalculatedFieldsOfTheRowInEditFollowEveryAssignmentWhenRead)
