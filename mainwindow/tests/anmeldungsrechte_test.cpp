@@ -18,6 +18,7 @@
 #include "mainwindow/schuelerliste.h"
 #include "mainwindow/sessionstart.h"
 #include "mainwindow/tests/sessiontestsupport.h"
+#include "ui/datagrid.h"
 #include "ui/ribbon.h"
 
 using namespace sessiontest;
@@ -108,6 +109,8 @@ TEST_P(AnmeldungsRechte, NoPageBeforeSignInThenWhatTheRightsLeave)
     ASSERT_FALSE(name.isEmpty());
     QGuiApplication::clipboard()->clear();
     anmeldung.meldungen.clear();
+    // the current student alone: rows selected in the list would be copied whole
+    fenster.SchuelerListe()->grdSchueler->clearSelection();
     kopieren->setEnabled(true);
     kopieren->trigger();
     QApplication::processEvents();
