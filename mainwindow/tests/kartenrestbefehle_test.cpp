@@ -59,27 +59,22 @@ qint64 ersterSchueler(db::Connection &c, const char *bedingung)
         .toLongLong();
 }
 
-bool aufbauen(DemoSitzung &demo, SchoolForm form, int abschnitt, bool *skipped, QString *error)
+ovrak::DemoOptions optionen(SchoolForm form, int abschnitt)
 {
     ovrak::DemoOptions options;
     options.students = 150;
     options.schoolForm = form;
     if (abschnitt > 0)
         options.section = abschnitt;
-    return demo.aufbauen(options, error, skipped);
+    return options;
 }
 
 // The ZP10 grid shows each subject on its subject group's colour, as the vocational grid does.
 TEST(KartenRestbefehle, ZP10GridColoursTheSubject)
 {
     DemoSitzung demo;
+    DEMO_AUFBAUEN(demo, optionen(SchoolForm::GE, 2));
     QString error;
-    bool skipped = false;
-    if (!aufbauen(demo, SchoolForm::GE, 2, &skipped, &error)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
     const qint64 id = ersterSchueler(c, "J.ASDJahrgang='10'");
@@ -153,13 +148,8 @@ TEST(KartenRestbefehle, ZP10GridColoursTheSubject)
 TEST(KartenRestbefehle, AbiturFetchShowsTheProgressBar)
 {
     DemoSitzung demo;
+    DEMO_AUFBAUEN(demo, optionen(SchoolForm::GY, 0));
     QString error;
-    bool skipped = false;
-    if (!aufbauen(demo, SchoolForm::GY, 0, &skipped, &error)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
     const qint64 id = ersterSchueler(c, "J.ASDJahrgang='Q2'");
@@ -199,13 +189,8 @@ TEST(KartenRestbefehle, DocumentFolderWithoutTheRightSaysSo)
 {
     DemoSitzung demo;
     demo.konten = ::test::demoAccounts();
+    DEMO_AUFBAUEN(demo, optionen(SchoolForm::GY, 0));
     QString error;
-    bool skipped = false;
-    if (!aufbauen(demo, SchoolForm::GY, 0, &skipped, &error)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
     for (const ovrak::DemoAccount &k : std::as_const(demo.konten))
         if (k.login == QLatin1String("Fachlehrer")) {
             demo.login = k.login;
@@ -237,13 +222,7 @@ TEST(KartenRestbefehle, DocumentFolderWithoutTheRightSaysSo)
 TEST(KartenRestbefehle, ButtonsWithoutEffectSitWhereTheyBelong)
 {
     DemoSitzung demo;
-    QString error;
-    bool skipped = false;
-    if (!aufbauen(demo, SchoolForm::G, 0, &skipped, &error)) {
-        if (skipped)
-            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-        FAIL() << error.toStdString();
-    }
+    DEMO_AUFBAUEN(demo, optionen(SchoolForm::G, 0));
     DemoAnmeldung anmeldung(demo);
     ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
     Tfrm_Hauptformular &fenster = anmeldung.fenster();
