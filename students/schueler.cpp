@@ -343,10 +343,7 @@ int TSchueler::Lese_Daten()
 bool TSchueler::oeffnen(const QString &sql, const QVariantMap &werte, QString *error)
 {
     db::Query *q = Datenquelle();
-    QString text = sql;
-    if (dmProvider && q->connection() == &dmProvider->conTessil)
-        text = dmProvider->AbfrageAnProvIDerAnpassen(text, QStringLiteral("Schueler"), q);
-    q->setSql(text);
+    SchuelerListeAbfrageSetzen(*q, sql);
     q->clearParams();
     for (auto it = werte.cbegin(); it != werte.cend(); ++it)
         q->setParam(it.key(), it.value());

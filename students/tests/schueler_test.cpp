@@ -92,6 +92,60 @@ TEST_P(Schueler, SortOrderIsRewrittenStoredBackOrReplacedByTheDefault)
     }
 }
 
+// The list comes in the order the database itself gives the joined rows for the sort keys, with
+// its collation (case, umlauts) and its place for missing classes and names; ties go by student
+// and then section key.
+TEST_P(Schueler, ListOrderIsTheDatabasesOwnWithTiesByStudentKey)
+{
+    // Inserted out of key order: four spellings of one name in 5a, two without a class or first name.
+    exec("INSERT INTO Schueler (ID, Name, Vorname, Geschlecht, Status, Geloescht, Gesperrt, Volljaehrig, "
+         "Schuljahresabschnitts_ID, Geburtsdatum) VALUES "
+         "(19, 'müller', 'Tom', 3, 2, '-', '-', '-', 1, '2013-05-17'), "
+         "(16, 'Müller', 'Tom', 3, 2, '-', '-', '-', 1, '2013-05-17'), "
+         "(18, 'Muller', 'Tom', 3, 2, '-', '-', '-', 1, '2014-05-02'), "
+         "(17, 'MÜLLER', 'tom', 3, 2, '-', '-', '-', 1, NULL), "
+         "(21, 'Abel', NULL, 4, 2, '-', '-', '-', 1, '2013-11-02'), "
+         "(20, 'abel', NULL, 4, 2, '-', '-', '-', 1, NULL)");
+    exec("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, WechselNr, "
+         "Hochrechnung, Klassen_ID, Jahrgang_ID) VALUES (24, 19, 1, 0, 0, 1, 1), (23, 16, 1, 0, 0, 1, 1), "
+         "(22, 18, 1, 0, NULL, 1, 1), (25, 17, 1, 0, 0, 1, 1)");
+    const struct
+    {
+        const char *gespeichert, *bedingung;
+    } faelle[] = {
+        {"", ""},
+        {"Name desc", ""},
+        {"Vorname, Klasse desc", ""},
+        {"Geburtstag desc, Geburtsmonat", ""},
+        {"Klasse, Name", "Schueler.Name like :name"},
+    };
+    for (const auto &f : faelle) {
+        SchoolSettings().SchuelerSortierFelder = QString::fromUtf8(f.gespeichert);
+        AktSchueler->Bedingung = QString::fromUtf8(f.bedingung);
+        AktSchueler->BedingungWerte.clear();
+        if (*f.bedingung)
+            AktSchueler->BedingungWerte.insert(QStringLiteral("name"), QStringLiteral("M%"));
+        ASSERT_GT(AktSchueler->Lese_Daten(), 0) << f.gespeichert;
+        QList<int> liste;
+        for (bool ok = this->liste()->first(); ok && !this->liste()->eof(); ok = this->liste()->next())
+            liste << F("ID")->asInteger();
+
+        QString orderBy;
+        ASSERT_TRUE(SchuelerSortierungPruefen(SchoolSettings().SchuelerSortierFelder, conn(), orderBy));
+        QString sql = SchuelerListeBasisSQL() + QStringLiteral(" AND (") + AktSchueler->Bedingung +
+                      QStringLiteral(") ORDER BY ") + orderBy +
+                      QStringLiteral(", Schueler.ID, SchuelerLernabschnittsdaten.ID");
+        if (conn().kind() == db::DriverKind::SQLite)
+            sql = SchuelerListeSQLiteAnpassen(sql);
+        db::ResultSet rs;
+        ASSERT_TRUE(conn().select(sql, rs, AktSchueler->AbfrageWerte())) << sql.toStdString();
+        QList<int> erwartet;
+        for (const QVariantList &r : rs.rows)
+            erwartet << r.value(rs.indexOf(QStringLiteral("ID"))).toInt();
+        EXPECT_EQ(liste, erwartet) << f.gespeichert;
+    }
+}
+
 TEST_P(Schueler, AFailingConditionFallsBackToTheActiveStudents)
 {
     AktSchueler->Bedingung = QStringLiteral("Schueler.GibtEsNicht=:x");
