@@ -343,7 +343,10 @@ int TSchueler::Lese_Daten()
 bool TSchueler::oeffnen(const QString &sql, const QVariantMap &werte, QString *error)
 {
     db::Query *q = Datenquelle();
-    SchuelerListeAbfrageSetzen(*q, sql);
+    QString text = sql;
+    if (dmProvider && q->connection() == &dmProvider->conTessil)
+        text = dmProvider->AbfrageAnProvIDerAnpassen(text, QStringLiteral("Schueler"), q);
+    q->setSql(text);
     q->clearParams();
     for (auto it = werte.cbegin(); it != werte.cend(); ++it)
         q->setParam(it.key(), it.value());

@@ -18,13 +18,6 @@ namespace {
 
 const char *const kStandardGespeichert = "Klassen.Klasse,Schueler.Name,Schueler.Vorname";
 const char *const kStandardText = "Klasse, Name, Vorname";
-// The current section of the student's term.
-const char *const kAbschnittJoin =
-    "left join SchuelerLernabschnittsdaten on (SchuelerLernabschnittsdaten.Schueler_ID=Schueler.ID "
-    "and +SchuelerLernabschnittsdaten.Schuljahresabschnitts_ID=Schueler.Schuljahresabschnitts_ID "
-    "and SchuelerLernabschnittsdaten.WechselNr=0 and (SchuelerLernabschnittsdaten.Hochrechnung=0 or "
-    "SchuelerLernabschnittsdaten.Hochrechnung is null)) ";
-const char *const kBasisBedingung = "WHERE Schueler.ID IS NOT NULL";
 
 } // namespace
 
@@ -33,7 +26,7 @@ QString SchuelerListeBasisSQL()
     // The section columns come before Schueler.*: where both carry a name (Fachklasse_ID,
     // Jahrgang_ID ...), the field reads the current section's value. The birthday columns
     // stay last, where the provider's SQLite adjustment expects them.
-    static const QString sql = QStringLiteral(
+    return QStringLiteral(
         "select Klassen.Klasse, SchuelerLernabschnittsdaten.Klassen_ID, "
         "SchuelerLernabschnittsdaten.ASDSchulgliederung, SchuelerLernabschnittsdaten.Schulbesuchsjahre, "
         "SchuelerLernabschnittsdaten.PruefOrdnung, SchuelerLernabschnittsdaten.OrgFormKrz, "
@@ -51,7 +44,10 @@ QString SchuelerListeBasisSQL()
         "from Schueler "
         // The unary plus keeps the planners on the student index: the section index holds thousands
         // of rows per key.
-        "%1"
+        "left join SchuelerLernabschnittsdaten on (SchuelerLernabschnittsdaten.Schueler_ID=Schueler.ID "
+        "and +SchuelerLernabschnittsdaten.Schuljahresabschnitts_ID=Schueler.Schuljahresabschnitts_ID "
+        "and SchuelerLernabschnittsdaten.WechselNr=0 and (SchuelerLernabschnittsdaten.Hochrechnung=0 or "
+        "SchuelerLernabschnittsdaten.Hochrechnung is null)) "
         "left join Schuljahresabschnitte on (Schuljahresabschnitte.ID=Schueler.Schuljahresabschnitts_ID) "
         "left join Klassen on (Klassen.ID=SchuelerLernabschnittsdaten.Klassen_ID) "
         "left join EigeneSchule_Jahrgaenge on "
@@ -62,55 +58,7 @@ QString SchuelerListeBasisSQL()
         "left join K_Ortsteil on (K_Ortsteil.ID=Schueler.Ortsteil_ID) "
         "left join K_Religion on (K_Religion.ID=Schueler.Religion_ID) "
         "left join K_Haltestelle on (K_Haltestelle.ID=Schueler.Haltestelle_ID) "
-        "%2")
-                                   .arg(QLatin1String(kAbschnittJoin), QLatin1String(kBasisBedingung));
-    return sql;
-}
-
-QString SchuelerListeSortierungVorziehen(const QString &sql)
-{
-    static const QRegularExpression richtung(QStringLiteral(R"(^(.*\S)\s+(ASC|DESC)$)"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    const QLatin1String von(" from Schueler "), abschnitt(kAbschnittJoin), wo(kBasisBedingung),
-        ordnung(" ORDER BY ");
-    const qsizetype vonPos = sql.indexOf(von, 0, Qt::CaseInsensitive);
-    const qsizetype abschnittPos = sql.indexOf(abschnitt, vonPos);
-    const qsizetype woPos = sql.indexOf(wo, abschnittPos);
-    const qsizetype ordnungPos = sql.lastIndexOf(ordnung, -1, Qt::CaseInsensitive);
-    if (vonPos < 0 || abschnittPos < 0 || woPos < 0 || ordnungPos < woPos)
-        return sql;
-    const QString reihenfolge = sql.mid(ordnungPos + ordnung.size());
-    // An ORDER BY inside the condition, not the list's own.
-    if (reihenfolge.count(u'(') != reihenfolge.count(u')'))
-        return sql;
-    QStringList schluessel, sortierung;
-    for (const QString &roh : reihenfolge.split(u',')) {
-        QString ausdruck = roh.trimmed(), dir;
-        if (const auto m = richtung.match(ausdruck); m.hasMatch()) {
-            ausdruck = m.captured(1);
-            dir = u' ' + m.captured(2);
-        }
-        if (ausdruck.isEmpty())
-            return sql;
-        const QString name = QStringLiteral("Reihe%1").arg(schluessel.size() + 1);
-        schluessel << ausdruck + QStringLiteral(" as ") + name;
-        sortierung << QStringLiteral("Reihe.") + name + dir;
-    }
-    const QString joins = sql.mid(vonPos + von.size(), woPos - vonPos - von.size());
-    const QString innen = QStringLiteral("select Schueler.ID as Reihe_Schueler_ID, SchuelerLernabschnittsdaten.ID "
-                                         "as Reihe_Abschnitt_ID, ") +
-                          schluessel.join(QStringLiteral(", ")) + QStringLiteral(" from Schueler ") + joins +
-                          sql.mid(woPos, ordnungPos - woPos);
-    QString aussen = joins;
-    aussen.replace(abschnitt, QStringLiteral("left join SchuelerLernabschnittsdaten on "
-                                             "(SchuelerLernabschnittsdaten.ID=Reihe.Reihe_Abschnitt_ID) "));
-    // The limit keeps the derived table from being merged back into the join; the ties go as the
-    // server's own sort of the joined rows leaves them, in the order of student and section.
-    return sql.left(vonPos) + QStringLiteral(" from (") + innen +
-           QStringLiteral(" LIMIT 18446744073709551615) Reihe straight_join Schueler on "
-                          "(Schueler.ID=Reihe.Reihe_Schueler_ID) ") +
-           aussen + wo + ordnung + sortierung.join(QStringLiteral(", ")) +
-           QStringLiteral(", Reihe.Reihe_Schueler_ID, Reihe.Reihe_Abschnitt_ID");
+        "WHERE Schueler.ID IS NOT NULL");
 }
 
 QStringList SchuelerListeTabellen()
@@ -218,23 +166,16 @@ TSchuelerListeSQL SchuelerListeSQL(db::Connection &connection, const QString &co
     return r;
 }
 
-void SchuelerListeAbfrageSetzen(db::Query &query, const QString &sql)
-{
-    QString text = sql;
-    if (dmProvider && query.connection() == &dmProvider->conTessil)
-        text = dmProvider->AbfrageAnProvIDerAnpassen(text, QStringLiteral("Schueler"), &query);
-    if (query.connection() && query.connection()->kind() == db::DriverKind::MariaDB)
-        text = SchuelerListeSortierungVorziehen(text);
-    query.setSql(text);
-}
-
 namespace {
 
 bool openList(TDM1 &dm, const TSchuelerListeSQL &list, QString *error)
 {
     db::Query *q = dm.qrySchueler;
     q->close();
-    SchuelerListeAbfrageSetzen(*q, list.sql);
+    QString sql = list.sql;
+    if (dmProvider && q->connection() == &dmProvider->conTessil)
+        sql = dmProvider->AbfrageAnProvIDerAnpassen(sql, QStringLiteral("Schueler"), q);
+    q->setSql(sql);
     q->clearParams();
     for (auto it = list.params.cbegin(); it != list.params.cend(); ++it)
         q->setParam(it.key(), it.value());

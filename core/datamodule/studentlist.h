@@ -17,12 +17,6 @@ class Query;
 
 // Select list and joins up to and including "WHERE Schueler.ID IS NOT NULL".
 QString SchuelerListeBasisSQL();
-// The list's statement (base text, condition, ORDER BY) for MariaDB: the server sorted every
-// joined row with all its columns in a temporary table (the class sits in a joined table); the
-// sort keys are sorted in a narrow derived table first and the wide rows joined to it in that
-// order. Ties go by student and section key, as the server's sort of the joined rows left them.
-// Another text comes back as it is.
-QString SchuelerListeSortierungVorziehen(const QString &sql);
 // The tables the list joins (the only tables a sort entry may name).
 QStringList SchuelerListeTabellen();
 // The default order.
@@ -50,10 +44,6 @@ TSchuelerListeSQL SchuelerListeSQL(db::Connection &connection, const QString &co
 // default order, and the stored sort is reset. False when even that fails (*error tells why).
 bool SchuelerListeOeffnen(TDM1 &dm, const QString &condition, const QVariantMap &params,
                           QString *error = nullptr);
-
-// Sets the list's statement as the database runs it: adjusted by the provider, on MariaDB with
-// the sort drawn ahead (SchuelerListeSortierungVorziehen).
-void SchuelerListeAbfrageSetzen(db::Query &query, const QString &sql);
 
 // MONTH/DAY of the birthday in SQLite's terms.
 QString SchuelerListeSQLiteAnpassen(const QString &sql);
