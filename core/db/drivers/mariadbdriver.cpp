@@ -96,6 +96,28 @@ FieldType fieldTypeOf(const MYSQL_FIELD &f, int *size)
     }
 }
 
+// A text as a value without the copy and release of a temporary string (this Qt's QVariant
+// takes a string by reference only): once per text value of every open.
+QVariant textValue(const char *p, qsizetype n)
+{
+    QVariant v{QString()};
+    *static_cast<QString *>(v.data()) = QString::fromUtf8(p, n);
+    return v;
+}
+
+// The date of a server date without the calendar's general validation, for the dates every
+// month has; others (zero parts of old data, the 29th to 31st) go through QDate's own checks.
+QDate dateOf(const MYSQL_TIME &t)
+{
+    const int year = int(t.year), month = int(t.month), day = int(t.day);
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > 28)
+        return QDate(year, month, day);
+    const int a = (14 - month) / 12;
+    const qint64 y = qint64(year) + 4800 - a;
+    const int m = month + 12 * a - 3;
+    return QDate::fromJulianDay(day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045);
+}
+
 // Owned storage of one bound parameter.
 struct ParamBuffer
 {
@@ -369,15 +391,17 @@ public:
             return r.real;
         case ResultBuffer::Kind::Time: {
             const MYSQL_TIME &t = r.time;
-            const QTime tm(int(t.hour), int(t.minute), int(t.second), int(t.second_part / 1000));
+            const auto timeOfDay = [&t] {
+                return QTime(int(t.hour), int(t.minute), int(t.second), int(t.second_part / 1000));
+            };
             if (type == FieldType::Time)
-                return tm;
+                return timeOfDay();
             if (t.year == 0 && t.month == 0 && t.day == 0)
                 return QVariant(); // zero date of old data: no date
-            const QDate d(int(t.year), int(t.month), int(t.day));
+            const QDate d = dateOf(t);
             if (type == FieldType::Date)
                 return d;
-            return zoneFreeDateTime(d, tm);
+            return zoneFreeDateTime(d, timeOfDay());
         }
         case ResultBuffer::Kind::Bytes: {
             const bool isShort = r.length <= kShortText;
@@ -386,7 +410,7 @@ public:
             if (type == FieldType::Blob)
                 return isShort ? QByteArray(p, n) : r.bytes;
             if (type == FieldType::String || type == FieldType::WideMemo)
-                return QString::fromUtf8(p, n);
+                return textValue(p, n);
             if (type == FieldType::Float)
                 return convertToFieldType(QString::fromLatin1(p, n), type);
             return convertToFieldType(QString::fromUtf8(p, n), type);
