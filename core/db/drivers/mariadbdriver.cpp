@@ -148,7 +148,9 @@ struct ResultBuffer
 class MariaDbStatement final : public Statement
 {
 public:
-    MariaDbStatement(MYSQL_STMT *st, ParsedSql parsed) : m_stmt(st), m_parsed(std::move(parsed))
+    MariaDbStatement(MYSQL_STMT *st, ParsedSql parsed, WriteGate *gate)
+        : m_stmt(st), m_parsed(std::move(parsed)),
+          m_gate(mysql_stmt_field_count(st) == 0 && mayChangeData(m_parsed.sql) ? gate : nullptr)
     {
         const unsigned long n = mysql_stmt_param_count(m_stmt);
         m_params.resize(n);
@@ -281,6 +283,10 @@ public:
     {
         if (m_bindFailed)
             return false;
+        if (m_gate && !m_gate->pass()) {
+            m_error = m_gate->failure;
+            return false;
+        }
         mysql_stmt_free_result(m_stmt);
         m_error = DbError{};
         m_hasRow = false;
@@ -515,6 +521,7 @@ private:
 
     MYSQL_STMT *m_stmt;
     ParsedSql m_parsed;
+    WriteGate *m_gate; // only for statements that may write
     std::vector<ParamBuffer> m_params;
     std::vector<MYSQL_BIND> m_paramBinds;
     std::vector<ResultBuffer> m_results;
@@ -637,7 +644,7 @@ public:
             mysql_stmt_close(st);
             return nullptr;
         }
-        return std::make_unique<MariaDbStatement>(st, std::move(parsed));
+        return std::make_unique<MariaDbStatement>(st, std::move(parsed), &m_writeGate);
     }
 
     bool begin() override { return run("START TRANSACTION"); }
@@ -695,6 +702,8 @@ public:
         }
         return out;
     }
+
+    bool hasWriteGate() const override { return true; }
 
 protected:
     DriverKind kind() const override { return DriverKind::MariaDB; }
