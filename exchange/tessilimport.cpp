@@ -511,11 +511,25 @@ bool TTessilImport::ListeImportieren(const std::function<bool()> &zeile, bool pe
             return von;
         for (int i = von; i < bis; ++i) {
             zeileBeginnen(i);
-            bool ok = false;
+            // A line dropped before its first write leaves nothing to take back: the group goes
+            // on after it as the line on its own would (kinds whose lines often fail on a lookup).
+            bool geschrieben = true;
+            if (FCon->setBeforeWrite([&geschrieben] { return geschrieben = true; }))
+                geschrieben = false;
+            bool ok = false, geworfen = false;
             try {
                 ok = zeile() && !FZeileFehlgeschlagen;
             } catch (...) {
                 ok = false;
+                geworfen = true;
+            }
+            FCon->setBeforeWrite({});
+            if (!ok && !geschrieben && !geworfen) {
+                cacheZuruecknehmen();
+                if (FZeileFehlgeschlagen)
+                    ZeilenMeldung(QStringLiteral("Zeile %1 wurde nicht übernommen").arg(FZeile));
+                zeileBeenden(i);
+                continue;
             }
             cacheGruppe += FCacheZeile;
             if (!ok) {

@@ -150,7 +150,7 @@ TEST_P(ImportTest, LineWhoseSecondStatementFailsLeavesNothingOfIt)
 
 // A line only reads before it is dropped takes nothing with it, neither its own nor an earlier
 // line's rows, and a later line that fails after its writes takes back only itself; also inside a
-// caller's transaction.
+// caller's transaction, and with the lines run in groups.
 TEST_P(ImportTest, LinesDroppedBeforeOrAfterTheirWritesTakeBackOnlyThemselves)
 {
     const QString fn = dir.filePath(QStringLiteral("Orte.dat"));
@@ -165,15 +165,19 @@ TEST_P(ImportTest, LinesDroppedBeforeOrAfterTheirWritesTakeBackOnlyThemselves)
         imp->Abfrage(QStringLiteral("select ID from K_Ort where PLZ=?"), {imp->Feld(1)}, rs);
         return false;
     };
-    for (const bool eigene : {false, true}) {
+    for (const int fall : {0, 1, 2, 3}) {
+        const bool eigene = fall & 1, gruppiert = fall & 2;
         SCOPED_TRACE(eigene ? "caller's transaction" : "own transaction");
+        SCOPED_TRACE(gruppiert ? "in groups" : "line by line");
         ASSERT_TRUE(conn().execute(QStringLiteral("delete from K_Ort")));
         ASSERT_TRUE(conn().execute(QStringLiteral("delete from K_TelefonArt")));
         imp = std::make_unique<TTessilImport>(&conn(), isMariaDb() ? QStringLiteral("MYSQL") : QStringLiteral("SQLITE"));
         imp->CaptionSetzen(QStringLiteral("Orte"));
         if (eigene)
             ASSERT_TRUE(conn().begin());
-        EXPECT_TRUE(imp->ZeilenImportieren(fn, art, false));
+        EXPECT_TRUE(imp->ZeilenImportieren(fn, art, false, true,
+                                           gruppiert ? TTessilImport::OhneEigenenZustand()
+                                                     : TTessilImport::TZustandSichern()));
         if (eigene)
             ASSERT_TRUE(conn().commit());
         EXPECT_EQ(orte(), (QStringList{QStringLiteral("11111/Eins"), QStringLiteral("55555/Fünf")}));
