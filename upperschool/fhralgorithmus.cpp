@@ -504,12 +504,14 @@ bool TFHRAlgorithmus::faecherLesen()
     };
     const int anzahl = ausDaten ? q->recordCount() : int(rs.rows.size());
     // The columns' positions, found again only when the read gives other columns.
-    QStringList namen;
-    for (const db::ColumnInfo &c : std::as_const(rs.columns))
-        namen << c.name;
-    if (ausDaten || !FFaecherSpalten || FFaecherSpalten->namen != namen) {
+    bool gleich = !ausDaten && FFaecherSpalten && FFaecherSpalten->namen.size() == rs.columns.size();
+    for (qsizetype i = 0; gleich && i < rs.columns.size(); ++i)
+        gleich = FFaecherSpalten->namen[i] == rs.columns[i].name;
+    if (!gleich) {
         TFaecherSpalten sp;
-        sp.namen = ausDaten ? QStringList() : namen;
+        if (!ausDaten)
+            for (const db::ColumnInfo &c : std::as_const(rs.columns))
+                sp.namen << c.name;
         sp.id = spalte(QStringLiteral("ID"));
         sp.fachID = spalte(QStringLiteral("Fach_ID"));
         sp.fachKrz = spalte(QStringLiteral("FachKrz"));
