@@ -360,6 +360,23 @@ const Vergleichsspalten &vergleichsspalten(const QList<db::ColumnInfo> &columns)
     return v;
 }
 
+// FHRWertGleich(gespeichert, wieGespeichert(neu)) without the copy: asked for every column of
+// every subject row of a rerun.
+bool gleichWieGespeichert(const QVariant &gespeichert, const QVariant &neu)
+{
+    if (neu.metaType().id() != QMetaType::QString)
+        return FHRWertGleich(gespeichert, neu);
+    QStringView t = *static_cast<const QString *>(neu.constData());
+    while (!t.isEmpty() && t.front().unicode() <= 0x20)
+        t = t.sliced(1);
+    while (!t.isEmpty() && t.back().unicode() <= 0x20)
+        t.chop(1);
+    if (t.isEmpty()) // stored as NULL
+        return gespeichert.isNull();
+    return !gespeichert.isNull() && gespeichert.metaType().id() == QMetaType::QString &&
+           *static_cast<const QString *>(gespeichert.constData()) == t;
+}
+
 // Messages wait until the action's transaction has ended.
 struct Meldung
 {
@@ -1476,7 +1493,7 @@ bool TSchuelerFHRFaecher::NeuAufbauenWennGeaendert(qint64 s_id, const QString &p
         const QVariantList &alt = gespeichert.rows[qsizetype(z)];
         gleich = FHRWertGleich(alt.value(fachID), n.fachID);
         for (size_t k = 0; gleich && k < spalten.size(); ++k)
-            gleich = FHRWertGleich(alt.value(spalten[k].first), fhrh::wieGespeichert(spalten[k].second.wert(n)));
+            gleich = fhrh::gleichWieGespeichert(alt.value(spalten[k].first), spalten[k].second.wert(n));
         if (!gleich)
             break;
         TFHRAufbauZeile a;
