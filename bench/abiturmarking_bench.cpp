@@ -226,11 +226,7 @@ int main(int argc, char **argv)
     const std::pair<const char *, void (*)(benchmark::State &)> laeufe[] = {
         {"BM_Zulassung", BM_Zulassung},
         {"BM_MarkierenUndZulassung", BM_MarkierenUndZulassung},
-        {"BM_HandLoop", BM_HandLoop},
-        {"BM_FHR", BM_FHR},
-        {"BM_FHROhneNeuaufbau", BM_FHROhneNeuaufbau},
-        {"BM_FHRHandLoop", BM_FHRHandLoop},
-        {"BM_FHRHandLoopMitNoten", BM_FHRHandLoopMitNoten}};
+        {"BM_HandLoop", BM_HandLoop}};
     for (const auto &[name, fn] : laeufe)
         benchmark::RegisterBenchmark(name, fn)
             ->Arg(0)
@@ -238,6 +234,17 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Repetitions(3);
+    // The FHR runs and their hand loops take turns, three rounds per database, so that both meet the
+    // same load of a shared machine; the fastest of each counts.
+    const std::pair<const char *, void (*)(benchmark::State &)> fhrLaeufe[] = {
+        {"BM_FHR", BM_FHR},
+        {"BM_FHRHandLoopMitNoten", BM_FHRHandLoopMitNoten},
+        {"BM_FHROhneNeuaufbau", BM_FHROhneNeuaufbau},
+        {"BM_FHRHandLoop", BM_FHRHandLoop}};
+    for (const int kind : {0, 1})
+        for (int runde = 0; runde < 3; ++runde)
+            for (const auto &[name, fn] : fhrLaeufe)
+                benchmark::RegisterBenchmark(name, fn)->Arg(kind)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -253,9 +260,12 @@ int main(int argc, char **argv)
         // The run with the rebuild against the loop that also reads the grades.
         const std::pair<const char *, const char *> fhrPaare[] = {
             {"BM_FHR", "BM_FHRHandLoopMitNoten"}, {"BM_FHROhneNeuaufbau", "BM_FHRHandLoop"}};
+        const auto runde = [&](const char *name) {
+            return reporter.fastest(std::string(name) + "/" + kind + "/real_time");
+        };
         for (const auto &[name, hand] : fhrPaare)
-            if (zeit(name) > 0 && zeit(hand) > 0)
-                std::printf("%s, %s / %s: %.2f (goal: at most 2)\n", db, name, hand, zeit(name) / zeit(hand));
+            if (runde(name) > 0 && runde(hand) > 0)
+                std::printf("%s, %s / %s: %.2f (goal: at most 2)\n", db, name, hand, runde(name) / runde(hand));
     }
     benchmark::Shutdown();
     return 0;
