@@ -244,7 +244,10 @@ int main(int argc, char **argv)
     for (const int kind : {0, 1})
         for (int runde = 0; runde < 3; ++runde)
             for (const auto &[name, fn] : fhrLaeufe)
-                benchmark::RegisterBenchmark(name, fn)->Arg(kind)->Unit(benchmark::kMillisecond)->UseRealTime();
+                benchmark::RegisterBenchmark(name, fn)
+                    ->Arg(kind)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -265,7 +268,8 @@ int main(int argc, char **argv)
         };
         for (const auto &[name, hand] : fhrPaare)
             if (runde(name) > 0 && runde(hand) > 0)
-                std::printf("%s, %s / %s: %.2f (goal: at most 2)\n", db, name, hand, runde(name) / runde(hand));
+                std::printf("%s, %s / %s: %.2f (goal: at most 2)\n", db, name, hand,
+                            runde(name) / runde(hand));
     }
     benchmark::Shutdown();
     return 0;

@@ -261,7 +261,17 @@ private:
 };
 
 // The columns of the grades' read (TSchuelerFHRFaecher::notenLesen), in its order.
-enum NotenSpalte { nAbschnitt, nHochrechnung, nWiederholung, nFachID, nKursart, nNote, nFachKrz, nSortierung, nSekStufe };
+enum NotenSpalte {
+    nAbschnitt,
+    nHochrechnung,
+    nWiederholung,
+    nFachID,
+    nKursart,
+    nNote,
+    nFachKrz,
+    nSortierung,
+    nSekStufe
+};
 
 // One row per subject, merged over the sections in their order (a later section overwrites).
 FachZeilen fachZeilenAusNoten(const db::ResultSet &rs, QProgressBar *fortschritt)
@@ -1398,11 +1408,12 @@ bool TSchuelerFHRFaecher::notenLesen(qint64 s_id, db::ResultSet &rs)
     if (!q->connection()->select(
             QStringLiteral(
                 "SELECT SJA.Abschnitt, A.Hochrechnung, A.Wiederholung, L.Fach_ID, L.Kursart, L.NotenKrz, "
-                "F.FachKrz, F.SortierungS2, JG.SekStufe FROM SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L, "
-                "EigeneSchule_Faecher F, EigeneSchule_Jahrgaenge JG, Schuljahresabschnitte SJA WHERE "
-                "A.Schueler_ID=? AND L.Abschnitt_ID=A.ID AND L.AufZeugnis=? AND JG.ID=A.Jahrgang_ID "
-                "AND JG.SekStufe IN (%1) AND F.ID=L.Fach_ID AND (L.Hochrechnung>=0 OR L.Hochrechnung "
-                "IS NULL) AND SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr, SJA.Abschnitt")
+                "F.FachKrz, F.SortierungS2, JG.SekStufe FROM SchuelerLernabschnittsdaten A, "
+                "SchuelerLeistungsdaten L, EigeneSchule_Faecher F, EigeneSchule_Jahrgaenge JG, "
+                "Schuljahresabschnitte SJA WHERE A.Schueler_ID=? AND L.Abschnitt_ID=A.ID AND L.AufZeugnis=? "
+                "AND JG.ID=A.Jahrgang_ID AND JG.SekStufe IN (%1) AND F.ID=L.Fach_ID AND (L.Hochrechnung>=0 "
+                "OR L.Hochrechnung IS NULL) AND SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr, "
+                "SJA.Abschnitt")
                 .arg(fhrh::platzhalter(int(st.size()))),
             rs, werte)) {
         fhrh::melden(q->connection()->lastErrorText(), util::mtError);

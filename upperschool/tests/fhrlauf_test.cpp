@@ -752,7 +752,8 @@ TEST_P(FHRLaufTest, TheBestPairGivesItsMessagesAgainBeforeItIsStored)
         // No language sequence: the first foreign language is not found, a message per pair.
         const int sid = schuelerQPhase(QStringLiteral("WbMeldung%1").arg(++n), f.q2, f.q2Kunst);
         ASSERT_TRUE(conn().execute(
-            QStringLiteral("update SchuelerLernabschnittsdaten set PruefOrdnung=? where Schueler_ID=?"), {po, sid}));
+            QStringLiteral("update SchuelerLernabschnittsdaten set PruefOrdnung=? where Schueler_ID=?"),
+            {po, sid}));
         auto a = lauf();
         a->setZeigeMeldungen(false);
         a->AuSFuehren(QString::number(sid));
