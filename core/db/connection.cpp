@@ -210,6 +210,7 @@ bool fetchAll(Statement &st, ResultSet &out, DbError &error)
         return false;
     }
     // column types may have been learnt from the rows
+    out.columns.reserve(n);
     for (int i = 0; i < n; ++i)
         out.columns.append(st.column(i));
     return true;
