@@ -29,6 +29,7 @@
 #include "ui/gridcolwidths.h"
 #include "ui/gridheader.h"
 #include "ui/gridhelpers.h"
+#include "ui/gridscrollbar.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 #include "ui/spreadsheet.h"
@@ -516,6 +517,8 @@ QString likePattern(const QString &typed)
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 {
+    setVerticalScrollBar(new GridScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new GridScrollBar(Qt::Horizontal, this));
     setHorizontalHeader(new FilterHeader(this));
     // The row numbers as Qt's own row header shows them, measured once per number.
     auto *rows = new GridHeader(Qt::Vertical, this);
