@@ -1,16 +1,25 @@
 #include "ui/gridscrollbar.h"
 
+#include <QCache>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <QStyleOptionSlider>
 
 namespace {
 
+// The pictures of the last bars drawn, by look. Not Qt's pixmap cache: a bar dragged through a
+// thousand positions would push the style's own pictures out of it.
+QCache<QString, QPixmap> &pictures()
+{
+    static QCache<QString, QPixmap> cache(4 * 1024 * 1024); // cost: bytes
+    return cache;
+}
+
 QString pictureKey(const QStyleOptionSlider &opt, const QStyle *style, qreal ratio)
 {
-    return QStringLiteral("tessil-gridbar-%1-%2x%3-%4-%5-%6-%7-%8-%9-%10-%11-%12")
+    return QStringLiteral("%1-%2-%3x%4-%5-%6-%7-%8-%9-%10-%11-%12-%13")
+        .arg(style->name())
         .arg(quintptr(style))
         .arg(opt.rect.width())
         .arg(opt.rect.height())
@@ -41,6 +50,25 @@ QStyleOptionSlider GridScrollBar::styleOption() const
     return opt;
 }
 
+bool GridScrollBar::isOpaque(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+void GridScrollBar::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::StyleChange)
+        m_seeThrough = false;
+    QScrollBar::changeEvent(event);
+}
+
 QImage GridScrollBar::styleImage() const
 {
     const qreal ratio = devicePixelRatioF();
@@ -55,32 +83,28 @@ QImage GridScrollBar::styleImage() const
 
 void GridScrollBar::paintEvent(QPaintEvent *event)
 {
-    if (underMouse() || isSliderDown() || testAttribute(Qt::WA_StyleSheetTarget)) {
+    if (m_seeThrough || underMouse() || isSliderDown() || testAttribute(Qt::WA_StyleSheetTarget)) {
         QScrollBar::paintEvent(event);
         return;
     }
     const QStyleOptionSlider opt = styleOption();
     const QString key = pictureKey(opt, style(), devicePixelRatioF());
-    QPixmap picture;
-    if (!QPixmapCache::find(key, &picture)) {
+    const QPixmap *picture = pictures().object(key);
+    if (!picture) {
         const QImage image = styleImage();
         // Drawn over what lies beneath, a picture with see-through pixels would differ from the style.
-        bool opaque = true;
-        for (int y = 0; opaque && y < image.height(); ++y) {
-            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(line[x]) != 255) {
-                    opaque = false;
-                    break;
-                }
-        }
-        if (!opaque) {
+        if (!isOpaque(image)) {
+            m_seeThrough = true;
             QScrollBar::paintEvent(event);
             return;
         }
-        picture = QPixmap::fromImage(image);
-        QPixmapCache::insert(key, picture);
+        auto *neu = new QPixmap(QPixmap::fromImage(image));
+        if (!pictures().insert(key, neu, qsizetype(image.sizeInBytes()))) {
+            QScrollBar::paintEvent(event); // larger than the whole cache
+            return;
+        }
+        picture = neu;
     }
     QPainter p(this);
-    p.drawPixmap(0, 0, picture);
+    p.drawPixmap(0, 0, *picture);
 }

@@ -1,6 +1,5 @@
 #include <QImage>
 #include <QPalette>
-#include <QPixmapCache>
 #include <QScrollBar>
 #include <QStandardItemModel>
 
@@ -34,7 +33,6 @@ TEST(GridScrollBar, PaintsWhatTheStylePaints)
         {Qt::Horizontal, 0, true, Qt::white},     {Qt::Horizontal, 640, true, Qt::blue},
         {Qt::Horizontal, 1000, false, Qt::green},
     };
-    QPixmapCache::clear();
     for (const Lage &l : lagen) {
         SCOPED_TRACE(testing::Message() << "orientation " << int(l.orientation) << " value " << l.value
                                         << " enabled " << l.enabled);
@@ -51,6 +49,8 @@ TEST(GridScrollBar, PaintsWhatTheStylePaints)
             bar->setEnabled(l.enabled);
             bar->resize(size);
         }
+        // An opaque picture is what the bar keeps; otherwise the style would draw it directly.
+        ASSERT_TRUE(GridScrollBar::isOpaque(kept.styleImage()));
         const QImage expected = bild(plain);
         EXPECT_EQ(bild(kept), expected) << "first paint";
         EXPECT_EQ(bild(kept), expected) << "from the cache";
