@@ -115,7 +115,9 @@ public:
         }
         opt.text.clear();
         QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        // Without text, focus or icon the style's item is its background alone.
+        if (!paintPlainText(painter, opt))
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
         QStyleOptionButton box;
         box.rect = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, opt.widget);
         box.rect.moveCenter(opt.rect.center());
