@@ -878,6 +878,13 @@ void DataGrid::rebuildFilterRow()
     // without a filter row a re-read of the rows has nothing to rebuild
     if (!FFilterRow && FFilterEdits.isEmpty() && !header->filterVisible)
         return;
+    // Rows re-read for a text typed into the row: the editor is still busy with that text and must
+    // live on; the columns are the same.
+    if (FApplyingFilterRow && header->filterVisible && model() &&
+        FFilterEdits.size() == model()->columnCount()) {
+        header->placeEditors();
+        return;
+    }
     QStringList previous;
     for (QLineEdit *e : FFilterEdits)
         previous << e->text();
@@ -929,6 +936,7 @@ QString DataGrid::filterRowExpression() const
 
 void DataGrid::applyFilterRow()
 {
+    const QScopedValueRollback<bool> applying(FApplyingFilterRow, true);
     db::Dataset *ds = dataset();
     const QString expression = filterRowExpression();
     if (ds) {
