@@ -3,16 +3,16 @@
 #include <QCache>
 #include <QImage>
 #include <QPainter>
-#include <QPixmap>
 #include <QStyleOptionSlider>
 
 namespace {
 
 // The pictures of the last bars drawn, by look. Not Qt's pixmap cache: a bar dragged through a
-// thousand positions would push the style's own pictures out of it.
-QCache<QString, QPixmap> &pictures()
+// thousand positions would push the style's own pictures out of it. Images, not pixmaps: the
+// cache outlives the application object.
+QCache<QString, QImage> &pictures()
 {
-    static QCache<QString, QPixmap> cache(4 * 1024 * 1024); // cost: bytes
+    static QCache<QString, QImage> cache(4 * 1024 * 1024); // cost: bytes
     return cache;
 }
 
@@ -89,7 +89,7 @@ void GridScrollBar::paintEvent(QPaintEvent *event)
     }
     const QStyleOptionSlider opt = styleOption();
     const QString key = pictureKey(opt, style(), devicePixelRatioF());
-    const QPixmap *picture = pictures().object(key);
+    const QImage *picture = pictures().object(key);
     if (!picture) {
         const QImage image = styleImage();
         // Drawn over what lies beneath, a picture with see-through pixels would differ from the style.
@@ -98,7 +98,7 @@ void GridScrollBar::paintEvent(QPaintEvent *event)
             QScrollBar::paintEvent(event);
             return;
         }
-        auto *neu = new QPixmap(QPixmap::fromImage(image));
+        auto *neu = new QImage(image);
         if (!pictures().insert(key, neu, qsizetype(image.sizeInBytes()))) {
             QScrollBar::paintEvent(event); // larger than the whole cache
             return;
@@ -106,5 +106,5 @@ void GridScrollBar::paintEvent(QPaintEvent *event)
         picture = neu;
     }
     QPainter p(this);
-    p.drawPixmap(0, 0, *picture);
+    p.drawImage(0, 0, *picture);
 }
