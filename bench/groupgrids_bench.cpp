@@ -1,13 +1,15 @@
 // The grade grid of group processing for one class of a demo Gymnasium (the 30 students of its
-// largest class in the current term, all their subject rows): the window opened (query, the
-// permission per row, the course and course-kind lookups, the memory table filled, the grid
-// painted once offscreen), then every grade cell posted and the save. Against the bare way: the
-// same SELECT through a prepared statement into structs and one prepared UPDATE per row in one
-// transaction. On SQLite always, on MariaDB when the test server runs. Prints the times and the
-// ratio (goal: at most 2; the absolute time well under a second), and the time of the same window
-// over no rows.
+// largest class in the current term, all their subject rows): the window opened as the program
+// opens it (shown, then loaded from the event loop: query, the permission per row, the course and
+// course-kind lookups, the memory table filled; painted once), then every grade cell posted and
+// the save. Against the bare way: the same SELECT through a prepared statement into structs and
+// one prepared UPDATE per row in one transaction (it reads 10 of the 24 columns the window
+// needs). On SQLite always, on MariaDB when the test server runs. Prints the times and the ratio
+// (goal: at most 2; the absolute time well under a second), and the time of the same window over
+// no rows.
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTemporaryDir>
@@ -100,6 +102,16 @@ Schule &schule(int kind)
 
 const QStringList kNoten{"1", "2", "3", "4", "5", "2-", "3+"};
 
+// As the program's modal run opens it: shown at its size, the load that the first show queues run
+// by the event loop before anything is painted. False when the load stopped.
+bool oeffnen(groups::TFrm_GruppenNMF &fenster)
+{
+    fenster.resize(1200, 800);
+    fenster.show();
+    QCoreApplication::sendPostedEvents(&fenster, QEvent::MetaCall);
+    return !fenster.Daten().FAbOrt;
+}
+
 void BM_Notengitter(benchmark::State &state)
 {
     Schule &s = schule(int(state.range(0)));
@@ -119,14 +131,16 @@ void BM_Notengitter(benchmark::State &state)
         QElapsedTimer uhr;
         uhr.start();
         groups::TFrm_GruppenNMF fenster(std::move(daten), true);
-        fenster.resize(1200, 800);
         const qint64 t0 = uhr.elapsed();
-        if (!fenster.DatenLaden()) {
+        if (!oeffnen(fenster)) {
             state.SkipWithError("load stopped");
             break;
         }
         const qint64 t1 = uhr.elapsed();
-        fenster.grab(); // painted once
+        // Painted once, with the paint of the shown window, into a picture rather than the backing
+        // store: the walk below, standing in for the user's edits, would otherwise scroll the
+        // stored picture once per row, a cost a user pays once per key stroke.
+        fenster.grab();
         const qint64 t2 = uhr.elapsed();
         db::MemTable &t = fenster.Daten().mtblNMF();
         db::Field *note = t.fieldByName(QStringLiteral("Note"));
@@ -145,7 +159,7 @@ void BM_Notengitter(benchmark::State &state)
         }
         zeilen = t.recordCount();
         if (qEnvironmentVariableIsSet("PHASEN"))
-            std::fprintf(stderr, "window %lld load %lld paint %lld edits %lld save %lld\n", t0, t1 - t0,
+            std::fprintf(stderr, "window %lld show+load %lld paint %lld edits %lld save %lld\n", t0, t1 - t0,
                          t2 - t1, t3 - t2, uhr.elapsed() - t3);
     }
     perfSteuern("disable");
@@ -166,8 +180,7 @@ void BM_LeeresFenster(benchmark::State &state)
         auto daten = std::make_unique<groups::TGruppenNMFDaten>(s.c);
         daten->Schuljahresabschnitts_ID = s.term;
         groups::TFrm_GruppenNMF fenster(std::move(daten), true);
-        fenster.resize(1200, 800);
-        if (!fenster.DatenLaden()) {
+        if (!oeffnen(fenster)) {
             state.SkipWithError("load stopped");
             break;
         }

@@ -29,6 +29,7 @@
 #include "ui/gridcolwidths.h"
 #include "ui/gridheader.h"
 #include "ui/gridhelpers.h"
+#include "ui/gridscrollbar.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 #include "ui/spreadsheet.h"
@@ -114,7 +115,9 @@ public:
         }
         opt.text.clear();
         QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        // Without text, focus or icon the style's item is its background alone.
+        if (!paintPlainText(painter, opt))
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
         QStyleOptionButton box;
         box.rect = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, opt.widget);
         box.rect.moveCenter(opt.rect.center());
@@ -516,6 +519,8 @@ QString likePattern(const QString &typed)
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 {
+    setVerticalScrollBar(new GridScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new GridScrollBar(Qt::Horizontal, this));
     setHorizontalHeader(new FilterHeader(this));
     // The row numbers as Qt's own row header shows them, measured once per number.
     auto *rows = new GridHeader(Qt::Vertical, this);
@@ -873,6 +878,13 @@ void DataGrid::rebuildFilterRow()
     // without a filter row a re-read of the rows has nothing to rebuild
     if (!FFilterRow && FFilterEdits.isEmpty() && !header->filterVisible)
         return;
+    // Rows re-read for a text typed into the row: the editor is still busy with that text and must
+    // live on; the columns are the same.
+    if (FApplyingFilterRow && header->filterVisible && model() &&
+        FFilterEdits.size() == model()->columnCount()) {
+        header->placeEditors();
+        return;
+    }
     QStringList previous;
     for (QLineEdit *e : FFilterEdits)
         previous << e->text();
@@ -924,6 +936,7 @@ QString DataGrid::filterRowExpression() const
 
 void DataGrid::applyFilterRow()
 {
+    const QScopedValueRollback<bool> applying(FApplyingFilterRow, true);
     db::Dataset *ds = dataset();
     const QString expression = filterRowExpression();
     if (ds) {

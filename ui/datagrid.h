@@ -220,6 +220,7 @@ private:
     QHash<QString, ColumnLayout> FKeptLayout; // over a re-read, by lower-case field name
     db::DatasetModel *FModel = nullptr;
     QList<QLineEdit *> FFilterEdits;
+    bool FApplyingFilterRow = false; // a filter row edit is re-reading the rows
     QWidget *FSearchWidget = nullptr;
     QLineEdit *FSearchEdit = nullptr;
     bool FRecordCount = false;

@@ -77,17 +77,24 @@ void TGitterFenster::setDataset(db::Dataset *ds)
 bool TGitterFenster::fortschritt(int erledigt, int gesamt)
 {
     const bool fertig = erledigt >= gesamt;
-    // The bar repaints on every new value: it moves in steps of a hundredth.
-    const int schritt = std::max(gesamt / 100, 1);
-    if (fertig || erledigt % schritt == 0) {
-        m_progress->setMaximum(std::max(gesamt, 1));
-        m_progress->setValue(erledigt);
-        m_progress->setVisible(!fertig);
-    }
-    // Clicks and the bar's painting are taken in now and then: a short load need not wait for them.
     if (erledigt == 0 || !m_seitEreignissen.isValid())
         m_seitEreignissen.start();
-    else if (!fertig && m_seitEreignissen.elapsed() >= 50) {
+    // Clicks and the bar's painting are taken in now and then: a short load need not wait for them.
+    const bool ereignisse = !fertig && m_seitEreignissen.elapsed() >= 50;
+    // The bar comes with the first events taken in: a shorter run is over before it could be seen,
+    // and showing and hiding it would lay the window out twice for nothing.
+    if (fertig) {
+        m_progress->hide();
+    } else if (ereignisse || !m_progress->isHidden()) {
+        // It repaints on every new value: it moves in steps of a hundredth.
+        const int schritt = std::max(gesamt / 100, 1);
+        if (ereignisse || erledigt % schritt == 0) {
+            m_progress->setMaximum(std::max(gesamt, 1));
+            m_progress->setValue(erledigt);
+            m_progress->show();
+        }
+    }
+    if (ereignisse) {
         QCoreApplication::processEvents();
         m_seitEreignissen.start();
     }

@@ -298,12 +298,8 @@ bool TFrm_GruppenNMF::DatenLaden()
 
 bool TFrm_GruppenNMF::DatenSpeichern()
 {
-    return speichernUeber([this](QString *fehler) {
-        progress()->show();
-        const bool ok = m_daten->DatenSpeichern(fehler);
-        progress()->hide();
-        return ok;
-    });
+    // No bar: the save takes in no events, so a bar shown for it would never be painted.
+    return speichernUeber([this](QString *fehler) { return m_daten->DatenSpeichern(fehler); });
 }
 
 bool TFrm_GruppenNMF::schliessenErlaubt()

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -248,6 +249,28 @@ TEST(DataGrid, FilterRowFiltersWithQuotedTexts)
     EXPECT_GT(editor.y(), 10);
     EXPECT_LE(editor.bottom(), header->height());
     EXPECT_GE(f.grid->viewport()->y(), header->height());
+}
+
+// The rows re-read for a typed filter keep the filter row's editors: the one typed into is still
+// busy with its text while the rows are read.
+TEST(DataGrid, FilterRowKeepsTheEditorTypedInto)
+{
+    Fixture f;
+    f.grid->setFilterRowVisible(true);
+    f.window.show();
+    QPointer<QLineEdit> name = f.grid->filterEditor(f.col("Name"));
+    QPointer<QLineEdit> punkte = f.grid->filterEditor(f.col("Punkte"));
+    ASSERT_TRUE(name && punkte);
+    QTest::keyClicks(name, QStringLiteral("Kl"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(f.grid->filterEditor(f.col("Name")), name.data());
+    EXPECT_EQ(name->text(), QStringLiteral("Kl"));
+    EXPECT_EQ(f.names(), (QStringList{"Klein"}));
+    f.grid->setFilterText(f.col("Punkte"), QStringLiteral("1*"));
+    EXPECT_EQ(f.grid->filterEditor(f.col("Punkte")), punkte.data());
+    EXPECT_EQ(f.names(), (QStringList{"Klein"}));
+    name->clear();
+    EXPECT_EQ(f.names(), (QStringList{"Müller", "Klein"}));
 }
 
 TEST(DataGrid, SearchPanelFindsTheNextRow)
