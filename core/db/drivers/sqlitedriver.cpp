@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
 #include <limits>
 
 #include <sqlite3.h>
@@ -425,6 +426,10 @@ public:
 
     void close() override
     {
+        for (sqlite3_stmt *&st : m_versionen) {
+            sqlite3_finalize(st);
+            st = nullptr;
+        }
         if (m_db) {
             sqlite3_close_v2(m_db);
             m_db = nullptr;
@@ -432,6 +437,33 @@ public:
     }
 
     bool isOpen() const override { return m_db != nullptr; }
+
+    // Commits of other sessions move the data version, this session's rows the change count and
+    // its schema changes the schema version.
+    qint64 dataVersion() override
+    {
+        if (!m_db)
+            return -1;
+        qint64 v[3] = {-1, -1, sqlite3_total_changes(m_db)};
+        const char *const pragma[2] = {"PRAGMA data_version", "PRAGMA schema_version"};
+        for (int i = 0; i < 2; ++i) {
+            if (!m_versionen[i] && sqlite3_prepare_v2(m_db, pragma[i], -1, &m_versionen[i], nullptr) != SQLITE_OK) {
+                sqlite3_finalize(m_versionen[i]);
+                m_versionen[i] = nullptr;
+                return -1;
+            }
+            if (sqlite3_step(m_versionen[i]) == SQLITE_ROW)
+                v[i] = sqlite3_column_int64(m_versionen[i], 0);
+            sqlite3_reset(m_versionen[i]);
+            if (v[i] < 0)
+                return -1;
+        }
+        if (!std::equal(v, v + 3, m_zuletzt)) {
+            std::copy(v, v + 3, m_zuletzt);
+            ++m_version;
+        }
+        return m_version;
+    }
 
     std::unique_ptr<Statement> prepare(const QString &sql) override
     {
@@ -537,6 +569,9 @@ private:
     }
 
     sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_versionen[2] = {nullptr, nullptr}; // the version pragmas, kept while open
+    qint64 m_zuletzt[3] = {-1, -1, -1};                // their values and the change count last asked
+    qint64 m_version = 0;
     StatementGuard m_guard;
 };
 
