@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTime>
-#include <algorithm>
 #include <limits>
 
 #include <sqlite3.h>
@@ -64,8 +63,9 @@ int guardProgress(void *data)
 class SqliteStatement final : public Statement
 {
 public:
-    SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt, ParsedSql parsed, StatementGuard *guard = nullptr)
-        : m_db(db), m_stmt(stmt), m_parsed(std::move(parsed)), m_guard(guard)
+    SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt, ParsedSql parsed, StatementGuard *guard = nullptr,
+                    quint64 *schreibend = nullptr)
+        : m_db(db), m_stmt(stmt), m_parsed(std::move(parsed)), m_guard(guard), m_schreibend(schreibend)
     {
         readColumns();
     }
@@ -189,6 +189,8 @@ public:
         m_pendingRow = false;
         m_hasRow = false;
         m_affected = 0;
+        if (m_schreibend && !sqlite3_stmt_readonly(m_stmt))
+            ++*m_schreibend;
         if (m_guard)
             m_guard->started.start();
         const int rc = sqlite3_step(m_stmt);
@@ -343,6 +345,7 @@ private:
     sqlite3_stmt *m_stmt;
     ParsedSql m_parsed;
     StatementGuard *m_guard = nullptr;
+    quint64 *m_schreibend = nullptr; // the session's count of writing statements run
     QList<ColumnInfo> m_columns;
     const char *m_firstName = nullptr; // where the column names lived when m_columns was read
     DbError m_error;
@@ -426,10 +429,8 @@ public:
 
     void close() override
     {
-        for (sqlite3_stmt *&st : m_versionen) {
-            sqlite3_finalize(st);
-            st = nullptr;
-        }
+        sqlite3_finalize(m_datenVersion);
+        m_datenVersion = nullptr;
         if (m_db) {
             sqlite3_close_v2(m_db);
             m_db = nullptr;
@@ -438,28 +439,27 @@ public:
 
     bool isOpen() const override { return m_db != nullptr; }
 
-    // Commits of other sessions move the data version, this session's rows the change count and
-    // its schema changes the schema version.
+    // Commits of other sessions move the data version; this session's writes, its schema changes
+    // included, are counted as they run.
     qint64 dataVersion() override
     {
         if (!m_db)
             return -1;
-        qint64 v[3] = {-1, -1, sqlite3_total_changes(m_db)};
-        const char *const pragma[2] = {"PRAGMA data_version", "PRAGMA schema_version"};
-        for (int i = 0; i < 2; ++i) {
-            if (!m_versionen[i] && sqlite3_prepare_v2(m_db, pragma[i], -1, &m_versionen[i], nullptr) != SQLITE_OK) {
-                sqlite3_finalize(m_versionen[i]);
-                m_versionen[i] = nullptr;
-                return -1;
-            }
-            if (sqlite3_step(m_versionen[i]) == SQLITE_ROW)
-                v[i] = sqlite3_column_int64(m_versionen[i], 0);
-            sqlite3_reset(m_versionen[i]);
-            if (v[i] < 0)
-                return -1;
+        if (!m_datenVersion &&
+            sqlite3_prepare_v2(m_db, "PRAGMA data_version", -1, &m_datenVersion, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_datenVersion);
+            m_datenVersion = nullptr;
+            return -1;
         }
-        if (!std::equal(v, v + 3, m_zuletzt)) {
-            std::copy(v, v + 3, m_zuletzt);
+        qint64 andere = -1;
+        if (sqlite3_step(m_datenVersion) == SQLITE_ROW)
+            andere = sqlite3_column_int64(m_datenVersion, 0);
+        sqlite3_reset(m_datenVersion);
+        if (andere < 0)
+            return -1;
+        if (andere != m_zuletzt[0] || qint64(m_schreibend) != m_zuletzt[1]) {
+            m_zuletzt[0] = andere;
+            m_zuletzt[1] = qint64(m_schreibend);
             ++m_version;
         }
         return m_version;
@@ -492,7 +492,7 @@ public:
             return nullptr;
         }
         return std::make_unique<SqliteStatement>(m_db, stmt, std::move(parsed),
-                                                 m_guard.limitMs > 0 ? &m_guard : nullptr);
+                                                 m_guard.limitMs > 0 ? &m_guard : nullptr, &m_schreibend);
     }
 
     bool begin() override { return run("BEGIN"); }
@@ -569,8 +569,9 @@ private:
     }
 
     sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_versionen[2] = {nullptr, nullptr}; // the version pragmas, kept while open
-    qint64 m_zuletzt[3] = {-1, -1, -1};                // their values and the change count last asked
+    sqlite3_stmt *m_datenVersion = nullptr; // PRAGMA data_version, kept while open
+    quint64 m_schreibend = 0;               // writing statements run by this session
+    qint64 m_zuletzt[2] = {-1, -1};         // the data version and the count last asked
     qint64 m_version = 0;
     StatementGuard m_guard;
 };
