@@ -8,9 +8,9 @@
 // permissions computed) against a bare SELECT of the same grade rows: goal at most 3x. Moving
 // through up to 500 upper-school students of the Gymnasium with the Abitur page and 500 students
 // of a Berufskolleg with the BK page (page adapted, cells coloured in one paint, footers) against
-// bare SQL of the same rows (on the Abitur page the columns it shows): goal at most 3x; for the grade page the data the student change loads
-// (sections and grades) against bare reads of the same rows, apart from adapting the card and
-// painting. A switch from one student to the next on every page of the card of a 2,000-student
+// bare SQL of the same rows (on the Abitur page the columns it shows): goal at most 3x; for the
+// grade page the data the student change loads (sections and grades) against bare reads of the
+// same rows, apart from adapting the card and painting. A switch from one student to the next on every page of the card of a 2,000-student
 // school, the card painted: goal under 30 ms on SQLite, under 60 ms on MariaDB (with the variables
 // of scripts/mariadb-test-server.sh; the grade, Abitur and BK pages then run there too, after their
 // SQLite runs). Prints the ratios and times.

@@ -343,8 +343,8 @@ TEST_P(ConnectionTest, CatalogueReadSeesEveryChange)
              ASSERT_TRUE(st->exec());
          },
          "b,c"},
-        {"another session", [&] { ASSERT_TRUE(andere.execute(QStringLiteral("DELETE FROM Stufen WHERE ID=2"))); },
-         "b"},
+        {"another session",
+         [&] { ASSERT_TRUE(andere.execute(QStringLiteral("DELETE FROM Stufen WHERE ID=2"))); }, "b"},
         {"a transaction rolled back",
          [&] {
              ASSERT_TRUE(conn().begin());
