@@ -8,9 +8,9 @@
 // permissions computed) against a bare SELECT of the same grade rows: goal at most 3x. Moving
 // through up to 500 upper-school students of the Gymnasium with the Abitur page and 500 students
 // of a Berufskolleg with the BK page (page adapted, cells coloured in one paint, footers) against
-// bare SQL of the same rows: goal at most 3x; for the grade page the data the student change loads
-// (sections and grades) against bare reads of the same rows, apart from adapting the card and
-// painting. A switch from one student to the next on every page of the card of a 2,000-student
+// bare SQL of the same rows (on the Abitur page the columns it shows): goal at most 3x; for the
+// grade page the data the student change loads (sections and grades) against bare reads of the
+// same rows, apart from adapting the card and painting. A switch from one student to the next on every page of the card of a 2,000-student
 // school, the card painted: goal under 30 ms on SQLite, under 60 ms on MariaDB (with the variables
 // of scripts/mariadb-test-server.sh; the grade, Abitur and BK pages then run there too, after their
 // SQLite runs). Prints the ratios and times.
@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -540,12 +541,27 @@ struct PruefArt
     const char *schueler; // the students with rows of the page
     const char *kopf;     // the page's head row, as its data object reads it
     const char *faecher;  // its subject rows
+    // The columns the page shows of each (none given: the first column only).
+    QStringList kopfSpalten = {};
+    QStringList faecherSpalten = {};
 };
 
-const PruefArt kAbitur{"tsAbitur", sdAbitur, "SELECT Schueler_ID FROM SchuelerAbitur ORDER BY Schueler_ID",
-                       "SELECT SA.* FROM SchuelerAbitur SA WHERE Schueler_ID=?",
-                       "SELECT AF.* FROM SchuelerAbiFaecher AF, EigeneSchule_Faecher F WHERE AF.Schueler_ID=? "
-                       "and F.ID=AF.Fach_ID ORDER BY F.SortierungS2"};
+// The Abitur page shows these columns of the head row in its bound fields and markings, and of the
+// subject rows in its grid, its cell colours, its calculated points and its footers.
+const PruefArt kAbitur{
+    "tsAbitur", sdAbitur, "SELECT Schueler_ID FROM SchuelerAbitur ORDER BY Schueler_ID",
+    "SELECT SA.* FROM SchuelerAbitur SA WHERE Schueler_ID=?",
+    "SELECT AF.* FROM SchuelerAbiFaecher AF, EigeneSchule_Faecher F WHERE AF.Schueler_ID=? "
+    "and F.ID=AF.Fach_ID ORDER BY F.SortierungS2",
+    {"ID", "Schueler_ID", "FS2_SekI_Manuell", "Thema_PJK", "BLL_Art", "BLL_Punkte", "Thema_BLL",
+     "Schuljahresabschnitts_ID", "FehlStd", "uFehlStd", "Kurse_I", "Defizite_I", "LK_Defizite_I",
+     "Punktsumme_I", "Durchschnitt_I", "Zugelassen", "Defizite_II", "LK_Defizite_II", "Punktsumme_II",
+     "PruefungBestanden", "GesamtPunktzahl", "Note", "Notensprung", "AnzRelOK", "AnzDefLK", "AnzDefGK",
+     "SummenOK"},
+    {"ID", "Fach_ID", "FachKrz", "KursartAllg", "P12_1", "P12_2", "P13_1", "P13_2", "R12_1", "R12_2",
+     "R13_1", "R13_2", "H12_1", "H12_2", "H13_1", "H13_2", "S12_1", "S12_2", "S13_1", "S13_2", "AbiFach",
+     "Zulassung", "Durchschnitt", "AbiPruefErgebnis", "Zwischenstand", "MdlBestPruefung",
+     "MdlFreiwPruefung", "MdlPruefFolge", "MdlPruefErgebnis", "AbiErgebnis", "R_FA"}};
 const PruefArt kBK{"tsBKAbschluss", sdBKAbschluss,
                    "SELECT DISTINCT Schueler_ID FROM SchuelerBKAbschluss ORDER BY Schueler_ID",
                    "SELECT * FROM SchuelerBKAbschluss WHERE Schueler_ID=? ORDER BY Schueler_ID",
@@ -637,18 +653,39 @@ void pruefSeiteSelect(benchmark::State &state, School &s, PruefSeite *p, const P
             state.SkipWithError(qPrintable(s.conn.lastErrorText()));
             return;
         }
+        // the positions of the shown columns, found once per statement
+        const auto positionen = [](db::Statement &st, const QStringList &namen) {
+            QList<int> p;
+            for (int c = 0; c < st.columnCount(); ++c)
+                if (namen.isEmpty() ? c == 0 : namen.contains(st.column(c).name, Qt::CaseInsensitive))
+                    p << c;
+            return p;
+        };
+        QList<int> spalten[2];
+        bool gefunden[2] = {false, false};
         for (qint64 id : std::as_const(p->ids))
-            for (auto *st : {kopf.get(), faecher.get()}) {
+            for (int i = 0; i < 2; ++i) {
+                db::Statement *st = i == 0 ? kopf.get() : faecher.get();
                 st->reset();
                 st->bindAll({id});
                 st->exec();
+                if (!std::exchange(gefunden[i], true)) {
+                    const QStringList &namen = i == 0 ? art.kopfSpalten : art.faecherSpalten;
+                    spalten[i] = positionen(*st, namen);
+                    if (!namen.isEmpty() && spalten[i].size() != namen.size()) {
+                        state.SkipWithError("a column the page shows is missing from its statement");
+                        return;
+                    }
+                }
                 while (st->next()) {
-                    benchmark::DoNotOptimize(st->value(0));
+                    for (int c : std::as_const(spalten[i]))
+                        benchmark::DoNotOptimize(st->value(c));
                     ++zeilen;
                 }
             }
     }
     state.counters["rows"] = double(zeilen);
+    state.counters["columns"] = double(art.kopfSpalten.size() + art.faecherSpalten.size());
 }
 
 PruefSeite *abiturSeite(School &s)

@@ -41,7 +41,11 @@ TFeldBinder::TFeldBinder(db::DataSource *quelle, QObject *parent) : QObject(pare
 {
     if (quelle) {
         connect(quelle, &db::DataSource::dataChanged, this, [this](db::Field *) { anzeigen(); });
-        connect(quelle, &db::DataSource::stateChanged, this, [this] { anzeigen(); });
+        // a data set that opens tells both; the state alone changes nothing already shown
+        connect(quelle, &db::DataSource::stateChanged, this, [this] {
+            if (!m_gezeigt || *m_gezeigt != stand())
+                anzeigen();
+        });
     }
 }
 
@@ -115,6 +119,14 @@ void TFeldBinder::beschriften(const Bindung &b)
     }
 }
 
+TFeldBinder::Stand TFeldBinder::stand() const
+{
+    const db::Dataset *d = m_quelle ? m_quelle->dataset() : nullptr;
+    if (!d)
+        return {};
+    return {d, d->isActive(), int(d->state()), d->isReadOnly(), d->currentRow()};
+}
+
 void TFeldBinder::anzeigen()
 {
     m_lesend = true;
@@ -126,6 +138,7 @@ void TFeldBinder::anzeigen()
         zustand(b);
     }
     m_lesend = false;
+    m_gezeigt = stand();
     emit angezeigt();
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -79,8 +80,20 @@ private:
     void eingabeAbweisen(QLineEdit *e, const QString &meldung);
     void beschriften(const Bindung &b);
     void zustand(Bindung &b);
+    // What the shown controls depend on besides the values.
+    struct Stand
+    {
+        const db::Dataset *daten = nullptr;
+        bool aktiv = false;
+        int zustand = -1; // the data set's state
+        bool nurLesen = false;
+        int zeile = -1;
+        bool operator==(const Stand &) const = default;
+    };
+    Stand stand() const;
 
     QPointer<db::DataSource> m_quelle;
     QList<Bindung> m_bindungen;
     bool m_lesend = false;
+    std::optional<Stand> m_gezeigt; // as of the last showing
 };

@@ -370,15 +370,15 @@ bool TSchuelerAbiFaecher::AbiJahrgaengeErmitteln(qint64 schuelerID)
                     QStringLiteral("SII-3b")};
     }
     const bool nachSekStufe = proJahr != 1 || bk;
-    // A group run reads the catalogue once.
+    // A group run reads the catalogue once; a student change reads it only after a change.
     QList<QVariantList> jahrgaenge;
     if (Gruppenlauf.aktiv() && Gruppenlauf.jahrgaengeGelesen) {
         jahrgaenge = Gruppenlauf.jahrgaenge;
     } else {
         db::ResultSet rs;
-        if (!c->select(QStringLiteral("SELECT ID, SekStufe, Spaltentitel, ASDJahrgang, SGL FROM "
-                                      "EigeneSchule_Jahrgaenge ORDER BY Sortierung, ID"),
-                       rs))
+        if (!c->selectCatalogue(QStringLiteral("SELECT ID, SekStufe, Spaltentitel, ASDJahrgang, SGL FROM "
+                                               "EigeneSchule_Jahrgaenge ORDER BY Sortierung, ID"),
+                                rs))
             return false;
         jahrgaenge = rs.rows;
         if (Gruppenlauf.aktiv()) {

@@ -92,6 +92,8 @@ void Connection::close()
         hook();
     m_cached.clear();
     m_cacheStamp = -1;
+    m_catalogues.clear();
+    m_catalogueVersion = -1;
     if (d) {
         d->close();
         d.reset();
@@ -343,6 +345,31 @@ template <typename Binder> bool Connection::selectRows(const QString &sql, Resul
 bool Connection::select(const QString &sql, ResultSet &out, const QVariantList &params)
 {
     return selectRows(sql, out, [&](Statement &st) { st.bindAll(params); });
+}
+
+bool Connection::selectCatalogue(const QString &sql, ResultSet &out)
+{
+    // asked before the read: a change during it shows as a new version next time
+    const qint64 version = d && d->isOpen() ? d->dataVersion() : -1;
+    if (version < 0 || version != m_catalogueVersion) {
+        m_catalogues.clear();
+        m_catalogueVersion = version;
+    }
+    if (version >= 0)
+        if (auto it = m_catalogues.find(sql); it != m_catalogues.end()) {
+            out = it->second;
+            m_error = DbError{};
+            return true;
+        }
+    if (!select(sql, out))
+        return false;
+    // rows read inside a transaction may be rolled back, which no change count shows
+    if (version >= 0 && !d->inTransaction()) {
+        if (m_catalogues.size() >= kMaxCatalogues)
+            m_catalogues.clear();
+        m_catalogues.emplace(sql, out);
+    }
+    return true;
 }
 
 bool Connection::select(const QString &sql, ResultSet &out, const QVariantMap &params)

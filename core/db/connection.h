@@ -126,6 +126,10 @@ public:
     bool select(const QString &sql, ResultSet &out, const QVariantList &params = {});
     bool select(const QString &sql, ResultSet &out, const QVariantMap &params);
     QVariant scalar(const QString &sql, const QVariantList &params = {}); // invalid on error or no row
+    // The rows of a statement over tables that seldom change (a catalogue), kept by its text until a
+    // row of the database may have changed, by this session or another; kinds that cannot tell
+    // (MariaDB, ODBC) read every time.
+    bool selectCatalogue(const QString &sql, ResultSet &out);
 
     bool begin();
     bool commit();
@@ -186,6 +190,9 @@ private:
     };
     quint64 m_useCounter = 0;
     std::unordered_map<QString, Kept> m_cached;
+    static constexpr size_t kMaxCatalogues = 32;
+    qint64 m_catalogueVersion = -1;
+    std::unordered_map<QString, ResultSet> m_catalogues;
 };
 
 // While one lives, select and scalar of the connection keep their prepared statements by SQL

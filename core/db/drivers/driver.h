@@ -47,6 +47,9 @@ public:
     virtual bool inTransaction() const = 0;
     virtual QStringList tables() = 0;
     virtual QList<ColumnInfo> columns(const QString &table) = 0;
+    // Changes whenever a row may have changed since the last call, by this session or another;
+    // -1 when the kind cannot tell.
+    virtual qint64 dataVersion() { return -1; }
     const DbError &lastError() const { return m_error; }
     // Whether this kind's statements pass the gate before they write.
     virtual bool hasWriteGate() const { return false; }

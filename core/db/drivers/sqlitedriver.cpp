@@ -64,9 +64,9 @@ class SqliteStatement final : public Statement
 {
 public:
     SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt, ParsedSql parsed, StatementGuard *guard,
-                    WriteGate *gate)
+                    WriteGate *gate, quint64 *schreibend)
         : m_db(db), m_stmt(stmt), m_parsed(std::move(parsed)), m_guard(guard),
-          m_gate(sqlite3_stmt_readonly(stmt) ? nullptr : gate)
+          m_gate(sqlite3_stmt_readonly(stmt) ? nullptr : gate), m_schreibend(schreibend)
     {
         readColumns();
     }
@@ -194,6 +194,8 @@ public:
         m_pendingRow = false;
         m_hasRow = false;
         m_affected = 0;
+        if (m_schreibend && !sqlite3_stmt_readonly(m_stmt))
+            ++*m_schreibend;
         if (m_guard)
             m_guard->started.start();
         const int rc = sqlite3_step(m_stmt);
@@ -349,6 +351,7 @@ private:
     ParsedSql m_parsed;
     StatementGuard *m_guard = nullptr;
     WriteGate *m_gate = nullptr; // only for statements that may write
+    quint64 *m_schreibend = nullptr; // the session's count of writing statements run
     QList<ColumnInfo> m_columns;
     const char *m_firstName = nullptr; // where the column names lived when m_columns was read
     DbError m_error;
@@ -432,6 +435,8 @@ public:
 
     void close() override
     {
+        sqlite3_finalize(m_datenVersion);
+        m_datenVersion = nullptr;
         if (m_db) {
             sqlite3_close_v2(m_db);
             m_db = nullptr;
@@ -439,6 +444,32 @@ public:
     }
 
     bool isOpen() const override { return m_db != nullptr; }
+
+    // Commits of other sessions move the data version; this session's writes, its schema changes
+    // included, are counted as they run.
+    qint64 dataVersion() override
+    {
+        if (!m_db)
+            return -1;
+        if (!m_datenVersion &&
+            sqlite3_prepare_v2(m_db, "PRAGMA data_version", -1, &m_datenVersion, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_datenVersion);
+            m_datenVersion = nullptr;
+            return -1;
+        }
+        qint64 andere = -1;
+        if (sqlite3_step(m_datenVersion) == SQLITE_ROW)
+            andere = sqlite3_column_int64(m_datenVersion, 0);
+        sqlite3_reset(m_datenVersion);
+        if (andere < 0)
+            return -1;
+        if (andere != m_zuletzt[0] || qint64(m_schreibend) != m_zuletzt[1]) {
+            m_zuletzt[0] = andere;
+            m_zuletzt[1] = qint64(m_schreibend);
+            ++m_version;
+        }
+        return m_version;
+    }
 
     std::unique_ptr<Statement> prepare(const QString &sql) override
     {
@@ -467,7 +498,8 @@ public:
             return nullptr;
         }
         return std::make_unique<SqliteStatement>(m_db, stmt, std::move(parsed),
-                                                 m_guard.limitMs > 0 ? &m_guard : nullptr, &m_writeGate);
+                                                 m_guard.limitMs > 0 ? &m_guard : nullptr, &m_writeGate,
+                                                 &m_schreibend);
     }
 
     bool begin() override { return run("BEGIN"); }
@@ -546,6 +578,10 @@ private:
     }
 
     sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_datenVersion = nullptr; // PRAGMA data_version, kept while open
+    quint64 m_schreibend = 0;               // writing statements run by this session
+    qint64 m_zuletzt[2] = {-1, -1};         // the data version and the count last asked
+    qint64 m_version = 0;
     StatementGuard m_guard;
 };
 

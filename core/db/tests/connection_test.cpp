@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTime>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,75 @@ TEST_P(ConnectionTest, TheWriteHookRunsOnceBeforeTheFirstWrite)
     EXPECT_TRUE(conn().execute(QStringLiteral("INSERT INTO Nur VALUES (3, 'd')")));
     ASSERT_TRUE(conn().commit());
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Nur")).toInt(), 2);
+}
+
+// A kept catalogue read answers with the rows as they stand after every kind of change.
+TEST_P(ConnectionTest, CatalogueReadSeesEveryChange)
+{
+    exec(QStringLiteral("CREATE TABLE Stufen (ID INTEGER PRIMARY KEY, Titel VARCHAR(10))"));
+    exec(QStringLiteral("INSERT INTO Stufen VALUES (1, 'a')"));
+    const QString sql = QStringLiteral("SELECT Titel FROM Stufen ORDER BY ID");
+    const auto titel = [&](db::Connection &c) {
+        db::ResultSet rs;
+        EXPECT_TRUE(c.selectCatalogue(sql, rs)) << c.lastErrorText().toStdString();
+        QStringList t;
+        for (const QVariantList &r : std::as_const(rs.rows))
+            t << r.value(0).toString();
+        return t.join(QLatin1Char(','));
+    };
+    ASSERT_EQ(titel(conn()), QStringLiteral("a"));
+    ASSERT_EQ(titel(conn()), QStringLiteral("a")); // kept
+
+    db::Connection andere;
+    db::ConnectionParams p = conn().params();
+    p.options.remove(QStringLiteral("create"));
+    ASSERT_TRUE(andere.open(p)) << andere.lastErrorText().toStdString();
+    const struct
+    {
+        const char *was;
+        std::function<void()> aendern;
+        const char *danach;
+    } faelle[] = {
+        {"this session", [&] { exec(QStringLiteral("UPDATE Stufen SET Titel='b'")); }, "b"},
+        {"a prepared statement",
+         [&] {
+             auto st = conn().prepare(QStringLiteral("INSERT INTO Stufen VALUES (?, ?)"));
+             ASSERT_TRUE(st);
+             st->bindAll({2, QStringLiteral("c")});
+             ASSERT_TRUE(st->exec());
+         },
+         "b,c"},
+        {"another session",
+         [&] { ASSERT_TRUE(andere.execute(QStringLiteral("DELETE FROM Stufen WHERE ID=2"))); }, "b"},
+        {"a transaction rolled back",
+         [&] {
+             ASSERT_TRUE(conn().begin());
+             exec(QStringLiteral("UPDATE Stufen SET Titel='x'"));
+             EXPECT_EQ(titel(conn()), QStringLiteral("x"));
+             ASSERT_TRUE(conn().rollback());
+         },
+         "b"},
+        {"a table made anew",
+         [&] {
+             exec(QStringLiteral("DROP TABLE Stufen"));
+             exec(QStringLiteral("CREATE TABLE Stufen (ID INTEGER PRIMARY KEY, Titel VARCHAR(10))"));
+         },
+         ""},
+        {"the connection reopened",
+         [&] {
+             ASSERT_TRUE(andere.execute(QStringLiteral("INSERT INTO Stufen VALUES (1, 'd')")));
+             ASSERT_TRUE(conn().open(p));
+         },
+         "d"},
+    };
+    for (const auto &f : faelle) {
+        f.aendern();
+        EXPECT_EQ(titel(conn()), QString::fromLatin1(f.danach)) << f.was;
+        EXPECT_EQ(titel(conn()), QString::fromLatin1(f.danach)) << f.was << ", read again";
+    }
+    db::ResultSet rs;
+    EXPECT_FALSE(conn().selectCatalogue(QStringLiteral("SELECT Titel FROM Fehlt"), rs));
+    EXPECT_FALSE(conn().lastErrorText().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConnectionTest, testing::Values(Backend::SQLite, Backend::MariaDB),
