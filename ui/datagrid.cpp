@@ -553,9 +553,19 @@ void DataGrid::setDataset(db::Dataset *dataset)
     setModel(FModel);
     FKeptLayout.clear();
     if (FModel) {
-        // A re-read resets the model; the columns keep their widths, order and hiding.
-        connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::keepLayout);
-        connect(FModel, &QAbstractItemModel::modelReset, this, &DataGrid::restoreLayout);
+        // A reread under the same columns only replaces the rows: the header stays as it is. Any
+        // other reread resets the model; the columns keep their widths, order and hiding, taken
+        // while the old fields still stand.
+        connect(FModel, &QAbstractItemModel::layoutAboutToBeChanged, this, &DataGrid::rowsAboutToBeReplaced);
+        connect(FModel, &db::DatasetModel::rowsReplaced, this, &DataGrid::rowsReplaced);
+        connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+            if (!FLayoutKept)
+                keepLayout();
+        });
+        connect(FModel, &QAbstractItemModel::modelReset, this, [this] {
+            FLayoutKept = false;
+            restoreLayout();
+        });
         connect(FModel, &db::DatasetModel::currentRowChanged, this, [this](int row) {
             if (row >= 0 && (!currentIndex().isValid() || currentIndex().row() != row)) {
                 auto *model = static_cast<DataGridModel *>(FModel);
@@ -1082,6 +1092,29 @@ void DataGrid::keepLayout()
         if (!name.isEmpty() && !FKeptLayout.contains(name))
             FKeptLayout.insert(name, {h->sectionSize(c), h->isSectionHidden(c), h->visualIndex(c)});
     }
+}
+
+void DataGrid::rowsAboutToBeReplaced()
+{
+    keepLayout();
+    FLayoutKept = true;
+    FReplacedEditor = state() == EditingState ? indexWidget(currentIndex()) : nullptr;
+}
+
+void DataGrid::rowsReplaced()
+{
+    FLayoutKept = false;
+    // What a reset does to the view: the editor of an old row goes unsaved, nothing stays selected.
+    if (FReplacedEditor)
+        closeEditor(FReplacedEditor, QAbstractItemDelegate::NoHint);
+    FReplacedEditor = nullptr;
+    if (selectionModel())
+        selectionModel()->reset();
+    // Sections sized by their contents measure the new rows.
+    for (QHeaderView *h : {horizontalHeader(), verticalHeader()})
+        if (auto *g = dynamic_cast<GridHeader *>(h))
+            g->fitContents();
+    updateFrozenView();
 }
 
 void DataGrid::restoreLayout()

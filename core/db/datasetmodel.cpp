@@ -15,10 +15,7 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
     if (dataset)
         connect(dataset, &QObject::destroyed, this, [this] {
             // Views let go of the rows of a data set that is gone.
-            beginResetModel();
-            m_columns.clear();
-            m_resetting = false;
-            endResetModel();
+            resetAll({});
         });
 }
 
@@ -29,22 +26,81 @@ Dataset *DatasetModel::dataset() const
     return m_dataset;
 }
 
+QList<DatasetModel::Column> DatasetModel::visibleColumns() const
+{
+    QList<Column> columns;
+    if (!m_dataset)
+        return columns;
+    for (int i = 0; i < m_dataset->fieldCount(); ++i)
+        if (const Field *f = m_dataset->field(i); f->isVisible())
+            columns.append({i, f, f->fieldName(), f->displayLabel()});
+    return columns;
+}
+
 void DatasetModel::rebuildColumns()
 {
-    m_columns.clear();
-    if (!m_dataset)
+    m_columns = visibleColumns();
+}
+
+void DatasetModel::invalidatePersistentIndexes()
+{
+    // As after a reset: no selection, current cell or editor stays on a row of the old read.
+    const QModelIndexList old = persistentIndexList();
+    if (!old.isEmpty())
+        changePersistentIndexList(old, QModelIndexList(old.size()));
+}
+
+// A reread starts as a layout change of the rows only: the column header takes no part in it.
+// Until the rows are read the views see none, as within a reset.
+void DatasetModel::beginRowsReplace()
+{
+    if (m_resetting)
         return;
-    for (int i = 0; i < m_dataset->fieldCount(); ++i)
-        if (m_dataset->field(i)->isVisible())
-            m_columns.append(i);
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_replacing = true;
+    m_resetting = true;
+}
+
+// Under the same columns the views only take the new rows; other columns make it a reset.
+void DatasetModel::endRowsReplace()
+{
+    QList<Column> columns = visibleColumns();
+    if (m_replacing && !columns.isEmpty() && columns == m_columns) {
+        m_replacing = false;
+        m_resetting = false;
+        invalidatePersistentIndexes();
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        emit rowsReplaced();
+        return;
+    }
+    resetAll(std::move(columns));
+}
+
+void DatasetModel::resetAll(QList<Column> columns)
+{
+    endLayoutChange();
+    beginResetModel();
+    m_columns = std::move(columns);
+    m_resetting = false;
+    endResetModel();
+}
+
+// A layout change begun must end before a reset: the views saw its start.
+void DatasetModel::endLayoutChange()
+{
+    if (!m_replacing)
+        return;
+    m_replacing = false;
+    invalidatePersistentIndexes();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 Field *DatasetModel::fieldForColumn(int column) const
 {
     if (!m_dataset || column < 0 || column >= m_columns.size() ||
-        m_columns[column] >= m_dataset->fieldCount())
+        m_columns[column].index >= m_dataset->fieldCount())
         return nullptr;
-    return m_dataset->field(m_columns[column]);
+    return m_dataset->field(m_columns[column].index);
 }
 
 int DatasetModel::columnForField(const QString &fieldName) const
@@ -200,18 +256,15 @@ void DatasetModel::onEvent(DataEvent event, Field *field, int row)
 {
     switch (event) {
     case DataEvent::BeforeReset:
-        if (!m_resetting) {
-            beginResetModel();
-            m_resetting = true;
-        }
+        beginRowsReplace();
         break;
     case DataEvent::Reset:
+        endRowsReplace();
+        if (m_dataset && m_dataset->currentRow() >= 0)
+            emit currentRowChanged(m_dataset->currentRow());
+        break;
     case DataEvent::DatasetChange:
-        if (!m_resetting)
-            beginResetModel();
-        rebuildColumns();
-        m_resetting = false;
-        endResetModel();
+        resetAll(visibleColumns());
         if (m_dataset && m_dataset->currentRow() >= 0)
             emit currentRowChanged(m_dataset->currentRow());
         break;

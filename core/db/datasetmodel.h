@@ -40,14 +40,35 @@ public:
 
 signals:
     void currentRowChanged(int row);
+    // The rows were read anew under the same columns (a reopen, a filter, a sort): the views got
+    // a layout change instead of a reset and keep their header, its sections, widths and order.
+    // Whatever a window shows of the rows as a whole (sums, footers, marks) follows this as it
+    // follows modelReset.
+    void rowsReplaced();
 
 private:
+    // The visible fields as they head the columns; a reread under the same ones replaces rows only.
+    struct Column
+    {
+        int index;
+        const Field *field;
+        QString name;
+        QString label;
+        bool operator==(const Column &) const = default;
+    };
+    QList<Column> visibleColumns() const;
     void onEvent(DataEvent event, Field *field, int row);
+    void beginRowsReplace();
+    void endRowsReplace();
     void rebuildColumns();
+    void resetAll(QList<Column> columns);
+    void endLayoutChange();
+    void invalidatePersistentIndexes();
 
     QPointer<Dataset> m_dataset;
     DataSource *m_source = nullptr;
-    QList<int> m_columns; // field index per column
+    QList<Column> m_columns;
+    bool m_replacing = false; // layoutAboutToBeChanged sent, the rows not yet read
     bool m_resetting = false;
     bool m_inserting = false;
     bool m_removing = false;
