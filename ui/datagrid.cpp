@@ -554,18 +554,12 @@ void DataGrid::setDataset(db::Dataset *dataset)
     FKeptLayout.clear();
     if (FModel) {
         // A reread under the same columns only replaces the rows: the header stays as it is. Any
-        // other reread resets the model; the columns keep their widths, order and hiding, taken
-        // while the old fields still stand.
+        // other reread resets the model; the columns keep their widths, order and hiding, by the
+        // names their fields had (they may be gone by then).
         connect(FModel, &QAbstractItemModel::layoutAboutToBeChanged, this, &DataGrid::rowsAboutToBeReplaced);
         connect(FModel, &db::DatasetModel::rowsReplaced, this, &DataGrid::rowsReplaced);
-        connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-            if (!FLayoutKept)
-                keepLayout();
-        });
-        connect(FModel, &QAbstractItemModel::modelReset, this, [this] {
-            FLayoutKept = false;
-            restoreLayout();
-        });
+        connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::keepLayout);
+        connect(FModel, &QAbstractItemModel::modelReset, this, &DataGrid::restoreLayout);
         connect(FModel, &db::DatasetModel::currentRowChanged, this, [this](int row) {
             if (row >= 0 && (!currentIndex().isValid() || currentIndex().row() != row)) {
                 auto *model = static_cast<DataGridModel *>(FModel);
@@ -999,7 +993,11 @@ void DataGrid::updateGeometries()
 
 void DataGrid::setValueList(const QString &fieldName, const ValueList &values)
 {
-    FValueLists.insert(fieldName.toLower(), values);
+    const QString key = fieldName.toLower();
+    // Pages set their lists again on every student: the columns keep what they know.
+    if (const auto it = FValueLists.constFind(key); it != FValueLists.constEnd() && *it == values)
+        return;
+    FValueLists.insert(key, values);
     columnSettingsChanged();
     viewport()->update();
 }
@@ -1088,7 +1086,8 @@ void DataGrid::keepLayout()
     FKeptLayout.clear();
     QHeaderView *h = horizontalHeader();
     for (int c = 0; model() && c < h->count(); ++c) {
-        const QString name = ui::columnFieldName(this, c).toLower();
+        const QString name =
+            (model() == FModel ? FModel->columnFieldName(c) : ui::columnFieldName(this, c)).toLower();
         if (!name.isEmpty() && !FKeptLayout.contains(name))
             FKeptLayout.insert(name, {h->sectionSize(c), h->isSectionHidden(c), h->visualIndex(c)});
     }
@@ -1096,14 +1095,11 @@ void DataGrid::keepLayout()
 
 void DataGrid::rowsAboutToBeReplaced()
 {
-    keepLayout();
-    FLayoutKept = true;
     FReplacedEditor = state() == EditingState ? indexWidget(currentIndex()) : nullptr;
 }
 
 void DataGrid::rowsReplaced()
 {
-    FLayoutKept = false;
     // What a reset does to the view: the editor of an old row goes unsaved, nothing stays selected.
     if (FReplacedEditor)
         closeEditor(FReplacedEditor, QAbstractItemDelegate::NoHint);

@@ -221,7 +221,6 @@ private:
         int visual;
     };
     QHash<QString, ColumnLayout> FKeptLayout; // over a re-read, by lower-case field name
-    bool FLayoutKept = false;                 // taken when the reread began
     QPointer<QWidget> FReplacedEditor;        // the open editor when the rows began to be replaced
     db::DatasetModel *FModel = nullptr;
     QList<QLineEdit *> FFilterEdits;

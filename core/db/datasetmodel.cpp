@@ -26,14 +26,15 @@ Dataset *DatasetModel::dataset() const
     return m_dataset;
 }
 
-QList<DatasetModel::Column> DatasetModel::visibleColumns() const
+DatasetModel::Columns DatasetModel::visibleColumns() const
 {
-    QList<Column> columns;
+    Columns columns;
     if (!m_dataset)
         return columns;
+    columns.fieldsStamp = m_dataset->fieldsStamp();
     for (int i = 0; i < m_dataset->fieldCount(); ++i)
         if (const Field *f = m_dataset->field(i); f->isVisible())
-            columns.append({i, f, f->fieldName(), f->displayLabel()});
+            columns.shown.append({i, f->fieldName(), f->displayLabel()});
     return columns;
 }
 
@@ -64,8 +65,8 @@ void DatasetModel::beginRowsReplace()
 // Under the same columns the views only take the new rows; other columns make it a reset.
 void DatasetModel::endRowsReplace()
 {
-    QList<Column> columns = visibleColumns();
-    if (m_replacing && !columns.isEmpty() && columns == m_columns) {
+    Columns columns = visibleColumns();
+    if (m_replacing && !columns.shown.isEmpty() && columns == m_columns) {
         m_replacing = false;
         m_resetting = false;
         invalidatePersistentIndexes();
@@ -76,7 +77,7 @@ void DatasetModel::endRowsReplace()
     resetAll(std::move(columns));
 }
 
-void DatasetModel::resetAll(QList<Column> columns)
+void DatasetModel::resetAll(Columns columns)
 {
     endLayoutChange();
     beginResetModel();
@@ -90,22 +91,27 @@ void DatasetModel::endLayoutChange()
 {
     if (!m_replacing)
         return;
-    m_replacing = false;
     invalidatePersistentIndexes();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_replacing = false;
 }
 
 Field *DatasetModel::fieldForColumn(int column) const
 {
-    if (!m_dataset || column < 0 || column >= m_columns.size() ||
-        m_columns[column].index >= m_dataset->fieldCount())
+    if (!m_dataset || column < 0 || column >= m_columns.shown.size() ||
+        m_columns.shown[column].index >= m_dataset->fieldCount())
         return nullptr;
-    return m_dataset->field(m_columns[column].index);
+    return m_dataset->field(m_columns.shown[column].index);
+}
+
+QString DatasetModel::columnFieldName(int column) const
+{
+    return column >= 0 && column < m_columns.shown.size() ? m_columns.shown[column].name : QString();
 }
 
 int DatasetModel::columnForField(const QString &fieldName) const
 {
-    for (int c = 0; c < m_columns.size(); ++c)
+    for (int c = 0; c < m_columns.shown.size(); ++c)
         if (Field *f = fieldForColumn(c); f && f->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
             return c;
     return -1;
@@ -120,7 +126,10 @@ int DatasetModel::rowCount(const QModelIndex &parent) const
 
 int DatasetModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || m_resetting ? 0 : int(m_columns.size());
+    // The columns stand until the reset that changes them: a header that lays itself out while
+    // the rows are held back (after a layout change it does so on its next question) keeps its
+    // sections.
+    return parent.isValid() ? 0 : int(m_columns.shown.size());
 }
 
 QVariant DatasetModel::data(const QModelIndex &index, int role) const
@@ -297,14 +306,14 @@ void DatasetModel::onEvent(DataEvent event, Field *field, int row)
         break;
     case DataEvent::FieldChange:
     case DataEvent::RecordChange:
-        if (m_resetting || m_columns.isEmpty() || !m_dataset)
+        if (m_resetting || m_columns.shown.isEmpty() || !m_dataset)
             break;
         if (row < 0 || row >= m_dataset->recordCount()) {
             if (m_dataset->recordCount() > 0)
-                emit dataChanged(index(0, 0), index(m_dataset->recordCount() - 1, int(m_columns.size()) - 1));
+                emit dataChanged(index(0, 0), index(m_dataset->recordCount() - 1, int(m_columns.shown.size()) - 1));
         } else {
             // A field change may move calculated and lookup fields too: the whole row.
-            emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+            emit dataChanged(index(row, 0), index(row, int(m_columns.shown.size()) - 1));
         }
         Q_UNUSED(field);
         break;

@@ -544,6 +544,15 @@ TEST(DataGrid, ARereadUnderTheSameColumnsKeepsTheHeaderAndStartsOnTheNewRows)
               QStringLiteral("2 Datensätze"));
     EXPECT_EQ(f.grid->frozenView()->verticalHeader()->count(), 2);
     EXPECT_EQ(f.grid->frozenView()->rowHeight(1), f.grid->rowHeight(1));
+
+    // Another column shown makes it a reset: the columns keep widths and order by their names.
+    f.schueler.fieldByName(QStringLiteral("ID"))->setVisible(true);
+    ASSERT_TRUE(f.schueler.setSortOrder(QStringLiteral("Name")));
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(f.grid->model()->columnCount(), 5);
+    EXPECT_EQ(f.grid->columnWidth(f.col("Punkte")), 77);
+    EXPECT_EQ(h->logicalIndex(0), f.col("Klasse"));
+    EXPECT_EQ(f.names(), QStringList({QStringLiteral("Ay"), QStringLiteral("Schmidt-Wallenhorst-Oberbeckmann")}));
 }
 
 TEST(DataGrid, FrozenColumnsStayWhenScrollingSideways)

@@ -249,4 +249,37 @@ TEST_F(ModelTest, EditsInTheGridReachTheDatabase)
               QStringLiteral("evangelisch"));
 }
 
+// A query without fields of its own makes new ones from each result: whoever set flags or titles on
+// the old ones hears of the new through a reset, even when a new field takes an old one's address.
+TEST_F(ModelTest, AQueryWhoseFieldsComeFromTheResultResetsOnEveryReopen)
+{
+    dbtest::TestDatabase tdb(dbtest::Backend::SQLite);
+    QString reason;
+    ASSERT_TRUE(tdb.open(&reason));
+    ASSERT_TRUE(tdb.conn.execute(QStringLiteral("CREATE TABLE K_Ort (ID INTEGER PRIMARY KEY, PLZ VARCHAR(10))")));
+    ASSERT_TRUE(tdb.conn.execute(QStringLiteral("INSERT INTO K_Ort VALUES (1, '33602'), (2, '48143')")));
+    Query q(&tdb.conn);
+    q.setSql(QStringLiteral("SELECT * FROM K_Ort ORDER BY ID"));
+    ASSERT_TRUE(q.open());
+    DatasetModel model(&q);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy replaced(&model, &DatasetModel::rowsReplaced);
+    q.disableControls();
+    q.close();
+    ASSERT_TRUE(q.open());
+    q.enableControls();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(replaced.count(), 0);
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.data(model.index(1, model.columnForField(QStringLiteral("PLZ")))).toString(),
+              QStringLiteral("48143"));
+    // Sorting the rows keeps the fields: rows replaced.
+    ASSERT_TRUE(q.setSortOrder(QStringLiteral("PLZ DESC")));
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(replaced.count(), 1);
+    EXPECT_EQ(model.data(model.index(0, model.columnForField(QStringLiteral("PLZ")))).toString(),
+              QStringLiteral("48143"));
+}
+
 } // namespace
