@@ -1083,6 +1083,7 @@ void DataGrid::updateRowSizing()
 
 void DataGrid::keepLayout()
 {
+    FReplacedEditor = nullptr; // a reset lets go of the editors itself
     FKeptLayout.clear();
     QHeaderView *h = horizontalHeader();
     for (int c = 0; model() && c < h->count(); ++c) {

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -553,6 +554,26 @@ TEST(DataGrid, ARereadUnderTheSameColumnsKeepsTheHeaderAndStartsOnTheNewRows)
     EXPECT_EQ(f.grid->columnWidth(f.col("Punkte")), 77);
     EXPECT_EQ(h->logicalIndex(0), f.col("Klasse"));
     EXPECT_EQ(f.names(), QStringList({QStringLiteral("Ay"), QStringLiteral("Schmidt-Wallenhorst-Oberbeckmann")}));
+}
+
+// As under a reset, an editor open on a row of the old read goes without writing what was typed.
+TEST(DataGrid, AnEditorOnReplacedRowsGoesUnsaved)
+{
+    Fixture f;
+    f.window.show();
+    const QModelIndex cell = f.grid->model()->index(1, f.col("Name"));
+    f.grid->setCurrentIndex(cell);
+    f.grid->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(f.grid->indexWidget(cell));
+    ASSERT_TRUE(editor);
+    const QPointer<QLineEdit> offen = editor;
+    editor->setText(QStringLiteral("Getippt"));
+    ASSERT_TRUE(f.schueler.setSortOrder(QStringLiteral("Name DESC")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(offen.isNull() || !offen->isVisible());
+    EXPECT_EQ(f.grid->indexWidget(f.grid->currentIndex()), nullptr);
+    EXPECT_FALSE(f.names().contains(QStringLiteral("Getippt")));
+    EXPECT_EQ(f.schueler.state(), db::DatasetState::Browse);
 }
 
 TEST(DataGrid, FrozenColumnsStayWhenScrollingSideways)
