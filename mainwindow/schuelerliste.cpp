@@ -411,6 +411,8 @@ void TSchuelerListe::Einrichten(TSchueler *schueler, const TSchuelerListeEinrich
     grdSchueler->setDataset(q);
     if (auto *model = grdSchueler->model()) {
         connect(model, &QAbstractItemModel::modelReset, this, [this] { markenWiederherstellen(); });
+        if (auto *daten = grdSchueler->datasetModel())
+            connect(daten, &db::DatasetModel::rowsReplaced, this, [this] { markenWiederherstellen(); });
         connect(grdSchueler->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this](const QItemSelection &s, const QItemSelection &d) {
                     grdSchuelerSelectedRowsItemChanged(s, d);

@@ -558,7 +558,11 @@ void DataGrid::setDataset(db::Dataset *dataset)
     setModel(FModel);
     FKeptLayout.clear();
     if (FModel) {
-        // A re-read resets the model; the columns keep their widths, order and hiding.
+        // A reread under the same columns only replaces the rows: the header stays as it is. Any
+        // other reread resets the model; the columns keep their widths, order and hiding, by the
+        // names their fields had (they may be gone by then).
+        connect(FModel, &QAbstractItemModel::layoutAboutToBeChanged, this, &DataGrid::rowsAboutToBeReplaced);
+        connect(FModel, &db::DatasetModel::rowsReplaced, this, &DataGrid::rowsReplaced);
         connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::keepLayout);
         connect(FModel, &QAbstractItemModel::modelReset, this, &DataGrid::restoreLayout);
         connect(FModel, &db::DatasetModel::currentRowChanged, this, [this](int row) {
@@ -1002,7 +1006,11 @@ void DataGrid::updateGeometries()
 
 void DataGrid::setValueList(const QString &fieldName, const ValueList &values)
 {
-    FValueLists.insert(fieldName.toLower(), values);
+    const QString key = fieldName.toLower();
+    // Pages set their lists again on every student: the columns keep what they know.
+    if (const auto it = FValueLists.constFind(key); it != FValueLists.constEnd() && *it == values)
+        return;
+    FValueLists.insert(key, values);
     columnSettingsChanged();
     viewport()->update();
 }
@@ -1088,13 +1096,35 @@ void DataGrid::updateRowSizing()
 
 void DataGrid::keepLayout()
 {
+    FReplacedEditor = nullptr; // a reset lets go of the editors itself
     FKeptLayout.clear();
     QHeaderView *h = horizontalHeader();
     for (int c = 0; model() && c < h->count(); ++c) {
-        const QString name = ui::columnFieldName(this, c).toLower();
+        const QString name =
+            (model() == FModel ? FModel->columnFieldName(c) : ui::columnFieldName(this, c)).toLower();
         if (!name.isEmpty() && !FKeptLayout.contains(name))
             FKeptLayout.insert(name, {h->sectionSize(c), h->isSectionHidden(c), h->visualIndex(c)});
     }
+}
+
+void DataGrid::rowsAboutToBeReplaced()
+{
+    FReplacedEditor = state() == EditingState ? indexWidget(currentIndex()) : nullptr;
+}
+
+void DataGrid::rowsReplaced()
+{
+    // What a reset does to the view: the editor of an old row goes unsaved, nothing stays selected.
+    if (FReplacedEditor)
+        closeEditor(FReplacedEditor, QAbstractItemDelegate::NoHint);
+    FReplacedEditor = nullptr;
+    if (selectionModel())
+        selectionModel()->reset();
+    // Sections sized by their contents measure the new rows.
+    for (QHeaderView *h : {horizontalHeader(), verticalHeader()})
+        if (auto *g = dynamic_cast<GridHeader *>(h))
+            g->fitContents();
+    updateFrozenView();
 }
 
 void DataGrid::restoreLayout()

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QPair>
 #include <QSet>
 #include <QStringList>
@@ -175,6 +176,8 @@ private:
     bool editKey(QKeyEvent *event);
     void keepLayout();
     void restoreLayout();
+    void rowsAboutToBeReplaced();
+    void rowsReplaced();
     void updateRecordCount();
 
     // What the grid knows of each column of its own model, looked up once per column instead of
@@ -218,6 +221,7 @@ private:
         int visual;
     };
     QHash<QString, ColumnLayout> FKeptLayout; // over a re-read, by lower-case field name
+    QPointer<QWidget> FReplacedEditor;        // the open editor when the rows began to be replaced
     db::DatasetModel *FModel = nullptr;
     QList<QLineEdit *> FFilterEdits;
     bool FApplyingFilterRow = false; // a filter row edit is re-reading the rows

@@ -40,6 +40,15 @@ QHash<QString, QSize> *GridHeader::sizesFor(const QFont &font) const
     return m_sizes;
 }
 
+void GridHeader::fitContents()
+{
+    for (int i = 0; i < count(); ++i)
+        if (sectionResizeMode(i) == ResizeToContents) {
+            resizeSections();
+            return;
+        }
+}
+
 bool GridHeader::event(QEvent *event)
 {
     // On another screen the same font may measure otherwise.

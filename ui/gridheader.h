@@ -12,6 +12,9 @@ class GridHeader : public QHeaderView
 public:
     using QHeaderView::QHeaderView;
 
+    // Sections sized by their contents measure them again (the rows changed under the same columns).
+    void fitContents();
+
 protected:
     bool event(QEvent *event) override;
     QSize sectionSizeFromContents(int logicalIndex) const override;

@@ -15,10 +15,7 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
     if (dataset)
         connect(dataset, &QObject::destroyed, this, [this] {
             // Views let go of the rows of a data set that is gone.
-            beginResetModel();
-            m_columns.clear();
-            m_resetting = false;
-            endResetModel();
+            resetAll({});
         });
 }
 
@@ -29,27 +26,92 @@ Dataset *DatasetModel::dataset() const
     return m_dataset;
 }
 
+DatasetModel::Columns DatasetModel::visibleColumns() const
+{
+    Columns columns;
+    if (!m_dataset)
+        return columns;
+    columns.fieldsStamp = m_dataset->fieldsStamp();
+    for (int i = 0; i < m_dataset->fieldCount(); ++i)
+        if (const Field *f = m_dataset->field(i); f->isVisible())
+            columns.shown.append({i, f->fieldName(), f->displayLabel()});
+    return columns;
+}
+
 void DatasetModel::rebuildColumns()
 {
-    m_columns.clear();
-    if (!m_dataset)
+    m_columns = visibleColumns();
+}
+
+void DatasetModel::invalidatePersistentIndexes()
+{
+    // As after a reset: no selection, current cell or editor stays on a row of the old read.
+    const QModelIndexList old = persistentIndexList();
+    if (!old.isEmpty())
+        changePersistentIndexList(old, QModelIndexList(old.size()));
+}
+
+// A reread starts as a layout change of the rows only: the column header takes no part in it.
+// Until the rows are read the views see none, as within a reset.
+void DatasetModel::beginRowsReplace()
+{
+    if (m_resetting)
         return;
-    for (int i = 0; i < m_dataset->fieldCount(); ++i)
-        if (m_dataset->field(i)->isVisible())
-            m_columns.append(i);
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_replacing = true;
+    m_resetting = true;
+}
+
+// Under the same columns the views only take the new rows; other columns make it a reset.
+void DatasetModel::endRowsReplace()
+{
+    Columns columns = visibleColumns();
+    if (m_replacing && !columns.shown.isEmpty() && columns == m_columns) {
+        m_replacing = false;
+        m_resetting = false;
+        invalidatePersistentIndexes();
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        emit rowsReplaced();
+        return;
+    }
+    resetAll(std::move(columns));
+}
+
+void DatasetModel::resetAll(Columns columns)
+{
+    endLayoutChange();
+    beginResetModel();
+    m_columns = std::move(columns);
+    m_resetting = false;
+    endResetModel();
+}
+
+// A layout change begun must end before a reset: the views saw its start.
+void DatasetModel::endLayoutChange()
+{
+    if (!m_replacing)
+        return;
+    invalidatePersistentIndexes();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_replacing = false;
 }
 
 Field *DatasetModel::fieldForColumn(int column) const
 {
-    if (!m_dataset || column < 0 || column >= m_columns.size() ||
-        m_columns[column] >= m_dataset->fieldCount())
+    if (!m_dataset || column < 0 || column >= m_columns.shown.size() ||
+        m_columns.shown[column].index >= m_dataset->fieldCount())
         return nullptr;
-    return m_dataset->field(m_columns[column]);
+    return m_dataset->field(m_columns.shown[column].index);
+}
+
+QString DatasetModel::columnFieldName(int column) const
+{
+    return column >= 0 && column < m_columns.shown.size() ? m_columns.shown[column].name : QString();
 }
 
 int DatasetModel::columnForField(const QString &fieldName) const
 {
-    for (int c = 0; c < m_columns.size(); ++c)
+    for (int c = 0; c < m_columns.shown.size(); ++c)
         if (Field *f = fieldForColumn(c); f && f->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
             return c;
     return -1;
@@ -64,7 +126,10 @@ int DatasetModel::rowCount(const QModelIndex &parent) const
 
 int DatasetModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || m_resetting ? 0 : int(m_columns.size());
+    // The columns stand until the reset that changes them: a header that lays itself out while
+    // the rows are held back (after a layout change it does so on its next question) keeps its
+    // sections.
+    return parent.isValid() ? 0 : int(m_columns.shown.size());
 }
 
 QVariant DatasetModel::data(const QModelIndex &index, int role) const
@@ -200,18 +265,15 @@ void DatasetModel::onEvent(DataEvent event, Field *field, int row)
 {
     switch (event) {
     case DataEvent::BeforeReset:
-        if (!m_resetting) {
-            beginResetModel();
-            m_resetting = true;
-        }
+        beginRowsReplace();
         break;
     case DataEvent::Reset:
+        endRowsReplace();
+        if (m_dataset && m_dataset->currentRow() >= 0)
+            emit currentRowChanged(m_dataset->currentRow());
+        break;
     case DataEvent::DatasetChange:
-        if (!m_resetting)
-            beginResetModel();
-        rebuildColumns();
-        m_resetting = false;
-        endResetModel();
+        resetAll(visibleColumns());
         if (m_dataset && m_dataset->currentRow() >= 0)
             emit currentRowChanged(m_dataset->currentRow());
         break;
@@ -244,14 +306,14 @@ void DatasetModel::onEvent(DataEvent event, Field *field, int row)
         break;
     case DataEvent::FieldChange:
     case DataEvent::RecordChange:
-        if (m_resetting || m_columns.isEmpty() || !m_dataset)
+        if (m_resetting || m_columns.shown.isEmpty() || !m_dataset)
             break;
         if (row < 0 || row >= m_dataset->recordCount()) {
             if (m_dataset->recordCount() > 0)
-                emit dataChanged(index(0, 0), index(m_dataset->recordCount() - 1, int(m_columns.size()) - 1));
+                emit dataChanged(index(0, 0), index(m_dataset->recordCount() - 1, int(m_columns.shown.size()) - 1));
         } else {
             // A field change may move calculated and lookup fields too: the whole row.
-            emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+            emit dataChanged(index(row, 0), index(row, int(m_columns.shown.size()) - 1));
         }
         Q_UNUSED(field);
         break;

@@ -355,12 +355,15 @@ void TAbiturSeite::Einrichten(TSchuelerKartei &kartei)
     }
     grdAbitur->setDataset(DM2->qrySchuelerAbiFaecher);
     m_stilSpaltenGelesen = false;
-    if (auto *m = grdAbitur->datasetModel())
+    if (auto *m = grdAbitur->datasetModel()) {
         connect(m, &QAbstractItemModel::modelReset, this, [this] {
             m_stilSpaltenGelesen = false;
             spaltenEinrichten();
             fussZeileBerechnen();
         });
+        // The next student's rows under the same columns: the header stays, the footer follows.
+        connect(m, &db::DatasetModel::rowsReplaced, this, [this] { fussZeileBerechnen(); });
+    }
     spaltenEinrichten();
 }
 

@@ -44,6 +44,7 @@
 #include "students/dm2.h"
 #include "students/schueler.h"
 #include "students/schuelerlernabschnitt.h"
+#include "ui/combowerte.h"
 #include "ui/formhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -72,7 +73,7 @@ void listeSetzen(QComboBox *cb, const QList<QPair<QVariant, QString>> &werte)
     cb->addItem(QString(), QVariant());
     for (const auto &[schluessel, text] : werte)
         cb->addItem(text, schluessel);
-    const int i = cb->findData(alt);
+    const int i = ui::findeWert(cb, alt);
     cb->setCurrentIndex(i < 0 ? 0 : i);
 }
 
@@ -107,7 +108,7 @@ QList<QPair<QVariant, QString>> katalogZeilen(db::Dataset *d, const char *schlue
 void zeigeWert(QComboBox *cb, const QVariant &v)
 {
     const QSignalBlocker block(cb);
-    int i = leer(v) ? 0 : cb->findData(v);
+    int i = leer(v) ? 0 : ui::findeWert(cb, v);
     if (i < 0 && !leer(v)) {
         // a stored key outside the current narrowing stays visible
         cb->addItem(v.toString(), v);
@@ -800,7 +801,7 @@ void TAktAbschnittFelder::anzeigen()
     db::Dataset *la = abschnitte();
     lblAbschnitt->setText(la ? wert("SemesterBez").toString() : QString());
     // The class by its name: the term's classes are read when the list does not have it yet.
-    if (const QVariant klasse = wert("Klassen_ID"); !leer(klasse) && cbxKlasse->findData(klasse) < 0)
+    if (const QVariant klasse = wert("Klassen_ID"); !leer(klasse) && ui::findeWert(cbxKlasse, klasse) < 0)
         if (db::Connection *c = verbindung()) {
             QList<QPair<QVariant, QString>> werte;
             for (const auto &[id, name] :
@@ -824,15 +825,15 @@ void TAktAbschnittFelder::anzeigen()
     edNPFaecher->setText(wert("MoeglNPFaecher").toString());
     edNPFaecher->setCursorPosition(0);
     // the subject by its short name; the list is read again only for a subject it lacks
-    if (const QVariant np = wert("NPV_Fach_ID"); !leer(np) && lcbxNachprFachAktHJSISII->findData(np) < 0)
+    if (const QVariant np = wert("NPV_Fach_ID"); !leer(np) && ui::findeWert(lcbxNachprFachAktHJSISII, np) < 0)
         nachpruefFaecherFuellen();
     zeigeWert(lcbxNachprFachAktHJSISII, wert("NPV_Fach_ID"));
     const QVariant art = wert("AbschlussArt");
-    cbxAbschlArtAktHJSISII->setCurrentIndex(leer(art) ? 0 : cbxAbschlArtAktHJSISII->findData(art.toInt()));
+    cbxAbschlArtAktHJSISII->setCurrentIndex(leer(art) ? 0 : ui::findeWert(cbxAbschlArtAktHJSISII, art.toInt()));
     {
         const QSignalBlocker b(cbxZeugnisart);
         const QString code = wert("Zeugnisart").toString();
-        int i = code.isEmpty() ? -1 : cbxZeugnisart->findData(code);
+        int i = code.isEmpty() ? -1 : ui::findeWert(cbxZeugnisart, code);
         // A code the list does not offer stays visible as it is stored.
         if (i < 0 && !code.isEmpty()) {
             cbxZeugnisart->addItem(code, code);

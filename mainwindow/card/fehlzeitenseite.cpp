@@ -93,6 +93,7 @@ void TFehlzeitenSeite::Einrichten(TSchuelerKartei &kartei)
         connect(m, &QAbstractItemModel::dataChanged, this, [this] { SummenBerechnen(); });
         connect(m, &QAbstractItemModel::rowsInserted, this, [this] { SummenBerechnen(); });
         connect(m, &QAbstractItemModel::rowsRemoved, this, [this] { SummenBerechnen(); });
+        connect(m, &db::DatasetModel::rowsReplaced, this, [this] { SummenBerechnen(); });
     }
     anwenden();
 }

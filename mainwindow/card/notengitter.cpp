@@ -289,12 +289,20 @@ void TNotenGitterSeite::Einrichten(TSchuelerKartei &kartei)
     spaltenEinrichten();
     // A reset of the model (the next student's rows) gives the header all columns back and may
     // come after the rule ran for the new rows: columns and footer follow the model itself.
-    if (auto *m = grdAktHj->datasetModel())
+    if (auto *m = grdAktHj->datasetModel()) {
         connect(m, &QAbstractItemModel::modelReset, this, [this] {
             m_spalten = -1;
             spaltenZeigen();
             fussZeileBerechnen();
         });
+        // Rows replaced under the same columns: the header kept what the rule gave it; the footer
+        // counts the new rows (the rule may have run while the model still held them back).
+        connect(m, &db::DatasetModel::rowsReplaced, this, [this] {
+            if (m_spalten != grdAktHj->model()->columnCount())
+                spaltenZeigen();
+            fussZeileBerechnen();
+        });
+    }
     // A course chosen in the row brings its subject, teacher and hours; the program's own runs
     // set courses without it.
     if (db::Field *kurs = DM2->qrySchuelerLeistungen->findField(QStringLiteral("Kurs_ID"));
@@ -373,7 +381,8 @@ void TNotenGitterSeite::spaltenZeigen()
                                       "uFehlStd",      "Warnung",       "NotenKrz",       "NotenKrzQuartal",
                                       "SchuleKrz"};
     auto *model = grdAktHj->datasetModel();
-    if (model && model->columnCount() != m_spalten) {
+    // No columns while the model holds its rows back: the header keeps what it shows.
+    if (model && model->columnCount() > 0 && model->columnCount() != m_spalten) {
         m_spalten = model->columnCount();
         for (int c = 0; c < model->columnCount(); ++c) {
             db::Field *f = model->fieldForColumn(c);

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/db/datasetmodel.h"
 #include "core/datamodule/dm1.h"
 #include "core/db/connection.h"
 #include "core/db/field.h"
@@ -491,8 +492,12 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
     m_fenster = &anmeldung.fenster();
     TAktionsTabelle *t = m_fenster->Aktionen();
     ASSERT_NE(t, nullptr);
-    if (DataGrid *g = m_fenster->SchuelerListe()->grdSchueler; g && g->model())
+    // The list read anew: a reset, or its rows replaced under the same columns.
+    if (DataGrid *g = m_fenster->SchuelerListe()->grdSchueler; g && g->model()) {
         QObject::connect(g->model(), &QAbstractItemModel::modelReset, m_fenster, [this] { ++m_listeNeu; });
+        if (db::DatasetModel *m = g->datasetModel())
+            QObject::connect(m, &db::DatasetModel::rowsReplaced, m_fenster, [this] { ++m_listeNeu; });
+    }
 
     // The action table.
     for (const TAktionsZeile &z : AktionsTabelle()) {

@@ -6,9 +6,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <memory>
 
@@ -509,3 +511,44 @@ TEST_F(LehrerRundgang, CopySubjectsTakesEveryRowOfTheTerm)
 }
 
 } // namespace
+
+// From one student to the next the grade grid keeps its header (the rows are replaced, the columns
+// stay as the page set them) and the footer counts and sums the new student's rows.
+TEST_F(LehrerRundgang, TheGradeGridKeepsItsHeaderAndItsFooterFollowsEachStudent)
+{
+    RUNDGANG_AUFBAUEN("Admin", true)
+    db::ResultSet rs;
+    ASSERT_TRUE(c.select(QStringLiteral("select A.Schueler_ID, count(L.ID), sum(L.Wochenstunden) from "
+                                        "SchuelerLernabschnittsdaten A join SchuelerLeistungsdaten L on "
+                                        "L.Abschnitt_ID=A.ID join Schueler S on S.ID=A.Schueler_ID where "
+                                        "A.Schuljahresabschnitts_ID=? and A.WechselNr=0 and S.Status=2 and "
+                                        "S.Geloescht='-' group by A.Schueler_ID order by count(L.ID), "
+                                        "A.Schueler_ID"),
+                         rs, {sja}));
+    ASSERT_GE(rs.rows.size(), 2);
+    // the fewest rows, the most, and one between, twice over
+    const QList<QVariantList> schueler{rs.rows.first(), rs.rows.last(), rs.rows.at(rs.rows.size() / 2),
+                                       rs.rows.first()};
+    ASSERT_NE(schueler.first().value(1).toInt(), schueler.at(1).value(1).toInt());
+    ASSERT_TRUE(anmelden());
+    NotenKarte k;
+    ASSERT_TRUE(k.oeffnen(anmeldung->fenster(), schueler.first().value(0).toLongLong()));
+    ASSERT_TRUE(k.abschnitt(sja));
+    QHeaderView *kopf = k.noten->grdAktHj->horizontalHeader();
+    QSignalSpy abschnitte(kopf, &QHeaderView::sectionCountChanged);
+    db::DatasetModel *m = k.noten->grdAktHj->datasetModel();
+    const QLocale de(QLocale::German);
+    for (const QVariantList &s : schueler) {
+        ASSERT_TRUE(k.oeffnen(anmeldung->fenster(), s.value(0).toLongLong()));
+        ASSERT_TRUE(k.abschnitt(sja));
+        EXPECT_EQ(m->rowCount(), s.value(1).toInt());
+        EXPECT_TRUE(k.noten->lblFooter->text().startsWith(
+            QStringLiteral("Fächer: %1    WZE: %2 ").arg(s.value(1).toInt()).arg(de.toString(s.value(2).toDouble(), 'g', 6))))
+            << s.value(0).toLongLong() << ": " << k.noten->lblFooter->text().toStdString();
+        EXPECT_FALSE(k.noten->grdAktHj->isColumnHidden(m->columnForField(QStringLiteral("NotenKrz"))));
+        EXPECT_TRUE(k.noten->grdAktHj->isColumnHidden(m->columnForField(QStringLiteral("ID"))));
+        EXPECT_EQ(kopf->visualIndex(m->columnForField(QStringLiteral("FachKrz"))), 0);
+    }
+    EXPECT_EQ(abschnitte.count(), 0);
+}
+

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -520,6 +521,81 @@ TEST(DataGrid, MemoRowsGrowAndTheLayoutSurvivesAReread)
     EXPECT_EQ(f.grid->columnWidth(f.col("Name")), 123);
     EXPECT_TRUE(f.grid->isColumnHidden(f.col("Punkte")));
     EXPECT_EQ(h->logicalIndex(0), f.col("Klasse"));
+}
+
+// A reread under the same columns (the next student's rows) replaces the rows only: the header
+// keeps its sections, widths and order, and the view starts on the new rows as after a reset.
+TEST(DataGrid, ARereadUnderTheSameColumnsKeepsTheHeaderAndStartsOnTheNewRows)
+{
+    Fixture f;
+    f.grid->setRecordCountVisible(true);
+    f.grid->setFrozenColumns(1);
+    f.window.show();
+    QHeaderView *h = f.grid->horizontalHeader();
+    const int name = f.col("Name");
+    h->setSectionResizeMode(name, QHeaderView::ResizeToContents);
+    f.grid->setColumnWidth(f.col("Punkte"), 77);
+    h->moveSection(h->visualIndex(f.col("Klasse")), 0);
+    const int nameWidth = f.grid->columnWidth(name);
+    f.grid->setCurrentIndex(f.grid->model()->index(2, f.col("Punkte")));
+    f.grid->selectRow(3);
+    QSignalSpy sections(h, &QHeaderView::sectionCountChanged);
+    QSignalSpy reset(f.grid->model(), &QAbstractItemModel::modelReset);
+
+    f.schueler.disableControls();
+    f.schueler.close();
+    ASSERT_TRUE(f.schueler.open());
+    f.schueler.loadRows({{5, QStringLiteral("Schmidt-Wallenhorst-Oberbeckmann"), QStringLiteral("+"), 2, 9},
+                         {6, QStringLiteral("Ay"), QStringLiteral("-"), 1, 4}});
+    f.schueler.first();
+    f.schueler.enableControls();
+
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(sections.count(), 0);
+    EXPECT_EQ(f.names(), QStringList({QStringLiteral("Schmidt-Wallenhorst-Oberbeckmann"), QStringLiteral("Ay")}));
+    EXPECT_EQ(f.grid->verticalHeader()->count(), 2);
+    EXPECT_EQ(f.grid->columnWidth(f.col("Punkte")), 77);
+    EXPECT_EQ(h->logicalIndex(0), f.col("Klasse"));
+    EXPECT_GT(f.grid->columnWidth(name), nameWidth); // measured on the new rows
+    // Only the row the data set stands on is selected, not the old selection's row number.
+    const QModelIndexList selected = f.grid->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().row(), 0);
+    EXPECT_EQ(f.grid->currentIndex(), f.grid->model()->index(0, 0));
+    EXPECT_EQ(f.grid->recordCountText(), QStringLiteral("2 Datensätze"));
+    EXPECT_EQ(f.grid->findChild<QLabel *>(QStringLiteral("lblRecordCount"))->text(),
+              QStringLiteral("2 Datensätze"));
+    EXPECT_EQ(f.grid->frozenView()->verticalHeader()->count(), 2);
+    EXPECT_EQ(f.grid->frozenView()->rowHeight(1), f.grid->rowHeight(1));
+
+    // Another column shown makes it a reset: the columns keep widths and order by their names.
+    f.schueler.fieldByName(QStringLiteral("ID"))->setVisible(true);
+    ASSERT_TRUE(f.schueler.setSortOrder(QStringLiteral("Name")));
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(f.grid->model()->columnCount(), 5);
+    EXPECT_EQ(f.grid->columnWidth(f.col("Punkte")), 77);
+    EXPECT_EQ(h->logicalIndex(0), f.col("Klasse"));
+    EXPECT_EQ(f.names(), QStringList({QStringLiteral("Ay"), QStringLiteral("Schmidt-Wallenhorst-Oberbeckmann")}));
+}
+
+// As under a reset, an editor open on a row of the old read goes without writing what was typed.
+TEST(DataGrid, AnEditorOnReplacedRowsGoesUnsaved)
+{
+    Fixture f;
+    f.window.show();
+    const QModelIndex cell = f.grid->model()->index(1, f.col("Name"));
+    f.grid->setCurrentIndex(cell);
+    f.grid->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(f.grid->indexWidget(cell));
+    ASSERT_TRUE(editor);
+    const QPointer<QLineEdit> offen = editor;
+    editor->setText(QStringLiteral("Getippt"));
+    ASSERT_TRUE(f.schueler.setSortOrder(QStringLiteral("Name DESC")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(offen.isNull() || !offen->isVisible());
+    EXPECT_EQ(f.grid->indexWidget(f.grid->currentIndex()), nullptr);
+    EXPECT_FALSE(f.names().contains(QStringLiteral("Getippt")));
+    EXPECT_EQ(f.schueler.state(), db::DatasetState::Browse);
 }
 
 TEST(DataGrid, FrozenColumnsStayWhenScrollingSideways)

@@ -3,6 +3,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -134,13 +135,18 @@ TEST_F(ModelTest, FollowsRowsAndTheCurrentRecord)
 
     ASSERT_TRUE(t->remove());
     EXPECT_EQ(model.rowCount(), 1);
-    // Bulk work under DisableControls ends in one reset.
+    // Bulk work under DisableControls ends in one notice: under the same columns the rows are
+    // replaced (one layout change, the header untouched), not the model reset.
+    QSignalSpy replaced(&model, &DatasetModel::rowsReplaced);
+    QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
     const int resets = reset.count();
     t->disableControls();
     t->loadRows({{3, QStringLiteral("A"), false, 1}, {4, QStringLiteral("B"), true, 2}});
     t->setSortOrder(QStringLiteral("Name"));
     t->enableControls();
-    EXPECT_EQ(reset.count(), resets + 1);
+    EXPECT_EQ(reset.count(), resets);
+    EXPECT_EQ(replaced.count(), 1);
+    EXPECT_EQ(layout.count(), 1);
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("A"));
     t->close();
@@ -152,6 +158,64 @@ TEST_F(ModelTest, FollowsRowsAndTheCurrentRecord)
     t.reset(); // the data set goes first
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.columnCount(), 0);
+}
+
+// A reread tells the views "rows replaced" only while the columns stay what they were: the same
+// visible fields under the same titles. Anything else about the columns is a reset.
+TEST_F(ModelTest, ARereadReplacesRowsUnderTheSameColumnsAndResetsOtherwise)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(MemTable &)> change;
+        bool replaced;
+        int columns;
+        QString lastTitle;
+    } cases[] = {
+        {"sort", [](MemTable &) {}, true, 4, QStringLiteral("Info")},
+        {"another title",
+         [](MemTable &t) { t.fieldByName(QStringLiteral("Info"))->setDisplayLabel(QStringLiteral("Hinweis")); },
+         false, 4, QStringLiteral("Hinweis")},
+        {"a column shown", [](MemTable &t) { t.fieldByName(QStringLiteral("ID"))->setVisible(true); }, false, 5,
+         QStringLiteral("Info")},
+        {"a column hidden", [](MemTable &t) { t.fieldByName(QStringLiteral("Info"))->setVisible(false); }, false,
+         3, QStringLiteral("Note")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = table();
+        DatasetModel model(t.get());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy replaced(&model, &DatasetModel::rowsReplaced);
+        const QPersistentModelIndex kept(model.index(1, 0));
+        c.change(*t);
+        t->setSortOrder(QStringLiteral("Name DESC"));
+        EXPECT_EQ(replaced.count(), c.replaced ? 1 : 0);
+        EXPECT_EQ(reset.count(), c.replaced ? 0 : 1);
+        EXPECT_FALSE(kept.isValid()); // no view keeps a cell of the old read
+        ASSERT_EQ(model.columnCount(), c.columns);
+        EXPECT_EQ(model.rowCount(), 2);
+        EXPECT_EQ(model.headerData(c.columns - 1, Qt::Horizontal).toString(), c.lastTitle);
+        EXPECT_EQ(model.data(model.index(0, model.columnForField(QStringLiteral("Name")))).toString(),
+                  QStringLiteral("Schäfer"));
+    }
+    // Closed and opened again under controls held back: one replace, no reset, then the rows.
+    auto t = table();
+    DatasetModel model(t.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy replaced(&model, &DatasetModel::rowsReplaced);
+    t->disableControls();
+    t->close();
+    EXPECT_EQ(model.rowCount(), 0); // held back: the views see no rows, as within a reset
+    t->open();
+    t->loadRows({{7, QStringLiteral("Neu"), true, 1.7}});
+    t->enableControls();
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(replaced.count(), 1);
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("Neu"));
 }
 
 TEST_F(ModelTest, EditsInTheGridReachTheDatabase)
@@ -183,6 +247,39 @@ TEST_F(ModelTest, EditsInTheGridReachTheDatabase)
               QStringLiteral("römisch-katholisch"));
     EXPECT_EQ(tdb.conn.scalar(QStringLiteral("SELECT Bezeichnung FROM K_Religion WHERE ID=1")).toString(),
               QStringLiteral("evangelisch"));
+}
+
+// A query without fields of its own makes new ones from each result: whoever set flags or titles on
+// the old ones hears of the new through a reset, even when a new field takes an old one's address.
+TEST_F(ModelTest, AQueryWhoseFieldsComeFromTheResultResetsOnEveryReopen)
+{
+    dbtest::TestDatabase tdb(dbtest::Backend::SQLite);
+    QString reason;
+    ASSERT_TRUE(tdb.open(&reason));
+    ASSERT_TRUE(tdb.conn.execute(QStringLiteral("CREATE TABLE K_Ort (ID INTEGER PRIMARY KEY, PLZ VARCHAR(10))")));
+    ASSERT_TRUE(tdb.conn.execute(QStringLiteral("INSERT INTO K_Ort VALUES (1, '33602'), (2, '48143')")));
+    Query q(&tdb.conn);
+    q.setSql(QStringLiteral("SELECT * FROM K_Ort ORDER BY ID"));
+    ASSERT_TRUE(q.open());
+    DatasetModel model(&q);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy replaced(&model, &DatasetModel::rowsReplaced);
+    q.disableControls();
+    q.close();
+    ASSERT_TRUE(q.open());
+    q.enableControls();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(replaced.count(), 0);
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.data(model.index(1, model.columnForField(QStringLiteral("PLZ")))).toString(),
+              QStringLiteral("48143"));
+    // Sorting the rows keeps the fields: rows replaced.
+    ASSERT_TRUE(q.setSortOrder(QStringLiteral("PLZ DESC")));
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(replaced.count(), 1);
+    EXPECT_EQ(model.data(model.index(0, model.columnForField(QStringLiteral("PLZ")))).toString(),
+              QStringLiteral("48143"));
 }
 
 } // namespace
