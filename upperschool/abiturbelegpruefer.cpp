@@ -961,9 +961,22 @@ void TAbiturBelegPruefer::BelegpruefungFuerAbitur()
 
 void TAbiturBelegPruefer::FaecherListenBilden()
 {
-    for (QString *l :
-         {&W1_1, &W1_2, &W1_3, &W1_4, &W1_5, &W1_6, &W1,   &W2_1, &W2_2, &W2_3, &W2_4, &W2,   &W3_1,
-          &W3_2, &W3_3, &W3,   &W4,   &W5,   &W6,   &W_PF, &W_VF, &W_LK, &W_GK, &W_ZK, &W_AF, &W_AGF})
+    const std::initializer_list<QString *> listen = {
+        &W1_1, &W1_2, &W1_3, &W1_4, &W1_5, &W1_6, &W1,   &W2_1, &W2_2, &W2_3, &W2_4, &W2,   &W3_1,
+        &W3_2, &W3_3, &W3,   &W4,   &W5,   &W6,   &W_PF, &W_VF, &W_LK, &W_GK, &W_ZK, &W_AF, &W_AGF};
+    std::vector<TListenQuelle> quelle;
+    quelle.reserve(m_fC0.size());
+    for (const TFachZeile &z : m_fC0)
+        quelle.push_back({z.FachInternKrz, z.FachStatKrz, z.Fachgruppe, z.BeginnJahrgang, z.Unterrichtssprache,
+                          z.Fremdsprache, z.Abiturfach, {z.KA[3], z.KA[4], z.KA[5], z.KA[6]}});
+    if (quelle == m_listenQuelle && FSchulform == m_listenSchulform && FJg_E == m_listenJgE &&
+        m_listen.size() == listen.size()) {
+        auto it = m_listen.begin();
+        for (QString *l : listen)
+            *l = *it++;
+        return;
+    }
+    for (QString *l : listen)
         l->clear();
     const QString jgE = QString::number(FJg_E);
     for (const TFachZeile &z : m_fC0) {
@@ -1049,6 +1062,12 @@ void TAbiturBelegPruefer::FaecherListenBilden()
         if (IsInList(f, W3))
             AddToList(W_AGF, QStringLiteral("3"));
     }
+    m_listenQuelle = std::move(quelle);
+    m_listenSchulform = FSchulform;
+    m_listenJgE = FJg_E;
+    m_listen.clear();
+    for (const QString *l : listen)
+        m_listen.push_back(*l);
 }
 
 void TAbiturBelegPruefer::KursSummenBerechnen()

@@ -590,6 +590,19 @@ private:
     std::vector<TFachZeile> m_fC0;
     std::vector<int> m_fC0Eingabe; // per row: the FachHinzu call since Initialisieren that made it
     int m_fachHinzuAufrufe = 0;
+    // What the subject lists are built from (the marks play no part): the admission right after
+    // the marking finds the table as the marking's course check did and takes its lists.
+    struct TListenQuelle
+    {
+        QString intern, stat, gruppe, beginn, usprache, fremd;
+        int abiturfach = 0;
+        std::array<QString, 4> ka; // Q1.1 .. Q2.2
+        bool operator==(const TListenQuelle &) const = default;
+    };
+    std::vector<TListenQuelle> m_listenQuelle;
+    QString m_listenSchulform;
+    int m_listenJgE = -1;
+    std::vector<QString> m_listen;
     TFachIndex m_index;
     std::vector<TAbiturDatenZeile> FAbiturDaten;
     TSchuelerBelegdaten FSchueler;

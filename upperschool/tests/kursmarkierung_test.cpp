@@ -830,3 +830,40 @@ TEST(Kursmarkierung, GeladenerSchuelerStehtWieNeuGeladen)
         EXPECT_FALSE(p.GeladenenSchuelerHerstellen(geladen, marken));
     }
 }
+
+// The subject lists are taken over from the last build while the table they come from is the same
+// (the admission after the marking); any change of a field they read builds them anew.
+TEST(Kursmarkierung, FaecherListenSehenJedeAenderungIhrerQuelle)
+{
+    const auto listen = [](const TAbiturBelegPruefer &p) {
+        return QStringList{p.W1_1, p.W1_2, p.W1_3, p.W1_4, p.W1_5, p.W1_6, p.W1,   p.W2_1, p.W2_2,
+                           p.W2_3, p.W2_4, p.W2,   p.W3_1, p.W3_2, p.W3_3, p.W3,   p.W4,   p.W5,
+                           p.W6,   p.W_PF, p.W_VF, p.W_LK, p.W_GK, p.W_ZK, p.W_AF, p.W_AGF};
+    };
+    const std::pair<const char *, std::function<void(Schueler &)>> aenderungen[] = {
+        {"unverändert", [](Schueler &) {}},
+        {"Kursart", [](Schueler &s) { s.finde(QStringLiteral("BI"))->ka[6] = QStringLiteral("LK"); }},
+        {"Fachgruppe", [](Schueler &s) { s.finde(QStringLiteral("PL"))->fachgruppe = QStringLiteral("RE"); }},
+        {"Abiturfach", [](Schueler &s) { s.finde(QStringLiteral("GE"))->abifach = 0; }},
+        {"Unterrichtssprache", [](Schueler &s) { s.finde(QStringLiteral("BI"))->usprache = QStringLiteral("E"); }},
+        {"Beginn", [](Schueler &s) { s.finde(QStringLiteral("F"))->beginn_jg = QStringLiteral("11"); }},
+        {"Fach weg", [](Schueler &s) { s.entferne(QStringLiteral("SW")); }},
+    };
+    for (const auto &[name, aendern] : aenderungen) {
+        SCOPED_TRACE(name);
+        TAbiturBelegPruefer p(QStringLiteral("GY"));
+        laden(p, typisch(), QStringLiteral("E;F"));
+        p.FaecherListenBilden();
+        const QStringList vorher = listen(p);
+        Schueler s = typisch();
+        aendern(s);
+        laden(p, s, QStringLiteral("E;F"));
+        p.W_LK.clear(); // a run changes the lists it was given
+        p.FaecherListenBilden();
+        TAbiturBelegPruefer frisch(QStringLiteral("GY"));
+        laden(frisch, s, QStringLiteral("E;F"));
+        frisch.FaecherListenBilden();
+        EXPECT_EQ(listen(p), listen(frisch));
+        EXPECT_EQ(listen(p) == vorher, std::string(name) == "unverändert");
+    }
+}
