@@ -132,7 +132,7 @@ void BM_MarkierenUndZulassung(benchmark::State &state)
 
 void BM_HandLoop(benchmark::State &state)
 {
-    LeseSchleife(state, schule(int(state.range(0))).ids);
+    LeseSchleife(state, schule(int(state.range(0))).ids, false);
 }
 
 std::unique_ptr<upperschool::FHRUmgebung> fhrUmgebung(Schule &s)
