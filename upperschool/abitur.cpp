@@ -558,7 +558,7 @@ bool TAbitur::geladenenSchuelerHerstellen()
     return AbiPruefer->GeladenenSchuelerHerstellen(*m_geladen, marken);
 }
 
-bool TAbitur::SchuelerdatenLaden()
+bool TAbitur::SchuelerdatenLaden(bool behalten)
 {
     // Shared only outside an operation or in one that changes the rows alike in memory: any other
     // may have written them before it loads.
@@ -645,8 +645,9 @@ bool TAbitur::SchuelerdatenLaden()
                                    FSchulform == QLatin1String("WB") ? s.SprachnachweisVorhanden() : false,
                                    sportAttest, s.LateinBeginnJG());
     AbiPruefer->SetzeWeitereSchuelerdaten(FReli_Krz);
-    // A subject read anew during the load (a new subject) leaves rows loaded from the old catalogue.
-    if (m_ladeStand == stand) {
+    // Kept only for an operation that others follow; a subject read anew during the load (a new
+    // subject) leaves rows loaded from the old catalogue.
+    if (behalten && m_ladeStand == stand) {
         m_geladen = AbiPruefer->GeladenenSchuelerSichern();
         m_geladenBeiStand = m_ladeStand;
         m_geladeneZeilen = m_abiFaecher;
@@ -883,7 +884,7 @@ bool TAbitur::KurseMarkieren()
     MeldungsKopfSchreiben();
     AbiturdatenZuruecksetzen(true, loeschen);
     AbiPruefer->setFuerAbitur(true);
-    if (!SchuelerdatenLaden()) {
+    if (!SchuelerdatenLaden(true)) {
         beenden(false);
         return false;
     }

@@ -134,7 +134,8 @@ public:
     const std::vector<TAbiFachZeile> &AbiFaecher() const { return m_abiFaecher; }
 
 private:
-    bool SchuelerdatenLaden();
+    // behalten: the load is kept for the operation that follows (the admission after the marking).
+    bool SchuelerdatenLaden(bool behalten = false);
     bool abiFaecherLesen();
     bool faecherLesen();
     const TFachInfo *fach(int id);
