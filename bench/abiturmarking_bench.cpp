@@ -11,7 +11,8 @@
 // none was (block I and its writes would not have run).
 //
 // The FHR run over the Q1 cohort (rule texts from the server's list, writes rolled back) against
-// a loop that reads their FHR row, FHR subject rows and sections.
+// a loop that reads their FHR row, FHR subject rows and sections, and with the rebuild also their
+// grades.
 
 #include <QFile>
 #include <QTextStream>
@@ -197,7 +198,12 @@ void BM_FHROhneNeuaufbau(benchmark::State &state)
     fhrLaufen(state, false);
 }
 
-void BM_FHRHandLoop(benchmark::State &state)
+// The hand loops read per student what the run must read: his FHR row, his FHR subject rows with
+// their subjects and his sections; with the rebuild also his upper-school grades, which the run
+// must read to know whether the subject rows would come out differently (the rows it compares
+// them with are those read above). Rows go into structs, nothing is written (the run on the
+// cohort as stored writes nothing either).
+void fhrHandLoop(benchmark::State &state, bool mitNoten)
 {
     Schule &s = schule(int(state.range(0)));
     if (!s.ok || !fhrUmgebung(s)) {
@@ -213,17 +219,28 @@ void BM_FHRHandLoop(benchmark::State &state)
         "Schuljahresabschnitte SJA where A.Schueler_ID=? and WechselNr=0 and "
         "SJA.ID=A.Schuljahresabschnitts_ID "
         "order by SJA.Jahr, SJA.Abschnitt"));
+    // The grades of the qualification phase's sections that go on the certificate.
+    auto noten = s.c.prepare(QStringLiteral(
+        "SELECT SJA.Jahr, SJA.Abschnitt, A.Wiederholung, L.Fach_ID, L.Kursart, L.NotenKrz, JG.SekStufe "
+        "FROM SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L, EigeneSchule_Jahrgaenge JG, "
+        "Schuljahresabschnitte SJA WHERE A.Schueler_ID=? AND L.Abschnitt_ID=A.ID AND L.AufZeugnis='+' "
+        "AND JG.ID=A.Jahrgang_ID AND JG.SekStufe IN ('SII-2','SII-3') AND (L.Hochrechnung>=0 OR "
+        "L.Hochrechnung IS NULL) AND SJA.ID=A.Schuljahresabschnitts_ID "
+        "ORDER BY SJA.Jahr, SJA.Abschnitt"));
     struct Zeile
     {
         int id = 0;
         std::vector<QVariant> werte;
     };
+    std::vector<db::Statement *> lesen{fhr.get(), faecher.get(), abschnitte.get()};
+    if (mitNoten)
+        lesen.push_back(noten.get());
     size_t zeilen = 0;
     for (auto _ : state) {
         zeilen = 0;
         for (const int id : std::as_const(s.q1)) {
             std::vector<Zeile> gelesen;
-            for (db::Statement *st : {fhr.get(), faecher.get(), abschnitte.get()}) {
+            for (db::Statement *st : lesen) {
                 st->reset();
                 st->bind(0, id);
                 st->exec();
@@ -242,6 +259,16 @@ void BM_FHRHandLoop(benchmark::State &state)
     state.counters["rows"] = double(zeilen);
 }
 
+void BM_FHRHandLoop(benchmark::State &state)
+{
+    fhrHandLoop(state, false);
+}
+
+void BM_FHRHandLoopMitNoten(benchmark::State &state)
+{
+    fhrHandLoop(state, true);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -249,10 +276,7 @@ int main(int argc, char **argv)
     const std::pair<const char *, void (*)(benchmark::State &)> laeufe[] = {
         {"BM_Zulassung", BM_Zulassung},
         {"BM_MarkierenUndZulassung", BM_MarkierenUndZulassung},
-        {"BM_HandLoop", BM_HandLoop},
-        {"BM_FHR", BM_FHR},
-        {"BM_FHROhneNeuaufbau", BM_FHROhneNeuaufbau},
-        {"BM_FHRHandLoop", BM_FHRHandLoop}};
+        {"BM_HandLoop", BM_HandLoop}};
     for (const auto &[name, fn] : laeufe)
         benchmark::RegisterBenchmark(name, fn)
             ->Arg(0)
@@ -260,6 +284,20 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Repetitions(3);
+    // The FHR runs and their hand loops take turns, three rounds per database, so that both meet the
+    // same load of a shared machine; the fastest of each counts.
+    const std::pair<const char *, void (*)(benchmark::State &)> fhrLaeufe[] = {
+        {"BM_FHR", BM_FHR},
+        {"BM_FHRHandLoopMitNoten", BM_FHRHandLoopMitNoten},
+        {"BM_FHROhneNeuaufbau", BM_FHROhneNeuaufbau},
+        {"BM_FHRHandLoop", BM_FHRHandLoop}};
+    for (const int kind : {0, 1})
+        for (int runde = 0; runde < 3; ++runde)
+            for (const auto &[name, fn] : fhrLaeufe)
+                benchmark::RegisterBenchmark(name, fn)
+                    ->Arg(kind)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -272,11 +310,16 @@ int main(int argc, char **argv)
         for (const char *name : {"BM_Zulassung", "BM_MarkierenUndZulassung"})
             if (zeit(name) > 0 && hand > 0)
                 std::printf("%s, %s / hand loop: %.2f (goal: at most 2)\n", db, name, zeit(name) / hand);
-        const double fhrHand = zeit("BM_FHRHandLoop");
-        for (const char *name : {"BM_FHR", "BM_FHROhneNeuaufbau"})
-            if (zeit(name) > 0 && fhrHand > 0)
-                std::printf("%s, %s / FHR hand loop: %.2f (goal: at most 2)\n", db, name,
-                            zeit(name) / fhrHand);
+        // The run with the rebuild against the loop that also reads the grades.
+        const std::pair<const char *, const char *> fhrPaare[] = {
+            {"BM_FHR", "BM_FHRHandLoopMitNoten"}, {"BM_FHROhneNeuaufbau", "BM_FHRHandLoop"}};
+        const auto runde = [&](const char *name) {
+            return reporter.fastest(std::string(name) + "/" + kind + "/real_time");
+        };
+        for (const auto &[name, hand] : fhrPaare)
+            if (runde(name) > 0 && runde(hand) > 0)
+                std::printf("%s, %s / %s: %.2f (goal: at most 2)\n", db, name, hand,
+                            runde(name) / runde(hand));
     }
     benchmark::Shutdown();
     return 0;

@@ -79,10 +79,13 @@ struct Schule
     }
 };
 
+std::unique_ptr<Schule> geoeffnet; // lives for the run; main frees it, and the school file with it
+
 Schule *schule()
 {
-    static Schule *s = new Schule; // lives for the run of the benchmark program
-    return s->ok ? s : nullptr;
+    if (!geoeffnet)
+        geoeffnet = std::make_unique<Schule>();
+    return geoeffnet->ok ? geoeffnet.get() : nullptr;
 }
 
 qint64 alleWerte(db::Dataset &d)
@@ -164,5 +167,6 @@ int main(int argc, char **argv)
     if (programm > 0 && anweisung > 0)
         std::printf("ratio program/statement: %.2f (goal <= 1.5)\n", programm / anweisung);
     benchmark::Shutdown();
+    geoeffnet.reset();
     return 0;
 }

@@ -65,13 +65,14 @@ struct School
     }
 };
 
+std::unique_ptr<School> schools[2]; // live for the run; main frees them, and the school files with them
+
 School *school(bool mariadb)
 {
-    static School *schools[2] = {nullptr, nullptr};
-    School *&s = schools[mariadb ? 1 : 0];
+    std::unique_ptr<School> &s = schools[mariadb ? 1 : 0];
     if (!s)
-        s = new School(mariadb); // lives for the run of the benchmark program
-    return s->ok ? s : nullptr;
+        s = std::make_unique<School>(mariadb);
+    return s->ok ? s.get() : nullptr;
 }
 
 // The modules of a sign-in on the school's connection, freed in reverse.
@@ -226,6 +227,8 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     ratio(false);
     ratio(true);
+    for (std::unique_ptr<School> &s : schools)
+        s.reset();
     destroyPrimaryKeyManager();
     destroyTransactionHandler();
     util::RegDone();

@@ -870,5 +870,6 @@ int main(int argc, char **argv)
     destroyTessilSettings();
     destroyPrimaryKeyManager();
     destroyTransactionHandler();
+    util::RegDone(); // written now, while the settings folder is still there
     return 0;
 }

@@ -79,10 +79,13 @@ struct School
     }
 };
 
+std::unique_ptr<School> geoeffnet; // lives for the run; main frees it, and the school file with it
+
 School *school()
 {
-    static School *s = new School; // lives for the run of the benchmark program
-    return s->ok ? s : nullptr;
+    if (!geoeffnet)
+        geoeffnet = std::make_unique<School>();
+    return geoeffnet->ok ? geoeffnet.get() : nullptr;
 }
 
 const TSchuelerDetails kSichtbar{sdErzAdressen, sdLaufbahninfo, sdAbschnitt, sdLeistung, sdVermerke};
@@ -555,10 +558,12 @@ int main(int argc, char **argv)
     ratio("BM_Students_Overview/real_time", "BM_Students_Overview_Bare/real_time");
     benchmark::Shutdown();
     SchuelerObjekteFreigeben();
+    geoeffnet.reset();
     rest::FreeDM_REST();
     destroyTessilSettings();
     destroyPrimaryKeyManager();
     destroyTransactionHandler();
+    util::RegDone(); // written now, while the settings folder is still there
     return 0;
 }
 

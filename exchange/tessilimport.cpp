@@ -68,15 +68,35 @@ bool textLesen(const QString &fn, QString &text)
 // Runs one part of the work under a savepoint of the open transaction.
 struct Sicherungspunkt
 {
+    enum class Setzen { Sofort, VorDemErstenSchreiben };
     db::Connection &con;
     QString name;
     bool aktiv = false;
-    Sicherungspunkt(db::Connection &c, const QString &n) : con(c), name(n)
+    bool wartet = false; // set by the connection before the part's first write
+    Sicherungspunkt(db::Connection &c, const QString &n, Setzen wann = Setzen::Sofort) : con(c), name(n)
     {
-        aktiv = con.execute(QStringLiteral("SAVEPOINT ") + name);
+        // A part that only reads leaves nothing to take back: it needs no savepoint (a line
+        // dropped after its lookups then costs no statement at all).
+        if (wann == Setzen::VorDemErstenSchreiben)
+            wartet = con.setBeforeWrite([this] {
+                wartet = false;
+                return aktiv = con.execute(QStringLiteral("SAVEPOINT ") + name);
+            });
+        if (!wartet)
+            aktiv = con.execute(QStringLiteral("SAVEPOINT ") + name);
+    }
+    Sicherungspunkt(const Sicherungspunkt &) = delete;
+    Sicherungspunkt &operator=(const Sicherungspunkt &) = delete;
+    // The part is over: a savepoint still waiting is not wanted any more.
+    void nichtMehrWarten()
+    {
+        if (wartet)
+            con.setBeforeWrite({});
+        wartet = false;
     }
     void freigeben()
     {
+        nichtMehrWarten();
         if (aktiv)
             con.execute(QStringLiteral("RELEASE SAVEPOINT ") + name);
         aktiv = false;
@@ -85,6 +105,7 @@ struct Sicherungspunkt
     // per line; SQLite would stack them (and slow down), so there it is released.
     void stehenLassen()
     {
+        nichtMehrWarten();
         if (con.kind() == db::DriverKind::MariaDB)
             aktiv = false;
         else
@@ -95,6 +116,7 @@ struct Sicherungspunkt
     // the rest of the kind. On MariaDB the next savepoint of the same name replaces it.
     void zuruecknehmen()
     {
+        nichtMehrWarten();
         if (aktiv && con.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name) &&
             con.kind() != db::DriverKind::MariaDB)
             con.execute(QStringLiteral("RELEASE SAVEPOINT ") + name);
@@ -452,7 +474,7 @@ bool TTessilImport::ListeImportieren(const std::function<bool()> &zeile, bool pe
     // One line under its own savepoint: a line that fails leaves nothing behind.
     auto einzeln = [&](int i) {
         zeileBeginnen(i);
-        Sicherungspunkt sp(*FCon, kZeileSavepoint);
+        Sicherungspunkt sp(*FCon, kZeileSavepoint, Sicherungspunkt::Setzen::VorDemErstenSchreiben);
         bool ok = false;
         try {
             ok = zeile();
@@ -489,11 +511,25 @@ bool TTessilImport::ListeImportieren(const std::function<bool()> &zeile, bool pe
             return von;
         for (int i = von; i < bis; ++i) {
             zeileBeginnen(i);
-            bool ok = false;
+            // A line dropped before its first write leaves nothing to take back: the group goes
+            // on after it as the line on its own would (kinds whose lines often fail on a lookup).
+            bool geschrieben = true;
+            if (FCon->setBeforeWrite([&geschrieben] { return geschrieben = true; }))
+                geschrieben = false;
+            bool ok = false, geworfen = false;
             try {
                 ok = zeile() && !FZeileFehlgeschlagen;
             } catch (...) {
                 ok = false;
+                geworfen = true;
+            }
+            FCon->setBeforeWrite({});
+            if (!ok && !geschrieben && !geworfen) {
+                cacheZuruecknehmen();
+                if (FZeileFehlgeschlagen)
+                    ZeilenMeldung(QStringLiteral("Zeile %1 wurde nicht übernommen").arg(FZeile));
+                zeileBeenden(i);
+                continue;
             }
             cacheGruppe += FCacheZeile;
             if (!ok) {

@@ -110,7 +110,7 @@ public:
 
     // --- frame of one kind
     // Loads the file and hands every data line to `zeile` (fields in Feld()), each under a
-    // savepoint inside the kind's transaction. `zeile` returns false to drop its line; a failed
+    // savepoint inside the kind's transaction (set before the line's first write). `zeile` returns false to drop its line; a failed
     // statement drops it too. `personen`: messages of the kind name the line's person.
     // False when the file held no data or the transaction could not be started.
     // `sichern`: given by a kind whose lines may run in groups under one savepoint; called at the

@@ -1,7 +1,7 @@
 // The kinds that hang rows on a student: guardians, phone numbers, learning-platform accounts,
 // primary-school data and language sequences. Most of them replace the student's rows of the
-// same kind; the delete and the insert run under the line's savepoint, so a refused insert
-// gives the old row back.
+// same kind; the delete and the insert run under the savepoint of the line's group, so a refused
+// insert gives the old row back. Their lines keep nothing of their own from one to the next.
 
 #include "exchange/importtext.h"
 #include "exchange/tessilimport.h"
@@ -105,7 +105,8 @@ void TTessilImport::ImportiereSchuelerErzieher(const QString &fn)
             return false;
         int id = 0;
         return PufferEinfuegen(QStringLiteral("SchuelerErzAdr"), &id);
-    });
+    },
+    true, true, OhneEigenenZustand());
 }
 
 void TTessilImport::ImportiereSchuelerTelefone(const QString &fn)
@@ -137,7 +138,8 @@ void TTessilImport::ImportiereSchuelerTelefone(const QString &fn)
         WertHinzu(QStringLiteral("TelefonArt_ID"), art);
         int id = 0;
         return PufferEinfuegen(QStringLiteral("SchuelerTelefone"), &id);
-    });
+    },
+    true, true, OhneEigenenZustand());
 }
 
 void TTessilImport::ImportiereSchuelerLernplattformen(const QString &fn)
@@ -195,7 +197,8 @@ void TTessilImport::ImportiereSchuelerLernplattformen(const QString &fn)
         else
             WertHinzu(QStringLiteral("Initialkennwort"), Feld(7));
         return PufferAendern(QStringLiteral("CredentialsLernplattformen"), QStringLiteral("ID=?"), {credential});
-    });
+    },
+    true, true, OhneEigenenZustand());
 }
 
 void TTessilImport::ImportiereSchuelerGSDaten(const QString &fn)
@@ -252,7 +255,8 @@ void TTessilImport::ImportiereSchuelerGSDaten(const QString &fn)
         if (!Ausfuehren(QStringLiteral("delete from SchuelerGSDaten where Schueler_ID=?"), {schueler}))
             return false;
         return PufferEinfuegen(QStringLiteral("SchuelerGSDaten"));
-    });
+    },
+    true, true, OhneEigenenZustand());
 }
 
 void TTessilImport::ImportiereSchuelerSprachenfolgen(const QString &fn)
@@ -301,5 +305,6 @@ void TTessilImport::ImportiereSchuelerSprachenfolgen(const QString &fn)
             return false;
         int id = 0;
         return PufferEinfuegen(QStringLiteral("SchuelerSprachenfolge"), &id);
-    });
+    },
+    true, true, OhneEigenenZustand());
 }

@@ -1,7 +1,7 @@
 // The students' term records. Consecutive lines of one student form a group; within a group a
 // run of lines of one term numbers its records 1, 2, ... and its last line is the term's main
-// record. The numbers are worked out over the whole file first, then every line is written
-// under its own savepoint like any other kind.
+// record. The numbers are worked out over the whole file first, then the lines are written in
+// groups under one savepoint, as the grades are.
 
 #include <QFileInfo>
 
@@ -213,5 +213,9 @@ void TTessilImport::ImportiereSchuelerLernabschnittsdaten(const QString &fn)
             const FehlerForm form(*this, ffOhneRaute);
             return PufferAendern(QStringLiteral("SchuelerLernabschnittsdaten"), QStringLiteral("ID=?"), {id});
         },
-        true, true);
+        true, true, [&schueler] {
+            // A group taken back starts again with the student its first line had.
+            const int vorher = schueler;
+            return std::function<void()>([&schueler, vorher] { schueler = vorher; });
+        });
 }

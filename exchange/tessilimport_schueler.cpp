@@ -332,5 +332,6 @@ void TTessilImport::ImportiereSchuelerZusatzdaten(const QString &fn)
             return false;
         FStammdatenGeaendert = true;
         return true;
-    });
+    },
+    true, true, OhneEigenenZustand()); // a line changes its student's row only
 }

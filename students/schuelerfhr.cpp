@@ -190,6 +190,8 @@ public:
         anlegen(m_zeilen.back());
         return m_zeilen.back();
     }
+    // Room for the subjects of so many grade rows (a student has a few dozen): no row is moved.
+    void reservieren(qsizetype noten) { m_zeilen.reserve(size_t(std::min<qsizetype>(noten, 64))); }
     int anzahl() const { return int(m_zeilen.size()); }
     const std::vector<FachZeile> &zeilen() const { return m_zeilen; }
 
@@ -258,6 +260,19 @@ private:
     QHash<qint64, int> m_index;
 };
 
+// The columns of the grades' read (TSchuelerFHRFaecher::notenLesen), in its order.
+enum NotenSpalte {
+    nAbschnitt,
+    nHochrechnung,
+    nWiederholung,
+    nFachID,
+    nKursart,
+    nNote,
+    nFachKrz,
+    nSortierung,
+    nSekStufe
+};
+
 // One row per subject, merged over the sections in their order (a later section overwrites).
 FachZeilen fachZeilenAusNoten(const db::ResultSet &rs, QProgressBar *fortschritt)
 {
@@ -266,17 +281,18 @@ FachZeilen fachZeilenAusNoten(const db::ResultSet &rs, QProgressBar *fortschritt
         fortschritt->setValue(0);
     }
     FachZeilen zeilen;
+    zeilen.reservieren(rs.rows.size());
     // The rows of one section follow each other: its half-year is found once.
     QString stufe, wiederholung;
     int abschnitt = -1, halbjahr = -1;
     for (const QVariantList &r : rs.rows) {
         if (fortschritt)
             fortschritt->setValue(fortschritt->value() + 1);
-        const QString kursart = r.value(6).toString().trimmed();
+        const QString kursart = r.value(nKursart).toString().trimmed();
         if (!IstAbiturkursart(kursart) || kursart == QLatin1String("VTF"))
             continue;
-        const QString s = r.value(11).toString(), w = r.value(3).toString();
-        const int a = r.value(1).toInt();
+        const QString s = r.value(nSekStufe).toString(), w = r.value(nWiederholung).toString();
+        const int a = r.value(nAbschnitt).toInt();
         if (abschnitt < 0 || a != abschnitt || s != stufe || w != wiederholung) {
             stufe = s;
             wiederholung = w;
@@ -285,14 +301,14 @@ FachZeilen fachZeilenAusNoten(const db::ResultSet &rs, QProgressBar *fortschritt
         }
         if (halbjahr < 0)
             continue;
-        FachZeile &z = zeilen.zeile(r.value(4), [&](FachZeile &neu) {
-            neu.fachKrz = r.value(8);
+        FachZeile &z = zeilen.zeile(r.value(nFachID), [&](FachZeile &neu) {
+            neu.fachKrz = r.value(nFachKrz);
             // The grids list the subjects in the upper-school order.
-            neu.sortierung = r.value(9);
+            neu.sortierung = r.value(nSortierung);
         });
         const size_t h = size_t(halbjahr);
         z.kursartAllg = LKGKVonKursart(kursart);
-        const QString note = r.value(7).toString().trimmed();
+        const QString note = r.value(nNote).toString().trimmed();
         if (!note.isEmpty()) {
             bool ok = false;
             const int punkte = NoteZuPunkte(note).toInt(&ok);
@@ -300,7 +316,7 @@ FachZeilen fachZeilenAusNoten(const db::ResultSet &rs, QProgressBar *fortschritt
                 z.P[h] = QString::number(punkte);
         }
         z.K[h] = kursart;
-        z.H[h] = r.value(2);
+        z.H[h] = r.value(nHochrechnung);
         z.R[h] = QStringLiteral("-");
     }
     return zeilen;
@@ -316,6 +332,59 @@ QVariant wieGespeichert(const QVariant &v)
         return v;
     const QString g = TrimBlanks(t);
     return g.isEmpty() ? QVariant() : QVariant(g);
+}
+
+// Per stored column of the subject rows what the rebuild gives it; the key, the student, the marks
+// and the general course kind are not compared (a run sets the last two).
+struct Vergleichsspalten
+{
+    QStringList namen;
+    std::vector<std::pair<int, FachSpalte>> spalten;
+    int fachID = -1;
+};
+
+// Every student's subject rows come with the same columns: they are sorted out once.
+const Vergleichsspalten &vergleichsspalten(const QList<db::ColumnInfo> &columns)
+{
+    static Vergleichsspalten v;
+    bool gleich = v.namen.size() == columns.size();
+    for (qsizetype i = 0; gleich && i < columns.size(); ++i)
+        gleich = v.namen[i] == columns[i].name;
+    if (gleich)
+        return v;
+    v = {};
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString &name = columns[i].name;
+        v.namen << name;
+        if (name.compare(QLatin1String("Fach_ID"), Qt::CaseInsensitive) == 0) {
+            v.fachID = i;
+            continue;
+        }
+        if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("Schueler_ID"), Qt::CaseInsensitive) == 0)
+            continue;
+        FachSpalte sp(name);
+        if (sp.art() != FachSpalte::R && sp.art() != FachSpalte::KursartAllg)
+            v.spalten.emplace_back(i, sp);
+    }
+    return v;
+}
+
+// FHRWertGleich(gespeichert, wieGespeichert(neu)) without the copy: asked for every column of
+// every subject row of a rerun.
+bool gleichWieGespeichert(const QVariant &gespeichert, const QVariant &neu)
+{
+    if (neu.metaType().id() != QMetaType::QString)
+        return FHRWertGleich(gespeichert, neu);
+    QStringView t = *static_cast<const QString *>(neu.constData());
+    while (!t.isEmpty() && t.front().unicode() <= 0x20)
+        t = t.sliced(1);
+    while (!t.isEmpty() && t.back().unicode() <= 0x20)
+        t.chop(1);
+    if (t.isEmpty()) // stored as NULL
+        return gespeichert.isNull();
+    return !gespeichert.isNull() && gespeichert.metaType().id() == QMetaType::QString &&
+           *static_cast<const QString *>(gespeichert.constData()) == t;
 }
 
 // Messages wait until the action's transaction has ended.
@@ -1338,13 +1407,13 @@ bool TSchuelerFHRFaecher::notenLesen(qint64 s_id, db::ResultSet &rs)
         werte << s;
     if (!q->connection()->select(
             QStringLiteral(
-                "SELECT SJA.Jahr, SJA.Abschnitt, A.Hochrechnung, A.Wiederholung, L.Fach_ID, "
-                "L.KursartAllg, L.Kursart, L.NotenKrz, F.FachKrz, F.SortierungS2, F.StatistikKrz, "
-                "JG.SekStufe FROM SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L, "
-                "EigeneSchule_Faecher F, EigeneSchule_Jahrgaenge JG, Schuljahresabschnitte SJA WHERE "
-                "A.Schueler_ID=? AND L.Abschnitt_ID=A.ID AND L.AufZeugnis=? AND JG.ID=A.Jahrgang_ID "
-                "AND JG.SekStufe IN (%1) AND F.ID=L.Fach_ID AND (L.Hochrechnung>=0 OR L.Hochrechnung "
-                "IS NULL) AND SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr, SJA.Abschnitt")
+                "SELECT SJA.Abschnitt, A.Hochrechnung, A.Wiederholung, L.Fach_ID, L.Kursart, L.NotenKrz, "
+                "F.FachKrz, F.SortierungS2, JG.SekStufe FROM SchuelerLernabschnittsdaten A, "
+                "SchuelerLeistungsdaten L, EigeneSchule_Faecher F, EigeneSchule_Jahrgaenge JG, "
+                "Schuljahresabschnitte SJA WHERE A.Schueler_ID=? AND L.Abschnitt_ID=A.ID AND L.AufZeugnis=? "
+                "AND JG.ID=A.Jahrgang_ID AND JG.SekStufe IN (%1) AND F.ID=L.Fach_ID AND (L.Hochrechnung>=0 "
+                "OR L.Hochrechnung IS NULL) AND SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr, "
+                "SJA.Abschnitt")
                 .arg(fhrh::platzhalter(int(st.size()))),
             rs, werte)) {
         fhrh::melden(q->connection()->lastErrorText(), util::mtError);
@@ -1426,30 +1495,16 @@ bool TSchuelerFHRFaecher::NeuAufbauenWennGeaendert(qint64 s_id, const QString &p
             const QVariant &x = neu[a].sortierung, &y = neu[b].sortierung;
             return !y.isNull() && (x.isNull() || x.toLongLong() < y.toLongLong());
         });
-    // Per stored column what the rebuild gives it; the key, the student, the marks and the general
-    // course kind are not compared (the run sets the last two).
-    std::vector<std::pair<int, fhrh::FachSpalte>> spalten;
-    int fachID = -1;
-    for (int i = 0; i < gespeichert.columns.size(); ++i) {
-        const QString &name = gespeichert.columns[i].name;
-        if (name.compare(QLatin1String("Fach_ID"), Qt::CaseInsensitive) == 0) {
-            fachID = i;
-            continue;
-        }
-        if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ||
-            name.compare(QLatin1String("Schueler_ID"), Qt::CaseInsensitive) == 0)
-            continue;
-        fhrh::FachSpalte sp(name);
-        if (sp.art() != fhrh::FachSpalte::R && sp.art() != fhrh::FachSpalte::KursartAllg)
-            spalten.emplace_back(i, sp);
-    }
+    const fhrh::Vergleichsspalten &vergleich = fhrh::vergleichsspalten(gespeichert.columns);
+    const auto &spalten = vergleich.spalten;
+    const int fachID = vergleich.fachID;
     gleich = gleich && fachID >= 0;
     for (size_t z = 0; gleich && z < neu.size(); ++z) {
         const fhrh::FachZeile &n = neu[folge[z]];
         const QVariantList &alt = gespeichert.rows[qsizetype(z)];
         gleich = FHRWertGleich(alt.value(fachID), n.fachID);
         for (size_t k = 0; gleich && k < spalten.size(); ++k)
-            gleich = FHRWertGleich(alt.value(spalten[k].first), fhrh::wieGespeichert(spalten[k].second.wert(n)));
+            gleich = fhrh::gleichWieGespeichert(alt.value(spalten[k].first), spalten[k].second.wert(n));
         if (!gleich)
             break;
         TFHRAufbauZeile a;

@@ -31,9 +31,16 @@ int fhrPunkte(const QString &v)
 // The index of a half-year in TFHRFachStand (the mark-column order), -1 for none.
 int standIndex(const QString &suffix)
 {
-    for (int n = 1; n <= 8; ++n)
-        if (TSchuelerFHR::RelevanzSpalte(n).mid(1) == suffix)
-            return n - 1;
+    // Asked for every pair and subject: the suffixes are taken from the column names once.
+    static const std::array<QString, 8> suffixe = [] {
+        std::array<QString, 8> a;
+        for (int n = 1; n <= 8; ++n)
+            a[size_t(n - 1)] = TSchuelerFHR::RelevanzSpalte(n).mid(1);
+        return a;
+    }();
+    for (size_t i = 0; i < suffixe.size(); ++i)
+        if (suffixe[i] == suffix)
+            return int(i);
     return -1;
 }
 
@@ -216,6 +223,7 @@ bool TFHRAlgorithmus::schuelerBerechnen()
     FErsteSprache.reset();
     FZurueckgesetzt = false;
     FErgebnis.reset();
+    FLetztesPaar.reset();
     if (!FHRSchuelerLaden())
         return false;
     if (!IstAbiturPruefungsordnung(FPruefOrdnung)) {
@@ -254,7 +262,7 @@ bool TFHRAlgorithmus::schuelerBerechnen()
     if (!FHR_Erreicht && ab5.contains(FSchulform) && !PaareAb5Versuchen())
         return false;
     if (FHR_Erreicht) {
-        if (!PaarBerechnen(FHR_1, FHR_2))
+        if (!BestesPaarBerechnen())
             return false;
         KursartAllgSchreiben();
         if (!ZeilenSchreiben() || !abschlussEintragen())
@@ -352,12 +360,32 @@ bool TFHRAlgorithmus::fhrZeileAusDaten()
         if (!fConTessil->select(QStringLiteral("SELECT * FROM SchuelerFHR WHERE Schueler_ID=?"), fhr,
                                 {FS_ID}))
             return fehler(QStringLiteral("FHR-Daten"));
-        if (!fhr.rows.isEmpty())
-            for (int i = 0; i < fhr.columns.size(); ++i)
-                FFHRZeile.insert(fhr.columns[i].name.toLower(), fhr.rows[0].value(i));
+        fhrZeileEintragen(fhr);
     }
     FFHRGespeichert = FFHRZeile;
     return true;
+}
+
+void TFHRAlgorithmus::fhrZeileEintragen(const db::ResultSet &fhr)
+{
+    FFHRZeile.clear();
+    if (fhr.rows.isEmpty())
+        return;
+    // Every student's read gives the same columns: their names are folded once.
+    bool gleich = FFHRSpalten.size() == fhr.columns.size();
+    for (qsizetype i = 0; gleich && i < fhr.columns.size(); ++i)
+        gleich = FFHRSpalten[i] == fhr.columns[i].name;
+    if (!gleich) {
+        FFHRSpalten.clear();
+        FFHRSpaltenKlein.clear();
+        for (const db::ColumnInfo &c : fhr.columns) {
+            FFHRSpalten << c.name;
+            FFHRSpaltenKlein << c.name.toLower();
+        }
+    }
+    const QVariantList &zeile = fhr.rows[0];
+    for (qsizetype i = 0; i < FFHRSpaltenKlein.size(); ++i)
+        FFHRZeile.insert(FFHRSpaltenKlein[i], zeile.value(i));
 }
 
 bool TFHRAlgorithmus::datenAktualisieren()
@@ -368,10 +396,7 @@ bool TFHRAlgorithmus::datenAktualisieren()
     db::ResultSet fhr;
     if (!fConTessil->select(QStringLiteral("SELECT * FROM SchuelerFHR WHERE Schueler_ID=?"), fhr, {FS_ID}))
         return fehler(QStringLiteral("FHR-Daten"));
-    FFHRZeile.clear();
-    if (!fhr.rows.isEmpty())
-        for (int i = 0; i < fhr.columns.size(); ++i)
-            FFHRZeile.insert(fhr.columns[i].name.toLower(), fhr.rows[0].value(i));
+    fhrZeileEintragen(fhr);
     FFHRGespeichert = FFHRZeile;
     if (!FSchuelerFHR->NeuEintragenImSpeicher(FAbschnitte, FFHRZeile)) {
         // A student without his row (he gets it there), locked or with an edit pending.
@@ -479,12 +504,14 @@ bool TFHRAlgorithmus::faecherLesen()
     };
     const int anzahl = ausDaten ? q->recordCount() : int(rs.rows.size());
     // The columns' positions, found again only when the read gives other columns.
-    QStringList namen;
-    for (const db::ColumnInfo &c : std::as_const(rs.columns))
-        namen << c.name;
-    if (ausDaten || !FFaecherSpalten || FFaecherSpalten->namen != namen) {
+    bool gleich = !ausDaten && FFaecherSpalten && FFaecherSpalten->namen.size() == rs.columns.size();
+    for (qsizetype i = 0; gleich && i < rs.columns.size(); ++i)
+        gleich = FFaecherSpalten->namen[i] == rs.columns[i].name;
+    if (!gleich) {
         TFaecherSpalten sp;
-        sp.namen = ausDaten ? QStringList() : namen;
+        if (!ausDaten)
+            for (const db::ColumnInfo &c : std::as_const(rs.columns))
+                sp.namen << c.name;
         sp.id = spalte(QStringLiteral("ID"));
         sp.fachID = spalte(QStringLiteral("Fach_ID"));
         sp.fachKrz = spalte(QStringLiteral("FachKrz"));
@@ -609,6 +636,8 @@ bool TFHRAlgorithmus::PaarBerechnen(int k1, int k2)
     const int i1 = standIndex(s1), i2 = standIndex(s2);
     if (i1 < 0 || i2 < 0)
         return true;
+    FLetztesPaar.reset();
+    const qsizetype meldungenVorher = slMsg.size();
     RelevanzZuruecksetzen();
     fC1.clear();
     fC2.clear();
@@ -678,12 +707,24 @@ bool TFHRAlgorithmus::PaarBerechnen(int k1, int k2)
     const bool erreicht = FErgebnis->erreicht;
     const int punkte = FErgebnis->GesamtPunktzahl.toInt();
     Versuche.push_back({k1, k2, punkte, erreicht});
+    FLetztesPaar = TLetztesPaar{k1, k2, slMsg.mid(meldungenVorher), Versuche.back()};
     if (erreicht && punkte > FHR_GesamtPunkte) {
         FHR_Erreicht = true;
         FHR_1 = k1;
         FHR_2 = k2;
         FHR_GesamtPunkte = punkte;
     }
+    return true;
+}
+
+bool TFHRAlgorithmus::BestesPaarBerechnen()
+{
+    // The computation depends only on the points, kinds and half-years, which no pair changes.
+    if (!FLetztesPaar || FLetztesPaar->k1 != FHR_1 || FLetztesPaar->k2 != FHR_2)
+        return PaarBerechnen(FHR_1, FHR_2);
+    for (const QString &m : std::as_const(FLetztesPaar->meldungen))
+        MeldungAnhaengen(m);
+    Versuche.push_back(FLetztesPaar->versuch);
     return true;
 }
 
@@ -777,31 +818,38 @@ bool TFHRAlgorithmus::faecherSchreiben()
 {
     // Per column the value of each row: the marks of the last pair ("-" where none) once a pair
     // was computed, else as the rebuild left them; the general course kind where it is to be set.
+    const auto marke = [this](const TFachZeile &f, size_t n) {
+        return FZurueckgesetzt ? QVariant(f.stand.R[n]) : f.basisR[n];
+    };
+    const auto kursart = [](const TFachZeile &f) {
+        return f.kursartAllg.isEmpty() ? f.basisKursartAllg : QVariant(f.kursartAllg);
+    };
+    // A rerun mostly stores what is stored: that is found before any statement is built.
+    bool geaendert = false;
+    for (size_t z = 0; z < FFaecher.size() && !geaendert; ++z) {
+        const TFachZeile &f = FFaecher[z];
+        for (size_t n = 0; n < 8 && !geaendert; ++n)
+            geaendert = !FHRWertGleich(f.gespeichertR[n], marke(f, n));
+        geaendert = geaendert || !FHRWertGleich(f.gespeichertKursartAllg, kursart(f));
+    }
+    if (!geaendert)
+        return true;
     struct Spalte
     {
         QString name;
         std::vector<QVariant> werte; // by row
     };
     std::vector<Spalte> spalten;
-    bool geaendert = false;
     for (int n = 1; n <= 8; ++n) {
         Spalte sp{TSchuelerFHR::RelevanzSpalte(n), {}};
-        for (const TFachZeile &f : std::as_const(FFaecher)) {
-            const QVariant w = FZurueckgesetzt ? QVariant(f.stand.R[size_t(n - 1)]) : f.basisR[size_t(n - 1)];
-            geaendert = geaendert || !FHRWertGleich(f.gespeichertR[size_t(n - 1)], w);
-            sp.werte.push_back(w);
-        }
+        for (const TFachZeile &f : std::as_const(FFaecher))
+            sp.werte.push_back(marke(f, size_t(n - 1)));
         spalten.push_back(std::move(sp));
     }
     Spalte art{QStringLiteral("KursartAllg"), {}};
-    for (const TFachZeile &f : std::as_const(FFaecher)) {
-        const QVariant w = f.kursartAllg.isEmpty() ? f.basisKursartAllg : QVariant(f.kursartAllg);
-        geaendert = geaendert || !FHRWertGleich(f.gespeichertKursartAllg, w);
-        art.werte.push_back(w);
-    }
+    for (const TFachZeile &f : std::as_const(FFaecher))
+        art.werte.push_back(kursart(f));
     spalten.push_back(std::move(art));
-    if (!geaendert)
-        return true;
 
     // One statement for the student: per column the rows of each value but the commonest, which
     // the others get. The lists have a fixed length (16, or the next power of two that holds the

@@ -199,6 +199,9 @@ public:
     bool PaareBis4Versuchen();
     bool PaareAb5Versuchen();
     bool PaarBerechnen(int k1, int k2);
+    // The best pair once more, for writing: when it was the last pair computed, the rows in memory
+    // hold its state already, and only its messages and its entry in Versuche are repeated.
+    bool BestesPaarBerechnen();
     // On the rows in memory.
     void RelevanzZuruecksetzen();
     void PaarMarkieren();
@@ -226,6 +229,8 @@ private:
     // through it (stored, then read back).
     bool datenAktualisieren();
     bool fhrZeileAusDaten();
+    // The first row of a read of SchuelerFHR into FFHRZeile (empty without one).
+    void fhrZeileEintragen(const db::ResultSet &fhr);
     bool paareVersuchen(int von);
     bool fehler(const QString &was);
     // Closes the FHR object's data sets: the rows were written past them.
@@ -263,6 +268,8 @@ private:
     std::vector<TFHRAbschnitt> FAbschnitte;
     // The student's rows in memory; the FHR row by lower-case column name, also as stored.
     QHash<QString, QVariant> FFHRZeile, FFHRGespeichert;
+    // The column names of the last read of the FHR row, and folded to lower case.
+    QStringList FFHRSpalten, FFHRSpaltenKlein;
     // The subject rows as read by the run (when not from the FHR object's data set) and the marks
     // and kinds a rebuild left in memory gives them.
     std::optional<db::ResultSet> FFaecherGelesen;
@@ -283,6 +290,14 @@ private:
     std::optional<QString> FErsteSprache;
     bool FZurueckgesetzt = false;
     std::optional<TFHRErgebnis> FErgebnis; // of the last pair computed
+    // The last pair computed to its end, with the messages it appended and its entry in Versuche.
+    struct TLetztesPaar
+    {
+        int k1 = 0, k2 = 0;
+        QStringList meldungen;
+        TVersuch versuch{};
+    };
+    std::optional<TLetztesPaar> FLetztesPaar;
 };
 
 } // namespace upperschool

@@ -140,6 +140,24 @@ const ConnectionParams &Connection::params() const
     return m_params;
 }
 
+bool Connection::setBeforeWrite(std::function<bool()> hook)
+{
+    if (!d || !d->hasWriteGate())
+        return false;
+    WriteGate &gate = d->writeGate();
+    if (!hook) {
+        gate.beforeWrite = nullptr;
+        return true;
+    }
+    gate.beforeWrite = [this, hook = std::move(hook)] {
+        if (hook())
+            return true;
+        d->writeGate().failure = m_error.isEmpty() ? d->lastError() : m_error;
+        return false;
+    };
+    return true;
+}
+
 std::unique_ptr<Statement> Connection::prepare(const QString &sql)
 {
     if (!d) {
@@ -192,6 +210,7 @@ bool fetchAll(Statement &st, ResultSet &out, DbError &error)
         return false;
     }
     // column types may have been learnt from the rows
+    out.columns.reserve(n);
     for (int i = 0; i < n; ++i)
         out.columns.append(st.column(i));
     return true;

@@ -144,6 +144,12 @@ public:
     // another session); -1: this kind cannot tell, do not keep statements across opens.
     qint64 schemaStamp();
 
+    // Runs `hook` once, before the next statement of this connection that may change data (a
+    // savepoint set only when a line writes); when it returns false, that statement fails with
+    // the error the hook left. An empty hook takes a waiting one back. False, and nothing
+    // waits, when this kind cannot tell which statements write: the caller then acts at once.
+    bool setBeforeWrite(std::function<bool()> hook);
+
     const DbError &lastError() const;
     QString lastErrorText() const { return lastError().message; }
 

@@ -10,6 +10,7 @@
 
 #include "core/db/datasource.h"
 #include "core/db/filterexpression.h"
+#include "core/db/rowmemory.h"
 
 namespace db {
 
@@ -660,6 +661,7 @@ bool Dataset::open()
     clearError();
     if (!fire(beforeOpen))
         return false;
+    keepFreedRowMemory();
     notify(DataEvent::BeforeReset);
     resetRecords();
     bool ok = false;

@@ -519,10 +519,22 @@ bool Query::internalOpen()
     // Only the columns that have a field are read.
     const QList<QPair<int, int>> &wanted = d->columnMap;
     const int width = fieldCount();
+    // Every field a column of the same place (a plain SELECT without persistent fields): each
+    // value is made in its place, without a null one first to be overwritten.
+    bool inPlace = wanted.size() == width;
+    for (qsizetype i = 0; inPlace && i < wanted.size(); ++i)
+        inPlace = wanted[i].first == i && wanted[i].second == i;
     while (st.next()) {
-        QVariantList values(width);
-        for (const auto &[c, f] : std::as_const(wanted))
-            values[f] = st.value(c);
+        QVariantList values;
+        if (inPlace) {
+            values.reserve(width);
+            for (int c = 0; c < width; ++c)
+                values.emplaceBack(st.value(c));
+        } else {
+            values.resize(width);
+            for (const auto &[c, f] : std::as_const(wanted))
+                values[f] = st.value(c);
+        }
         appendLoaded(std::move(values));
     }
     if (!st.error().isEmpty()) {

@@ -148,6 +148,47 @@ TEST_P(ImportTest, LineWhoseSecondStatementFailsLeavesNothingOfIt)
     EXPECT_FALSE(conn().inTransaction());
 }
 
+// A line only reads before it is dropped takes nothing with it, neither its own nor an earlier
+// line's rows, and a later line that fails after its writes takes back only itself; also inside a
+// caller's transaction, and with the lines run in groups.
+TEST_P(ImportTest, LinesDroppedBeforeOrAfterTheirWritesTakeBackOnlyThemselves)
+{
+    const QString fn = dir.filePath(QStringLiteral("Orte.dat"));
+    schreiben(fn, {QStringLiteral("PLZ|Ort|Kreis|Telefonart"), QStringLiteral("11111|Eins|A|Mobil"),
+                   QStringLiteral("22222|nur lesen|B|"), QStringLiteral("33333|Drei|kaputt|Fax"),
+                   QStringLiteral("44444|nur lesen|D|"), QStringLiteral("55555|Fünf|E|Fax")});
+    const std::function<bool()> schreibend = ortArt();
+    const auto art = [&] {
+        if (imp->Feld(2) != u"nur lesen")
+            return schreibend();
+        db::ResultSet rs;
+        imp->Abfrage(QStringLiteral("select ID from K_Ort where PLZ=?"), {imp->Feld(1)}, rs);
+        return false;
+    };
+    for (const int fall : {0, 1, 2, 3}) {
+        const bool eigene = fall & 1, gruppiert = fall & 2;
+        SCOPED_TRACE(eigene ? "caller's transaction" : "own transaction");
+        SCOPED_TRACE(gruppiert ? "in groups" : "line by line");
+        ASSERT_TRUE(conn().execute(QStringLiteral("delete from K_Ort")));
+        ASSERT_TRUE(conn().execute(QStringLiteral("delete from K_TelefonArt")));
+        imp = std::make_unique<TTessilImport>(&conn(), isMariaDb() ? QStringLiteral("MYSQL") : QStringLiteral("SQLITE"));
+        imp->CaptionSetzen(QStringLiteral("Orte"));
+        if (eigene)
+            ASSERT_TRUE(conn().begin());
+        EXPECT_TRUE(imp->ZeilenImportieren(fn, art, false, true,
+                                           gruppiert ? TTessilImport::OhneEigenenZustand()
+                                                     : TTessilImport::TZustandSichern()));
+        if (eigene)
+            ASSERT_TRUE(conn().commit());
+        EXPECT_EQ(orte(), (QStringList{QStringLiteral("11111/Eins"), QStringLiteral("55555/Fünf")}));
+        EXPECT_EQ(anzahl(QStringLiteral("select count(*) from K_TelefonArt")), 2);
+        const QStringList &m = imp->Meldungen();
+        ASSERT_EQ(m.size(), 3) << m.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(m.at(2), QStringLiteral("Orte : Zeile 4 wurde nicht übernommen"));
+        EXPECT_FALSE(conn().inTransaction());
+    }
+}
+
 // Inside a caller's transaction a dropped line takes back only itself and leaves no savepoint
 // open: the lines after it are not nested in it, and the caller's commit keeps them.
 TEST_P(ImportTest, ADroppedLineInsideTheCallersTransactionLeavesNoSavepointOpen)

@@ -92,6 +92,62 @@ TEST_P(Schueler, SortOrderIsRewrittenStoredBackOrReplacedByTheDefault)
     }
 }
 
+// The list comes in the order the database itself gives the joined rows for the sort keys, with
+// its collation (case, umlauts) and its place for missing classes, first names and birthdays. The
+// keys leave no two rows equal on either database (the order of equal rows is the server's).
+TEST_P(Schueler, ListOrderIsTheDatabasesOwnForTheSortKeys)
+{
+    // Inserted out of key order: four spellings of one name in 5a, two students without a class.
+    exec("INSERT INTO Schueler (ID, Name, Vorname, Geschlecht, Status, Geloescht, Gesperrt, Volljaehrig, "
+         "Schuljahresabschnitts_ID, Geburtsdatum) VALUES "
+         "(19, 'müller', 'Tom', 3, 2, '-', '-', '-', 1, '2013-05-17'), "
+         "(16, 'Müller', 'Uwe', 3, 2, '-', '-', '-', 1, '2013-05-17'), "
+         "(18, 'Muller', 'Vera', 4, 2, '-', '-', '-', 1, '2014-05-02'), "
+         "(17, 'MÜLLER', 'Wim', 3, 2, '-', '-', '-', 1, NULL), "
+         "(21, 'Abel', NULL, 4, 2, '-', '-', '-', 1, '2013-11-02'), "
+         "(20, 'abel', 'Zoe', 4, 2, '-', '-', '-', 1, NULL)");
+    exec("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, WechselNr, "
+         "Hochrechnung, Klassen_ID, Jahrgang_ID) VALUES (24, 19, 1, 0, 0, 1, 1), (23, 16, 1, 0, 0, 1, 1), "
+         "(22, 18, 1, 0, NULL, 1, 1), (25, 17, 1, 0, 0, 1, 1)");
+    const struct
+    {
+        const char *gespeichert, *bedingung;
+    } faelle[] = {
+        {"", ""},
+        {"Name desc, Vorname desc", ""},
+        {"Vorname, Klasse desc", ""},
+        {"Geburtstag desc, Geburtsmonat, Vorname", ""},
+        {"Klasse, Name, Vorname", "Schueler.Name like :name"},
+    };
+    for (const auto &f : faelle) {
+        SchoolSettings().SchuelerSortierFelder = QString::fromUtf8(f.gespeichert);
+        AktSchueler->Bedingung = QString::fromUtf8(f.bedingung);
+        AktSchueler->BedingungWerte.clear();
+        if (*f.bedingung)
+            AktSchueler->BedingungWerte.insert(QStringLiteral("name"), QStringLiteral("M%"));
+        ASSERT_GT(AktSchueler->Lese_Daten(), 0) << f.gespeichert;
+        QList<int> liste;
+        for (bool ok = this->liste()->first(); ok && !this->liste()->eof(); ok = this->liste()->next())
+            liste << F("ID")->asInteger();
+
+        QString orderBy;
+        ASSERT_TRUE(SchuelerSortierungPruefen(SchoolSettings().SchuelerSortierFelder, conn(), orderBy));
+        QString sql = QStringLiteral("SELECT Schueler.ID FROM Schueler LEFT JOIN SchuelerLernabschnittsdaten ON "
+                                     "SchuelerLernabschnittsdaten.Schueler_ID=Schueler.ID AND "
+                                     "SchuelerLernabschnittsdaten.WechselNr=0 LEFT JOIN Klassen ON "
+                                     "Klassen.ID=SchuelerLernabschnittsdaten.Klassen_ID WHERE (") +
+                      AktSchueler->Bedingung + QStringLiteral(") ORDER BY ") + orderBy;
+        if (conn().kind() == db::DriverKind::SQLite)
+            sql = SchuelerListeSQLiteAnpassen(sql);
+        db::ResultSet rs;
+        ASSERT_TRUE(conn().select(sql, rs, AktSchueler->AbfrageWerte())) << sql.toStdString();
+        QList<int> erwartet;
+        for (const QVariantList &r : rs.rows)
+            erwartet << r.value(0).toInt();
+        EXPECT_EQ(liste, erwartet) << f.gespeichert;
+    }
+}
+
 TEST_P(Schueler, AFailingConditionFallsBackToTheActiveStudents)
 {
     AktSchueler->Bedingung = QStringLiteral("Schueler.GibtEsNicht=:x");

@@ -733,6 +733,42 @@ TEST_P(FHRLaufTest, EveningSchoolBranchPerStudent)
     }
 }
 
+// Every computation of a pair gives its messages, the best pair's once more before it is stored;
+// whether that pair was the last one tried (Q2 wins) or not (Q1 wins).
+TEST_P(FHRLaufTest, TheBestPairGivesItsMessagesAgainBeforeItIsStored)
+{
+    ASSERT_TRUE(conn().execute(QStringLiteral("update EigeneSchule set SchulformKrz='WB'")));
+    const QString po = QStringLiteral("APO-WbK-00/KL");
+    schuelertest::FHRRegelnLaden(po, laufRegeln());
+    struct Fall
+    {
+        const char *was, *q2, *q2Kunst;
+        int bestesPaar;
+    };
+    const Fall faelle[] = {{"Q1 wins", "4", nullptr, 1}, {"Q2 wins", "1", "1", 2}};
+    int n = 0;
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.was);
+        // No language sequence: the first foreign language is not found, a message per pair.
+        const int sid = schuelerQPhase(QStringLiteral("WbMeldung%1").arg(++n), f.q2, f.q2Kunst);
+        ASSERT_TRUE(conn().execute(
+            QStringLiteral("update SchuelerLernabschnittsdaten set PruefOrdnung=? where Schueler_ID=?"),
+            {po, sid}));
+        auto a = lauf();
+        a->setZeigeMeldungen(false);
+        a->AuSFuehren(QString::number(sid));
+        const std::string meldungen = a->slMsg.join('\n').toStdString();
+        ASSERT_TRUE(a->FHR_Erreicht) << meldungen;
+        EXPECT_EQ(a->FHR_1, f.bestesPaar);
+        ASSERT_EQ(a->Versuche.size(), 3u) << meldungen;
+        EXPECT_EQ(a->Versuche[2].k1, f.bestesPaar);
+        EXPECT_EQ(a->Versuche[2].punkte, a->Versuche[size_t(f.bestesPaar - 1)].punkte);
+        EXPECT_EQ(a->slMsg.count(QStringLiteral("Erste Fremdsprache konnte nicht ermittelt werden")), 3)
+            << meldungen;
+        EXPECT_EQ(a->FErrCnt, 0) << meldungen;
+    }
+}
+
 // The run's list in the program's message-list window; TESSIL_UI_SCREENSHOTS keeps a picture.
 TEST_P(FHRLaufTest, ScreenshotsMessageListOfTheRun)
 {

@@ -8,11 +8,30 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "core/db/connection.h"
 
 namespace db {
+
+// Runs its hook once, before the next statement of the session that may change data: a caller's
+// savepoint is so set only when its work writes at all. The driver's statements hold it.
+struct WriteGate
+{
+    std::function<bool()> beforeWrite;
+    DbError failure; // why the hook failed; the statement then does not run
+
+    // False when the hook failed.
+    bool pass()
+    {
+        if (!beforeWrite)
+            return true;
+        const std::function<bool()> hook = std::move(beforeWrite);
+        beforeWrite = nullptr;
+        return hook();
+    }
+};
 
 class Driver
 {
@@ -29,6 +48,9 @@ public:
     virtual QStringList tables() = 0;
     virtual QList<ColumnInfo> columns(const QString &table) = 0;
     const DbError &lastError() const { return m_error; }
+    // Whether this kind's statements pass the gate before they write.
+    virtual bool hasWriteGate() const { return false; }
+    WriteGate &writeGate() { return m_writeGate; }
 
 protected:
     void setError(int code, const QString &message, const QString &sqlState = {})
@@ -41,6 +63,7 @@ protected:
     void clearError() { m_error = DbError{}; }
     virtual DriverKind kind() const = 0;
     DbError m_error;
+    WriteGate m_writeGate;
 };
 
 std::unique_ptr<Driver> createSqliteDriver();

@@ -96,6 +96,28 @@ FieldType fieldTypeOf(const MYSQL_FIELD &f, int *size)
     }
 }
 
+// A text as a value without the copy and release of a temporary string (this Qt's QVariant
+// takes a string by reference only): once per text value of every open.
+QVariant textValue(const char *p, qsizetype n)
+{
+    QVariant v{QString()};
+    *static_cast<QString *>(v.data()) = QString::fromUtf8(p, n);
+    return v;
+}
+
+// The date of a server date without the calendar's general validation, for the dates every
+// month has; others (zero parts of old data, the 29th to 31st) go through QDate's own checks.
+QDate dateOf(const MYSQL_TIME &t)
+{
+    const int year = int(t.year), month = int(t.month), day = int(t.day);
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > 28)
+        return QDate(year, month, day);
+    const int a = (14 - month) / 12;
+    const qint64 y = qint64(year) + 4800 - a;
+    const int m = month + 12 * a - 3;
+    return QDate::fromJulianDay(day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045);
+}
+
 // Owned storage of one bound parameter.
 struct ParamBuffer
 {
@@ -126,7 +148,9 @@ struct ResultBuffer
 class MariaDbStatement final : public Statement
 {
 public:
-    MariaDbStatement(MYSQL_STMT *st, ParsedSql parsed) : m_stmt(st), m_parsed(std::move(parsed))
+    MariaDbStatement(MYSQL_STMT *st, ParsedSql parsed, WriteGate *gate)
+        : m_stmt(st), m_parsed(std::move(parsed)),
+          m_gate(mysql_stmt_field_count(st) == 0 && mayChangeData(m_parsed.sql) ? gate : nullptr)
     {
         const unsigned long n = mysql_stmt_param_count(m_stmt);
         m_params.resize(n);
@@ -259,6 +283,10 @@ public:
     {
         if (m_bindFailed)
             return false;
+        if (m_gate && !m_gate->pass()) {
+            m_error = m_gate->failure;
+            return false;
+        }
         mysql_stmt_free_result(m_stmt);
         m_error = DbError{};
         m_hasRow = false;
@@ -369,15 +397,17 @@ public:
             return r.real;
         case ResultBuffer::Kind::Time: {
             const MYSQL_TIME &t = r.time;
-            const QTime tm(int(t.hour), int(t.minute), int(t.second), int(t.second_part / 1000));
+            const auto timeOfDay = [&t] {
+                return QTime(int(t.hour), int(t.minute), int(t.second), int(t.second_part / 1000));
+            };
             if (type == FieldType::Time)
-                return tm;
+                return timeOfDay();
             if (t.year == 0 && t.month == 0 && t.day == 0)
                 return QVariant(); // zero date of old data: no date
-            const QDate d(int(t.year), int(t.month), int(t.day));
+            const QDate d = dateOf(t);
             if (type == FieldType::Date)
                 return d;
-            return zoneFreeDateTime(d, tm);
+            return zoneFreeDateTime(d, timeOfDay());
         }
         case ResultBuffer::Kind::Bytes: {
             const bool isShort = r.length <= kShortText;
@@ -386,7 +416,7 @@ public:
             if (type == FieldType::Blob)
                 return isShort ? QByteArray(p, n) : r.bytes;
             if (type == FieldType::String || type == FieldType::WideMemo)
-                return QString::fromUtf8(p, n);
+                return textValue(p, n);
             if (type == FieldType::Float)
                 return convertToFieldType(QString::fromLatin1(p, n), type);
             return convertToFieldType(QString::fromUtf8(p, n), type);
@@ -491,6 +521,7 @@ private:
 
     MYSQL_STMT *m_stmt;
     ParsedSql m_parsed;
+    WriteGate *m_gate; // only for statements that may write
     std::vector<ParamBuffer> m_params;
     std::vector<MYSQL_BIND> m_paramBinds;
     std::vector<ResultBuffer> m_results;
@@ -613,7 +644,7 @@ public:
             mysql_stmt_close(st);
             return nullptr;
         }
-        return std::make_unique<MariaDbStatement>(st, std::move(parsed));
+        return std::make_unique<MariaDbStatement>(st, std::move(parsed), &m_writeGate);
     }
 
     bool begin() override { return run("START TRANSACTION"); }
@@ -671,6 +702,8 @@ public:
         }
         return out;
     }
+
+    bool hasWriteGate() const override { return true; }
 
 protected:
     DriverKind kind() const override { return DriverKind::MariaDB; }

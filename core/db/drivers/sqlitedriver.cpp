@@ -63,8 +63,10 @@ int guardProgress(void *data)
 class SqliteStatement final : public Statement
 {
 public:
-    SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt, ParsedSql parsed, StatementGuard *guard = nullptr)
-        : m_db(db), m_stmt(stmt), m_parsed(std::move(parsed)), m_guard(guard)
+    SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt, ParsedSql parsed, StatementGuard *guard,
+                    WriteGate *gate)
+        : m_db(db), m_stmt(stmt), m_parsed(std::move(parsed)), m_guard(guard),
+          m_gate(sqlite3_stmt_readonly(stmt) ? nullptr : gate)
     {
         readColumns();
     }
@@ -181,6 +183,10 @@ public:
     {
         if (!m_error.isEmpty() && m_error.code == SQLITE_RANGE)
             return false; // a binding went wrong: never run with a missing value
+        if (m_gate && !m_gate->pass()) {
+            m_error = m_gate->failure;
+            return false;
+        }
         if (m_executed)
             sqlite3_reset(m_stmt);
         m_error = DbError{};
@@ -342,6 +348,7 @@ private:
     sqlite3_stmt *m_stmt;
     ParsedSql m_parsed;
     StatementGuard *m_guard = nullptr;
+    WriteGate *m_gate = nullptr; // only for statements that may write
     QList<ColumnInfo> m_columns;
     const char *m_firstName = nullptr; // where the column names lived when m_columns was read
     DbError m_error;
@@ -460,7 +467,7 @@ public:
             return nullptr;
         }
         return std::make_unique<SqliteStatement>(m_db, stmt, std::move(parsed),
-                                                 m_guard.limitMs > 0 ? &m_guard : nullptr);
+                                                 m_guard.limitMs > 0 ? &m_guard : nullptr, &m_writeGate);
     }
 
     bool begin() override { return run("BEGIN"); }
@@ -503,6 +510,8 @@ public:
         }
         return out;
     }
+
+    bool hasWriteGate() const override { return true; }
 
 protected:
     DriverKind kind() const override { return DriverKind::SQLite; }

@@ -85,4 +85,20 @@ ParsedSql parseSqlParameters(const QString &sql)
     return out;
 }
 
+bool mayChangeData(const QString &sql)
+{
+    qsizetype i = 0;
+    while (i < sql.size() && (sql.at(i).isSpace() || sql.at(i) == u'('))
+        ++i;
+    qsizetype end = i;
+    while (end < sql.size() && sql.at(end).isLetter())
+        ++end;
+    const QStringView word = QStringView(sql).mid(i, end - i);
+    for (const char *reads : {"select", "show", "explain", "describe", "savepoint", "release", "rollback",
+                              "commit", "start", "begin"})
+        if (word.compare(QLatin1String(reads), Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
 } // namespace db

@@ -23,4 +23,8 @@ struct ParsedSql
 
 ParsedSql parseSqlParameters(const QString &sql);
 
+// False for statements that cannot change data by their first word (queries, savepoints and the
+// ends of a transaction); true for every other, also one this does not know.
+bool mayChangeData(const QString &sql);
+
 } // namespace db

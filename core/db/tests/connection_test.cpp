@@ -306,6 +306,56 @@ TEST_P(ConnectionTest, ReadOnlySessionRefusesWrites)
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Nur WHERE Wert='a'")).toInt(), 1);
 }
 
+// The hook waits through reads and savepoints and runs once, right before the first statement
+// that writes, whichever way it runs; a failing hook stops that statement.
+TEST_P(ConnectionTest, TheWriteHookRunsOnceBeforeTheFirstWrite)
+{
+    exec(QStringLiteral("CREATE TABLE Nur (ID INTEGER PRIMARY KEY, Wert VARCHAR(10))"));
+    exec(QStringLiteral("INSERT INTO Nur VALUES (1, 'a')"));
+    ASSERT_TRUE(conn().begin());
+    int calls = 0;
+    // rows before the hook ran: it sees none of the write it comes before
+    int rowsSeen = -1;
+    ASSERT_TRUE(conn().setBeforeWrite([&] {
+        ++calls;
+        rowsSeen = conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Nur")).toInt();
+        return conn().execute(QStringLiteral("SAVEPOINT vorher"));
+    }));
+    db::ResultSet rs;
+    EXPECT_TRUE(conn().select(QStringLiteral("SELECT * FROM Nur"), rs));
+    EXPECT_EQ(conn().scalar(QStringLiteral(" select Wert FROM Nur WHERE ID=1")).toString(), u"a");
+    EXPECT_TRUE(conn().execute(QStringLiteral("SAVEPOINT anderer")));
+    EXPECT_TRUE(conn().execute(QStringLiteral("RELEASE SAVEPOINT anderer")));
+    EXPECT_EQ(calls, 0);
+    auto st = conn().prepare(QStringLiteral("INSERT INTO Nur VALUES (?, ?)"));
+    ASSERT_TRUE(st);
+    st->bindAll({2, QStringLiteral("b")});
+    ASSERT_TRUE(st->exec()) << st->error().message.toStdString();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(rowsSeen, 1);
+    EXPECT_TRUE(conn().execute(QStringLiteral("UPDATE Nur SET Wert='c' WHERE ID=1")));
+    EXPECT_EQ(calls, 1);
+    // the savepoint the hook set takes back the writes after it, and only those
+    EXPECT_TRUE(conn().execute(QStringLiteral("ROLLBACK TO SAVEPOINT vorher")));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Nur")).toInt(), 1);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Wert FROM Nur WHERE ID=1")).toString(), u"a");
+
+    // taken back before any write: it never runs
+    ASSERT_TRUE(conn().setBeforeWrite([&] { return ++calls > 0; }));
+    ASSERT_TRUE(conn().setBeforeWrite({}));
+    EXPECT_TRUE(conn().execute(QStringLiteral("DELETE FROM Nur WHERE ID=5")));
+    EXPECT_EQ(calls, 1);
+
+    // a hook that fails stops the write, with the hook's error; the next write runs
+    ASSERT_TRUE(conn().setBeforeWrite([&] { return conn().execute(QStringLiteral("SAVEPOINT")); }));
+    EXPECT_FALSE(conn().execute(QStringLiteral("INSERT INTO Nur VALUES (3, 'd')")));
+    EXPECT_FALSE(conn().lastError().isEmpty());
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Nur")).toInt(), 1);
+    EXPECT_TRUE(conn().execute(QStringLiteral("INSERT INTO Nur VALUES (3, 'd')")));
+    ASSERT_TRUE(conn().commit());
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Nur")).toInt(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ConnectionTest, testing::Values(Backend::SQLite, Backend::MariaDB),
                          backendName);
 

@@ -262,6 +262,34 @@ TEST_P(DateValuesTest, BoundaryValuesReadShowAndStoreUnchanged)
     }
 }
 
+// Every day of the years around a century's leap day and of the far ends of the calendar reads
+// back as the date written, in date and date-time columns alike.
+TEST_P(DateValuesTest, EveryDayOfTheCalendarReadsBackAsWritten)
+{
+    QList<QDate> days;
+    for (QDate d(1999, 12, 1); d <= QDate(2001, 3, 31); d = d.addDays(1))
+        days << d;
+    for (QDate d(2023, 12, 25); d <= QDate(2024, 3, 5); d = d.addDays(1))
+        days << d;
+    days << QDate(1000, 1, 1) << QDate(1600, 2, 29) << QDate(1900, 2, 28) << QDate(1900, 3, 1)
+         << QDate(9999, 12, 31);
+    ASSERT_TRUE(conn().begin());
+    for (int i = 0; i < days.size(); ++i)
+        exec(QStringLiteral("INSERT INTO Termine (ID, Tag, Zeitpunkt) VALUES (?, ?, ?)"),
+             {i + 1, days[i], QDateTime(days[i], QTime(12, 0), Qt::UTC)});
+    ASSERT_TRUE(conn().commit());
+    auto q = termine();
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    ASSERT_EQ(q->recordCount(), days.size());
+    Field *tag = q->fieldByName(QStringLiteral("Tag"));
+    Field *zeit = q->fieldByName(QStringLiteral("Zeitpunkt"));
+    for (const QDate &d : std::as_const(days)) {
+        EXPECT_EQ(tag->asDate(), d);
+        EXPECT_EQ(zeit->asDateTime().date(), d);
+        q->next();
+    }
+}
+
 TEST_P(DateValuesTest, LocalDateTimesSetByTheProgramKeepTheirClockTime)
 {
     ScopedTimeZone berlin("Europe/Berlin");
