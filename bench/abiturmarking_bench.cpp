@@ -14,7 +14,10 @@
 // a loop that reads their FHR row, FHR subject rows and sections, and with the rebuild also their
 // grades.
 
+#include <QFile>
+#include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -33,6 +36,48 @@ namespace {
 
 using namespace abiturschule;
 
+// With TESSIL_ABITUR_AUSGABE=<prefix>, the first run's messages and the cohort's Abitur and subject
+// rows as written (before the rollback) go to <prefix>-<benchmark>-<kind>.txt, so that two builds
+// can be compared byte for byte.
+class Ausgabe
+{
+public:
+    Ausgabe(const char *name, int kind)
+    {
+        if (const char *p = std::getenv("TESSIL_ABITUR_AUSGABE"))
+            m_datei.setFileName(QStringLiteral("%1-%2-%3.txt").arg(QString::fromLocal8Bit(p)).arg(name).arg(kind));
+    }
+    bool aktiv() const { return !m_datei.fileName().isEmpty() && !m_fertig; }
+    void meldungen(int id, const QStringList &zeilen)
+    {
+        m_text << QStringLiteral("# %1").arg(id) << zeilen;
+    }
+    void zeilenUndSchluss(db::Connection &c, const QList<int> &ids)
+    {
+        for (const int id : ids)
+            for (const char *tabelle : {"SchuelerAbitur", "SchuelerAbiFaecher"}) {
+                db::ResultSet rs;
+                c.select(QStringLiteral("select * from %1 where Schueler_ID=? order by ID").arg(QLatin1String(tabelle)),
+                         rs, {id});
+                for (const QVariantList &r : rs.rows) {
+                    QStringList werte;
+                    for (int i = 0; i < r.size(); ++i)
+                        werte << rs.columns[i].name + QLatin1Char('=') +
+                                     (r[i].isNull() ? QStringLiteral("NULL") : r[i].toString());
+                    m_text << QLatin1String(tabelle) + QLatin1Char(' ') + werte.join(QLatin1Char('|'));
+                }
+            }
+        if (m_datei.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            m_datei.write(m_text.join(QLatin1Char('\n')).toUtf8() + '\n');
+        m_fertig = true;
+    }
+
+private:
+    QFile m_datei;
+    QStringList m_text;
+    bool m_fertig = false;
+};
+
 void laufen(benchmark::State &state, bool markieren)
 {
     Schule &s = schule(int(state.range(0)));
@@ -47,6 +92,7 @@ void laufen(benchmark::State &state, bool markieren)
     // "ignore course errors" the marking stops before it marks, and no one is admitted.
     a->setBelegungSFehlerIgnorieren(markieren);
     int zugelassen = 0;
+    Ausgabe ausgabe(markieren ? "MarkierenUndZulassung" : "Zulassung", int(state.range(0)));
     perfSteuern("enable");
     for (auto _ : state) {
         zugelassen = 0;
@@ -58,8 +104,12 @@ void laufen(benchmark::State &state, bool markieren)
             a->ZulassungPruefen(true);
             zugelassen +=
                 a->DerAbiPruefer().AbiturErgebnisse().Ergebnisse.contains(upperschool::aeZugelassen);
+            if (ausgabe.aktiv())
+                ausgabe.meldungen(id, a->Meldungen());
             a->MeldungenLeeren();
         }
+        if (ausgabe.aktiv())
+            ausgabe.zeilenUndSchluss(s.c, s.ids);
         s.c.rollback();
     }
     perfSteuern("disable");
@@ -83,7 +133,7 @@ void BM_MarkierenUndZulassung(benchmark::State &state)
 
 void BM_HandLoop(benchmark::State &state)
 {
-    LeseSchleife(state, schule(int(state.range(0))).ids);
+    LeseSchleife(state, schule(int(state.range(0))).ids, false);
 }
 
 std::unique_ptr<upperschool::FHRUmgebung> fhrUmgebung(Schule &s)

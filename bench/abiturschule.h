@@ -114,8 +114,9 @@ struct SchuelerDaten
     std::vector<AbiFach> faecher;
 };
 
-// The driver's reading statements per student of ids, prepared once, rows into structs.
-inline void LeseSchleife(benchmark::State &state, const QList<int> &ids)
+// The driver's reading statements per student of ids, prepared once, rows into structs. Marking and
+// admission no longer read the current term per student (only the final result does): abschnittLesen false.
+inline void LeseSchleife(benchmark::State &state, const QList<int> &ids, bool abschnittLesen = true)
 {
     Schule &s = schule(int(state.range(0)));
     if (!s.ok) {
@@ -149,10 +150,12 @@ inline void LeseSchleife(benchmark::State &state, const QList<int> &ids)
         zeilen = 0;
         for (const int id : ids) {
             SchuelerDaten d;
-            abschnitt->reset();
-            abschnitt->exec();
-            while (abschnitt->next())
-                benchmark::DoNotOptimize(abschnitt->value(0));
+            if (abschnittLesen) {
+                abschnitt->reset();
+                abschnitt->exec();
+                while (abschnitt->next())
+                    benchmark::DoNotOptimize(abschnitt->value(0));
+            }
             schueler->reset();
             schueler->bind(0, id);
             schueler->exec();

@@ -231,6 +231,7 @@ TAbitur::~TAbitur() = default;
 
 void TAbitur::SetzeSchulDaten(const QString &sfrm, double dauer)
 {
+    ++m_ladeStand;
     FSchulform = sfrm;
     FAbiSprachenfolge.setSchulform(sfrm);
     if (FSchulform == QLatin1String("SB"))
@@ -250,6 +251,7 @@ void TAbitur::setPruefer(std::unique_ptr<TAbiturBelegPruefer> pruefer)
 {
     if (!pruefer)
         return;
+    ++m_ladeStand;
     AbiPruefer = std::move(pruefer);
     AbiPruefer->setSchulform(FSchulform);
     AbiPruefer->setAufrufendesProgramm(apTESSIL);
@@ -258,7 +260,7 @@ void TAbitur::setPruefer(std::unique_ptr<TAbiturBelegPruefer> pruefer)
 
 bool TAbitur::aktuellenAbschnittLesen()
 {
-    // Read at every operation: the term may have changed while the program runs.
+    // Read at every final result: the term may have changed while the program runs.
     db::ResultSet rs;
     if (!FCon ||
         !FCon->select(QStringLiteral("select SJA.ID, SJA.Jahr, SJA.Abschnitt, S.AnzahlAbschnitte from "
@@ -284,6 +286,7 @@ bool TAbitur::faecherLesen()
                            "from EigeneSchule_Faecher"),
             rs))
         return false;
+    ++m_ladeStand;
     m_faecher.clear();
     for (const QVariantList &r : rs.rows) {
         TFachInfo f;
@@ -408,6 +411,7 @@ QString TAbitur::BilingualerZweigErmitteln()
 
 bool TAbitur::setSchueler_ID(int id)
 {
+    ++m_ladeStand;
     FS_ID = id;
     FSchuelerName.clear();
     FPruefOrdnung.clear();
@@ -526,11 +530,36 @@ QString TAbitur::KursartAusAbschnitt(const TAbiFachZeile &z, int n) const
     return ka;
 }
 
-bool TAbitur::SchuelerdatenLaden()
+namespace {
+
+// Equal as loading the checker reads them; the marks differ between marking and admission.
+bool gleichBisAufMarken(const std::vector<TAbiFachZeile> &a, const std::vector<TAbiFachZeile> &b)
 {
-    AbiPruefer->Initialisieren(FBLL_Art.isEmpty() ? QLatin1Char('K') : FBLL_Art.at(0), FBLL_Punkte);
-    AbiPruefer->setPruefungsOrdnung(FPruefOrdnung);
-    bool sportAttest = false;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TAbiFachZeile &x, const TAbiFachZeile &y) {
+        return x.ID == y.ID && x.Fach_ID == y.Fach_ID && x.AbiFach == y.AbiFach && x.KursartAllg == y.KursartAllg &&
+               x.P == y.P && x.S == y.S && x.W == y.W && x.P_FA == y.P_FA &&
+               x.AbiPruefErgebnis == y.AbiPruefErgebnis && x.MdlPruefErgebnis == y.MdlPruefErgebnis;
+    });
+}
+
+} // namespace
+
+bool TAbitur::geladenenSchuelerHerstellen()
+{
+    if (!m_geladen || m_geladenBeiStand != m_ladeStand || !gleichBisAufMarken(m_abiFaecher, m_geladeneZeilen))
+        return false;
+    std::vector<TFachMarken> marken(m_abiFaecher.size());
+    for (size_t i = 0; i < m_abiFaecher.size(); ++i) {
+        const TAbiFachZeile &z = m_abiFaecher[i];
+        for (int n = 3; n <= 6; ++n)
+            marken[i].m[n] = z.R[n] == QLatin1String("+");
+        marken[i].fa = z.R_FA == QLatin1String("+") && !z.P_FA.isEmpty();
+    }
+    return AbiPruefer->GeladenenSchuelerHerstellen(*m_geladen, marken);
+}
+
+bool TAbitur::SchuelerdatenLaden(bool behalten)
+{
     // Shared only outside an operation or in one that changes the rows alike in memory: any other
     // may have written them before it loads.
     const bool geteilt = m_abiFaecherAktuell && (!m_laeuft || m_schreibtAuchZeilen);
@@ -538,8 +567,18 @@ bool TAbitur::SchuelerdatenLaden()
         // Rows read anew must see what the operation changed so far (a failed write ends it later).
         aenderungenSchreiben();
         if (!abiFaecherLesen())
-            return false;
+            m_geladen.reset();
     }
+    // The admission right after the marking loads what the marking loaded, but for the marks.
+    if (m_abiFaecherAktuell && geladenenSchuelerHerstellen())
+        return true;
+    m_geladen.reset();
+    const quint64 stand = m_ladeStand;
+    AbiPruefer->Initialisieren(FBLL_Art.isEmpty() ? QLatin1Char('K') : FBLL_Art.at(0), FBLL_Punkte);
+    AbiPruefer->setPruefungsOrdnung(FPruefOrdnung);
+    if (!m_abiFaecherAktuell)
+        return false;
+    bool sportAttest = false;
     FFA_Fach.clear();
     FFA_Punkte = 0;
     for (const TAbiFachZeile &z : m_abiFaecher) {
@@ -606,6 +645,13 @@ bool TAbitur::SchuelerdatenLaden()
                                    FSchulform == QLatin1String("WB") ? s.SprachnachweisVorhanden() : false,
                                    sportAttest, s.LateinBeginnJG());
     AbiPruefer->SetzeWeitereSchuelerdaten(FReli_Krz);
+    // Kept only for an operation that others follow; a subject read anew during the load (a new
+    // subject) leaves rows loaded from the old catalogue.
+    if (behalten && m_ladeStand == stand) {
+        m_geladen = AbiPruefer->GeladenenSchuelerSichern();
+        m_geladenBeiStand = m_ladeStand;
+        m_geladeneZeilen = m_abiFaecher;
+    }
     return true;
 }
 
@@ -663,7 +709,6 @@ bool TAbitur::beginnen()
     m_faecherAenderung =
         TZeilenUpdate(QStringLiteral("SchuelerAbiFaecher"), QStringLiteral("Schueler_ID"), FS_ID);
     m_schreibfehlerText.clear();
-    aktuellenAbschnittLesen();
     // Inside a caller's transaction (a trial run, a benchmark) the caller commits or rolls back.
     m_eigeneTransaktion = !FCon->inTransaction();
     if (m_eigeneTransaktion && !FCon->begin()) {
@@ -839,7 +884,7 @@ bool TAbitur::KurseMarkieren()
     MeldungsKopfSchreiben();
     AbiturdatenZuruecksetzen(true, loeschen);
     AbiPruefer->setFuerAbitur(true);
-    if (!SchuelerdatenLaden()) {
+    if (!SchuelerdatenLaden(true)) {
         beenden(false);
         return false;
     }
@@ -1028,6 +1073,8 @@ void TAbitur::AbiErgebnisSchreiben()
 
 void TAbitur::EndergebnisSchreiben()
 {
+    // Only the final result stores the term; read here, not at every operation of every student.
+    aktuellenAbschnittLesen();
     const TAbiturRec &e = AbiPruefer->AbiturErgebnisse();
     QVariant notensprung, fehlend;
     if (e.Abiturnote_Besser != 0) {

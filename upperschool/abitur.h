@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "upperschool/abisprachenfolge.h"
@@ -81,7 +82,12 @@ public:
     const QString &PruefOrdnung() const { return FPruefOrdnung; }
     const QString &SchuelerName() const { return FSchuelerName; }
     const QString &Bilingual() const { return FBilingual; }
-    TAbiSprachenfolge &AbiSprachenfolge() { return FAbiSprachenfolge; }
+    // Changes through it count as a change of the student for the checker's next load.
+    TAbiSprachenfolge &AbiSprachenfolge()
+    {
+        ++m_ladeStand;
+        return FAbiSprachenfolge;
+    }
 
     TAbiturBelegPruefer &DerAbiPruefer() { return *AbiPruefer; }
     // The checker whose computations the operations use (the course marking brings its own).
@@ -128,7 +134,8 @@ public:
     const std::vector<TAbiFachZeile> &AbiFaecher() const { return m_abiFaecher; }
 
 private:
-    bool SchuelerdatenLaden();
+    // behalten: the load is kept for the operation that follows (the admission after the marking).
+    bool SchuelerdatenLaden(bool behalten = false);
     bool abiFaecherLesen();
     bool faecherLesen();
     const TFachInfo *fach(int id);
@@ -187,6 +194,15 @@ private:
     bool m_schreibtAuchZeilen = false;
     QHash<int, TFachInfo> m_faecher;
     bool m_faecherGelesen = false;
+
+    // Every change of what loading the checker reads besides the subject rows (the student, the
+    // subject catalogue, the school form, the checker) counts this up. The checker's last load is
+    // taken up again while the count and the subject rows (marks aside) are as they were then.
+    quint64 m_ladeStand = 0;
+    quint64 m_geladenBeiStand = 0;
+    std::vector<TAbiFachZeile> m_geladeneZeilen;
+    std::optional<TGeladenerSchueler> m_geladen;
+    bool geladenenSchuelerHerstellen();
 
     bool m_laeuft = false;
     bool m_gruppenlauf = false;

@@ -193,6 +193,8 @@ void TAbiturBelegPruefer::FaecherBelegbarkeitAktualisieren()
 void TAbiturBelegPruefer::Initialisieren(QChar bll_art, int bll_pkt)
 {
     FLfdNr = 0;
+    m_fachHinzuAufrufe = 0;
+    m_fC0Eingabe.clear();
     m_fC0.clear();
     m_index.clear();
     FKursZaehler.Initialisieren();
@@ -272,6 +274,7 @@ int TAbiturBelegPruefer::WochenstundenErmitteln(const TFachZeile &z, int n, cons
 
 bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
 {
+    const int aufruf = m_fachHinzuAufrufe++;
     bool alleLeer = true;
     for (int n = 1; n <= 6; ++n)
         alleLeer = alleLeer && d.ka[n].isEmpty();
@@ -384,6 +387,7 @@ bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
         z.Aufgabenfeld = d.aufgabenfeld;
     m_index.hinzu(z.FachInternKrz, int(m_fC0.size()));
     m_fC0.push_back(std::move(z));
+    m_fC0Eingabe.push_back(aufruf);
     return true;
 }
 
@@ -441,6 +445,85 @@ void TAbiturBelegPruefer::SetzeSchuelerdaten(int s_id, bool s1_2fs_manuell, cons
 void TAbiturBelegPruefer::SetzeWeitereSchuelerdaten(const QString &konf)
 {
     FSchueler.Konfession = konf;
+}
+
+TGeladenerSchueler TAbiturBelegPruefer::GeladenenSchuelerSichern() const
+{
+    TGeladenerSchueler s;
+    s.schulform = FSchulform;
+    s.fuerAbitur = FFuerAbitur;
+    s.fC0 = m_fC0;
+    s.eingabe = m_fC0Eingabe;
+    s.index = m_index;
+    s.kursZaehler = FKursZaehler;
+    s.abiturDaten = FAbiturDaten;
+    s.schueler = FSchueler;
+    s.pruefOrd = FPruefOrd;
+    s.poKrz = FPO_Krz;
+    s.gliederung = FGliederung;
+    s.jgE = FJg_E;
+    s.jgQ1 = FJg_Q_1;
+    s.jgQ2 = FJg_Q_2;
+    s.lfdNr = FLfdNr;
+    s.anzahlFA = FAnzahl_FA;
+    s.punkteFA = FPunkte_FA;
+    return s;
+}
+
+bool TAbiturBelegPruefer::GeladenenSchuelerHerstellen(const TGeladenerSchueler &s,
+                                                      const std::vector<TFachMarken> &marken)
+{
+    if (s.schulform != FSchulform || s.fuerAbitur != FFuerAbitur)
+        return false;
+    for (const int e : s.eingabe)
+        if (e < 0 || size_t(e) >= marken.size())
+            return false;
+    // The regulation's key the subjects were loaded with, as setting the regulation now gives it
+    // (at the vocational college it stays as it was).
+    const QString pruefOrd = FPruefOrd, poKrz = FPO_Krz, gliederung = FGliederung;
+    const int jgE = FJg_E, jgQ1 = FJg_Q_1, jgQ2 = FJg_Q_2;
+    setPruefungsOrdnung(s.pruefOrd);
+    if (FPO_Krz != s.poKrz || FGliederung != s.gliederung || FJg_E != s.jgE || FJg_Q_1 != s.jgQ1 ||
+        FJg_Q_2 != s.jgQ2) {
+        FPruefOrd = pruefOrd;
+        FPO_Krz = poKrz;
+        FGliederung = gliederung;
+        FJg_E = jgE;
+        FJg_Q_1 = jgQ1;
+        FJg_Q_2 = jgQ2;
+        return false;
+    }
+    // As Initialisieren leaves them.
+    FBilSF_Belegt = false;
+    FAbiturErgebnisse = TAbiturRec{};
+    m_fachHinzuAufrufe = int(marken.size());
+    m_fC0 = s.fC0;
+    m_fC0Eingabe = s.eingabe;
+    m_index = s.index;
+    FKursZaehler = s.kursZaehler;
+    FAbiturDaten = s.abiturDaten;
+    FSchueler = s.schueler;
+    FPruefOrd = s.pruefOrd;
+    FPO_Krz = s.poKrz;
+    FGliederung = s.gliederung;
+    FJg_E = s.jgE;
+    FJg_Q_1 = s.jgQ1;
+    FJg_Q_2 = s.jgQ2;
+    FLfdNr = s.lfdNr;
+    FAnzahl_FA = s.anzahlFA;
+    FPunkte_FA = s.punkteFA;
+    // The marks as FachHinzu sets them.
+    FMarkiert_FA = false;
+    const QString plus = QStringLiteral("+"), minus = QStringLiteral("-");
+    for (size_t i = 0; i < m_fC0.size(); ++i) {
+        TFachZeile &z = m_fC0[i];
+        const TFachMarken &mk = marken[size_t(m_fC0Eingabe[i])];
+        for (int n = 3; n <= 6; ++n)
+            z.MA[n] = mk.m[n] ? plus : minus;
+        z.MA_FA = mk.fa ? plus : minus;
+        FMarkiert_FA = FMarkiert_FA || mk.fa;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- per-subject questions
@@ -878,9 +961,22 @@ void TAbiturBelegPruefer::BelegpruefungFuerAbitur()
 
 void TAbiturBelegPruefer::FaecherListenBilden()
 {
-    for (QString *l :
-         {&W1_1, &W1_2, &W1_3, &W1_4, &W1_5, &W1_6, &W1,   &W2_1, &W2_2, &W2_3, &W2_4, &W2,   &W3_1,
-          &W3_2, &W3_3, &W3,   &W4,   &W5,   &W6,   &W_PF, &W_VF, &W_LK, &W_GK, &W_ZK, &W_AF, &W_AGF})
+    const std::initializer_list<QString *> listen = {
+        &W1_1, &W1_2, &W1_3, &W1_4, &W1_5, &W1_6, &W1,   &W2_1, &W2_2, &W2_3, &W2_4, &W2,   &W3_1,
+        &W3_2, &W3_3, &W3,   &W4,   &W5,   &W6,   &W_PF, &W_VF, &W_LK, &W_GK, &W_ZK, &W_AF, &W_AGF};
+    std::vector<TListenQuelle> quelle;
+    quelle.reserve(m_fC0.size());
+    for (const TFachZeile &z : m_fC0)
+        quelle.push_back({z.FachInternKrz, z.FachStatKrz, z.Fachgruppe, z.BeginnJahrgang, z.Unterrichtssprache,
+                          z.Fremdsprache, z.Abiturfach, {z.KA[3], z.KA[4], z.KA[5], z.KA[6]}});
+    if (quelle == m_listenQuelle && FSchulform == m_listenSchulform && FJg_E == m_listenJgE &&
+        m_listen.size() == listen.size()) {
+        auto it = m_listen.begin();
+        for (QString *l : listen)
+            *l = *it++;
+        return;
+    }
+    for (QString *l : listen)
         l->clear();
     const QString jgE = QString::number(FJg_E);
     for (const TFachZeile &z : m_fC0) {
@@ -966,6 +1062,12 @@ void TAbiturBelegPruefer::FaecherListenBilden()
         if (IsInList(f, W3))
             AddToList(W_AGF, QStringLiteral("3"));
     }
+    m_listenQuelle = std::move(quelle);
+    m_listenSchulform = FSchulform;
+    m_listenJgE = FJg_E;
+    m_listen.clear();
+    for (const QString *l : listen)
+        m_listen.push_back(*l);
 }
 
 void TAbiturBelegPruefer::KursSummenBerechnen()

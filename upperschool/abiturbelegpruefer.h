@@ -47,6 +47,7 @@ public:
     void remove(TAbiErgebnisFlag f) { m_bits &= ~quint32(1u << int(f)); }
     void clear() { m_bits = 0; }
     bool isEmpty() const { return m_bits == 0; }
+    bool operator==(const TAbiErgebnisMenge &) const = default;
 
 private:
     quint32 m_bits = 0;
@@ -82,6 +83,7 @@ struct TFachZeile
     QString Aufgabenfeld;
     QString MA_FA;
     std::optional<int> PU_FA;
+    bool operator==(const TFachZeile &) const = default;
 };
 
 // One row of FAbiturDaten (Abitur subjects 1 to 4).
@@ -94,6 +96,7 @@ struct TAbiturDatenZeile
     QString MdlZusatzPruefung;
     double Berechnung = 0;
     int Fehler = 0;
+    bool operator==(const TAbiturDatenZeile &) const = default;
 };
 
 // Working tables of the course marking.
@@ -130,6 +133,7 @@ struct TSchuelerBelegdaten
     QString Konfession;
     QString BLL_Art = QStringLiteral("K");
     int BLL_Punkte = 0;
+    bool operator==(const TSchuelerBelegdaten &) const = default;
 };
 
 struct TAbiturRec
@@ -156,6 +160,7 @@ struct TAbiturRec
     int Punktabstand_Schlechter = 0;
     bool Bestehenspruefung = false, BlockIIDefizite = false, LeistungenVollstaendig = false;
     TAbiErgebnisMenge Ergebnisse;
+    bool operator==(const TAbiturRec &) const = default;
 };
 
 struct TKurseStunden
@@ -181,6 +186,7 @@ struct TKursZahlRecord
     int AnzahlKurse = 0;
     int AbiturArt = 0; // 0 none, 1 third or fourth Abitur subject, 2 first or second
     QString BelegungsMuster = QStringLiteral("------");
+    bool operator==(const TKursZahlRecord &) const = default;
 };
 
 class TKursZaehler
@@ -229,6 +235,13 @@ struct TFachDaten
     std::array<int, 7> w{}; // w_q1 .. w_q4 at 3..6
 };
 
+// The marks of one FachHinzu call: m at 3..6, fa for the technical-college subject (given points).
+struct TFachMarken
+{
+    std::array<bool, 7> m{};
+    bool fa = false;
+};
+
 // The rows of the subject table by internal abbreviation, found ignoring case (the first row of
 // each spelling in any case). The spelling a row carries, which nearly every question uses, is
 // found without lower-casing the question.
@@ -244,6 +257,24 @@ public:
 private:
     QHash<QString, int> m_klein; // lower case -> first row
     QHash<QString, int> m_genau; // as spelt -> the row of its lower case
+};
+
+// What loading a student (Initialisieren, setPruefungsOrdnung, FachHinzu, AbiturdatenHinzu and the
+// student's data) left in the checker, before any rule or marking ran on it.
+struct TGeladenerSchueler
+{
+    // The settings the load read.
+    QString schulform;
+    bool fuerAbitur = false;
+    // What it set.
+    std::vector<TFachZeile> fC0;
+    std::vector<int> eingabe; // per row of fC0: the FachHinzu call that made it
+    TFachIndex index;
+    TKursZaehler kursZaehler;
+    std::vector<TAbiturDatenZeile> abiturDaten;
+    TSchuelerBelegdaten schueler;
+    QString pruefOrd, poKrz, gliederung;
+    int jgE = 0, jgQ1 = 0, jgQ2 = 0, lfdNr = 0, anzahlFA = 0, punkteFA = 0;
 };
 
 class TAbiturBelegPruefer
@@ -287,6 +318,12 @@ public:
                             const QString &s1_sprfaecher_8_9, const QString &biling_zweig, bool spp,
                             bool sportattest, const QString &lateinbeg);
     void SetzeWeitereSchuelerdaten(const QString &konf);
+    // The load just done, to be taken up again by an operation that follows on the same inputs
+    // (the admission right after the marking), instead of building the subject table anew.
+    TGeladenerSchueler GeladenenSchuelerSichern() const;
+    // The checker as after that load with the marks given per FachHinzu call; false (and nothing
+    // changed) where a setting the load read has changed since, so that it must load anew.
+    bool GeladenenSchuelerHerstellen(const TGeladenerSchueler &s, const std::vector<TFachMarken> &marken);
 
     // --- data
     const std::vector<TFachZeile> &fC0() const { return m_fC0; }
@@ -551,6 +588,21 @@ private:
 
     std::unique_ptr<TFarelMessenger> m_eigeneMeldungen; // when no program-wide table exists
     std::vector<TFachZeile> m_fC0;
+    std::vector<int> m_fC0Eingabe; // per row: the FachHinzu call since Initialisieren that made it
+    int m_fachHinzuAufrufe = 0;
+    // What the subject lists are built from (the marks play no part): the admission right after
+    // the marking finds the table as the marking's course check did and takes its lists.
+    struct TListenQuelle
+    {
+        QString intern, stat, gruppe, beginn, usprache, fremd;
+        int abiturfach = 0;
+        std::array<QString, 4> ka; // Q1.1 .. Q2.2
+        bool operator==(const TListenQuelle &) const = default;
+    };
+    std::vector<TListenQuelle> m_listenQuelle;
+    QString m_listenSchulform;
+    int m_listenJgE = -1;
+    std::vector<QString> m_listen;
     TFachIndex m_index;
     std::vector<TAbiturDatenZeile> FAbiturDaten;
     TSchuelerBelegdaten FSchueler;

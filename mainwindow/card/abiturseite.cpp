@@ -1055,10 +1055,15 @@ void TAbiturSeite::KurseMarkieren()
         }
     }
     if (weiter)
-        ZulassungBerechnen();
+        zulassungBerechnen(false);
 }
 
 void TAbiturSeite::ZulassungBerechnen()
+{
+    zulassungBerechnen(true);
+}
+
+void TAbiturSeite::zulassungBerechnen(bool schuelerLaden)
 {
     if (m_laeuft || !schreibenErlaubt())
         return;
@@ -1070,9 +1075,16 @@ void TAbiturSeite::ZulassungBerechnen()
     if (!lauf)
         return;
     upperschool::TAbitur *m = motor();
+    // A row posted now changes what the driver holds.
+    const db::Dataset *d = faecher();
+    if (d && d->state() != db::DatasetState::Browse && d->state() != db::DatasetState::Inactive)
+        schuelerLaden = true;
     if (!zeilePosten() || !m)
         return;
-    m->setSchueler_ID(int(schuelerID()));
+    // Right after the marking the driver holds the student as the marking left him, his rows
+    // included: the admission takes that up instead of reading him again.
+    if (schuelerLaden || m->Schueler_ID() != int(schuelerID()))
+        m->setSchueler_ID(int(schuelerID()));
     m->setBelegungSFehlerIgnorieren(chbxAbiFehlerIgnorieren && chbxAbiFehlerIgnorieren->isChecked());
     m->ZulassungPruefen(false);
     abiturNeuLesen();

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
@@ -182,6 +183,59 @@ TEST(KartenRestbefehle, AbiturFetchShowsTheProgressBar)
     EXPECT_FALSE(balken->isVisible());
     EXPECT_GT(c.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE Schueler_ID=?"), {id}).toInt(),
               0);
+}
+
+// "Kurse algorithmisch markieren" goes on to the admission on the student as the marking left him;
+// the admission button, which reads him anew, must then find nothing to change.
+TEST(KartenRestbefehle, AdmissionAfterTheMarkingAsAfterReadingTheStudentAgain)
+{
+    DemoSitzung demo;
+    DEMO_AUFBAUEN(demo, optionen(SchoolForm::GY, 0));
+    QString error;
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    const qint64 id = ersterSchueler(c, "J.ASDJahrgang='Q2'");
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE SchuelerAbitur SET Zugelassen=NULL WHERE Schueler_ID=?"), {id}));
+    const auto zeilen = [&] {
+        QStringList z;
+        for (const char *tabelle : {"SchuelerAbitur", "SchuelerAbiFaecher"}) {
+            db::ResultSet rs;
+            c.select(QStringLiteral("SELECT * FROM %1 WHERE Schueler_ID=? ORDER BY ID").arg(QLatin1String(tabelle)), rs,
+                     {id});
+            for (const QVariantList &r : std::as_const(rs.rows))
+                for (const QVariant &v : r)
+                    z << (v.isNull() ? QStringLiteral("~") : v.toString());
+        }
+        return z.join(u'|');
+    };
+    const QString vorher = zeilen();
+
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), id));
+    QApplication::processEvents();
+    QWidget *tab = fenster.Kartei()->Kartei->findChild<QWidget *>(QStringLiteral("tsAbitur"));
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(seiteZeigen(tab));
+    auto *ignorieren = tab->findChild<QCheckBox *>(QStringLiteral("chbxAbiFehlerIgnorieren"));
+    auto *markieren = tab->findChild<QAction *>(QStringLiteral("Act_ABI_Kurse_Markieren"));
+    auto *zulassung = tab->findChild<QAction *>(QStringLiteral("Act_ABI_Zulassung_Berechnen"));
+    ASSERT_TRUE(ignorieren && markieren && zulassung);
+    // The demo's course plans carry course errors: without this the marking stops before it marks.
+    ignorieren->setChecked(true);
+    ASSERT_TRUE(markieren->isEnabled());
+    markieren->trigger();
+    QApplication::processEvents();
+    const QString markiert = zeilen();
+    EXPECT_NE(markiert, vorher);
+    // The admission ran after the marking: it writes "Zugelassen" either way.
+    EXPECT_FALSE(c.scalar(QStringLiteral("SELECT Zugelassen FROM SchuelerAbitur WHERE Schueler_ID=?"), {id}).isNull());
+    ASSERT_TRUE(zulassung->isEnabled());
+    zulassung->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(zeilen(), markiert);
 }
 
 // "Verzeichnis aktualisieren" without right 11 leaves the folder and says why.

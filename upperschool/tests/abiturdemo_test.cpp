@@ -424,8 +424,17 @@ TEST_P(AbiturDemoTreiber, ZulassungNachDemMarkierenWieNachNeuemLesen)
     EXPECT_NE(nachDemLesen, vorher);
     EXPECT_EQ(markieren(true), nachDemLesen);
 
+    // The checker's outcome and subject table after each admission, too: the admission takes up
+    // the checker's load of the marking where it follows on it.
+    struct Stand
+    {
+        TAbiturRec ergebnisse;
+        std::vector<TFachZeile> fC0;
+        bool operator==(const Stand &) const = default;
+    };
     const auto lauf = [&](bool neuLesen) {
         int zugelassen = 0;
+        std::vector<Stand> staende;
         for (const int id : q2.mid(0, 30)) {
             EXPECT_TRUE(abitur->setSchueler_ID(id));
             abitur->KurseMarkieren();
@@ -433,14 +442,16 @@ TEST_P(AbiturDemoTreiber, ZulassungNachDemMarkierenWieNachNeuemLesen)
                 EXPECT_TRUE(abitur->setSchueler_ID(id));
             abitur->ZulassungPruefen(true);
             zugelassen += abitur->DerAbiPruefer().AbiturErgebnisse().Ergebnisse.contains(aeZugelassen);
+            staende.push_back({abitur->DerAbiPruefer().AbiturErgebnisse(), abitur->DerAbiPruefer().fC0()});
         }
-        return std::pair{zugelassen, tabelle(con, kAbiturZeilen) + tabelle(con, kFachZeilen)};
+        return std::tuple{zugelassen, tabelle(con, kAbiturZeilen) + tabelle(con, kFachZeilen), staende};
     };
     const auto geteilt = lauf(false);
     const auto frisch = lauf(true);
-    EXPECT_GT(geteilt.first, 0);
-    EXPECT_EQ(geteilt.first, frisch.first);
-    EXPECT_EQ(geteilt.second, frisch.second);
+    EXPECT_GT(std::get<0>(geteilt), 0);
+    EXPECT_EQ(std::get<0>(geteilt), std::get<0>(frisch));
+    EXPECT_EQ(std::get<1>(geteilt), std::get<1>(frisch));
+    EXPECT_TRUE(std::get<2>(geteilt) == std::get<2>(frisch));
     EXPECT_FALSE(abitur->Meldungen().join(QLatin1Char('\n')).contains(QStringLiteral("Datenbankfehler")));
 }
 

@@ -769,3 +769,101 @@ TEST(Kursmarkierung, KnotenMarkierungUebernehmen)
     EXPECT_EQ(ma("X"), QStringLiteral("+|+||+"));
     EXPECT_EQ(ma("PX"), QStringLiteral("-|+|+|-"));
 }
+
+// The admission right after the marking takes up the load the marking made, with the marks the
+// marking set: the checker must then stand as after loading the student anew with those marks,
+// though the marking merged rows, capped the course counter and set its own marks meanwhile.
+TEST(Kursmarkierung, GeladenerSchuelerStehtWieNeuGeladen)
+{
+    Schueler zusammen = typisch();
+    TFachDaten bil = qFach("BIE", "BI", "NW", QStringLiteral("- - - - GKS GKS"), 0, "- - 12 13");
+    bil.usprache = QStringLiteral("E");
+    zusammen.faecher.push_back(bil);
+    const auto laden = [](TAbiturBelegPruefer &p, const Schueler &s) {
+        ::laden(p, s, QStringLiteral("E;F"));
+        for (const TFachDaten &d : s.faecher)
+            if (d.abifach >= 1)
+                p.AbiturdatenHinzu(d.fach_id, d.abifach, d.abifach == 4 ? -1 : 10, d.abifach == 1 ? 8 : -1);
+    };
+    const std::pair<const char *, Schueler> faelle[] = {
+        {"typisch", typisch()}, {"zusammengefasst", zusammen}, {"Projektkurs", mitProjektkurs(QLatin1Char('P'))}};
+    for (const auto &[name, s] : faelle) {
+        SCOPED_TRACE(name);
+        TAbiturBelegPruefer p(QStringLiteral("GY"));
+        laden(p, s);
+        const TGeladenerSchueler geladen = p.GeladenenSchuelerSichern();
+        p.BelegpruefungFuerAbitur();
+        ASSERT_TRUE(p.KurseMarkieren());
+        // The marks as the driver takes them back into its rows and hands them to the next load.
+        Schueler markiert = s;
+        std::vector<TFachMarken> marken(s.faecher.size());
+        int plus = 0;
+        for (size_t i = 0; i < s.faecher.size(); ++i) {
+            bool m[7] = {}, fa = false;
+            if (!p.MarkierungenHolenInternKrz(s.faecher[i].internkrz, m[3], m[4], m[5], m[6], fa))
+                continue;
+            for (int n = 3; n <= 6; ++n) {
+                marken[i].m[n] = markiert.faecher[i].m[n] = m[n];
+                plus += m[n];
+            }
+        }
+        ASSERT_GT(plus, 0);
+        ASSERT_TRUE(p.GeladenenSchuelerHerstellen(geladen, marken));
+        TAbiturBelegPruefer frisch(QStringLiteral("GY"));
+        laden(frisch, markiert);
+        EXPECT_EQ(p.fC0(), frisch.fC0());
+        EXPECT_EQ(p.AbiturDaten(), frisch.AbiturDaten());
+        EXPECT_EQ(p.Schueler(), frisch.Schueler());
+        EXPECT_EQ(p.AbiturErgebnisse(), frisch.AbiturErgebnisse());
+        EXPECT_EQ(p.KursZaehler().KursZahlen(), frisch.KursZaehler().KursZahlen());
+        EXPECT_EQ(p.KursZaehler().PX_ist_BLL(), frisch.KursZaehler().PX_ist_BLL());
+        EXPECT_EQ(p.BilingualesSachfachBelegt(), frisch.BilingualesSachfachBelegt());
+        EXPECT_EQ(std::tuple(p.Anzahl_FA(), p.Punkte_FA(), p.Markiert_FA()),
+                  std::tuple(frisch.Anzahl_FA(), frisch.Punkte_FA(), frisch.Markiert_FA()));
+        EXPECT_EQ(std::tuple(p.PruefungsOrdnung(), p.PO_Krz(), p.Gliederung(), p.Jg_E(), p.Jg_Q_1(), p.Jg_Q_2()),
+                  std::tuple(frisch.PruefungsOrdnung(), frisch.PO_Krz(), frisch.Gliederung(), frisch.Jg_E(),
+                             frisch.Jg_Q_1(), frisch.Jg_Q_2()));
+        for (const TFachDaten &d : s.faecher)
+            EXPECT_EQ(p.FachIDVon(d.internkrz), frisch.FachIDVon(d.internkrz)) << qPrintable(d.internkrz);
+        // A setting the load read that changed since makes it load anew.
+        p.setFuerAbitur(false);
+        EXPECT_FALSE(p.GeladenenSchuelerHerstellen(geladen, marken));
+    }
+}
+
+// The subject lists are taken over from the last build while the table they come from is the same
+// (the admission after the marking); any change of a field they read builds them anew.
+TEST(Kursmarkierung, FaecherListenSehenJedeAenderungIhrerQuelle)
+{
+    const auto listen = [](const TAbiturBelegPruefer &p) {
+        return QStringList{p.W1_1, p.W1_2, p.W1_3, p.W1_4, p.W1_5, p.W1_6, p.W1,   p.W2_1, p.W2_2,
+                           p.W2_3, p.W2_4, p.W2,   p.W3_1, p.W3_2, p.W3_3, p.W3,   p.W4,   p.W5,
+                           p.W6,   p.W_PF, p.W_VF, p.W_LK, p.W_GK, p.W_ZK, p.W_AF, p.W_AGF};
+    };
+    const std::pair<const char *, std::function<void(Schueler &)>> aenderungen[] = {
+        {"unverändert", [](Schueler &) {}},
+        {"Kursart", [](Schueler &s) { s.finde(QStringLiteral("BI"))->ka[6] = QStringLiteral("LK"); }},
+        {"Fachgruppe", [](Schueler &s) { s.finde(QStringLiteral("PL"))->fachgruppe = QStringLiteral("RE"); }},
+        {"Abiturfach", [](Schueler &s) { s.finde(QStringLiteral("GE"))->abifach = 0; }},
+        {"Unterrichtssprache", [](Schueler &s) { s.finde(QStringLiteral("BI"))->usprache = QStringLiteral("E"); }},
+        {"Beginn", [](Schueler &s) { s.finde(QStringLiteral("F"))->beginn_jg = QStringLiteral("11"); }},
+        {"Fach weg", [](Schueler &s) { s.entferne(QStringLiteral("SW")); }},
+    };
+    for (const auto &[name, aendern] : aenderungen) {
+        SCOPED_TRACE(name);
+        TAbiturBelegPruefer p(QStringLiteral("GY"));
+        laden(p, typisch(), QStringLiteral("E;F"));
+        p.FaecherListenBilden();
+        const QStringList vorher = listen(p);
+        Schueler s = typisch();
+        aendern(s);
+        laden(p, s, QStringLiteral("E;F"));
+        p.W_LK.clear(); // a run changes the lists it was given
+        p.FaecherListenBilden();
+        TAbiturBelegPruefer frisch(QStringLiteral("GY"));
+        laden(frisch, s, QStringLiteral("E;F"));
+        frisch.FaecherListenBilden();
+        EXPECT_EQ(listen(p), listen(frisch));
+        EXPECT_EQ(listen(p) == vorher, std::string(name) == "unverändert");
+    }
+}
