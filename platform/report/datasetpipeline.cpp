@@ -17,6 +17,20 @@ QStringList DatasetPipeline::sourceFields() const
     return m_dataset ? m_dataset->fieldNames() : QStringList();
 }
 
+bool DatasetPipeline::sourceFieldNamed(const QString &field, QString &name) const
+{
+    // Asked for every value a template prints: the data set's names are compared where they
+    // stand, without a list of them per value; fields a subclass adds behind them come after.
+    for (int i = 0; m_dataset && i < m_dataset->fieldCount(); ++i) {
+        const QString &own = m_dataset->field(i)->fieldName();
+        if (own.compare(field, Qt::CaseInsensitive) == 0) {
+            name = own;
+            return true;
+        }
+    }
+    return Pipeline::sourceFieldNamed(field, name);
+}
+
 bool DatasetPipeline::sourceOpen(bool openSource)
 {
     if (!m_dataset)

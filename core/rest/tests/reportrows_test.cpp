@@ -159,6 +159,8 @@ TEST(ReportRows, TheTextReaderGivesWhatTheDocumentGivesOrLeavesTheAnswerToIt)
         {"  [ { \"id\" : 1 , \"text\" : \"a\" } ,\r\n\t{\"id\":2,\"ok\":false,\"zahl\":-1.5e+2} ]  ", true},
         {R"([{"id":1,"text":"Grüße","memo":"日本語 😀","datum":"2024-02-29 23:59:59"}])", true},
         {"[{\"text\":\"\xEF\xBB\xBF" "bom\"}]", true},
+        {"[{\"text\":\"\xEF\xBF\xBF\"}]", true},
+        {"[{\"text\":\"\xC0\x80\"}]", false},
         {R"([{"id":1,"andere":"x","weitere":null,"noch":12.5,"zuletzt":true}])", true},
         {R"([])", true},
         {R"([{"id":1,"id":2}])", false},
