@@ -92,6 +92,9 @@ private:
     int m_recordNo = 0;
 };
 
+// The data set's own spelling of a field asked in any case, as a pipeline over it gives it.
+bool datasetFieldNamed(const db::Dataset *dataset, const QString &field, QString &name);
+
 // Over a data set of core/db; the data set stays the caller's. A subclass may add fields behind
 // the data set's.
 class DatasetPipeline : public Pipeline
