@@ -1,6 +1,6 @@
 // Server-fed report rows of 1,000 students (ten each) loaded in one request and shown per student
-// as a report run moves from student to student, against a hand-written grouping of the same JSON
-// rows by student ID. The request itself is the same for both and is timed apart: the comparison
+// as a report run moves from student to student (read through the report pipeline, as a template
+// prints them), against a hand-written grouping of the same JSON rows by student ID. The request itself is the same for both and is timed apart: the comparison
 // is what each does with the answer. Goal: at most 2x.
 
 #include <QCoreApplication>
@@ -15,10 +15,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/ratioreporter.h"
-#include "core/db/field.h"
-#include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
+#include "platform/report/pipeline.h"
 #include "reports/dmpipelines.h"
 #include "reports/jsonpipelines.h"
 #include "server/testsupport/cannedserver.h"
@@ -73,7 +72,15 @@ void BM_JsonPipeline(benchmark::State &state)
                                           "warndatum:date"),
                            QStringLiteral("Schueler"), QStringLiteral("id"), QStringLiteral("integer"),
                            QStringLiteral("idSchueler"));
-    db::MemTable *t = tables.findChild<db::MemTable *>(QStringLiteral("mtblSchueler_Leistungen"));
+    // A template reads the rows through the report pipeline, field by name.
+    report::Pipeline *pipeline = pipelines.PipelineByName(QStringLiteral("dynSchueler_Leistungen"));
+    const QString fach = QStringLiteral("fach");
+    const QString note = QStringLiteral("note");
+    const QString stunden = QStringLiteral("wochenstunden");
+    if (!pipeline) {
+        state.SkipWithError("no pipeline");
+        return;
+    }
     double sum = 0;
     long rows = 0;
     for (auto _ : state) {
@@ -87,11 +94,9 @@ void BM_JsonPipeline(benchmark::State &state)
         for (int id = 1; id <= kStudents; ++id) {
             handler.SetMasterValues(QStringLiteral("Schueler"), g_ids);
             handler.DoAfterMasterPipelineScroll(QStringLiteral("Schueler"), id, rtFilter);
-            db::Field *fach = t->fieldByName(QStringLiteral("fach"));
-            db::Field *note = t->fieldByName(QStringLiteral("note"));
-            db::Field *stunden = t->fieldByName(QStringLiteral("wochenstunden"));
-            for (t->first(); !t->eof(); t->next()) {
-                sum += printRow(fach->asString(), note->asString(), stunden->value().toDouble());
+            for (pipeline->first(); !pipeline->eof(); pipeline->next()) {
+                sum += printRow(pipeline->value(fach).toString(), pipeline->value(note).toString(),
+                                pipeline->value(stunden).toDouble());
                 ++rows;
             }
         }

@@ -431,6 +431,10 @@ protected:
         const db::Dataset *ds = dataset();
         return ds ? ds->fieldNames() : QStringList();
     }
+    bool sourceFieldNamed(const QString &field, QString &name) const override
+    {
+        return report::datasetFieldNamed(dataset(), field, name);
+    }
     bool sourceOpen(bool openSource) override
     {
         db::Dataset *ds = dataset();

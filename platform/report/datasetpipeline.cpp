@@ -17,6 +17,26 @@ QStringList DatasetPipeline::sourceFields() const
     return m_dataset ? m_dataset->fieldNames() : QStringList();
 }
 
+bool datasetFieldNamed(const db::Dataset *dataset, const QString &field, QString &name)
+{
+    // Asked for every value a template prints: the names are compared where they stand, without
+    // a list of them per value.
+    for (int i = 0; dataset && i < dataset->fieldCount(); ++i) {
+        const QString &own = dataset->field(i)->fieldName();
+        if (own.compare(field, Qt::CaseInsensitive) == 0) {
+            name = own;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DatasetPipeline::sourceFieldNamed(const QString &field, QString &name) const
+{
+    // fields a subclass adds come behind the data set's
+    return datasetFieldNamed(m_dataset, field, name) || Pipeline::sourceFieldNamed(field, name);
+}
+
 bool DatasetPipeline::sourceOpen(bool openSource)
 {
     if (!m_dataset)

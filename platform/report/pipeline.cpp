@@ -88,11 +88,26 @@ QVariant Pipeline::value(const QString &field) const
     if (!m_open || sourceEof())
         return {};
     // The source sees the name as it declares it.
-    for (const QString &name : fields()) {
+    if (m_fixedFields.isEmpty()) {
+        QString name;
+        return sourceFieldNamed(field, name) ? sourceValue(name) : QVariant();
+    }
+    for (const QString &name : m_fixedFields) {
         if (name.compare(field, Qt::CaseInsensitive) == 0)
             return sourceValue(name);
     }
     return {};
+}
+
+bool Pipeline::sourceFieldNamed(const QString &field, QString &name) const
+{
+    for (const QString &own : sourceFields()) {
+        if (own.compare(field, Qt::CaseInsensitive) == 0) {
+            name = own;
+            return true;
+        }
+    }
+    return false;
 }
 
 void Pipeline::moved()

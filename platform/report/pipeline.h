@@ -70,6 +70,8 @@ protected:
     void setOpenCancelled() { m_openCancelled = true; }
 
     virtual QStringList sourceFields() const = 0;
+    // The source's own spelling of a field asked in any case; false when it has none.
+    virtual bool sourceFieldNamed(const QString &field, QString &name) const;
     virtual bool sourceOpen(bool openSource) = 0;
     virtual void sourceClose(bool closeSource) = 0;
     virtual bool sourceFirst() = 0;
@@ -90,7 +92,11 @@ private:
     int m_recordNo = 0;
 };
 
-// Over a data set of core/db; the data set stays the caller's.
+// The data set's own spelling of a field asked in any case, as a pipeline over it gives it.
+bool datasetFieldNamed(const db::Dataset *dataset, const QString &field, QString &name);
+
+// Over a data set of core/db; the data set stays the caller's. A subclass may add fields behind
+// the data set's.
 class DatasetPipeline : public Pipeline
 {
 public:
@@ -99,6 +105,7 @@ public:
 
 protected:
     QStringList sourceFields() const override;
+    bool sourceFieldNamed(const QString &field, QString &name) const override;
     bool sourceOpen(bool openSource) override;
     void sourceClose(bool closeSource) override;
     bool sourceFirst() override;
