@@ -103,20 +103,42 @@ TPruefungsAlgorithmus::TPruefungsAlgorithmus(db::Connection *Verbindung, rest::T
     abschlussHierarchieLaden();
 }
 
-TPruefungsAlgorithmus::~TPruefungsAlgorithmus() = default;
+TPruefungsAlgorithmus::~TPruefungsAlgorithmus()
+{
+    verbindungLoesen();
+}
 
 void TPruefungsAlgorithmus::setVerbindung(db::Connection *Verbindung)
 {
     if (FConTessil == Verbindung && m_sqlWriter)
         return;
+    verbindungLoesen();
     FConTessil = Verbindung;
     fExternalConnection = true;
     m_sqlWriter = std::make_unique<TSqlPruefWriter>(Verbindung);
+    // The rule set outlives a session: what it prepared or read there goes when the session closes,
+    // so a session opened later (on the same connection object, or one at the same address) starts
+    // afresh instead of being taken for the old one.
+    if (Verbindung)
+        m_schliessHaken = Verbindung->addCloseHook([this] {
+            m_schliessHaken = -1;
+            verbindungLoesen();
+        });
+    m_abschnittSJA = -1;
+    m_fachklassen.clear();
+}
+
+void TPruefungsAlgorithmus::verbindungLoesen()
+{
+    if (FConTessil && m_schliessHaken >= 0)
+        FConTessil->removeCloseHook(m_schliessHaken);
+    m_schliessHaken = -1;
+    if (m_sqlWriter)
+        m_sqlWriter = std::make_unique<TSqlPruefWriter>(nullptr);
     AnweisungenVergessen();
     FachEigenschaftenNeuLesen();
     SchuelerZeilenVergessen();
-    m_abschnittSJA = -1;
-    m_fachklassen.clear();
+    FConTessil = nullptr;
 }
 
 void TPruefungsAlgorithmus::setSchulform(const QString &v)

@@ -151,6 +151,7 @@ protected:
 
 private:
     void abschlussHierarchieLaden();
+    void verbindungLoesen();
     void zp10Modus(QChar Modus);
     void zp10Muendlich();
     void zp10Abschluss();
@@ -159,6 +160,7 @@ private:
 
     QString m_schulformFabrik; // the school form the factory set last
     std::unique_ptr<TSqlPruefWriter> m_sqlWriter;
+    int m_schliessHaken = -1; // close hook on FConTessil
     TPruefWriter *m_writer = nullptr;
     bool m_schreibfehler = false;
     QString m_schreibfehlerText;

@@ -85,11 +85,17 @@ bool Connection::open(const ConnectionParams &params)
 
 void Connection::close()
 {
-    // Hooks run once and are gone: a hook may remove or add others while it runs.
-    auto hooks = std::move(m_closeHooks);
+    // Hooks run once and are gone: a hook may remove or add others while it runs. One it removes
+    // does not run (its owner may be gone); one it adds waits for the next close.
+    std::map<int, std::function<void()>> hooks = std::move(m_closeHooks);
     m_closeHooks.clear();
-    for (auto &[id, hook] : hooks)
+    m_closingHooks = &hooks;
+    while (!hooks.empty()) {
+        std::function<void()> hook = std::move(hooks.begin()->second);
+        hooks.erase(hooks.begin());
         hook();
+    }
+    m_closingHooks = nullptr;
     m_cached.clear();
     m_cacheStamp = -1;
     m_catalogues.clear();
@@ -110,6 +116,8 @@ int Connection::addCloseHook(std::function<void()> hook)
 void Connection::removeCloseHook(int id)
 {
     m_closeHooks.erase(id);
+    if (m_closingHooks)
+        m_closingHooks->erase(id);
 }
 
 qint64 Connection::schemaStamp()

@@ -179,6 +179,7 @@ private:
     DbError m_error;
     DbError m_noDriver;
     std::map<int, std::function<void()>> m_closeHooks;
+    std::map<int, std::function<void()>> *m_closingHooks = nullptr; // those of a close under way
     int m_nextHook = 0;
     int m_cacheUsers = 0;
     qint64 m_cacheStamp = -1;

@@ -357,6 +357,31 @@ TEST_P(ConnectionTest, TheWriteHookRunsOnceBeforeTheFirstWrite)
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Nur")).toInt(), 2);
 }
 
+// A hook that lets go of another owner's hook while the session closes (the owner is gone) keeps
+// that hook from running; a hook added meanwhile waits for the next close.
+TEST_P(ConnectionTest, CloseHooksRemovedDuringTheCloseDoNotRun)
+{
+    db::ConnectionParams p = conn().params();
+    p.options.remove(QStringLiteral("create"));
+    QStringList liefen;
+    int spaeter = -1;
+    const int zweiter = conn().addCloseHook([&] { liefen << QStringLiteral("zweiter"); });
+    conn().removeCloseHook(zweiter);
+    int dritter = -1;
+    conn().addCloseHook([&] {
+        liefen << QStringLiteral("erster");
+        conn().removeCloseHook(dritter);
+        spaeter = conn().addCloseHook([&] { liefen << QStringLiteral("spaeter"); });
+    });
+    dritter = conn().addCloseHook([&] { liefen << QStringLiteral("dritter"); });
+    ASSERT_TRUE(conn().open(p)) << conn().lastErrorText().toStdString();
+    EXPECT_EQ(liefen, QStringList{QStringLiteral("erster")});
+    conn().close();
+    EXPECT_EQ(liefen, (QStringList{QStringLiteral("erster"), QStringLiteral("spaeter")}));
+    ASSERT_TRUE(conn().open(p)) << conn().lastErrorText().toStdString();
+    EXPECT_GT(spaeter, 0);
+}
+
 // A kept catalogue read answers with the rows as they stand after every kind of change.
 TEST_P(ConnectionTest, CatalogueReadSeesEveryChange)
 {
