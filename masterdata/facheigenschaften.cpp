@@ -87,17 +87,40 @@ TFachEigenschaften::TFachEigenschaften()
                        "from EigeneSchule_Faecher order by ID"));
 }
 
-TFachEigenschaften::~TFachEigenschaften() = default;
+TFachEigenschaften::~TFachEigenschaften()
+{
+    if (FConn && m_schliessHaken >= 0)
+        FConn->removeCloseHook(m_schliessHaken);
+}
 
 void TFachEigenschaften::Open(db::Connection *connection)
 {
     if (FConn)
         return;
     FConn = connection;
+    // What is read belongs to this session: a school opened later (on the same connection object,
+    // or one at the same address) is read anew, not taken for the one before.
+    if (connection)
+        m_schliessHaken = connection->addCloseHook([this] {
+            m_schliessHaken = -1;
+            sitzungVergessen();
+        });
     FqryFaecher->setConnection(connection);
     FqryEigenschaften->setConnection(connection);
     FqryFaecher->open();
     zeilenMerken();
+}
+
+void TFachEigenschaften::sitzungVergessen()
+{
+    FqryFaecher->close();
+    FqryEigenschaften->close();
+    Reset();
+    FFachklasseDa = false;
+    m_faecherZeilen.clear();
+    m_fachklassenZeilen.clear();
+    m_gliederungsZeilen.clear();
+    FConn = nullptr;
 }
 
 void TFachEigenschaften::zeilenMerken()

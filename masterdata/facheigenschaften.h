@@ -64,11 +64,13 @@ private:
     bool fachgruppeZeile(int fg_ID);
     // Row numbers by subject, found once per opening: the rules ask per subject of every student.
     void zeilenMerken();
+    void sitzungVergessen();
     bool aufZeile(db::Query &q, const QHash<qint64, int> &zeilen);
 
     std::unique_ptr<db::Query> FqryFaecher;
     std::unique_ptr<db::Query> FqryEigenschaften;
     db::Connection *FConn = nullptr;
+    int m_schliessHaken = -1; // close hook on FConn
     QString FGliederung;
     int FFachklasse_ID = 0;
     bool FFachklasseDa = false;

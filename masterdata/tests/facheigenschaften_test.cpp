@@ -49,6 +49,20 @@ protected:
     std::unique_ptr<TFachEigenschaften> fe;
 };
 
+// The program's one instance outlives a session: a session opened later on the same connection
+// object is read anew, not answered from the rows of the one before.
+TEST_P(FachEigenschaftenTest, ASessionOpenedLaterIsReadAnew)
+{
+    oeffnen();
+    EXPECT_EQ(fe->ZeugnisBez(7), QStringLiteral("Deutsch"));
+    exec(QStringLiteral("update EigeneSchule_Faecher set ZeugnisBez='Deutsch neu' where ID=7"));
+    db::ConnectionParams p = conn().params();
+    p.options.remove(QStringLiteral("create"));
+    ASSERT_TRUE(conn().open(p)) << conn().lastErrorText().toStdString();
+    fe->Open(&conn());
+    EXPECT_EQ(fe->ZeugnisBez(7), QStringLiteral("Deutsch neu"));
+}
+
 TEST_P(FachEigenschaftenTest, BranchRowsOverrideTheSubjectsOwnValues)
 {
     gliederungsZeile(7, 0, QStringLiteral("A01"), 2, 0, QStringLiteral("Deutsch/Kommunikation"));
