@@ -782,8 +782,16 @@ void TSchuelerListe::markenWiederherstellen()
         listenIDs << qint32(q->rowValue(r, id).toLongLong());
     QItemSelection neu;
     const int letzteSpalte = std::max(0, grdSchueler->model()->columnCount() - 1);
-    for (int r : m_marken.MarkierungenAktualisieren(listenIDs))
-        neu.select(grdSchueler->model()->index(r, 0), grdSchueler->model()->index(r, letzteSpalte));
+    // Neighbouring rows as one range: a selection of thousands of single rows makes the selection
+    // model merge them one by one (seconds when every row of a large list is marked).
+    const auto zeilen = m_marken.MarkierungenAktualisieren(listenIDs);
+    for (qsizetype i = 0; i < zeilen.size();) {
+        qsizetype j = i;
+        while (j + 1 < zeilen.size() && zeilen[j + 1] == zeilen[j] + 1)
+            ++j;
+        neu.select(grdSchueler->model()->index(zeilen[i], 0), grdSchueler->model()->index(zeilen[j], letzteSpalte));
+        i = j + 1;
+    }
     const bool vorher = m_markenSetzen;
     m_markenSetzen = true;
     auswahl->select(neu, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
