@@ -3,6 +3,7 @@
 // Prints the ratio of each pair at the end (goal: at most 1.5). Also: rows posted one by one into
 // a sorted memory table, at two sizes; the time per row must not grow with the table.
 
+#include <memory>
 #include <QDate>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -64,10 +65,13 @@ struct Fixture
     void clearInsertTable() { conn.execute(QStringLiteral("DELETE FROM BenchInsert")); }
 };
 
+std::unique_ptr<Fixture> geoeffnet; // lives for the run; main frees it, and the school file with it
+
 Fixture &fixture()
 {
-    static Fixture *f = new Fixture; // lives for the run of the benchmark program
-    return *f;
+    if (!geoeffnet)
+        geoeffnet = std::make_unique<Fixture>();
+    return *geoeffnet;
 }
 
 const QString kSelect = QStringLiteral("SELECT * FROM Bench ORDER BY ID");
@@ -382,5 +386,6 @@ int main(int argc, char **argv)
                     "growth %.2f (goal: at most 1.5; a full sort per post grows it about fourfold)\n",
                     small * 1000, large * 1000, large / small);
     benchmark::Shutdown();
+    geoeffnet.reset();
     return 0;
 }

@@ -75,10 +75,13 @@ struct School
     }
 };
 
+std::unique_ptr<School> geoeffnet; // lives for the run; main frees it, and the school file with it
+
 School *school()
 {
-    static School *s = new School; // lives for the run of the benchmark program
-    return s->ok ? s : nullptr;
+    if (!geoeffnet)
+        geoeffnet = std::make_unique<School>();
+    return geoeffnet->ok ? geoeffnet.get() : nullptr;
 }
 
 void BM_Lehrerstunden(benchmark::State &state)
@@ -245,5 +248,6 @@ int main(int argc, char **argv)
             "hours of all teachers %.2f ms, bare statements %.2f ms, ratio %.2f (goal: at most 1.5)\n",
             lehrer, bare, lehrer / bare);
     benchmark::Shutdown();
+    geoeffnet.reset();
     return 0;
 }

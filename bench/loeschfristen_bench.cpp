@@ -72,10 +72,13 @@ struct School
     }
 };
 
+std::unique_ptr<School> geoeffnet; // lives for the run; main frees it, and the school file with it
+
 School *school()
 {
-    static School *s = new School; // lives for the run of the benchmark program
-    return s->ok ? s : nullptr;
+    if (!geoeffnet)
+        geoeffnet = std::make_unique<School>();
+    return geoeffnet->ok ? geoeffnet.get() : nullptr;
 }
 
 void BM_Checker(benchmark::State &state)
@@ -203,5 +206,6 @@ int main(int argc, char **argv)
             "retention deletion of %d leavers: checker %.0f ms, bare %.0f ms, ratio %.2f (goal <= 3)\n",
             kLeavers, checker, bare, checker / bare);
     benchmark::Shutdown();
+    geoeffnet.reset();
     return 0;
 }
