@@ -49,10 +49,10 @@ public:
     virtual QList<ColumnInfo> columns(const QString &table) = 0;
     // Changes whenever a row may have changed since the last call, by this session or another;
     // -1 when the kind cannot tell.
-    virtual qint64 dataVersion() { return -1; }
+    virtual qint64 dataVersion() = 0;
     const DbError &lastError() const { return m_error; }
     // Whether this kind's statements pass the gate before they write.
-    virtual bool hasWriteGate() const { return false; }
+    virtual bool hasWriteGate() const = 0;
     WriteGate &writeGate() { return m_writeGate; }
 
 protected:

@@ -703,6 +703,8 @@ public:
         return out;
     }
 
+    // Another workstation's change shows only through a round trip of its own.
+    qint64 dataVersion() override { return -1; }
     bool hasWriteGate() const override { return true; }
 
 protected:

@@ -592,6 +592,10 @@ public:
         return out;
     }
 
+    // The driver manager tells neither another session's change nor which statements write.
+    qint64 dataVersion() override { return -1; }
+    bool hasWriteGate() const override { return false; }
+
 protected:
     DriverKind kind() const override { return DriverKind::ODBC; }
 
