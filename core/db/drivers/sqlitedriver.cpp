@@ -66,7 +66,8 @@ public:
     SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt, ParsedSql parsed, StatementGuard *guard,
                     WriteGate *gate, quint64 *schreibend)
         : m_db(db), m_stmt(stmt), m_parsed(std::move(parsed)), m_guard(guard),
-          m_gate(sqlite3_stmt_readonly(stmt) ? nullptr : gate), m_schreibend(schreibend)
+          m_gate(sqlite3_stmt_readonly(stmt) ? nullptr : gate),
+          m_schreibend(sqlite3_stmt_readonly(stmt) ? nullptr : schreibend)
     {
         readColumns();
     }
@@ -194,7 +195,7 @@ public:
         m_pendingRow = false;
         m_hasRow = false;
         m_affected = 0;
-        if (m_schreibend && !sqlite3_stmt_readonly(m_stmt))
+        if (m_schreibend)
             ++*m_schreibend;
         if (m_guard)
             m_guard->started.start();
@@ -350,7 +351,8 @@ private:
     sqlite3_stmt *m_stmt;
     ParsedSql m_parsed;
     StatementGuard *m_guard = nullptr;
-    WriteGate *m_gate = nullptr; // only for statements that may write
+    // both only for statements that may write
+    WriteGate *m_gate = nullptr;
     quint64 *m_schreibend = nullptr; // the session's count of writing statements run
     QList<ColumnInfo> m_columns;
     const char *m_firstName = nullptr; // where the column names lived when m_columns was read
