@@ -368,23 +368,11 @@ bool TAbitur::abiFaecherLesen()
     return true;
 }
 
-QString TAbitur::BilingualerZweigErmitteln()
+QString TAbitur::BilingualerZweigErmitteln(const QString &aktuellerZweig, int jahr, int abschnitt)
 {
-    db::ResultSet akt;
-    // "+0" here and below: without table statistics SQLite would take the term's index and scan a
-    // whole term instead of the student's few sections.
-    if (!FCon->select(QStringLiteral("select LA.BilingualerZweig, SJA.Jahr, SJA.Abschnitt from "
-                                     "SchuelerLernabschnittsdaten LA, Schuljahresabschnitte SJA where "
-                                     "LA.Schueler_ID=? and LA.Schuljahresabschnitts_ID+0=? and "
-                                     "SJA.ID=LA.Schuljahresabschnitts_ID order by LA.WechselNr"),
-                      akt, {FS_ID, m_schuelerAbschnitt}) ||
-        akt.rows.isEmpty())
-        return QStringLiteral("-");
-    const QString zweig = akt.rows.first().at(0).toString().trimmed();
+    const QString zweig = aktuellerZweig.trimmed();
     if (zweig.isEmpty() || zweig == QLatin1String("-"))
         return QStringLiteral("-");
-    const int jahr = akt.rows.first().at(1).toInt();
-    const int abschnitt = akt.rows.first().at(2).toInt();
     db::ResultSet rs;
     if (!FCon->select(
             QStringLiteral("select LA.BilingualerZweig, LA.Schuljahresabschnitts_ID, SJA.Jahr, "
@@ -427,14 +415,22 @@ bool TAbitur::setSchueler_ID(int id)
         lesen.emplace(*FCon);
     bool ok = true;
     db::ResultSet rs;
+    // The student with the section of his current term (its bilingual branch with the term's year
+    // and half) and his Abitur row in one statement. "+0": without table statistics SQLite would
+    // take the term's index and scan a whole term instead of the student's few sections.
+    bool abiturGelesen = false;
     if (FCon->select(
             QStringLiteral("select S.ID, S.Name, S.Vorname, S.Religion_ID, S.Schuljahresabschnitts_ID, "
-                           "A.PruefOrdnung from Schueler S, SchuelerLernabschnittsdaten A where "
-                           "S.ID=:ID and A.Schueler_ID=S.ID and "
-                           "A.Schuljahresabschnitts_ID+0=S.Schuljahresabschnitts_ID"),
+                           "A.PruefOrdnung, A.WechselNr, A.BilingualerZweig, SJA.ID, SJA.Jahr, SJA.Abschnitt, "
+                           "AB.ID, AB.BLL_Art, AB.BLL_Punkte, AB.FS2_SekI_Manuell from Schueler S "
+                           "join SchuelerLernabschnittsdaten A on A.Schueler_ID=S.ID and "
+                           "A.Schuljahresabschnitts_ID+0=S.Schuljahresabschnitts_ID "
+                           "left join Schuljahresabschnitte SJA on SJA.ID=A.Schuljahresabschnitts_ID "
+                           "left join SchuelerAbitur AB on AB.Schueler_ID=S.ID where S.ID=:ID"),
             rs, QVariantMap{{QStringLiteral("ID"), id}})) {
         QString name, vorname;
         int reli = 0;
+        FBilingual = QStringLiteral("-");
         if (!rs.rows.isEmpty()) {
             const QVariantList &r = rs.rows.first();
             name = r.at(1).toString();
@@ -442,27 +438,46 @@ bool TAbitur::setSchueler_ID(int id)
             reli = r.at(3).toInt();
             m_schuelerAbschnitt = r.at(4).toInt();
             FPruefOrdnung = r.at(5).toString();
+            // The branch of the section with the lowest change number (NULL first, as sorting does).
+            const QVariantList *bil = &r;
+            for (const QVariantList &z : rs.rows) {
+                const QVariant &nr = z.at(6), &bisher = bil->at(6);
+                if (!bisher.isNull() && (nr.isNull() || nr.toInt() < bisher.toInt()))
+                    bil = &z;
+            }
+            if (!bil->at(8).isNull())
+                FBilingual = BilingualerZweigErmitteln(bil->at(7).toString(), bil->at(9).toInt(), bil->at(10).toInt());
+            if (!r.at(11).isNull()) {
+                FBLL_Art = r.at(12).toString().trimmed();
+                if (FBLL_Art.isEmpty())
+                    FBLL_Art = QStringLiteral("K");
+                FBLL_Punkte = r.at(13).toInt();
+                FS2_SekI_Manuell = r.at(14).toString() == QLatin1String("+");
+            }
+            abiturGelesen = true;
         }
         FSchuelerName = name + QStringLiteral(", ") + vorname;
-        FBilingual = BilingualerZweigErmitteln();
         if (reli > 0)
             FReli_Krz = FslReli.value(reli);
     } else {
         ok = false;
     }
-    if (FCon->select(QStringLiteral("select BLL_Art, BLL_Punkte, FS2_SekI_Manuell from SchuelerAbitur where "
-                                    "Schueler_ID=:S_ID"),
-                     rs, QVariantMap{{QStringLiteral("S_ID"), id}})) {
-        if (!rs.rows.isEmpty()) {
-            const QVariantList &r = rs.rows.first();
-            FBLL_Art = r.at(0).toString().trimmed();
-            if (FBLL_Art.isEmpty())
-                FBLL_Art = QStringLiteral("K");
-            FBLL_Punkte = r.at(1).toInt();
-            FS2_SekI_Manuell = r.at(2).toString() == QLatin1String("+");
+    // Without a section of the current term the Abitur row is read on its own.
+    if (!abiturGelesen) {
+        if (FCon->select(QStringLiteral("select BLL_Art, BLL_Punkte, FS2_SekI_Manuell from SchuelerAbitur "
+                                        "where Schueler_ID=:S_ID"),
+                         rs, QVariantMap{{QStringLiteral("S_ID"), id}})) {
+            if (!rs.rows.isEmpty()) {
+                const QVariantList &r = rs.rows.first();
+                FBLL_Art = r.at(0).toString().trimmed();
+                if (FBLL_Art.isEmpty())
+                    FBLL_Art = QStringLiteral("K");
+                FBLL_Punkte = r.at(1).toInt();
+                FS2_SekI_Manuell = r.at(2).toString() == QLatin1String("+");
+            }
+        } else {
+            ok = false;
         }
-    } else {
-        ok = false;
     }
     QString fehler;
     if (!FAbiSprachenfolge.Laden(id, &fehler))

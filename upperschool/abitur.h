@@ -140,7 +140,8 @@ private:
     bool faecherLesen();
     const TFachInfo *fach(int id);
     QString KursartAusAbschnitt(const TAbiFachZeile &z, int n) const;
-    QString BilingualerZweigErmitteln();
+    // The branch of the current section if the earlier rated sections carry it too, else "-".
+    QString BilingualerZweigErmitteln(const QString &aktuellerZweig, int jahr, int abschnitt);
     bool aktuellenAbschnittLesen();
     bool ergebnisseBehalten();
     bool fragen(const QString &frage) const;
