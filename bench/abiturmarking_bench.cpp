@@ -99,9 +99,11 @@ void laufen(benchmark::State &state, bool markieren)
         s.c.begin();
         for (const int id : std::as_const(s.ids)) {
             a->setSchueler_ID(id);
-            if (markieren)
-                a->KurseMarkieren();
-            a->ZulassungPruefen(true);
+            // As the Abitur page's "Kurse algorithmisch markieren" runs them: one action, which goes
+            // on to the admission when the marking took its marks; where it did not, the admission
+            // runs on its own (the page's admission button), so that every student is admitted or not.
+            if (!markieren || !a->KurseMarkierenUndZulassungPruefen(true))
+                a->ZulassungPruefen(true);
             zugelassen +=
                 a->DerAbiPruefer().AbiturErgebnisse().Ergebnisse.contains(upperschool::aeZugelassen);
             if (ausgabe.aktiv())

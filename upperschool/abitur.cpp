@@ -399,6 +399,7 @@ QString TAbitur::BilingualerZweigErmitteln(const QString &aktuellerZweig, int ja
 
 bool TAbitur::setSchueler_ID(int id)
 {
+    markierungSchreiben(); // rows read anew must see it
     ++m_ladeStand;
     FS_ID = id;
     FSchuelerName.clear();
@@ -717,16 +718,26 @@ bool TAbitur::beginnen()
             QStringLiteral("Eine Abiturberechnung läuft bereits; bitte warten Sie, bis sie beendet ist."));
         return false;
     }
+    // Another operation than the admission of the same action comes after the marking's write.
+    if (!m_zulassungDerAktion)
+        markierungSchreiben();
     m_laeuft = true;
     m_schreibtAuchZeilen = false;
     m_schreibfehler = false;
-    m_abiturAenderung = TZeilenUpdate(QStringLiteral("SchuelerAbitur"), QStringLiteral("Schueler_ID"), FS_ID);
-    m_faecherAenderung =
-        TZeilenUpdate(QStringLiteral("SchuelerAbiFaecher"), QStringLiteral("Schueler_ID"), FS_ID);
+    m_geschriebenInOperation = false;
+    // The admission of the same action goes on from the marking's changes.
+    if (!m_markierungAusstehend) {
+        m_abiturAenderung =
+            TZeilenUpdate(QStringLiteral("SchuelerAbitur"), QStringLiteral("Schueler_ID"), FS_ID);
+        m_faecherAenderung =
+            TZeilenUpdate(QStringLiteral("SchuelerAbiFaecher"), QStringLiteral("Schueler_ID"), FS_ID);
+    }
     m_schreibfehlerText.clear();
     // Inside a caller's transaction (a trial run, a benchmark) the caller commits or rolls back.
     m_eigeneTransaktion = !FCon->inTransaction();
-    if (m_eigeneTransaktion && !FCon->begin()) {
+    // A marking whose write waits for the admission begins its transaction only should it write.
+    m_beginnAusstehend = m_eigeneTransaktion && m_zulassungFolgt;
+    if (m_eigeneTransaktion && !m_beginnAusstehend && !FCon->begin()) {
         MeldungHinzu(QStringLiteral("Datenbankfehler: %1").arg(FCon->lastErrorText()));
         m_laeuft = false;
         return false;
@@ -745,12 +756,26 @@ bool TAbitur::aenderungenSchreiben()
 
 bool TAbitur::beenden(bool schreiben)
 {
+    if (m_zulassungFolgt && schreiben && !m_schreibfehler && !m_geschriebenInOperation) {
+        // Nothing written yet: the admission that follows writes it together with its own.
+        m_markierungAbitur = m_abiturAenderung;
+        m_markierungFaecher = m_faecherAenderung;
+        m_markierungAusstehend = true;
+        m_markierungFuer = FS_ID;
+        m_beginnAusstehend = false;
+        m_laeuft = false;
+        return true;
+    }
     if (schreiben && !m_schreibfehler)
         aenderungenSchreiben();
     m_abiturAenderung.verwerfen();
     m_faecherAenderung.verwerfen();
     bool ok = false;
-    if (!m_eigeneTransaktion) {
+    if (m_beginnAusstehend) {
+        // No statement ran, so no transaction was begun.
+        m_beginnAusstehend = false;
+        ok = schreiben && !m_schreibfehler;
+    } else if (!m_eigeneTransaktion) {
         ok = schreiben && !m_schreibfehler;
     } else if (schreiben && !m_schreibfehler) {
         ok = FCon->commit();
@@ -767,14 +792,59 @@ bool TAbitur::beenden(bool schreiben)
             QStringLiteral("Datenbankfehler, es wurde nichts gespeichert: %1").arg(m_schreibfehlerText));
     if (!ok || !m_schreibtAuchZeilen)
         m_abiFaecherAktuell = false;
+    // The admission's write took the marking's changes along; committed, or inside the caller's
+    // transaction, they stay.
+    if (m_markierungAusstehend && (ok || (!m_eigeneTransaktion && m_geschriebenInOperation)))
+        m_markierungAusstehend = false;
     m_laeuft = false;
     return ok;
+}
+
+void TAbitur::markierungSchreiben()
+{
+    if (!m_markierungAusstehend)
+        return;
+    m_markierungAusstehend = false;
+    const bool abiFaecherAktuell = m_abiFaecherAktuell;
+    if (!beginnen())
+        return;
+    m_schreibtAuchZeilen = true;
+    m_abiturAenderung = m_markierungAbitur;
+    m_faecherAenderung = m_markierungFaecher;
+    // The rows in memory stay the marking's unless a failed admission dropped them.
+    const bool ok = beenden(true);
+    m_abiFaecherAktuell = abiFaecherAktuell && ok;
+}
+
+bool TAbitur::KurseMarkierenUndZulassungPruefen(bool gruppe, const std::function<bool()> &weiter)
+{
+    m_zulassungFolgt = true;
+    const bool markiert = KurseMarkieren();
+    m_zulassungFolgt = false;
+    if (markiert && (!weiter || weiter())) {
+        // A student loaded anew in weiter has had the marking written first.
+        m_zulassungDerAktion = m_markierungAusstehend && m_markierungFuer == FS_ID;
+        ZulassungPruefen(gruppe);
+        m_zulassungDerAktion = false;
+    }
+    markierungSchreiben();
+    return markiert;
 }
 
 bool TAbitur::ausfuehren(const QString &sql, const QVariantList &params)
 {
     if (m_schreibfehler)
         return false;
+    if (m_beginnAusstehend) {
+        m_beginnAusstehend = false;
+        if (!FCon->begin()) {
+            m_eigeneTransaktion = false; // none to end
+            m_schreibfehler = true;
+            m_schreibfehlerText = FCon->lastErrorText();
+            return false;
+        }
+    }
+    m_geschriebenInOperation = true;
     if (FCon->execute(sql, params))
         return true;
     m_schreibfehler = true;

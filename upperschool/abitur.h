@@ -96,6 +96,12 @@ public:
     // --- operations
     bool KurseMarkieren();
     void ZulassungPruefen(bool gruppe);
+    // The marking and, when it took its marks and weiter (if given) agrees, the admission as one
+    // user action (the Abitur page's "Kurse algorithmisch markieren"): the student's Abitur row and
+    // subject rows are written and committed once for both. An admission that fails or does not run
+    // leaves the marking's result stored exactly as the marking alone stores it. Returns what the
+    // marking returns.
+    bool KurseMarkierenUndZulassungPruefen(bool gruppe, const std::function<bool()> &weiter = {});
     bool MuendlichePruefungen(bool loeschen);
     bool EndergebnisBerechnen();
     void AktuelleKurszahlErmitTeln(int s_ID);
@@ -215,6 +221,18 @@ private:
     TZeilenUpdate m_faecherAenderung{QStringLiteral("SchuelerAbiFaecher")};
     bool m_schreibfehler = false;
     bool m_eigeneTransaktion = true;
+    // Marking and admission as one action: the marking's changes wait for the admission's write;
+    // the copies are what the marking alone stores, written should the admission fail.
+    bool m_zulassungFolgt = false;
+    bool m_zulassungDerAktion = false;
+    bool m_beginnAusstehend = false;
+    bool m_geschriebenInOperation = false;
+    bool m_markierungAusstehend = false;
+    int m_markierungFuer = 0;
+    TZeilenUpdate m_markierungAbitur{QStringLiteral("SchuelerAbitur")};
+    TZeilenUpdate m_markierungFaecher{QStringLiteral("SchuelerAbiFaecher")};
+    // Writes the waiting marking in a transaction of its own (nothing when none waits).
+    void markierungSchreiben();
     QString m_schreibfehlerText;
 };
 

@@ -1,5 +1,7 @@
 #include "upperschool/zeilenupdate.h"
 
+#include <algorithm>
+
 namespace upperschool {
 
 namespace {
@@ -30,6 +32,17 @@ void TZeilenUpdate::setzeAlle(const QString &spalte, const QVariant &wert)
         *w = wert;
     else
         m_alle.emplace_back(spalte, wert);
+    // Set after the rows' own values of the column, it replaces them (as two statements in turn would).
+    const auto eigene = std::find_if(m_spalten.begin(), m_spalten.end(),
+                                     [&spalte](const auto &s) { return s.first == spalte; });
+    if (eigene == m_spalten.end())
+        return;
+    m_spalten.erase(eigene);
+    m_ids.removeIf([this](qint64 id) {
+        return std::none_of(m_spalten.begin(), m_spalten.end(), [id](const auto &s) {
+            return std::any_of(s.second.begin(), s.second.end(), [id](const Aenderung &a) { return a.id == id; });
+        });
+    });
 }
 
 void TZeilenUpdate::setze(qint64 id, const QString &spalte, const QVariant &wert)

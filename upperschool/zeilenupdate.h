@@ -25,7 +25,9 @@ public:
     {
     }
 
-    // With a selection: every selected row takes the value, unless setze gives the row its own.
+    // With a selection: every selected row takes the value, unless setze gives the row its own
+    // afterwards; own values set before are replaced. Changes collected in turn thus store what
+    // writing them in turn would.
     void setzeAlle(const QString &spalte, const QVariant &wert);
     void setze(qint64 id, const QString &spalte, const QVariant &wert);
     bool leer() const { return m_ids.isEmpty() && m_alle.empty(); }

@@ -1047,44 +1047,38 @@ void TAbiturSeite::KurseMarkieren()
             return;
         m->setSchueler_ID(int(schuelerID()));
         m->setBelegungSFehlerIgnorieren(chbxAbiFehlerIgnorieren && chbxAbiFehlerIgnorieren->isChecked());
-        weiter = m->KurseMarkieren();
-        if (!weiter) {
-            abiturNeuLesen();
-            zeilenNeuLesen(0);
+        // The admission follows as part of this action: marking and admission are written together.
+        weiter = m->KurseMarkierenUndZulassungPruefen(false, [this] { return zulassungMoeglich(); });
+        abiturNeuLesen();
+        zeilenNeuLesen(0);
+        if (weiter)
+            AbiturAnzeigeAktualisieren();
+        else
             grdAbitur->viewport()->update();
-        }
     }
-    if (weiter)
-        zulassungBerechnen(false);
+}
+
+bool TAbiturSeite::zulassungMoeglich()
+{
+    if (schuelerText("PruefOrdnung").trimmed().isEmpty()) {
+        asMeldung(QStringLiteral("Keine Prüfungsordnung zugewiesen"), ui::mtWarning);
+        return false;
+    }
+    return true;
 }
 
 void TAbiturSeite::ZulassungBerechnen()
 {
-    zulassungBerechnen(true);
-}
-
-void TAbiturSeite::zulassungBerechnen(bool schuelerLaden)
-{
-    if (m_laeuft || !schreibenErlaubt())
+    if (m_laeuft || !schreibenErlaubt() || !zulassungMoeglich())
         return;
-    if (schuelerText("PruefOrdnung").trimmed().isEmpty()) {
-        asMeldung(QStringLiteral("Keine Prüfungsordnung zugewiesen"), ui::mtWarning);
-        return;
-    }
     Lauf lauf(*this);
     if (!lauf)
         return;
     upperschool::TAbitur *m = motor();
-    // A row posted now changes what the driver holds.
-    const db::Dataset *d = faecher();
-    if (d && d->state() != db::DatasetState::Browse && d->state() != db::DatasetState::Inactive)
-        schuelerLaden = true;
     if (!zeilePosten() || !m)
         return;
-    // Right after the marking the driver holds the student as the marking left him, his rows
-    // included: the admission takes that up instead of reading him again.
-    if (schuelerLaden || m->Schueler_ID() != int(schuelerID()))
-        m->setSchueler_ID(int(schuelerID()));
+    // The student as stored now, a row just posted included.
+    m->setSchueler_ID(int(schuelerID()));
     m->setBelegungSFehlerIgnorieren(chbxAbiFehlerIgnorieren && chbxAbiFehlerIgnorieren->isChecked());
     m->ZulassungPruefen(false);
     abiturNeuLesen();

@@ -140,8 +140,8 @@ private:
     void abiturNeuLesen();
     // The current subject row posted (an edit of the grid); false when that failed.
     bool zeilePosten();
-    // The admission; schuelerLaden false right after the marking, which left the student loaded.
-    void zulassungBerechnen(bool schuelerLaden);
+    // False, with a message, when the student has no examination regulation to admit him by.
+    bool zulassungMoeglich();
     bool spalteNurLesen(const QString &feld) const;
     bool zeileAendern(const QString &feld, const QVariant &wert, qint64 id);
 

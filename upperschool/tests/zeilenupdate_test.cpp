@@ -136,6 +136,26 @@ TEST_P(ZeilenUpdateTest, GemeinsameWerteDerAuswahlMitDenEigenenInEinerAnweisung)
     }
 }
 
+// Two operations' changes collected one after the other store what writing them in turn stores.
+TEST_P(ZeilenUpdateTest, SpaeterGesetzteGemeinsameWerteErsetzenFruehereEigene)
+{
+    zeilen(3);
+    upperschool::TZeilenUpdate u(QStringLiteral("SchuelerAbiFaecher"), QStringLiteral("Schueler_ID"), 7);
+    u.setze(1, QStringLiteral("R12_1"), QStringLiteral("+"));
+    u.setze(2, QStringLiteral("Zulassung"), 20);
+    u.setzeAlle(QStringLiteral("R12_1"), QStringLiteral("x")); // row 1's own value gives way
+    u.setze(3, QStringLiteral("R12_1"), QStringLiteral("+"));  // set after: row 3 keeps its own
+    ASSERT_TRUE(schreiben(u));
+    EXPECT_EQ(m_anweisungen, 1);
+    const db::ResultSet rs = zeilenLesen();
+    ASSERT_EQ(rs.rows.size(), 3);
+    const char *const erwartet[3][2] = {{"x", "1"}, {"x", "20"}, {"+", "1"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rs.rows[i][1].toString(), QLatin1String(erwartet[i][0])) << i;
+        EXPECT_EQ(rs.rows[i][3].toString(), QLatin1String(erwartet[i][1])) << i;
+    }
+}
+
 TEST_P(ZeilenUpdateTest, GemeinsameWerteVorVielenEigenenZeilen)
 {
     constexpr int kZeilen = 700; // the rows' own values exceed one statement

@@ -237,6 +237,95 @@ TEST_P(ZulassungFahrerTest, MarkierungenDesGymnasiums)
     }
 }
 
+namespace {
+
+// The real checker whose marking check fails, as where it is not available.
+class PrueferOhneMarkierungspruefung : public TAbiturBelegPruefer
+{
+public:
+    using TAbiturBelegPruefer::TAbiturBelegPruefer;
+    bool MarkierungenPruefen() override
+    {
+        meldungen() << NichtVerfuegbarText(QStringLiteral("Die Prüfung der Kursmarkierungen"));
+        return false;
+    }
+};
+
+} // namespace
+
+// The Abitur page's marking with the admission as one action stores byte for byte what the two
+// store in turn, with the same messages; when the admission fails, cannot be written or does not
+// run, what the marking alone stores.
+TEST_P(ZulassungFahrerTest, MarkierungUndZulassungAlsEineAktion)
+{
+    struct Fall
+    {
+        const char *name;
+        bool zulassungScheitert, schreibfehler, weiter;
+    };
+    const Fall faelle[] = {{"Zulassung folgt", false, false, true},
+                           {"Zulassung scheitert", true, false, true},
+                           {"Zulassung nicht zu schreiben", false, true, true},
+                           {"keine Zulassung", false, false, false}};
+    const auto gespeichert = [this] {
+        QStringList zeilen;
+        for (const char *t : {"SchuelerAbitur", "SchuelerAbiFaecher"}) {
+            db::ResultSet rs;
+            EXPECT_TRUE(db().con.select(
+                QStringLiteral("select * from %1 where Schueler_ID=50 order by ID").arg(QLatin1String(t)), rs));
+            for (const QVariantList &r : rs.rows) {
+                QStringList werte;
+                // Without the keys, which MariaDB counts on across the runs.
+                for (int i = 0; i < r.size(); ++i)
+                    if (rs.columns[i].name != QLatin1String("ID") && rs.columns[i].name != QLatin1String("FSortierung"))
+                        werte << (r[i].isNull() ? QStringLiteral("NULL") : r[i].toString());
+                zeilen << werte.join(QLatin1Char('|'));
+            }
+        }
+        return zeilen;
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        const auto lauf = [&](bool aktion) {
+            SetUp();
+            schueler(true);
+            // Refuses the admission's result, not the marking's reset.
+            const QString ausloeser =
+                GetParam() ? QStringLiteral("create trigger ZulassungSperren before update on SchuelerAbitur "
+                                            "for each row begin if new.Zugelassen is not null then signal "
+                                            "sqlstate '45000' set message_text='gesperrt'; end if; end")
+                           : QStringLiteral("create trigger ZulassungSperren before update of Zugelassen on "
+                                            "SchuelerAbitur when new.Zugelassen is not null begin select "
+                                            "raise(abort, 'gesperrt'); end");
+            if (f.schreibfehler)
+                db().sql(ausloeser);
+            createFarelMessenger();
+            TAbitur *a = AbiturErzeugen(&db().con, QStringLiteral("BK"), 45, kBKGruppen);
+            if (f.zulassungScheitert)
+                a->setPruefer(std::make_unique<PrueferOhneMarkierungspruefung>(QStringLiteral("BK")));
+            a->setZeigeMeldungen(false);
+            a->setSchueler_ID(50);
+            if (aktion) {
+                EXPECT_TRUE(a->KurseMarkierenUndZulassungPruefen(true, [&] { return f.weiter; }));
+            } else {
+                EXPECT_TRUE(a->KurseMarkieren());
+                if (f.weiter)
+                    a->ZulassungPruefen(true);
+            }
+            QStringList ergebnis = gespeichert() << QStringLiteral("--") << a->Meldungen();
+            if (f.schreibfehler)
+                db().sql(QStringLiteral("drop trigger ZulassungSperren"));
+            TearDown();
+            return ergebnis;
+        };
+        const QString einzeln = lauf(false).join(QLatin1Char('\n'));
+        EXPECT_EQ(lauf(true).join(QLatin1Char('\n')).toStdString(), einzeln.toStdString());
+        EXPECT_EQ(einzeln.contains(QLatin1String("gesperrt")), f.schreibfehler);
+        // The marking's marks are stored in every case.
+        EXPECT_TRUE(einzeln.contains(QLatin1String("|+|+|+|+|"))) << einzeln.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Datenbanken, ZulassungFahrerTest, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "MariaDB" : "SQLite"; });
 
