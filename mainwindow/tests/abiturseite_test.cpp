@@ -2,6 +2,7 @@
 // grade writes (double click, Delete key, the exam entries, the engine commands) on a real SQLite
 // file and the MariaDB test server, each refused for a user without the grade right.
 
+#include <QComboBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -534,6 +535,44 @@ TEST_P(AbiturSeiteTest, AnzeigeMarkiertRotUndNimmtEsZurueck)
     EXPECT_EQ(seite->FussText(QStringLiteral("AbiErgebnis")), "72");
     EXPECT_EQ(AbiturFussFarbe(QStringLiteral("AbiErgebnis"), seite->FussText(QStringLiteral("AbiErgebnis"))),
               TAbiFussFarbe::Rot);
+}
+
+// "Kurse algorithmisch markieren", which goes on to the admission when the marking takes its marks,
+// stores and shows what the marking and (then) the admission store when run in turn.
+TEST_P(AbiturSeiteTest, KursmarkierungMitZulassungWieNacheinander)
+{
+    exec("UPDATE SchuelerAbiFaecher SET AbiPruefErgebnis=NULL");
+    annaZeigen();
+    seite->chbxAbiFehlerIgnorieren->setChecked(true);
+    const auto gespeichert = [this] {
+        return stand() + u'\n' +
+               wert(QStringLiteral("SELECT Zugelassen FROM SchuelerAbitur WHERE ID=1")).toString();
+    };
+    const QString vorher = gespeichert();
+    seite->Act_ABI_Kurse_Markieren->trigger();
+    EXPECT_FALSE(seite->Laeuft());
+    const QString aktion = gespeichert();
+    EXPECT_NE(aktion, vorher);
+    auto *zulassung = qobject_cast<QComboBox *>(seite->Markierbar.value(QStringLiteral("cbxAbiZugelassen")));
+    ASSERT_NE(zulassung, nullptr);
+    const QString z = wert(QStringLiteral("SELECT Zugelassen FROM SchuelerAbitur WHERE ID=1")).toString();
+    EXPECT_EQ(zulassung->currentText(), z == u'+' ? QStringLiteral("Ja") : z == u'-' ? QStringLiteral("Nein") : QString());
+    // The same in turn, from the rows as they were.
+    exec("UPDATE SchuelerAbitur SET Zugelassen='+' WHERE ID=1");
+    exec("UPDATE SchuelerAbiFaecher SET R12_1='-', R12_2='-', MdlFreiwPruefung='-', MdlBestPruefung='-', "
+         "AbiErgebnis=NULL, Zwischenstand=NULL");
+    exec("UPDATE SchuelerAbiFaecher SET R12_1='+', R12_2='+', MdlFreiwPruefung='+', AbiErgebnis=32 WHERE ID=101");
+    exec("UPDATE SchuelerAbiFaecher SET R12_1='+', R12_2='+', MdlBestPruefung='+' WHERE ID=102");
+    exec("UPDATE SchuelerAbiFaecher SET R12_1='+', R12_2='+' WHERE ID=103");
+    exec("UPDATE SchuelerAbiFaecher SET AbiErgebnis=40 WHERE ID=100");
+    ASSERT_EQ(gespeichert(), vorher);
+    upperschool::TAbitur *m = upperschool::Abitur;
+    ASSERT_NE(m, nullptr);
+    m->setZeigeMeldungen(false);
+    ASSERT_TRUE(m->setSchueler_ID(1));
+    if (m->KurseMarkieren())
+        m->ZulassungPruefen(false);
+    EXPECT_EQ(gespeichert().toStdString(), aktion.toStdString());
 }
 
 TEST_P(AbiturSeiteTest, ZulassungFragtVorDemLoeschenDerErgebnisseUndEinLaufBleibtAllein)

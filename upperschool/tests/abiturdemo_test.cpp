@@ -432,26 +432,37 @@ TEST_P(AbiturDemoTreiber, ZulassungNachDemMarkierenWieNachNeuemLesen)
         std::vector<TFachZeile> fC0;
         bool operator==(const Stand &) const = default;
     };
-    const auto lauf = [&](bool neuLesen) {
+    // The Abitur page's action, which writes both in one, stores what the two store in turn (where
+    // the marking takes no marks, the admission runs on its own, as the button runs it).
+    enum Weise { geteiltWeise, frischWeise, aktionWeise };
+    const auto lauf = [&](Weise weise) {
         int zugelassen = 0;
         std::vector<Stand> staende;
         for (const int id : q2.mid(0, 30)) {
             EXPECT_TRUE(abitur->setSchueler_ID(id));
-            abitur->KurseMarkieren();
-            if (neuLesen)
-                EXPECT_TRUE(abitur->setSchueler_ID(id));
-            abitur->ZulassungPruefen(true);
+            if (weise == aktionWeise) {
+                if (!abitur->KurseMarkierenUndZulassungPruefen(true))
+                    abitur->ZulassungPruefen(true);
+            } else {
+                abitur->KurseMarkieren();
+                if (weise == frischWeise)
+                    EXPECT_TRUE(abitur->setSchueler_ID(id));
+                abitur->ZulassungPruefen(true);
+            }
             zugelassen += abitur->DerAbiPruefer().AbiturErgebnisse().Ergebnisse.contains(aeZugelassen);
             staende.push_back({abitur->DerAbiPruefer().AbiturErgebnisse(), abitur->DerAbiPruefer().fC0()});
         }
         return std::tuple{zugelassen, tabelle(con, kAbiturZeilen) + tabelle(con, kFachZeilen), staende};
     };
-    const auto geteilt = lauf(false);
-    const auto frisch = lauf(true);
+    const auto geteilt = lauf(geteiltWeise);
+    const auto frisch = lauf(frischWeise);
+    const auto aktion = lauf(aktionWeise);
     EXPECT_GT(std::get<0>(geteilt), 0);
-    EXPECT_EQ(std::get<0>(geteilt), std::get<0>(frisch));
-    EXPECT_EQ(std::get<1>(geteilt), std::get<1>(frisch));
-    EXPECT_TRUE(std::get<2>(geteilt) == std::get<2>(frisch));
+    for (const auto *anders : {&frisch, &aktion}) {
+        EXPECT_EQ(std::get<0>(geteilt), std::get<0>(*anders));
+        EXPECT_EQ(std::get<1>(geteilt), std::get<1>(*anders));
+        EXPECT_TRUE(std::get<2>(geteilt) == std::get<2>(*anders));
+    }
     EXPECT_FALSE(abitur->Meldungen().join(QLatin1Char('\n')).contains(QStringLiteral("Datenbankfehler")));
 }
 
