@@ -3,7 +3,8 @@
 // The facade of the upper-school examination for one student at a time: loads the student's
 // upper-school record into the course-choice checker, runs the check, the course marking, the
 // admission, the oral examinations and the final result, and writes the results back into the
-// Abitur tables. Each operation runs for one student in one transaction.
+// Abitur tables. Each operation runs for one student in one transaction; the marking with the
+// admission that follows it as one user action shares one.
 
 #include <QMap>
 #include <QString>
