@@ -762,6 +762,7 @@ bool TAbitur::beenden(bool schreiben)
         m_markierungFaecher = m_faecherAenderung;
         m_markierungAusstehend = true;
         m_markierungFuer = FS_ID;
+        m_meldungenDerMarkierung = {FslMsg, FHeaderDone, FNameDone};
         m_beginnAusstehend = false;
         m_laeuft = false;
         return true;
@@ -800,20 +801,21 @@ bool TAbitur::beenden(bool schreiben)
     return ok;
 }
 
-void TAbitur::markierungSchreiben()
+bool TAbitur::markierungSchreiben()
 {
     if (!m_markierungAusstehend)
-        return;
+        return true;
     m_markierungAusstehend = false;
     const bool abiFaecherAktuell = m_abiFaecherAktuell;
     if (!beginnen())
-        return;
+        return false;
     m_schreibtAuchZeilen = true;
     m_abiturAenderung = m_markierungAbitur;
     m_faecherAenderung = m_markierungFaecher;
     // The rows in memory stay the marking's unless a failed admission dropped them.
     const bool ok = beenden(true);
     m_abiFaecherAktuell = abiFaecherAktuell && ok;
+    return ok;
 }
 
 bool TAbitur::KurseMarkierenUndZulassungPruefen(bool gruppe, const std::function<bool()> &weiter)
@@ -827,8 +829,17 @@ bool TAbitur::KurseMarkierenUndZulassungPruefen(bool gruppe, const std::function
         ZulassungPruefen(gruppe);
         m_zulassungDerAktion = false;
     }
-    markierungSchreiben();
-    return markiert;
+    // A marking that cannot be stored ends as the marking alone ends then: with its own messages
+    // and the error, without the admission's, which it would not have reached.
+    const qsizetype vorher = FslMsg.size();
+    if (markierungSchreiben())
+        return markiert;
+    FslMsg = m_meldungenDerMarkierung.zeilen + FslMsg.mid(vorher);
+    FHeaderDone = m_meldungenDerMarkierung.kopf;
+    FNameDone = m_meldungenDerMarkierung.name;
+    if (FZeigeMeldungen)
+        MeldungenZeigen();
+    return false;
 }
 
 bool TAbitur::ausfuehren(const QString &sql, const QVariantList &params)

@@ -232,8 +232,13 @@ private:
     int m_markierungFuer = 0;
     TZeilenUpdate m_markierungAbitur{QStringLiteral("SchuelerAbitur")};
     TZeilenUpdate m_markierungFaecher{QStringLiteral("SchuelerAbiFaecher")};
-    // Writes the waiting marking in a transaction of its own (nothing when none waits).
-    void markierungSchreiben();
+    struct Meldungsstand
+    {
+        QStringList zeilen;
+        bool kopf = false, name = false;
+    } m_meldungenDerMarkierung;
+    // Writes the waiting marking in a transaction of its own; true when none waits.
+    bool markierungSchreiben();
     QString m_schreibfehlerText;
 };
 

@@ -258,15 +258,19 @@ public:
 // run, what the marking alone stores.
 TEST_P(ZulassungFahrerTest, MarkierungUndZulassungAlsEineAktion)
 {
+    enum Sperre { keine, zulassungSperren, markenSperren };
     struct Fall
     {
         const char *name;
-        bool zulassungScheitert, schreibfehler, weiter;
+        bool zulassungScheitert;
+        Sperre sperre;
+        bool weiter;
     };
-    const Fall faelle[] = {{"Zulassung folgt", false, false, true},
-                           {"Zulassung scheitert", true, false, true},
-                           {"Zulassung nicht zu schreiben", false, true, true},
-                           {"keine Zulassung", false, false, false}};
+    const Fall faelle[] = {{"Zulassung folgt", false, keine, true},
+                           {"Zulassung scheitert", true, keine, true},
+                           {"Zulassung nicht zu schreiben", false, zulassungSperren, true},
+                           {"Markierung nicht zu schreiben", false, markenSperren, true},
+                           {"keine Zulassung", false, keine, false}};
     const auto gespeichert = [this] {
         QStringList zeilen;
         for (const char *t : {"SchuelerAbitur", "SchuelerAbiFaecher"}) {
@@ -289,40 +293,42 @@ TEST_P(ZulassungFahrerTest, MarkierungUndZulassungAlsEineAktion)
         const auto lauf = [&](bool aktion) {
             SetUp();
             schueler(true);
-            // Refuses the admission's result, not the marking's reset.
-            const QString ausloeser =
-                GetParam() ? QStringLiteral("create trigger ZulassungSperren before update on SchuelerAbitur "
-                                            "for each row begin if new.Zugelassen is not null then signal "
-                                            "sqlstate '45000' set message_text='gesperrt'; end if; end")
-                           : QStringLiteral("create trigger ZulassungSperren before update of Zugelassen on "
-                                            "SchuelerAbitur when new.Zugelassen is not null begin select "
-                                            "raise(abort, 'gesperrt'); end");
-            if (f.schreibfehler)
-                db().sql(ausloeser);
+            // Refuses the admission's result (not the marking's reset), or the marking's marks.
+            const QString tabelle = f.sperre == zulassungSperren ? QStringLiteral("SchuelerAbitur")
+                                                                 : QStringLiteral("SchuelerAbiFaecher");
+            const QString bedingung = f.sperre == zulassungSperren ? QStringLiteral("new.Zugelassen is not null")
+                                                                   : QStringLiteral("new.R12_1 = '+'");
+            if (f.sperre != keine)
+                db().sql(GetParam() ? QStringLiteral("create trigger Sperre before update on %1 for each row begin "
+                                                     "if %2 then signal sqlstate '45000' set "
+                                                     "message_text='gesperrt'; end if; end")
+                                          .arg(tabelle, bedingung)
+                                    : QStringLiteral("create trigger Sperre before update on %1 when %2 begin "
+                                                     "select raise(abort, 'gesperrt'); end")
+                                          .arg(tabelle, bedingung));
             createFarelMessenger();
             TAbitur *a = AbiturErzeugen(&db().con, QStringLiteral("BK"), 45, kBKGruppen);
             if (f.zulassungScheitert)
                 a->setPruefer(std::make_unique<PrueferOhneMarkierungspruefung>(QStringLiteral("BK")));
             a->setZeigeMeldungen(false);
             a->setSchueler_ID(50);
-            if (aktion) {
-                EXPECT_TRUE(a->KurseMarkierenUndZulassungPruefen(true, [&] { return f.weiter; }));
-            } else {
-                EXPECT_TRUE(a->KurseMarkieren());
-                if (f.weiter)
-                    a->ZulassungPruefen(true);
-            }
+            const QStringList vorher = gespeichert();
+            const bool markiert = aktion ? a->KurseMarkierenUndZulassungPruefen(true, [&] { return f.weiter; })
+                                         : a->KurseMarkieren();
+            if (!aktion && markiert && f.weiter)
+                a->ZulassungPruefen(true);
+            EXPECT_EQ(markiert, f.sperre != markenSperren);
+            // Refused marks leave the rows as they were; otherwise the marking changes them.
+            EXPECT_EQ(gespeichert() == vorher, f.sperre == markenSperren);
             QStringList ergebnis = gespeichert() << QStringLiteral("--") << a->Meldungen();
-            if (f.schreibfehler)
-                db().sql(QStringLiteral("drop trigger ZulassungSperren"));
+            if (f.sperre != keine)
+                db().sql(QStringLiteral("drop trigger Sperre"));
             TearDown();
             return ergebnis;
         };
         const QString einzeln = lauf(false).join(QLatin1Char('\n'));
         EXPECT_EQ(lauf(true).join(QLatin1Char('\n')).toStdString(), einzeln.toStdString());
-        EXPECT_EQ(einzeln.contains(QLatin1String("gesperrt")), f.schreibfehler);
-        // The marking's marks are stored in every case.
-        EXPECT_TRUE(einzeln.contains(QLatin1String("|+|+|+|+|"))) << einzeln.toStdString();
+        EXPECT_EQ(einzeln.contains(QLatin1String("gesperrt")), f.sperre != keine);
     }
 }
 
