@@ -762,7 +762,6 @@ bool TAbitur::beenden(bool schreiben)
         m_markierungFaecher = m_faecherAenderung;
         m_markierungAusstehend = true;
         m_markierungFuer = FS_ID;
-        m_meldungenDerMarkierung = {FslMsg, FHeaderDone, FNameDone};
         m_beginnAusstehend = false;
         m_laeuft = false;
         return true;
@@ -823,6 +822,8 @@ bool TAbitur::KurseMarkierenUndZulassungPruefen(bool gruppe, const std::function
     m_zulassungFolgt = true;
     const bool markiert = KurseMarkieren();
     m_zulassungFolgt = false;
+    // The messages as the marking leaves them (those it has shown are gone).
+    m_meldungenDerMarkierung = {FslMsg, FHeaderDone, FNameDone};
     if (markiert && (!weiter || weiter())) {
         // A student loaded anew in weiter has had the marking written first.
         m_zulassungDerAktion = m_markierungAusstehend && m_markierungFuer == FS_ID;

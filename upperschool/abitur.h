@@ -101,7 +101,7 @@ public:
     // user action (the Abitur page's "Kurse algorithmisch markieren"): the student's Abitur row and
     // subject rows are written and committed once for both. An admission that fails or does not run
     // leaves the marking's result stored exactly as the marking alone stores it. Returns what the
-    // marking returns.
+    // marking returns. weiter runs between the two (a check, a message), not an operation of the driver.
     bool KurseMarkierenUndZulassungPruefen(bool gruppe, const std::function<bool()> &weiter = {});
     bool MuendlichePruefungen(bool loeschen);
     bool EndergebnisBerechnen();
