@@ -1,6 +1,5 @@
 #include "rules/pm2wrapper.h"
 
-
 #include "core/db/dataset.h"
 #include "core/db/field.h"
 #include "core/util/tokens.h"
@@ -109,11 +108,7 @@ bool TPM2Wrapper::FachNoteSetzen(const QString &fk, const QString &note, const Q
     if (i < 0) {
         return false;
     }
-    tPFach f = p.GetFach(i);
-    f.Note = f.NoteInit = f.NoteOrg = note;
-    f.Niveau = f.NiveauInit = f.NiveauOrg = niveau;
-    f.FGNote = f.FGNoteInit = f.FGNoteOrg = FGNoteAusNote(note);
-    p.SetFach(i, f);
+    p.SetFachNote(i, note, niveau);
     return true;
 }
 

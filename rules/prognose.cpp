@@ -69,6 +69,37 @@ bool IstEinerVon(const QString &fk, std::initializer_list<const char *> liste)
     return false;
 }
 
+// Every occurrence, compared without case, as QString::replace does; a placeholder starts with a
+// character no other folds to, so only the places of that character are compared.
+void PlatzhalterErsetzen(QString &text, const QString &platzhalter, const QString &durch)
+{
+    const QChar erstes = platzhalter.at(0);
+    qsizetype p = text.indexOf(erstes);
+    if (p < 0) {
+        return;
+    }
+    QString neu;
+    qsizetype von = 0;
+    for (; p >= 0; p = text.indexOf(erstes, p)) {
+        if (QStringView(text).mid(p, platzhalter.size()).compare(platzhalter, Qt::CaseInsensitive) != 0) {
+            ++p;
+            continue;
+        }
+        if (neu.isNull()) {
+            neu.reserve(text.size() + durch.size());
+        }
+        neu += QStringView(text).mid(von, p - von);
+        neu += durch;
+        p += platzhalter.size();
+        von = p;
+    }
+    if (neu.isNull()) {
+        return;
+    }
+    neu += QStringView(text).mid(von);
+    text = neu;
+}
+
 } // namespace
 
 QString PrognoseText(tPrognose p)
@@ -303,6 +334,20 @@ void tPrognoseBerechnung::SetFach(int index, const tPFach &fach)
     FFaecher[size_t(index)] = f;
 }
 
+void tPrognoseBerechnung::SetFachNote(int index, const QString &note, const QString &niveau)
+{
+    if (index < 1 || index > kAnzahlPFaecher) {
+        return;
+    }
+    tPFach &f = FFaecher[size_t(index)];
+    f.Note = f.NoteInit = f.NoteOrg = note;
+    f.NiveauInit = f.NiveauOrg = niveau;
+    const bool gueltig =
+        niveau.isEmpty() || niveau.startsWith(QLatin1Char('E')) || niveau.startsWith(QLatin1Char('G'));
+    f.Niveau = gueltig ? niveau : QString();
+    f.FGNote = f.FGNoteInit = f.FGNoteOrg = FGNoteAusNote(note);
+}
+
 QString tPrognoseBerechnung::GetNPFaecher(tPrognose p) const
 {
     switch (p) {
@@ -440,7 +485,7 @@ void tPrognoseBerechnung::BerechnePrognose()
         kBR + kPunkt + Verweis(QStringLiteral("APOVer"), QStringLiteral("APOVer:")) + GetPruefOrdInfo(0) +
         QStringLiteral(": ") + GetPruefOrdInfo(1) + QStringLiteral("</UL>"));
 
-    FPrognoseErgebnis.replace(QStringLiteral("~Prognose~"), PrognoseAsString(), Qt::CaseInsensitive);
+    PlatzhalterErsetzen(FPrognoseErgebnis, QStringLiteral("~Prognose~"), PrognoseAsString());
     if (!FHTMLCodierung) {
         FPrognoseErgebnis = HtmlToText(FPrognoseErgebnis);
     }
@@ -523,17 +568,6 @@ void tPrognoseBerechnung::SetAPOIgnoFaecher()
     }
 }
 
-bool tPrognoseBerechnung::MatchFG(int aFI, int aFG) const
-{
-    if (aFI < 1 || aFI > kAnzahlPFaecher) {
-        return false;
-    }
-    if (aFG == 0) {
-        return FFG[1].test(size_t(aFI)) || FFG[2].test(size_t(aFI));
-    }
-    return aFG >= 1 && aFG <= 2 && FFG[size_t(aFG)].test(size_t(aFI));
-}
-
 QString tPrognoseBerechnung::GetFKsMitNote(const tNoten &noten, int aFG, const QString &aNiv) const
 {
     QString fks;
@@ -594,17 +628,23 @@ QString tPrognoseBerechnung::GetFKsAusFG(int aFG, tPrognose p, bool erweitert) c
 // Count over extended courses and subjects without level with set a, basic courses with set b.
 int tPrognoseBerechnung::Zahl(int aFG, const tNoten &a, const tNoten &b, QString *fks) const
 {
-    const int anz = GetAnzMitNote(a, aFG, QStringLiteral("E")) + GetAnzMitNote(b, aFG, QStringLiteral("G")) +
-                    GetAnzMitNote(a, aFG, QStringLiteral("X"));
+    // one walk per level, the codes appended as found: the lists per level, split and joined
+    // again, gave the same codes in the same order
     if (fks) {
         fks->clear();
-        for (const QString &teil :
-             {GetFKsMitNote(a, aFG, QStringLiteral("E")), GetFKsMitNote(b, aFG, QStringLiteral("G")),
-              GetFKsMitNote(a, aFG, QStringLiteral("X"))}) {
-            QStringList eintraege;
-            TextTeilen(QStringLiteral(","), teil, eintraege);
-            for (const QString &e : eintraege) {
-                CodeAnhaengen(*fks, e);
+    }
+    int anz = 0;
+    const std::pair<const tNoten *, QLatin1String> teile[] = {
+        {&a, QLatin1String("E")}, {&b, QLatin1String("G")}, {&a, QLatin1String("X")}};
+    for (const auto &[noten, niv] : teile) {
+        for (int i = 1; i <= FAnzahlFaecher; ++i) {
+            const tPFach &f = FFaecher[size_t(i)];
+            if (MatchFG(i, aFG) && noten->enthaelt(f.FGNote) &&
+                (f.Niveau == niv || (niv == QLatin1String("X") && f.Niveau.isEmpty()))) {
+                ++anz;
+                if (fks) {
+                    CodeAnhaengen(*fks, f.Kuerzel);
+                }
             }
         }
     }

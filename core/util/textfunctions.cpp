@@ -440,24 +440,41 @@ QString RtfUnicodeEscape(const QString &text)
     return result;
 }
 
+namespace {
+
+// Length of the line-break tag ("<br/>", "<br>", "</div>", any case) at `p`, else 0.
+qsizetype zeilenumbruchTag(QStringView text, qsizetype p)
+{
+    if (text.at(p) != QLatin1Char('<')) {
+        return 0;
+    }
+    const QStringView rest = text.mid(p);
+    for (const QLatin1String tag : {QLatin1String("<br/>"), QLatin1String("<br>"), QLatin1String("</div>")}) {
+        if (rest.startsWith(tag, Qt::CaseInsensitive)) {
+            return tag.size();
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 QString HtmlToText(const QString &html)
 {
     if (html.isEmpty()) {
         return QString();
     }
-    QString marked = html;
-    const QString marker = QStringLiteral("&crlf;");
-    if (marked.contains(QLatin1Char('<'))) {
-        marked.replace(QLatin1String("<br/>"), marker, Qt::CaseInsensitive);
-        marked.replace(QLatin1String("<br>"), marker, Qt::CaseInsensitive);
-        marked.replace(QLatin1String("</div>"), marker, Qt::CaseInsensitive);
-    }
+    // The line-break tags stand for the marker, as if replaced first: no tag can arise from or
+    // disappear into another's marker, so one pass finds the same ones.
+    static const QString marker = QStringLiteral("&crlf;");
+    const bool mitTags = html.contains(QLatin1Char('<'));
 
-    // written through a pointer: a line break may double a character, nothing grows more
-    QString out(marked.size() * 2, Qt::Uninitialized);
+    // written through a pointer: a line break doubles a character, a marker is at most 1.5 times its
+    // tag, nothing grows more
+    QString out(html.size() * 2, Qt::Uninitialized);
     QChar *o = out.data();
-    const QChar *in = marked.constData();
-    const qsizetype n = marked.size();
+    const QChar *in = html.constData();
+    const qsizetype n = html.size();
     bool inTag = false;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = in[i];
@@ -465,6 +482,15 @@ QString HtmlToText(const QString &html)
             *o++ = QLatin1Char('\r');
             *o++ = QLatin1Char('\n');
         } else if (c == QLatin1Char('<')) {
+            if (const qsizetype len = mitTags ? zeilenumbruchTag(html, i) : 0) {
+                i += len - 1;
+                if (!inTag) {
+                    for (const QChar m : marker) {
+                        *o++ = m;
+                    }
+                }
+                continue;
+            }
             inTag = true;
         } else if (c == QLatin1Char('>')) {
             inTag = false;
@@ -472,8 +498,10 @@ QString HtmlToText(const QString &html)
             continue;
         } else if (c == QLatin1Char('\t') || c == QLatin1Char(' ')) {
             const QChar next = i + 1 < n ? in[i + 1] : QChar();
+            // before a line-break tag stands its marker, which keeps the blank
             if (next == QLatin1Char('\t') || next == QLatin1Char('\n') || next == QLatin1Char('\r') ||
-                next == QLatin1Char(' ') || next == QLatin1Char('<')) {
+                next == QLatin1Char(' ') ||
+                (next == QLatin1Char('<') && zeilenumbruchTag(html, i + 1) == 0)) {
                 continue;
             }
             *o++ = c;

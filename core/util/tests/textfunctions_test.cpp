@@ -105,6 +105,45 @@ TEST(TextFunctions, RtfAndHtml)
     EXPECT_EQ(HtmlToText(QStringLiteral("plain text, no tags")), QStringLiteral("plain text, no tags"));
 }
 
+// The line-break tags as replaced by the marker before the walk, one tag kind after the other.
+QString htmlToTextMitErsetzen(const QString &html)
+{
+    QString marked = html;
+    const QString marker = QStringLiteral("&crlf;");
+    if (marked.contains(QLatin1Char('<'))) {
+        marked.replace(QLatin1String("<br/>"), marker, Qt::CaseInsensitive);
+        marked.replace(QLatin1String("<br>"), marker, Qt::CaseInsensitive);
+        marked.replace(QLatin1String("</div>"), marker, Qt::CaseInsensitive);
+    }
+    return HtmlToText(marked);
+}
+
+TEST(TextFunctions, HtmlLineBreakTagsFoundInOnePass)
+{
+    const char *const faelle[] = {
+        "a <br>b",
+        "a\t<BR/>b",
+        "a  </Div> b",
+        "<b <br> x>y",
+        "<br",
+        "x<br/",
+        "<<br>>",
+        "<br<br/>>",
+        "a &crlf; b",
+        "&amp;crlf;<br>",
+        "a <i>b</i> <bR>c",
+        "</div></DIV>",
+        "<b>\u017f</b><br />z",
+        "ende <",
+        "Name     : <B>M\u00fcller, Jan</B>\r<UL><IND x=\"15\"><LI>FG1: D<BR>x</UL>",
+        " <br> ",
+        "\t</div>\t"};
+    for (const char *f : faelle) {
+        const QString html = QString::fromUtf8(f);
+        EXPECT_EQ(HtmlToText(html), htmlToTextMitErsetzen(html)) << f;
+    }
+}
+
 TEST(TextFunctions, BytesAndDates)
 {
     QString broken;
