@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "core/util/textfunctions.h"
 #include "rules/prognoselisten.h"
@@ -61,8 +62,10 @@ bool IstMSAoderQ(tPrognose p)
 
 bool IstEinerVon(const QString &fk, std::initializer_list<const char *> liste)
 {
+    // a comparison without case matches code unit by code unit: only texts of one length can
     for (const char *k : liste) {
-        if (fk.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) {
+        const QLatin1String kuerzel(k);
+        if (fk.size() == kuerzel.size() && fk.compare(kuerzel, Qt::CaseInsensitive) == 0) {
             return true;
         }
     }
@@ -290,8 +293,17 @@ QString tPrognoseBerechnung::SchuelerInfo() const
 QString tPrognoseBerechnung::DatumZeitText() const
 {
     // one reading of the clock: date and time of the same moment
-    const QDateTime jetzt = m_uhr ? m_uhr() : QDateTime::currentDateTime();
-    return jetzt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    if (m_uhr) {
+        return m_uhr().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    }
+    // the local time as Qt's current time gives it, without its look at the time zone file per call
+    const std::time_t jetzt = std::time(nullptr);
+    std::tm t{};
+    if (!localtime_r(&jetzt, &t)) {
+        return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    }
+    return QString::asprintf("%02d.%02d.%04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
+                             t.tm_hour, t.tm_min, t.tm_sec);
 }
 
 // ---------------------------------------------------------------- data and run
@@ -504,7 +516,7 @@ int tPrognoseBerechnung::GetFachIndexByFK(const QString &fk) const
     QString gross;
     const auto gleich = [&](const QString &k) {
         if (fkAscii && ascii(k)) {
-            return k.compare(fk, Qt::CaseInsensitive) == 0;
+            return k.size() == fk.size() && k.compare(fk, Qt::CaseInsensitive) == 0;
         }
         if (gross.isNull()) {
             gross = fk.toUpper();
@@ -539,6 +551,9 @@ QString tPrognoseBerechnung::GetFachNiveau(const QString &fk) const
 
 bool tPrognoseBerechnung::IsZusaetzlicheFremdsprache(const QString &fk) const
 {
+    if (FZusaetzlicheFS.isEmpty()) {
+        return fk.isEmpty(); // what the search in an empty list gives
+    }
     return IstTokenInListe(fk, FZusaetzlicheFS, TrennzeichenErmitteln(FZusaetzlicheFS), false);
 }
 

@@ -6,6 +6,8 @@
 #include <QTextStream>
 #include <QTime>
 #include <QVariant>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "core/util/integerlist.h"
@@ -445,7 +447,9 @@ namespace {
 // Length of the line-break tag ("<br/>", "<br>", "</div>", any case) at `p`, else 0.
 qsizetype zeilenumbruchTag(QStringView text, qsizetype p)
 {
-    if (text.at(p) != QLatin1Char('<')) {
+    // only "B" folds to "b": a second character other than these starts no such tag
+    const char16_t zweites = p + 1 < text.size() ? text.at(p + 1).unicode() : u'\0';
+    if (text.at(p) != QLatin1Char('<') || (zweites != u'b' && zweites != u'B' && zweites != u'/')) {
         return 0;
     }
     const QStringView rest = text.mid(p);
@@ -455,6 +459,52 @@ qsizetype zeilenumbruchTag(QStringView text, qsizetype p)
         }
     }
     return 0;
+}
+
+// The entities as replaced one kind after the other ("&quot;", "&apos;", "&gt;", "&lt;", "&amp;",
+// then the marker): none of them arises from or overlaps another, but for the ampersand "&amp;"
+// gives, which the marker's replacement still finds.
+QString entitaetenAufloesen(const QString &text)
+{
+    struct Entitaet
+    {
+        QLatin1String name;
+        QLatin1String zeichen;
+    };
+    static constexpr Entitaet kEntitaeten[] = {
+        {QLatin1String("&quot;"), QLatin1String("\"")}, {QLatin1String("&apos;"), QLatin1String("'")},
+        {QLatin1String("&gt;"), QLatin1String(">")},     {QLatin1String("&lt;"), QLatin1String("<")},
+        {QLatin1String("&crlf;"), QLatin1String("\r\n")}};
+    const QLatin1String amp("&amp;"), crlf("crlf;");
+    const QStringView t(text);
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    for (qsizetype p = text.indexOf(QLatin1Char('&')); p >= 0; p = text.indexOf(QLatin1Char('&'), i)) {
+        out += t.mid(i, p - i);
+        const QStringView rest = t.mid(p);
+        i = p + 1;
+        if (rest.startsWith(amp)) {
+            i = p + amp.size();
+            if (t.mid(i).startsWith(crlf)) {
+                out += QLatin1String("\r\n");
+                i += crlf.size();
+            } else {
+                out += QLatin1Char('&');
+            }
+            continue;
+        }
+        const auto e = std::find_if(std::begin(kEntitaeten), std::end(kEntitaeten),
+                                    [&](const Entitaet &k) { return rest.startsWith(k.name); });
+        if (e == std::end(kEntitaeten)) {
+            out += QLatin1Char('&');
+            continue;
+        }
+        out += e->zeichen;
+        i = p + e->name.size();
+    }
+    out += t.mid(i);
+    return out;
 }
 
 } // namespace
@@ -513,13 +563,7 @@ QString HtmlToText(const QString &html)
     if (!out.contains(QLatin1Char('&'))) {
         return out;
     }
-    out.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    out.replace(QLatin1String("&apos;"), QLatin1String("'"));
-    out.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    out.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    out.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    out.replace(marker, QLatin1String("\r\n"));
-    return out;
+    return entitaetenAufloesen(out);
 }
 
 QString RepairUtf8Umlauts(const QString &text)

@@ -105,7 +105,8 @@ TEST(TextFunctions, RtfAndHtml)
     EXPECT_EQ(HtmlToText(QStringLiteral("plain text, no tags")), QStringLiteral("plain text, no tags"));
 }
 
-// The line-break tags as replaced by the marker before the walk, one tag kind after the other.
+// The conversion as one replacement after the other: line-break tags by the marker, the walk,
+// then the entities and the marker one kind at a time.
 QString htmlToTextMitErsetzen(const QString &html)
 {
     QString marked = html;
@@ -115,7 +116,29 @@ QString htmlToTextMitErsetzen(const QString &html)
         marked.replace(QLatin1String("<br>"), marker, Qt::CaseInsensitive);
         marked.replace(QLatin1String("</div>"), marker, Qt::CaseInsensitive);
     }
-    return HtmlToText(marked);
+    QString out;
+    bool inTag = false;
+    for (qsizetype i = 0; i < marked.size(); ++i) {
+        const QChar c = marked.at(i);
+        const QChar next = i + 1 < marked.size() ? marked.at(i + 1) : QChar();
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            out += QStringLiteral("\r\n");
+        } else if (c == QLatin1Char('<') || c == QLatin1Char('>')) {
+            inTag = c == QLatin1Char('<');
+        } else if (inTag || ((c == QLatin1Char('\t') || c == QLatin1Char(' ')) &&
+                             QStringLiteral("\t\n\r <").contains(next) && !next.isNull())) {
+            continue;
+        } else {
+            out += c;
+        }
+    }
+    out.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    out.replace(QLatin1String("&apos;"), QLatin1String("'"));
+    out.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    out.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    out.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    out.replace(marker, QLatin1String("\r\n"));
+    return out;
 }
 
 TEST(TextFunctions, HtmlLineBreakTagsFoundInOnePass)
@@ -137,7 +160,13 @@ TEST(TextFunctions, HtmlLineBreakTagsFoundInOnePass)
         "ende <",
         "Name     : <B>M\u00fcller, Jan</B>\r<UL><IND x=\"15\"><LI>FG1: D<BR>x</UL>",
         " <br> ",
-        "\t</div>\t"};
+        "\t</div>\t",
+        "&amp;quot; &amp;amp;crlf; &amp;&crlf; &&lt;",
+        "&lt;br&gt; &apos;x&apos; & y &amp",
+        "x&",
+        "&amp;amp;amp;",
+        "<b &amp;>&gt;</b>",
+        "a <\u00df>b"};
     for (const char *f : faelle) {
         const QString html = QString::fromUtf8(f);
         EXPECT_EQ(HtmlToText(html), htmlToTextMitErsetzen(html)) << f;
