@@ -408,11 +408,17 @@ void tPrognoseBerechnung::PushNotenUndNiveauToInit()
 
 void tPrognoseBerechnung::InitFGNoten()
 {
+    // mostly the values are still those of the start: an assignment of the same text is left out
+    const auto setze = [](QString &ziel, const QString &wert) {
+        if (!ziel.isSharedWith(wert)) {
+            ziel = wert;
+        }
+    };
     for (int i = 1; i <= FAnzahlFaecher; ++i) {
         tPFach &f = FFaecher[size_t(i)];
-        f.Note = f.NoteInit;
+        setze(f.Note, f.NoteInit);
         f.FGNote = f.FGNoteInit;
-        f.Niveau = f.NiveauInit;
+        setze(f.Niveau, f.NiveauInit);
     }
 }
 
@@ -516,7 +522,10 @@ int tPrognoseBerechnung::GetFachIndexByFK(const QString &fk) const
     QString gross;
     const auto gleich = [&](const QString &k) {
         if (fkAscii && ascii(k)) {
-            return k.size() == fk.size() && k.compare(fk, Qt::CaseInsensitive) == 0;
+            // ASCII letters of one case pair differ in bit 0x20 only: other first characters cannot match
+            return k.size() == fk.size() &&
+                   (k.isEmpty() || (k.front().unicode() | 0x20) == (fk.front().unicode() | 0x20)) &&
+                   k.compare(fk, Qt::CaseInsensitive) == 0;
         }
         if (gross.isNull()) {
             gross = fk.toUpper();
