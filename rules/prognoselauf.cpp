@@ -43,10 +43,10 @@ bool PM2ZeilenListe::naechsteZeile()
     return m_pos < m_zeilen.size();
 }
 
-QVariant PM2ZeilenListe::wert(const QString &spalte) const
+const QString *PM2ZeilenListe::feld(const QString &spalte) const
 {
     if (m_pos >= m_zeilen.size()) {
-        return QVariant();
+        return nullptr;
     }
     const PrognoseFachZeile &z = m_zeilen[m_pos];
     static constexpr QLatin1String kSpalten[] = {QLatin1String("Fach"),       QLatin1String("Note"),
@@ -56,15 +56,32 @@ QVariant PM2ZeilenListe::wert(const QString &spalte) const
     // the wrapper asks with the names as written: those first, then without case
     for (size_t i = 0; i < std::size(kSpalten); ++i) {
         if (spalte == kSpalten[i]) {
-            return *werte[i];
+            return werte[i];
         }
     }
     for (size_t i = 0; i < std::size(kSpalten); ++i) {
         if (spalte.compare(kSpalten[i], Qt::CaseInsensitive) == 0) {
-            return *werte[i];
+            return werte[i];
         }
     }
-    return QVariant();
+    return nullptr;
+}
+
+QVariant PM2ZeilenListe::wert(const QString &spalte) const
+{
+    const QString *f = feld(spalte);
+    return f ? QVariant(*f) : QVariant();
+}
+
+QString PM2ZeilenListe::text(const QString &spalte) const
+{
+    const QString *f = feld(spalte);
+    return f ? *f : QString();
+}
+
+bool PM2ZeilenListe::istNull(const QString &spalte) const
+{
+    return feld(spalte) == nullptr;
 }
 
 QString PlanspielNiveau(const QString &kursart)
