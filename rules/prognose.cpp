@@ -302,8 +302,29 @@ QString tPrognoseBerechnung::DatumZeitText() const
     if (!localtime_r(&jetzt, &t)) {
         return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     }
-    return QString::asprintf("%02d.%02d.%04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
-                             t.tm_hour, t.tm_min, t.tm_sec);
+    const int jahr = t.tm_year + 1900;
+    if (jahr < 1000 || jahr > 9999) {
+        return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    }
+    const auto zwei = [](QString &s, int n) {
+        s += QLatin1Char(char('0' + n / 10));
+        s += QLatin1Char(char('0' + n % 10));
+    };
+    QString text;
+    text.reserve(19);
+    zwei(text, t.tm_mday);
+    text += QLatin1Char('.');
+    zwei(text, t.tm_mon + 1);
+    text += QLatin1Char('.');
+    zwei(text, jahr / 100);
+    zwei(text, jahr % 100);
+    text += QLatin1Char(' ');
+    zwei(text, t.tm_hour);
+    text += QLatin1Char(':');
+    zwei(text, t.tm_min);
+    text += QLatin1Char(':');
+    zwei(text, t.tm_sec);
+    return text;
 }
 
 // ---------------------------------------------------------------- data and run
@@ -888,20 +909,33 @@ bool tPrognoseBerechnung::VorpruefungNoten(tPrognose p, QString &ergebnis)
 
 bool tPrognoseBerechnung::SetFaecherGruppen(tPrognose p, QString &ergebnis)
 {
+    return FaecherGruppenSetzen(p, &ergebnis);
+}
+
+bool tPrognoseBerechnung::FaecherGruppenSetzen(tPrognose p, QString *text)
+{
+    QString leer;
+    QString &ergebnis = text ? *text : leer;
     ergebnis.clear();
     FFG[1].reset();
     FFG[2].reset();
     QString ignoriert, ersetzt;
+    // the lists of ignored and replaced subjects are documentation only
+    const auto merke = [text](QString &liste, const QString &fk) {
+        if (text) {
+            CodeAnhaengen(liste, fk);
+        }
+    };
     const bool glBenotet = GetFachFGNote(QStringLiteral("GL")) != -1;
     for (int i = 1; i <= FAnzahlFaecher; ++i) {
         tPFach &f = FFaecher[size_t(i)];
         const QString &fk = f.Kuerzel;
         if (f.APOIgno) {
-            CodeAnhaengen(ignoriert, fk);
+            merke(ignoriert, fk);
             continue;
         }
         if (p != pEESA && IstEinerVon(fk, {"LBNW", "LBAL"})) {
-            CodeAnhaengen(ignoriert, fk);
+            merke(ignoriert, fk);
             continue;
         }
         f.FGNote = FGNoteAusNote(f.Note);
@@ -909,12 +943,14 @@ bool tPrognoseBerechnung::SetFaecherGruppen(tPrognose p, QString &ergebnis)
             continue;
         }
         if (glBenotet && IstEinerVon(fk, {"EK", "GE", "PK", "WP"})) {
-            CodeAnhaengen(ignoriert, fk);
+            merke(ignoriert, fk);
             continue;
         }
         if ((p == pESA || p == pEESA) && f.Niveau == QLatin1String("E") && f.FGNote > 1) {
             --f.FGNote;
-            CodeAnhaengen(ersetzt, fk + QStringLiteral("(G):") + QString::number(f.FGNote));
+            if (text) {
+                CodeAnhaengen(ersetzt, fk + QStringLiteral("(G):") + QString::number(f.FGNote));
+            }
         }
         bool fg1 = false;
         bool ignorieren = false;
@@ -929,7 +965,7 @@ bool tPrognoseBerechnung::SetFaecherGruppen(tPrognose p, QString &ergebnis)
                 if (IstEinerVon(fk, {"BI", "PH", "CH"}) ||
                     (IsAPO05() && IstEinerVon(fk, {"AT", "AW", "AH"})) ||
                     (IsAPO20() && IstEinerVon(fk, {"LBAL"}))) {
-                    CodeAnhaengen(ignoriert, fk);
+                    merke(ignoriert, fk);
                     continue;
                 }
                 ignorieren = IsZusaetzlicheFremdsprache(f.Fach);
@@ -940,12 +976,12 @@ bool tPrognoseBerechnung::SetFaecherGruppen(tPrognose p, QString &ergebnis)
             break;
         }
         if (ignorieren) {
-            CodeAnhaengen(ignoriert, f.Fach);
+            merke(ignoriert, f.Fach);
             continue;
         }
         FFG[fg1 ? 1 : 2].set(size_t(i));
     }
-    PrepareZusaetzlicheEFaecher(p, ergebnis);
+    ZusaetzlicheEFaecherVorbereiten(p, text);
     if (!ignoriert.isEmpty()) {
         ergebnis =
             AnhaengenMitTrenner(ergebnis, QStringLiteral("Ignoriere Fächer: ") + ignoriert, kBR, true, true);
@@ -957,6 +993,9 @@ bool tPrognoseBerechnung::SetFaecherGruppen(tPrognose p, QString &ergebnis)
     if (FFG[1].any() && FFG[2].any()) {
         return true;
     }
+    if (!text) {
+        return false;
+    }
     ergebnis = AnhaengenMitTrenner(
         ergebnis, FehlerText(QStringLiteral("FG1 und/oder FG2 enthält keine Leistungsdaten")), kBR, true,
         true);
@@ -964,6 +1003,11 @@ bool tPrognoseBerechnung::SetFaecherGruppen(tPrognose p, QString &ergebnis)
 }
 
 void tPrognoseBerechnung::PrepareZusaetzlicheEFaecher(tPrognose p, QString &ergebnis)
+{
+    ZusaetzlicheEFaecherVorbereiten(p, &ergebnis);
+}
+
+void tPrognoseBerechnung::ZusaetzlicheEFaecherVorbereiten(tPrognose p, QString *text)
 {
     if (!IstMSAoderQ(p)) {
         return;
@@ -981,7 +1025,9 @@ void tPrognoseBerechnung::PrepareZusaetzlicheEFaecher(tPrognose p, QString &erge
         if (MatchFG(i, 0) && f.Niveau == QLatin1String("E")) {
             f.FGNote = std::max(1, f.FGNote - 1);
             f.Niveau = QStringLiteral("G");
-            eintraege << f.Kuerzel + QStringLiteral("(G):") + QString::number(f.FGNote);
+            if (text) {
+                eintraege << f.Kuerzel + QStringLiteral("(G):") + QString::number(f.FGNote);
+            }
         }
     };
     if (e2 > 0) {
@@ -991,8 +1037,8 @@ void tPrognoseBerechnung::PrepareZusaetzlicheEFaecher(tPrognose p, QString &erge
     if (e1 > soll) {
         zuG("M");
     }
-    if (!eintraege.isEmpty()) {
-        ergebnis = QStringLiteral("FLD-Ersetzungen: ") + eintraege.join(QLatin1Char(','));
+    if (text && !eintraege.isEmpty()) {
+        *text = QStringLiteral("FLD-Ersetzungen: ") + eintraege.join(QLatin1Char(','));
     }
 }
 
@@ -1000,7 +1046,8 @@ bool tPrognoseBerechnung::FaechergruppenAusgeben(tPrognose p, QString &ergebnis)
 {
     m_abschnitt = 0;
     AbschnittsKopf(QStringLiteral("Fächergruppen:"));
-    if (!SetFaecherGruppen(p, ergebnis)) {
+    // the group texts only where the documentation shows them
+    if (!FaecherGruppenSetzen(p, FFullDokuMode ? &ergebnis : nullptr)) {
         DokuListe(ergebnis);
         return false;
     }

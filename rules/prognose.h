@@ -163,6 +163,11 @@ public:
     bool CheckMSAQ();
 
 private:
+    // The groups and their texts into `text` when given (none when null).
+    bool FaecherGruppenSetzen(tPrognose p, QString *text);
+    void ZusaetzlicheEFaecherVorbereiten(tPrognose p, QString *text);
+    // Whether rule texts reach the report: not in brief documentation, not in a re-examination trial.
+    bool DokuTexte() const { return FFullDokuMode && !FCheckNPAnalyseAktiv; }
     bool VorpruefungNoten(tPrognose p, QString &ergebnis);
     bool FaechergruppenAusgeben(tPrognose p, QString &ergebnis);
     void NPAnalyseESA(bool eesa);

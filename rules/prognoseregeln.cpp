@@ -37,7 +37,12 @@ bool tPrognoseBerechnung::IsEESA(QString &ergebnis, bool &checkNP)
     const int f = GetAnzMitNote({5}, 2, QString());
     const int g = GetAnzMitNote({6}, 2, QString());
     const int h = GetAnzMitNote({5, 6}, 2, QString());
-    DefiziteAusgeben(GetFKsMitNote({5, 6}, 1, QString()), GetFKsMitNote({5, 6}, 2, QString()));
+    // the deficit lists only where the report shows them
+    if (DokuTexte()) {
+        DefiziteAusgeben(GetFKsMitNote({5, 6}, 1, QString()), GetFKsMitNote({5, 6}, 2, QString()));
+    } else {
+        DefiziteAusgeben(QString(), QString());
+    }
     if (!FCheckNPAnalyseAktiv) {
         AbschnittsKopf(QStringLiteral("Analyse:"));
     }
@@ -217,8 +222,10 @@ bool tPrognoseBerechnung::IsMSA(QString &ergebnis, bool &checkAusgleich, bool &c
     };
     int anz = 0;
     QString fks1, fks2;
-    GetAnzFKsDef(anz, fks1, 1, pMSA, 1, true);
-    GetAnzFKsDef(anz, fks2, 2, pMSA, 1, true);
+    if (DokuTexte()) { // the deficit lists only where the report shows them
+        GetAnzFKsDef(anz, fks1, 1, pMSA, 1, true);
+        GetAnzFKsDef(anz, fks2, 2, pMSA, 1, true);
+    }
     DefiziteAusgeben(fks1, fks2);
     if (!FCheckNPAnalyseAktiv) {
         AbschnittsKopf(QStringLiteral("Analyse:"));
@@ -539,8 +546,10 @@ bool tPrognoseBerechnung::IsMSAQ(QString &ergebnis, bool &checkAusgleich, bool &
     };
     int anz = 0;
     QString fks1, fks2;
-    GetAnzFKsDef(anz, fks1, 1, pMSAQ, 1, true);
-    GetAnzFKsDef(anz, fks2, 2, pMSAQ, 1, true);
+    if (DokuTexte()) { // the deficit lists only where the report shows them
+        GetAnzFKsDef(anz, fks1, 1, pMSAQ, 1, true);
+        GetAnzFKsDef(anz, fks2, 2, pMSAQ, 1, true);
+    }
     DefiziteAusgeben(fks1, fks2);
     if (!FCheckNPAnalyseAktiv) {
         AbschnittsKopf(QStringLiteral("Analyse:"));
