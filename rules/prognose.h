@@ -13,6 +13,8 @@
 #include <functional>
 #include <initializer_list>
 
+#include "rules/prognoselisten.h"
+
 namespace rules {
 
 enum tPrognose { pND, pOA, pESA, pEESA, pMSA, pMSAQ, pMSAQ2 };
@@ -168,6 +170,14 @@ private:
     void ZusaetzlicheEFaecherVorbereiten(tPrognose p, QString *text);
     // Whether rule texts reach the report: not in brief documentation, not in a re-examination trial.
     bool DokuTexte() const { return FFullDokuMode && !FCheckNPAnalyseAktiv; }
+    // A rule text, built only where it reaches the report.
+    template <typename Text>
+    void Regel(QString &ergebnis, Text &&text, const QString &trenner = QStringLiteral("<BR>")) const
+    {
+        if (DokuTexte()) {
+            prognose::Regeltext(ergebnis, text(), trenner);
+        }
+    }
     bool VorpruefungNoten(tPrognose p, QString &ergebnis);
     bool FaechergruppenAusgeben(tPrognose p, QString &ergebnis);
     void NPAnalyseESA(bool eesa);

@@ -444,17 +444,29 @@ QString RtfUnicodeEscape(const QString &text)
 
 namespace {
 
-// Length of the line-break tag ("<br/>", "<br>", "</div>", any case) at `p`, else 0.
+// Length of the line-break tag ("<br/>", "<br>", "</div>", any case) at `p`, else 0. Compared by
+// hand: no character but the capital folds to one of the tags' letters, as Qt folds for a
+// comparison without case.
 qsizetype zeilenumbruchTag(QStringView text, qsizetype p)
 {
-    // only "B" folds to "b": a second character other than these starts no such tag
-    const char16_t zweites = p + 1 < text.size() ? text.at(p + 1).unicode() : u'\0';
-    if (text.at(p) != QLatin1Char('<') || (zweites != u'b' && zweites != u'B' && zweites != u'/')) {
+    const auto passt = [&](QLatin1String tag) {
+        if (p + tag.size() > text.size()) {
+            return false;
+        }
+        for (qsizetype k = 0; k < tag.size(); ++k) {
+            const char16_t c = text[p + k].unicode();
+            const char t = tag[k].toLatin1();
+            if (t >= 'a' && t <= 'z' ? (c | 0x20) != t : c != t) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (text.at(p) != QLatin1Char('<') || p + 1 >= text.size()) {
         return 0;
     }
-    const QStringView rest = text.mid(p);
     for (const QLatin1String tag : {QLatin1String("<br/>"), QLatin1String("<br>"), QLatin1String("</div>")}) {
-        if (rest.startsWith(tag, Qt::CaseInsensitive)) {
+        if (passt(tag)) {
             return tag.size();
         }
     }

@@ -166,7 +166,9 @@ TEST(TextFunctions, HtmlLineBreakTagsFoundInOnePass)
         "x&",
         "&amp;amp;amp;",
         "<b &amp;>&gt;</b>",
-        "a <\u00df>b"};
+        "a <\u00df>b",
+        "<\u0392r>x <\u0432R/>y <\u212a/div>z",
+        "<BR/ >a<br/>b<bR>c</dIV>d"};
     for (const char *f : faelle) {
         const QString html = QString::fromUtf8(f);
         EXPECT_EQ(HtmlToText(html), htmlToTextMitErsetzen(html)) << f;
