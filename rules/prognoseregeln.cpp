@@ -61,7 +61,9 @@ bool tPrognoseBerechnung::IsEESA(QString &ergebnis, bool &checkNP)
         return false;
     }
     if (g == 1 && f >= 2) {
-        Regel(ergebnis, [&] { return QString(QStringLiteral("- ") + kein + QStringLiteral("FG2: 1x6 und mehr als 1x5")); });
+        Regel(ergebnis, [&] {
+            return QString(QStringLiteral("- ") + kein + QStringLiteral("FG2: 1x6 und mehr als 1x5"));
+        });
         checkNP = f == 2;
         return false;
     }
@@ -71,7 +73,8 @@ bool tPrognoseBerechnung::IsEESA(QString &ergebnis, bool &checkNP)
         return false;
     }
     if (e == 0 && h == 0) {
-        Regel(ergebnis, [&] { return QString(MindestMarke(true) + QStringLiteral("FG1 und FG2 mindestens \"4\"")); });
+        Regel(ergebnis,
+              [&] { return QString(MindestMarke(true) + QStringLiteral("FG1 und FG2 mindestens \"4\"")); });
         return true;
     }
     QStringList teile;
@@ -83,8 +86,10 @@ bool tPrognoseBerechnung::IsEESA(QString &ergebnis, bool &checkNP)
     }
     Regel(ergebnis, [&] { return QString(MindestMarke(false) + teile.join(QStringLiteral("; "))); });
     if (a == 0) {
-        Regel(ergebnis, [&] { return QString(DefizitMarke(true) + QStringLiteral("Erlaubt ist: ") +
-                      QStringLiteral("FG1: kein Defizit und FG2: 2x\"5\" oder (1x\"5\" u. 1x\"6\")")); });
+        Regel(ergebnis, [&] {
+            return QString(DefizitMarke(true) + QStringLiteral("Erlaubt ist: ") +
+                           QStringLiteral("FG1: kein Defizit und FG2: 2x\"5\" oder (1x\"5\" u. 1x\"6\")"));
+        });
         return true;
     }
     const QString t9 = QStringLiteral("FG1: 1x\"5\" und FG2: 1x\"5\" oder 1x\"6\"");
@@ -230,17 +235,23 @@ bool tPrognoseBerechnung::IsMSA(QString &ergebnis, bool &checkAusgleich, bool &c
         AbschnittsKopf(QStringLiteral("Analyse:"));
     }
     if (chphFehl("CH") || chphFehl("PH")) {
-        Regel(ergebnis, [&] { return QString(QStringLiteral("Kein Ausgleich möglich bei Unterschreitung um 2NS in FLD-Ch/Ph")); });
+        Regel(ergebnis, [&] {
+            return QString(QStringLiteral("Kein Ausgleich möglich bei Unterschreitung um 2NS in FLD-Ch/Ph"));
+        });
         checkNP = true;
         return false;
     }
     if (nE >= 2 && d1 == 0 && w >= 2 && d2 == 0) {
-        Regel(ergebnis, [&] { return QString(MindestMarke(true) +
-                      QStringLiteral("(2xE) und (FG1: E:4,G:3,WPU:4) und (FG2: E:4,G:3,2x3 sonst 4)")); });
+        Regel(ergebnis, [&] {
+            return QString(MindestMarke(true) +
+                           QStringLiteral("(2xE) und (FG1: E:4,G:3,WPU:4) und (FG2: E:4,G:3,2x3 sonst 4)"));
+        });
         return true;
     }
     if (d1 >= 2 || d1x >= 1 || d2x >= 2) {
-        Regel(ergebnis, [&] { return QString(QStringLiteral("Kein Abschluss wenn (FG1: 2x1NS oder 1x2NS) oder (FG2: 2x2NS)")); });
+        Regel(ergebnis, [&] {
+            return QString(QStringLiteral("Kein Abschluss wenn (FG1: 2x1NS oder 1x2NS) oder (FG2: 2x2NS)"));
+        });
         return false;
     }
     QStringList fehlt;
@@ -293,8 +304,10 @@ bool tPrognoseBerechnung::CheckMSAAusgleich(QString &progErgebnis, bool &checkNP
     QString liste;
     GetAnzFKsDef(anz, liste, 0, pMSA, 3, true);
     if (anz > 0) {
-        Regel(t, [&] { return QString(QStringLiteral("- Unterschreitung um mindestens 3 Notenstufen (") + liste +
-                         QStringLiteral(")")); });
+        Regel(t, [&] {
+            return QString(QStringLiteral("- Unterschreitung um mindestens 3 Notenstufen (") + liste +
+                           QStringLiteral(")"));
+        });
         return false;
     }
     const GruppenBilanz b1 = Bilanz(1, pMSA, npFach);
@@ -304,23 +317,27 @@ bool tPrognoseBerechnung::CheckMSAAusgleich(QString &progErgebnis, bool &checkNP
     if (!L1.isEmpty()) {
         Regel(t, [&] { return QString(ListenText(QStringLiteral("FG1: Defizit"), L1)); });
         if (D1 > 0 && !K1.isEmpty()) {
-            Regel(t, [&] { return QString(ListenText(QStringLiteral("Ausgleich"), K1)); }, kSchraeg);
+            Regel(
+                t, [&] { return QString(ListenText(QStringLiteral("Ausgleich"), K1)); }, kSchraeg);
         }
     } else if (!K1.isEmpty()) {
         Regel(t, [&] { return QString(ListenText(QStringLiteral("FG1: mögl. Ausgleich"), K1)); });
     }
     if (D1a >= 2) {
-        Regel(t, [&] { return QString(QStringLiteral("mindestens 2 Defizite !")); }, kDh);
+        Regel(
+            t, [&] { return QString(QStringLiteral("mindestens 2 Defizite !")); }, kDh);
         checkNP = true;
         return false;
     }
     if (D1b >= 1) {
-        Regel(t, [&] { return QString(QStringLiteral("Unterschreitung um mindestens 2 Notenstufen !")); }, kDh);
+        Regel(
+            t, [&] { return QString(QStringLiteral("Unterschreitung um mindestens 2 Notenstufen !")); }, kDh);
         return false;
     }
     fg1Genutzt = D1a == 1 && A1 > 0;
     if (D1a == 1 && A1 == 0) {
-        Regel(t, [&] { return QString(QStringLiteral("Kein Ausgleich für Defizit !")); }, kDh);
+        Regel(
+            t, [&] { return QString(QStringLiteral("Kein Ausgleich für Defizit !")); }, kDh);
         checkNP = true;
         return false;
     }
@@ -342,16 +359,21 @@ bool tPrognoseBerechnung::CheckMSAAusgleich(QString &progErgebnis, bool &checkNP
     if (!L2.isEmpty()) {
         Regel(t, [&] { return QString(ListenText(QStringLiteral("FG2: Defizit"), L2)); });
         if (!K2.isEmpty()) {
-            Regel(t, [&] { return QString(ListenText(QStringLiteral("Ausgleich"), K2)); }, kSchraeg);
+            Regel(
+                t, [&] { return QString(ListenText(QStringLiteral("Ausgleich"), K2)); }, kSchraeg);
         }
         if (D2 >= 2) {
-            Regel(t, [&] { return QString(QStringLiteral("Zu viele Defizite (") + QString::number(D1) + QStringLiteral(" + ") +
-                             QString::number(D2) + QStringLiteral(")")); });
+            Regel(t, [&] {
+                return QString(QStringLiteral("Zu viele Defizite (") + QString::number(D1) +
+                               QStringLiteral(" + ") + QString::number(D2) + QStringLiteral(")"));
+            });
             checkNP = true;
             return false;
         }
         if (D2a >= 2 || D2b >= 1) {
-            Regel(t, [&] { return QString(QStringLiteral("zu viele Defizite (") + L2 + QStringLiteral(")!")); }, kDh);
+            Regel(
+                t, [&] { return QString(QStringLiteral("zu viele Defizite (") + L2 + QStringLiteral(")!")); },
+                kDh);
             checkNP = true;
             return false;
         }
@@ -362,18 +384,27 @@ bool tPrognoseBerechnung::CheckMSAAusgleich(QString &progErgebnis, bool &checkNP
             const int ce = GetAnzMitNote({1, 2, 3}, 2, QStringLiteral("E")) +
                            GetAnzMitNote({1, 2}, 2, QStringLiteral("G"));
             if (e > 0) {
-                Regel(t, [&] { return QString(QStringLiteral("FG2 (andere Fächer): fehlende \"3\" kann ausgeglichen werden durch ") +
-                           GetFKsMitNote({1, 2}, 2, X) + QStringLiteral(" !")); });
+                Regel(t, [&] {
+                    return QString(
+                        QStringLiteral(
+                            "FG2 (andere Fächer): fehlende \"3\" kann ausgeglichen werden durch ") +
+                        GetFKsMitNote({1, 2}, 2, X) + QStringLiteral(" !"));
+                });
                 ++c;
             }
             if (c == 1 && ce > 0) {
-                Regel(t, [&] { return QString(QStringLiteral("FG2 (andere Fächer): fehlende \"3\" kann ausgeglichen werden (durch "
-                                      "FLD-Ch/Ph) !")); });
+                Regel(t, [&] {
+                    return QString(
+                        QStringLiteral("FG2 (andere Fächer): fehlende \"3\" kann ausgeglichen werden (durch "
+                                       "FLD-Ch/Ph) !"));
+                });
                 ++c;
             }
             if (c == 1 && A1 > 0 && !fg1Genutzt) {
-                Regel(t, [&] { return QString(QStringLiteral(
-                                 "FG2 (andere Fächer): fehlende 3 kann ausgeglichen werden (durch FG1) !")); });
+                Regel(t, [&] {
+                    return QString(QStringLiteral(
+                        "FG2 (andere Fächer): fehlende 3 kann ausgeglichen werden (durch FG1) !"));
+                });
                 ++c;
             }
             if (c == 2) {
@@ -382,18 +413,27 @@ bool tPrognoseBerechnung::CheckMSAAusgleich(QString &progErgebnis, bool &checkNP
                 --D2;
             }
             if (c < 2) {
-                Regel(t, [&] { return QString(QStringLiteral("FG2 (andere Fächer): fehlende 3 kann nicht ausgeglichen werden !")); });
+                Regel(t, [&] {
+                    return QString(
+                        QStringLiteral("FG2 (andere Fächer): fehlende 3 kann nicht ausgeglichen werden !"));
+                });
                 checkNP = true;
                 return false;
             }
         }
         if (D2 >= 1) {
             if (D2 == 1 && (A2 > 0 || (A1 > 0 && !fg1Genutzt))) {
-                Regel(t, [&] { return QString(A2 > 0 ? QStringLiteral("Ausgleich (FG2) möglich!")
-                                 : QStringLiteral("Ausgleich (FG1) möglich!")); }, kDh);
+                Regel(
+                    t,
+                    [&] {
+                        return QString(A2 > 0 ? QStringLiteral("Ausgleich (FG2) möglich!")
+                                              : QStringLiteral("Ausgleich (FG1) möglich!"));
+                    },
+                    kDh);
                 fg2Genutzt = true;
             } else {
-                Regel(t, [&] { return QString(QStringLiteral("Ausgleich NICHT möglich!")); }, kDh);
+                Regel(
+                    t, [&] { return QString(QStringLiteral("Ausgleich NICHT möglich!")); }, kDh);
                 checkNP = true;
                 return false;
             }
@@ -548,19 +588,27 @@ bool tPrognoseBerechnung::IsMSAQ(QString &ergebnis, bool &checkAusgleich, bool &
         AbschnittsKopf(QStringLiteral("Analyse:"));
     }
     if (chphFehl("CH") || chphFehl("PH")) {
-        Regel(ergebnis, [&] { return QString(QStringLiteral("Kein Ausgleich möglich bei Unterschreitung um 2NS in FLD-Ch/Ph ! ")); });
+        Regel(ergebnis, [&] {
+            return QString(
+                QStringLiteral("Kein Ausgleich möglich bei Unterschreitung um 2NS in FLD-Ch/Ph ! "));
+        });
         checkNP = true;
         return false;
     }
     if (d1 >= 2 || d1x >= 1 || d2x >= 2) {
-        Regel(ergebnis, [&] { return QString(QStringLiteral("Keine Berechtigung möglich bei: (FG1: 2x1NS oder 1x2NS) oder (FG2: "
-                                 "2x2NS)")); });
+        Regel(ergebnis, [&] {
+            return QString(
+                QStringLiteral("Keine Berechtigung möglich bei: (FG1: 2x1NS oder 1x2NS) oder (FG2: "
+                               "2x2NS)"));
+        });
         checkNP = d2x == 2 || fach("WPU").FGNote == 4;
         return false;
     }
     if (nE >= 3 && d1 == 0 && d2 == 0) {
-        Regel(ergebnis, [&] { return QString(MindestMarke(true) +
-                                QStringLiteral("(3xE) und (FG1: E:3,G:2,WPU:3) und (FG2: E:3,G:2 sonst:3)")); });
+        Regel(ergebnis, [&] {
+            return QString(MindestMarke(true) +
+                           QStringLiteral("(3xE) und (FG1: E:3,G:2,WPU:3) und (FG2: E:3,G:2 sonst:3)"));
+        });
         return true;
     }
     QStringList fehlt;
@@ -589,8 +637,10 @@ bool tPrognoseBerechnung::CheckMSAQAusgleich(QString &progErgebnis, bool &checkN
     QString liste;
     GetAnzFKsDef(anz, liste, 0, pMSAQ, 3, true);
     if (anz > 0) {
-        Regel(t, [&] { return QString(QStringLiteral("Unterschreitung um mindestens 3 Notenstufen (") + liste +
-                         QStringLiteral(")")); });
+        Regel(t, [&] {
+            return QString(QStringLiteral("Unterschreitung um mindestens 3 Notenstufen (") + liste +
+                           QStringLiteral(")"));
+        });
         return false;
     }
     const GruppenBilanz b1 = Bilanz(1, pMSAQ, npFach);
@@ -600,16 +650,19 @@ bool tPrognoseBerechnung::CheckMSAQAusgleich(QString &progErgebnis, bool &checkN
     if (!L1.isEmpty()) {
         Regel(t, [&] { return QString(ListenText(QStringLiteral("FG1: Defizit"), L1)); });
         if (D1 > 0 && !K1.isEmpty()) {
-            Regel(t, [&] { return QString(ListenText(QStringLiteral("Ausgleich"), K1)); }, kSchraeg);
+            Regel(
+                t, [&] { return QString(ListenText(QStringLiteral("Ausgleich"), K1)); }, kSchraeg);
         }
     }
     if (D1a >= 2) {
-        Regel(t, [&] { return QString(QStringLiteral("mindestens 2 Defizite !")); }, kDh);
+        Regel(
+            t, [&] { return QString(QStringLiteral("mindestens 2 Defizite !")); }, kDh);
         checkNP = true;
         return false;
     }
     if (D1b >= 1) {
-        Regel(t, [&] { return QString(QStringLiteral("Unterschreitung um mindestens 2 Notenstufen !")); }, kDh);
+        Regel(
+            t, [&] { return QString(QStringLiteral("Unterschreitung um mindestens 2 Notenstufen !")); }, kDh);
         checkNP = true;
         return false;
     }
@@ -617,9 +670,15 @@ bool tPrognoseBerechnung::CheckMSAQAusgleich(QString &progErgebnis, bool &checkN
     const int wpu = GetFachFGNote(QStringLiteral("WPU"));
     if (D1 == 1 && A1 == 0) {
         if (wpu == 3) {
-            Regel(t, [&] { return QString(QStringLiteral("Kein Ausgleich, NP in WPU (3 auf 2) nicht möglich !")); }, QStringLiteral(" -> "));
+            Regel(
+                t,
+                [&] {
+                    return QString(QStringLiteral("Kein Ausgleich, NP in WPU (3 auf 2) nicht möglich !"));
+                },
+                QStringLiteral(" -> "));
         } else {
-            Regel(t, [&] { return QString(QStringLiteral("Kein Ausgleich !")); }, kDh);
+            Regel(
+                t, [&] { return QString(QStringLiteral("Kein Ausgleich !")); }, kDh);
         }
         checkNP = wpu == 4;
         return false;
@@ -633,7 +692,8 @@ bool tPrognoseBerechnung::CheckMSAQAusgleich(QString &progErgebnis, bool &checkN
     if (!L2.isEmpty()) {
         Regel(t, [&] { return QString(ListenText(QStringLiteral("FG2: Defizit"), L2)); });
         if (D2 > 0 && !K2.isEmpty()) {
-            Regel(t, [&] { return QString(ListenText(QStringLiteral("Ausgleich"), K2)); }, kSchraeg);
+            Regel(
+                t, [&] { return QString(ListenText(QStringLiteral("Ausgleich"), K2)); }, kSchraeg);
         }
     }
     if (D2 >= 4) {
@@ -645,12 +705,14 @@ bool tPrognoseBerechnung::CheckMSAQAusgleich(QString &progErgebnis, bool &checkN
     if (n > 0) {
         fg2Genutzt = true;
         if (A1 + A2 < n) {
-            Regel(t, [&] { return QString(QStringLiteral("Ausgleiche reichen nicht aus!")); }, kDh);
+            Regel(
+                t, [&] { return QString(QStringLiteral("Ausgleiche reichen nicht aus!")); }, kDh);
             checkNP = true;
             return false;
         }
         if (A1 > 0 && n > A2) {
-            Regel(t, [&] { return QString(ListenText(QStringLiteral("FG1-Ausgleich"), K1)); }, kSchraeg);
+            Regel(
+                t, [&] { return QString(ListenText(QStringLiteral("FG1-Ausgleich"), K1)); }, kSchraeg);
         }
     }
     return fg1Genutzt || fg2Genutzt || (D1 == 0 && D2 == 0);

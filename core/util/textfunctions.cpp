@@ -483,10 +483,11 @@ QString entitaetenAufloesen(const QString &text)
         QLatin1String name;
         QLatin1String zeichen;
     };
-    static constexpr Entitaet kEntitaeten[] = {
-        {QLatin1String("&quot;"), QLatin1String("\"")}, {QLatin1String("&apos;"), QLatin1String("'")},
-        {QLatin1String("&gt;"), QLatin1String(">")},     {QLatin1String("&lt;"), QLatin1String("<")},
-        {QLatin1String("&crlf;"), QLatin1String("\r\n")}};
+    static constexpr Entitaet kEntitaeten[] = {{QLatin1String("&quot;"), QLatin1String("\"")},
+                                               {QLatin1String("&apos;"), QLatin1String("'")},
+                                               {QLatin1String("&gt;"), QLatin1String(">")},
+                                               {QLatin1String("&lt;"), QLatin1String("<")},
+                                               {QLatin1String("&crlf;"), QLatin1String("\r\n")}};
     const QLatin1String amp("&amp;"), crlf("crlf;");
     const QStringView t(text);
     QString out;
