@@ -165,6 +165,10 @@ void TPM2Wrapper::FaecherUebernehmen()
     }
 
     std::vector<Zeile> zeilen;
+    zeilen.reserve(size_t(FStatKrz.size() + FStatKrzDoppelt.size()));
+    for (QStringList *l : {&FPM2Faecher, &FTessilFaecher, &FTessilFachKrz}) {
+        l->reserve(FStatKrz.size() + FStatKrzDoppelt.size() + 3); // every row and the three extra slots
+    }
     for (bool da = FDataset->ersteZeile(); da; da = FDataset->naechsteZeile()) {
         if (FDataset->istNull(QStringLiteral("Note"))) {
             continue;

@@ -55,7 +55,7 @@ const QString *PM2ZeilenListe::feld(const QString &spalte) const
     const QString *const werte[] = {&z.fach, &z.note, &z.kursart, &z.fachIntern, &z.fachgruppe, &z.fachName};
     // the wrapper asks with the names as written: those first, then without case
     for (size_t i = 0; i < std::size(kSpalten); ++i) {
-        if (spalte == kSpalten[i]) {
+        if (spalte.size() == kSpalten[i].size() && spalte == kSpalten[i]) {
             return werte[i];
         }
     }
