@@ -329,9 +329,11 @@ QString tPrognoseBerechnung::DatumZeitText() const
 
 // ---------------------------------------------------------------- data and run
 
-tPrognoseBerechnung::tPrognoseBerechnung()
+namespace {
+
+// The subject table's texts are made once: a prognosis runs per student.
+const tPFaecher &PFaecherVorlage()
 {
-    // the subject table's texts are made once: a prognosis runs per student
     static const tPFaecher vorlage = [] {
         tPFaecher t;
         for (int i = 1; i <= kAnzahlPFaecher; ++i) {
@@ -346,8 +348,13 @@ tPrognoseBerechnung::tPrognoseBerechnung()
         }
         return t;
     }();
-    FFaecher = vorlage;
+    return vorlage;
 }
+
+} // namespace
+
+// copied, not assigned over a default table
+tPrognoseBerechnung::tPrognoseBerechnung() : FFaecher(PFaecherVorlage()) {}
 
 tPFach tPrognoseBerechnung::GetFach(int index) const
 {
