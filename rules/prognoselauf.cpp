@@ -49,13 +49,14 @@ const QString *PM2ZeilenListe::feld(const QString &spalte) const
         return nullptr;
     }
     const PrognoseFachZeile &z = m_zeilen[m_pos];
-    static constexpr QLatin1String kSpalten[] = {QLatin1String("Fach"),       QLatin1String("Note"),
-                                                 QLatin1String("Kursart"),    QLatin1String("FachIntern"),
-                                                 QLatin1String("Fachgruppe"), QLatin1String("FachName")};
+    // texts, not Latin-1 views: the wrapper's names then compare as equal texts do
+    static const QString kSpalten[] = {QStringLiteral("Fach"),       QStringLiteral("Note"),
+                                       QStringLiteral("Kursart"),    QStringLiteral("FachIntern"),
+                                       QStringLiteral("Fachgruppe"), QStringLiteral("FachName")};
     const QString *const werte[] = {&z.fach, &z.note, &z.kursart, &z.fachIntern, &z.fachgruppe, &z.fachName};
     // the wrapper asks with the names as written: those first, then without case
     for (size_t i = 0; i < std::size(kSpalten); ++i) {
-        if (spalte.size() == kSpalten[i].size() && spalte == kSpalten[i]) {
+        if (spalte == kSpalten[i]) {
             return werte[i];
         }
     }
