@@ -1,7 +1,8 @@
 // The prognosis wrapper over the grade-9/10 students of a 2,000-student demo Gesamtschule
 // (SQLite): per student the certificate grade rows are read as the what-if dialog reads them and
 // the wrapper runs on them, with FullDokuMode off and on, against the loop that only reads the
-// same grade rows. Prints the ratios at the end (goal with FullDokuMode off: at most 2).
+// same grade rows; both keep the statement over the run, as the command line does. Prints the
+// ratios of the fastest rounds at the end (goal with FullDokuMode off: at most 2).
 // With TESSIL_PROGNOSE_AUSGABE=<file>, the cohort's results and reports (both modes, a fixed clock)
 // are written there first, to compare two builds byte for byte.
 
