@@ -1,21 +1,27 @@
 // The prognosis wrapper over the grade-9/10 students of a 2,000-student demo Gesamtschule
 // (SQLite): per student the certificate grade rows are read as the what-if dialog reads them and
 // the wrapper runs on them, with FullDokuMode off and on, against the loop that only reads the
-// same grade rows. Prints the ratios at the end (goal with FullDokuMode off: at most 2).
+// same grade rows; both keep the statement over the run, as the command line does. Prints the
+// ratios of the fastest rounds at the end (goal with FullDokuMode off: at most 2).
+// With TESSIL_PROGNOSE_AUSGABE=<file>, the cohort's results and reports (both modes, a fixed clock)
+// are written there first, to compare two builds byte for byte.
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/benchschule.h"
+#include "bench/perfsteuerung.h"
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
 #include "rules/pm2wrapper.h"
 #include "rules/prognoselauf.h"
-#include "bench/benchschule.h"
-#include "bench/perfsteuerung.h"
 #include "server/demo/schoolforms.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
@@ -85,6 +91,61 @@ GeSchule &geSchule()
     return *s;
 }
 
+// One student's rows and the wrapper that ran over them.
+struct PrognoseLauf
+{
+    std::unique_ptr<rules::PM2ZeilenListe> liste;
+    std::unique_ptr<rules::TPM2Wrapper> wrapper;
+};
+
+// The wrapper over one student's rows, as the command line runs it; false when the rows cannot be read.
+bool prognoseFuer(db::Connection &c, const PrognoseSchueler &p, bool vollDoku, PrognoseLauf &lauf,
+                  const std::function<QDateTime()> &uhr = {})
+{
+    std::vector<rules::PrognoseFachZeile> zeilen;
+    if (!rules::PlanspielZeilenLesen(c, p.abschnittId, zeilen, nullptr))
+        return false;
+    lauf.liste = std::make_unique<rules::PM2ZeilenListe>(std::move(zeilen));
+    lauf.wrapper = std::make_unique<rules::TPM2Wrapper>(lauf.liste.get(), false);
+    rules::TPM2Wrapper *w = lauf.wrapper.get();
+    if (uhr)
+        w->PrognoseBerechnung().setUhr(uhr);
+    w->setFullDokuMode(vollDoku);
+    w->setNachname(p.name);
+    w->setVorname(p.vorname);
+    w->setKlasse(p.klasse);
+    w->setJahrgang(p.jahrgang);
+    w->setGesamtnoteGS(p.gs);
+    w->setGesamtnoteNW(p.nw);
+    w->setPruefOrdnung(p.pruefOrdnung);
+    w->Ausfuehren();
+    return true;
+}
+
+void ausgabeSchreiben(GeSchule &s, const char *datei)
+{
+    QFile f(QString::fromLocal8Bit(datei));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "cannot write %s\n", datei);
+        return;
+    }
+    QTextStream out(&f);
+    const auto uhr = [] { return QDateTime(QDate(2026, 3, 14), QTime(9, 5, 7)); };
+    for (bool vollDoku : {false, true})
+        for (const PrognoseSchueler &p : s.schueler) {
+            PrognoseLauf lauf;
+            if (!prognoseFuer(s.c, p, vollDoku, lauf, uhr))
+                continue;
+            const rules::TPM2Wrapper *w = lauf.wrapper.get();
+            out << p.abschnittId << (vollDoku ? " full" : " short") << "\n"
+                << w->Ergebnis() << "\n"
+                << w->NPFaecher() << "\n";
+            for (const QString &z : w->EinzelProtokoll())
+                out << "  " << z << "\n";
+            out << lauf.wrapper->PrognoseBerechnung().PrognoseErgebnis() << "\n\n";
+        }
+}
+
 void prognoseLauf(benchmark::State &state, bool vollDoku)
 {
     GeSchule &s = geSchule();
@@ -96,23 +157,15 @@ void prognoseLauf(benchmark::State &state, bool vollDoku)
     perfSteuern("enable");
     for (auto _ : state) {
         ergebnisse = 0;
+        // as the command line's run over the students: each statement prepared once
+        db::StatementCache kept(s.c);
         for (const PrognoseSchueler &p : s.schueler) {
-            std::vector<rules::PrognoseFachZeile> zeilen;
-            if (!rules::PlanspielZeilenLesen(s.c, p.abschnittId, zeilen, nullptr))
+            PrognoseLauf lauf;
+            if (!prognoseFuer(s.c, p, vollDoku, lauf))
                 continue;
-            rules::PM2ZeilenListe liste(std::move(zeilen));
-            rules::TPM2Wrapper w(&liste, false);
-            w.setFullDokuMode(vollDoku);
-            w.setNachname(p.name);
-            w.setVorname(p.vorname);
-            w.setKlasse(p.klasse);
-            w.setJahrgang(p.jahrgang);
-            w.setGesamtnoteGS(p.gs);
-            w.setGesamtnoteNW(p.nw);
-            w.setPruefOrdnung(p.pruefOrdnung);
-            w.Ausfuehren();
-            ergebnisse += w.Ergebnis().isEmpty() ? 0 : 1;
-            benchmark::DoNotOptimize(w.Ergebnis().data());
+            const rules::TPM2Wrapper *w = lauf.wrapper.get();
+            ergebnisse += w->Ergebnis().isEmpty() ? 0 : 1;
+            benchmark::DoNotOptimize(w->Ergebnis().data());
         }
     }
     perfSteuern("disable");
@@ -140,6 +193,7 @@ void BM_NotenLesen(benchmark::State &state)
     }
     for (auto _ : state) {
         size_t rows = 0;
+        db::StatementCache kept(s.c);
         for (const PrognoseSchueler &p : s.schueler) {
             std::vector<rules::PrognoseFachZeile> zeilen;
             rules::PlanspielZeilenLesen(s.c, p.abschnittId, zeilen, nullptr);
@@ -154,24 +208,30 @@ void BM_NotenLesen(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    benchmark::RegisterBenchmark("BM_PrognoseDokuAus", BM_PrognoseDokuAus)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("BM_PrognoseDokuAn", BM_PrognoseDokuAn)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("BM_NotenLesen", BM_NotenLesen)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    if (const char *datei = std::getenv("TESSIL_PROGNOSE_AUSGABE")) {
+        GeSchule &s = geSchule();
+        if (s.ok)
+            ausgabeSchreiben(s, datei);
+    }
+    // The runs and the reading take turns, three rounds, so that all meet the same load of a shared
+    // machine; the fastest of each counts.
+    const std::pair<const char *, void (*)(benchmark::State &)> laeufe[] = {
+        {"BM_PrognoseDokuAus", BM_PrognoseDokuAus},
+        {"BM_PrognoseDokuAn", BM_PrognoseDokuAn},
+        {"BM_NotenLesen", BM_NotenLesen}};
+    for (int runde = 0; runde < 3; ++runde)
+        for (const auto &[name, fn] : laeufe)
+            benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double aus = reporter.time("BM_PrognoseDokuAus/real_time");
-    const double an = reporter.time("BM_PrognoseDokuAn/real_time");
-    const double lesen = reporter.time("BM_NotenLesen/real_time");
+    const double aus = reporter.fastest("BM_PrognoseDokuAus/real_time");
+    const double an = reporter.fastest("BM_PrognoseDokuAn/real_time");
+    const double lesen = reporter.fastest("BM_NotenLesen/real_time");
     if (aus > 0 && lesen > 0)
-        std::printf("prognosis (FullDokuMode off) / reading the grades: %.2f (goal: at most 2)\n",
-                    aus / lesen);
+        std::printf("prognosis (FullDokuMode off) / reading the grades: %.2f (%.1f ms against %.1f ms; goal: "
+                    "at most 2)\n",
+                    aus / lesen, aus, lesen);
     if (an > 0 && lesen > 0)
         std::printf("prognosis (FullDokuMode on) / reading the grades: %.2f (%.1f ms)\n", an / lesen, an);
     benchmark::Shutdown();

@@ -1,6 +1,5 @@
 #include "rules/pm2wrapper.h"
 
-
 #include "core/db/dataset.h"
 #include "core/db/field.h"
 #include "core/util/tokens.h"
@@ -51,6 +50,18 @@ int IndexOhneGross(const QStringList &liste, const QString &text)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- rows
+
+QString PM2Zeilen::text(const QString &spalte) const
+{
+    return Text(wert(spalte));
+}
+
+bool PM2Zeilen::istNull(const QString &spalte) const
+{
+    return db::isNullValue(wert(spalte));
+}
 
 // ---------------------------------------------------------------- data set rows
 
@@ -109,11 +120,7 @@ bool TPM2Wrapper::FachNoteSetzen(const QString &fk, const QString &note, const Q
     if (i < 0) {
         return false;
     }
-    tPFach f = p.GetFach(i);
-    f.Note = f.NoteInit = f.NoteOrg = note;
-    f.Niveau = f.NiveauInit = f.NiveauOrg = niveau;
-    f.FGNote = f.FGNoteInit = f.FGNoteOrg = FGNoteAusNote(note);
-    p.SetFach(i, f);
+    p.SetFachNote(i, note, niveau);
     return true;
 }
 
@@ -149,7 +156,7 @@ void TPM2Wrapper::FaecherUebernehmen()
 
     FDataset->steuerungAus();
     for (bool da = FDataset->ersteZeile(); da; da = FDataset->naechsteZeile()) {
-        const QString c = Text(FDataset->wert(QStringLiteral("Fach")));
+        const QString c = FDataset->text(QStringLiteral("Fach"));
         if (!FStatKrz.contains(c)) {
             FStatKrz << c;
         } else {
@@ -158,17 +165,19 @@ void TPM2Wrapper::FaecherUebernehmen()
     }
 
     std::vector<Zeile> zeilen;
+    zeilen.reserve(size_t(FStatKrz.size() + FStatKrzDoppelt.size()));
+    for (QStringList *l : {&FPM2Faecher, &FTessilFaecher, &FTessilFachKrz}) {
+        l->reserve(FStatKrz.size() + FStatKrzDoppelt.size() + 3); // every row and the three extra slots
+    }
     for (bool da = FDataset->ersteZeile(); da; da = FDataset->naechsteZeile()) {
-        const QVariant note = FDataset->wert(QStringLiteral("Note"));
-        if (db::isNullValue(note)) {
+        if (FDataset->istNull(QStringLiteral("Note"))) {
             continue;
         }
-        Zeile z{Text(FDataset->wert(QStringLiteral("FachIntern"))),
-                Text(FDataset->wert(QStringLiteral("FachName"))),
-                Text(FDataset->wert(QStringLiteral("Fachgruppe"))), note};
+        Zeile z{FDataset->text(QStringLiteral("FachIntern")), FDataset->text(QStringLiteral("FachName")),
+                FDataset->text(QStringLiteral("Fachgruppe")), FDataset->text(QStringLiteral("Note"))};
         zeilen.push_back(z);
-        QString c = Text(FDataset->wert(QStringLiteral("Fach")));
-        QString k = Text(FDataset->wert(QStringLiteral("Kursart")));
+        QString c = FDataset->text(QStringLiteral("Fach"));
+        QString k = FDataset->text(QStringLiteral("Kursart"));
         if (z.fachgruppe == QLatin1String("FS")) {
             c = c.left(1); // the language letter: English gives "E"
         }
@@ -181,7 +190,7 @@ void TPM2Wrapper::FaecherUebernehmen()
         }
         const bool genommen = !FStatKrzDoppelt.contains(c) || KursartZulaessig(k);
         const QString niveau = k == QLatin1String("E") || k == QLatin1String("G") ? k : QString();
-        if (genommen && FachNoteSetzen(c, Text(note), niveau)) {
+        if (genommen && FachNoteSetzen(c, z.note, niveau)) {
             FPM2Faecher << c;
             FTessilFaecher << z.fachName;
             FTessilFachKrz << z.fachIntern;
@@ -204,7 +213,7 @@ void TPM2Wrapper::FaecherUebernehmen()
         if (z->fachgruppe == QLatin1String("FS")) {
             ZusaetzlicheFSSetzen(ef);
         }
-        FachNoteSetzen(ef, Text(z->note), QStringLiteral("S"));
+        FachNoteSetzen(ef, z->note, QStringLiteral("S"));
     }
     FDataset->ersteZeile();
     FDataset->steuerungEin();

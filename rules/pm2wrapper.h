@@ -28,6 +28,10 @@ public:
     virtual bool ersteZeile() = 0;                          // false when there is no row
     virtual bool naechsteZeile() = 0;                       // false past the last row
     virtual QVariant wert(const QString &spalte) const = 0; // invalid when the column is missing
+    // The value as text (empty when null or missing) and whether it is null; rows held as texts
+    // answer without a QVariant.
+    virtual QString text(const QString &spalte) const;
+    virtual bool istNull(const QString &spalte) const;
     virtual void steuerungAus() {}                          // a shown table need not repaint during the walk
     virtual void steuerungEin() {}
 };
@@ -86,8 +90,7 @@ public:
 private:
     struct Zeile
     {
-        QString fachIntern, fachName, fachgruppe;
-        QVariant note;
+        QString fachIntern, fachName, fachgruppe, note;
     };
 
     void FaecherUebernehmen();

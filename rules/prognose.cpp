@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "core/util/textfunctions.h"
 #include "rules/prognoselisten.h"
@@ -61,12 +62,45 @@ bool IstMSAoderQ(tPrognose p)
 
 bool IstEinerVon(const QString &fk, std::initializer_list<const char *> liste)
 {
+    // a comparison without case matches code unit by code unit: only texts of one length can
     for (const char *k : liste) {
-        if (fk.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) {
+        const QLatin1String kuerzel(k);
+        if (fk.size() == kuerzel.size() && fk.compare(kuerzel, Qt::CaseInsensitive) == 0) {
             return true;
         }
     }
     return false;
+}
+
+// Every occurrence, compared without case, as QString::replace does; a placeholder starts with a
+// character no other folds to, so only the places of that character are compared.
+void PlatzhalterErsetzen(QString &text, const QString &platzhalter, const QString &durch)
+{
+    const QChar erstes = platzhalter.at(0);
+    qsizetype p = text.indexOf(erstes);
+    if (p < 0) {
+        return;
+    }
+    QString neu;
+    qsizetype von = 0;
+    for (; p >= 0; p = text.indexOf(erstes, p)) {
+        if (QStringView(text).mid(p, platzhalter.size()).compare(platzhalter, Qt::CaseInsensitive) != 0) {
+            ++p;
+            continue;
+        }
+        if (neu.isNull()) {
+            neu.reserve(text.size() + durch.size());
+        }
+        neu += QStringView(text).mid(von, p - von);
+        neu += durch;
+        p += platzhalter.size();
+        von = p;
+    }
+    if (neu.isNull()) {
+        return;
+    }
+    neu += QStringView(text).mid(von);
+    text = neu;
 }
 
 } // namespace
@@ -259,15 +293,47 @@ QString tPrognoseBerechnung::SchuelerInfo() const
 QString tPrognoseBerechnung::DatumZeitText() const
 {
     // one reading of the clock: date and time of the same moment
-    const QDateTime jetzt = m_uhr ? m_uhr() : QDateTime::currentDateTime();
-    return jetzt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    if (m_uhr) {
+        return m_uhr().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    }
+    // the local time as Qt's current time gives it, without its look at the time zone file per call
+    const std::time_t jetzt = std::time(nullptr);
+    std::tm t{};
+    if (!localtime_r(&jetzt, &t)) {
+        return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    }
+    const int jahr = t.tm_year + 1900;
+    if (jahr < 1000 || jahr > 9999) {
+        return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    }
+    const auto zwei = [](QString &s, int n) {
+        s += QLatin1Char(char('0' + n / 10));
+        s += QLatin1Char(char('0' + n % 10));
+    };
+    QString text;
+    text.reserve(19);
+    zwei(text, t.tm_mday);
+    text += QLatin1Char('.');
+    zwei(text, t.tm_mon + 1);
+    text += QLatin1Char('.');
+    zwei(text, jahr / 100);
+    zwei(text, jahr % 100);
+    text += QLatin1Char(' ');
+    zwei(text, t.tm_hour);
+    text += QLatin1Char(':');
+    zwei(text, t.tm_min);
+    text += QLatin1Char(':');
+    zwei(text, t.tm_sec);
+    return text;
 }
 
 // ---------------------------------------------------------------- data and run
 
-tPrognoseBerechnung::tPrognoseBerechnung()
+namespace {
+
+// The subject table's texts are made once: a prognosis runs per student.
+const tPFaecher &PFaecherVorlage()
 {
-    // the subject table's texts are made once: a prognosis runs per student
     static const tPFaecher vorlage = [] {
         tPFaecher t;
         for (int i = 1; i <= kAnzahlPFaecher; ++i) {
@@ -282,8 +348,13 @@ tPrognoseBerechnung::tPrognoseBerechnung()
         }
         return t;
     }();
-    FFaecher = vorlage;
+    return vorlage;
 }
+
+} // namespace
+
+// copied, not assigned over a default table
+tPrognoseBerechnung::tPrognoseBerechnung() : FFaecher(PFaecherVorlage()) {}
 
 tPFach tPrognoseBerechnung::GetFach(int index) const
 {
@@ -301,6 +372,20 @@ void tPrognoseBerechnung::SetFach(int index, const tPFach &fach)
         f.Niveau.clear();
     }
     FFaecher[size_t(index)] = f;
+}
+
+void tPrognoseBerechnung::SetFachNote(int index, const QString &note, const QString &niveau)
+{
+    if (index < 1 || index > kAnzahlPFaecher) {
+        return;
+    }
+    tPFach &f = FFaecher[size_t(index)];
+    f.Note = f.NoteInit = f.NoteOrg = note;
+    f.NiveauInit = f.NiveauOrg = niveau;
+    const bool gueltig =
+        niveau.isEmpty() || niveau.startsWith(QLatin1Char('E')) || niveau.startsWith(QLatin1Char('G'));
+    f.Niveau = gueltig ? niveau : QString();
+    f.FGNote = f.FGNoteInit = f.FGNoteOrg = FGNoteAusNote(note);
 }
 
 QString tPrognoseBerechnung::GetNPFaecher(tPrognose p) const
@@ -351,11 +436,17 @@ void tPrognoseBerechnung::PushNotenUndNiveauToInit()
 
 void tPrognoseBerechnung::InitFGNoten()
 {
+    // mostly the values are still those of the start: an assignment of the same text is left out
+    const auto setze = [](QString &ziel, const QString &wert) {
+        if (!ziel.isSharedWith(wert)) {
+            ziel = wert;
+        }
+    };
     for (int i = 1; i <= FAnzahlFaecher; ++i) {
         tPFach &f = FFaecher[size_t(i)];
-        f.Note = f.NoteInit;
+        setze(f.Note, f.NoteInit);
         f.FGNote = f.FGNoteInit;
-        f.Niveau = f.NiveauInit;
+        setze(f.Niveau, f.NiveauInit);
     }
 }
 
@@ -440,7 +531,7 @@ void tPrognoseBerechnung::BerechnePrognose()
         kBR + kPunkt + Verweis(QStringLiteral("APOVer"), QStringLiteral("APOVer:")) + GetPruefOrdInfo(0) +
         QStringLiteral(": ") + GetPruefOrdInfo(1) + QStringLiteral("</UL>"));
 
-    FPrognoseErgebnis.replace(QStringLiteral("~Prognose~"), PrognoseAsString(), Qt::CaseInsensitive);
+    PlatzhalterErsetzen(FPrognoseErgebnis, QStringLiteral("~Prognose~"), PrognoseAsString());
     if (!FHTMLCodierung) {
         FPrognoseErgebnis = HtmlToText(FPrognoseErgebnis);
     }
@@ -459,7 +550,10 @@ int tPrognoseBerechnung::GetFachIndexByFK(const QString &fk) const
     QString gross;
     const auto gleich = [&](const QString &k) {
         if (fkAscii && ascii(k)) {
-            return k.compare(fk, Qt::CaseInsensitive) == 0;
+            // ASCII letters of one case pair differ in bit 0x20 only: other first characters cannot match
+            return k.size() == fk.size() &&
+                   (k.isEmpty() || (k.front().unicode() | 0x20) == (fk.front().unicode() | 0x20)) &&
+                   k.compare(fk, Qt::CaseInsensitive) == 0;
         }
         if (gross.isNull()) {
             gross = fk.toUpper();
@@ -494,6 +588,9 @@ QString tPrognoseBerechnung::GetFachNiveau(const QString &fk) const
 
 bool tPrognoseBerechnung::IsZusaetzlicheFremdsprache(const QString &fk) const
 {
+    if (FZusaetzlicheFS.isEmpty()) {
+        return fk.isEmpty(); // what the search in an empty list gives
+    }
     return IstTokenInListe(fk, FZusaetzlicheFS, TrennzeichenErmitteln(FZusaetzlicheFS), false);
 }
 
@@ -521,17 +618,6 @@ void tPrognoseBerechnung::SetAPOIgnoFaecher()
         f.APOIgno = FPruefOrdID == 1 ? IstEinerVon(f.Kuerzel, {"LBAL", "AT", "AH", "AW", "PK"})
                                      : IstEinerVon(f.Kuerzel, {"WP", "TC", "HW"});
     }
-}
-
-bool tPrognoseBerechnung::MatchFG(int aFI, int aFG) const
-{
-    if (aFI < 1 || aFI > kAnzahlPFaecher) {
-        return false;
-    }
-    if (aFG == 0) {
-        return FFG[1].test(size_t(aFI)) || FFG[2].test(size_t(aFI));
-    }
-    return aFG >= 1 && aFG <= 2 && FFG[size_t(aFG)].test(size_t(aFI));
 }
 
 QString tPrognoseBerechnung::GetFKsMitNote(const tNoten &noten, int aFG, const QString &aNiv) const
@@ -594,17 +680,23 @@ QString tPrognoseBerechnung::GetFKsAusFG(int aFG, tPrognose p, bool erweitert) c
 // Count over extended courses and subjects without level with set a, basic courses with set b.
 int tPrognoseBerechnung::Zahl(int aFG, const tNoten &a, const tNoten &b, QString *fks) const
 {
-    const int anz = GetAnzMitNote(a, aFG, QStringLiteral("E")) + GetAnzMitNote(b, aFG, QStringLiteral("G")) +
-                    GetAnzMitNote(a, aFG, QStringLiteral("X"));
+    // one walk per level, the codes appended as found: the lists per level, split and joined
+    // again, gave the same codes in the same order
     if (fks) {
         fks->clear();
-        for (const QString &teil :
-             {GetFKsMitNote(a, aFG, QStringLiteral("E")), GetFKsMitNote(b, aFG, QStringLiteral("G")),
-              GetFKsMitNote(a, aFG, QStringLiteral("X"))}) {
-            QStringList eintraege;
-            TextTeilen(QStringLiteral(","), teil, eintraege);
-            for (const QString &e : eintraege) {
-                CodeAnhaengen(*fks, e);
+    }
+    int anz = 0;
+    const std::pair<const tNoten *, QLatin1String> teile[] = {
+        {&a, QLatin1String("E")}, {&b, QLatin1String("G")}, {&a, QLatin1String("X")}};
+    for (const auto &[noten, niv] : teile) {
+        for (int i = 1; i <= FAnzahlFaecher; ++i) {
+            const tPFach &f = FFaecher[size_t(i)];
+            if (MatchFG(i, aFG) && noten->enthaelt(f.FGNote) &&
+                (f.Niveau == niv || (niv == QLatin1String("X") && f.Niveau.isEmpty()))) {
+                ++anz;
+                if (fks) {
+                    CodeAnhaengen(*fks, f.Kuerzel);
+                }
             }
         }
     }
@@ -824,20 +916,33 @@ bool tPrognoseBerechnung::VorpruefungNoten(tPrognose p, QString &ergebnis)
 
 bool tPrognoseBerechnung::SetFaecherGruppen(tPrognose p, QString &ergebnis)
 {
+    return FaecherGruppenSetzen(p, &ergebnis);
+}
+
+bool tPrognoseBerechnung::FaecherGruppenSetzen(tPrognose p, QString *text)
+{
+    QString leer;
+    QString &ergebnis = text ? *text : leer;
     ergebnis.clear();
     FFG[1].reset();
     FFG[2].reset();
     QString ignoriert, ersetzt;
+    // the lists of ignored and replaced subjects are documentation only
+    const auto merke = [text](QString &liste, const QString &fk) {
+        if (text) {
+            CodeAnhaengen(liste, fk);
+        }
+    };
     const bool glBenotet = GetFachFGNote(QStringLiteral("GL")) != -1;
     for (int i = 1; i <= FAnzahlFaecher; ++i) {
         tPFach &f = FFaecher[size_t(i)];
         const QString &fk = f.Kuerzel;
         if (f.APOIgno) {
-            CodeAnhaengen(ignoriert, fk);
+            merke(ignoriert, fk);
             continue;
         }
         if (p != pEESA && IstEinerVon(fk, {"LBNW", "LBAL"})) {
-            CodeAnhaengen(ignoriert, fk);
+            merke(ignoriert, fk);
             continue;
         }
         f.FGNote = FGNoteAusNote(f.Note);
@@ -845,12 +950,14 @@ bool tPrognoseBerechnung::SetFaecherGruppen(tPrognose p, QString &ergebnis)
             continue;
         }
         if (glBenotet && IstEinerVon(fk, {"EK", "GE", "PK", "WP"})) {
-            CodeAnhaengen(ignoriert, fk);
+            merke(ignoriert, fk);
             continue;
         }
         if ((p == pESA || p == pEESA) && f.Niveau == QLatin1String("E") && f.FGNote > 1) {
             --f.FGNote;
-            CodeAnhaengen(ersetzt, fk + QStringLiteral("(G):") + QString::number(f.FGNote));
+            if (text) {
+                CodeAnhaengen(ersetzt, fk + QStringLiteral("(G):") + QString::number(f.FGNote));
+            }
         }
         bool fg1 = false;
         bool ignorieren = false;
@@ -865,7 +972,7 @@ bool tPrognoseBerechnung::SetFaecherGruppen(tPrognose p, QString &ergebnis)
                 if (IstEinerVon(fk, {"BI", "PH", "CH"}) ||
                     (IsAPO05() && IstEinerVon(fk, {"AT", "AW", "AH"})) ||
                     (IsAPO20() && IstEinerVon(fk, {"LBAL"}))) {
-                    CodeAnhaengen(ignoriert, fk);
+                    merke(ignoriert, fk);
                     continue;
                 }
                 ignorieren = IsZusaetzlicheFremdsprache(f.Fach);
@@ -876,12 +983,12 @@ bool tPrognoseBerechnung::SetFaecherGruppen(tPrognose p, QString &ergebnis)
             break;
         }
         if (ignorieren) {
-            CodeAnhaengen(ignoriert, f.Fach);
+            merke(ignoriert, f.Fach);
             continue;
         }
         FFG[fg1 ? 1 : 2].set(size_t(i));
     }
-    PrepareZusaetzlicheEFaecher(p, ergebnis);
+    ZusaetzlicheEFaecherVorbereiten(p, text);
     if (!ignoriert.isEmpty()) {
         ergebnis =
             AnhaengenMitTrenner(ergebnis, QStringLiteral("Ignoriere Fächer: ") + ignoriert, kBR, true, true);
@@ -893,6 +1000,9 @@ bool tPrognoseBerechnung::SetFaecherGruppen(tPrognose p, QString &ergebnis)
     if (FFG[1].any() && FFG[2].any()) {
         return true;
     }
+    if (!text) {
+        return false;
+    }
     ergebnis = AnhaengenMitTrenner(
         ergebnis, FehlerText(QStringLiteral("FG1 und/oder FG2 enthält keine Leistungsdaten")), kBR, true,
         true);
@@ -900,6 +1010,11 @@ bool tPrognoseBerechnung::SetFaecherGruppen(tPrognose p, QString &ergebnis)
 }
 
 void tPrognoseBerechnung::PrepareZusaetzlicheEFaecher(tPrognose p, QString &ergebnis)
+{
+    ZusaetzlicheEFaecherVorbereiten(p, &ergebnis);
+}
+
+void tPrognoseBerechnung::ZusaetzlicheEFaecherVorbereiten(tPrognose p, QString *text)
 {
     if (!IstMSAoderQ(p)) {
         return;
@@ -917,7 +1032,9 @@ void tPrognoseBerechnung::PrepareZusaetzlicheEFaecher(tPrognose p, QString &erge
         if (MatchFG(i, 0) && f.Niveau == QLatin1String("E")) {
             f.FGNote = std::max(1, f.FGNote - 1);
             f.Niveau = QStringLiteral("G");
-            eintraege << f.Kuerzel + QStringLiteral("(G):") + QString::number(f.FGNote);
+            if (text) {
+                eintraege << f.Kuerzel + QStringLiteral("(G):") + QString::number(f.FGNote);
+            }
         }
     };
     if (e2 > 0) {
@@ -927,8 +1044,8 @@ void tPrognoseBerechnung::PrepareZusaetzlicheEFaecher(tPrognose p, QString &erge
     if (e1 > soll) {
         zuG("M");
     }
-    if (!eintraege.isEmpty()) {
-        ergebnis = QStringLiteral("FLD-Ersetzungen: ") + eintraege.join(QLatin1Char(','));
+    if (text && !eintraege.isEmpty()) {
+        *text = QStringLiteral("FLD-Ersetzungen: ") + eintraege.join(QLatin1Char(','));
     }
 }
 
@@ -936,7 +1053,8 @@ bool tPrognoseBerechnung::FaechergruppenAusgeben(tPrognose p, QString &ergebnis)
 {
     m_abschnitt = 0;
     AbschnittsKopf(QStringLiteral("Fächergruppen:"));
-    if (!SetFaecherGruppen(p, ergebnis)) {
+    // the group texts only where the documentation shows them
+    if (!FaecherGruppenSetzen(p, FFullDokuMode ? &ergebnis : nullptr)) {
         DokuListe(ergebnis);
         return false;
     }

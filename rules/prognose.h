@@ -13,6 +13,8 @@
 #include <functional>
 #include <initializer_list>
 
+#include "rules/prognoselisten.h"
+
 namespace rules {
 
 enum tPrognose { pND, pOA, pESA, pEESA, pMSA, pMSAQ, pMSAQ2 };
@@ -106,6 +108,9 @@ public:
     // --- subjects and the run
     tPFach GetFach(int index) const;
     void SetFach(int index, const tPFach &fach);
+    // Note, Niveau and grade value with their original and initial values, in place: the same as
+    // GetFach, setting the three of each and SetFach.
+    void SetFachNote(int index, const QString &note, const QString &niveau);
     void InitPrognose();
     void BerechnePrognose();
     QString GetNPFaecher(tPrognose p) const;
@@ -126,7 +131,16 @@ public:
     bool IsFKInFachListe(const QString &fk, const QString &fachListe) const;
     QString LoescheFKAusFachListe(const QString &fk, const QString &fachListe) const;
     void SetAPOIgnoFaecher();
-    bool MatchFG(int aFI, int aFG) const;
+    bool MatchFG(int aFI, int aFG) const
+    {
+        if (aFI < 1 || aFI > kAnzahlPFaecher) {
+            return false;
+        }
+        if (aFG == 0) {
+            return FFG[1].test(size_t(aFI)) || FFG[2].test(size_t(aFI));
+        }
+        return aFG >= 1 && aFG <= 2 && FFG[size_t(aFG)].test(size_t(aFI));
+    }
     int GetAnzMitNote(const tNoten &noten, int aFG, const QString &aNiv) const;
     QString GetFKsMitNote(const tNoten &noten, int aFG, const QString &aNiv) const;
     int GetAnzMitNiv(int aFG, const QString &aNiveau) const;
@@ -151,6 +165,19 @@ public:
     bool CheckMSAQ();
 
 private:
+    // The groups and their texts into `text` when given (none when null).
+    bool FaecherGruppenSetzen(tPrognose p, QString *text);
+    void ZusaetzlicheEFaecherVorbereiten(tPrognose p, QString *text);
+    // Whether rule texts reach the report: not in brief documentation, not in a re-examination trial.
+    bool DokuTexte() const { return FFullDokuMode && !FCheckNPAnalyseAktiv; }
+    // A rule text, built only where it reaches the report.
+    template <typename Text>
+    void Regel(QString &ergebnis, Text &&text, const QString &trenner = QStringLiteral("<BR>")) const
+    {
+        if (DokuTexte()) {
+            prognose::Regeltext(ergebnis, text(), trenner);
+        }
+    }
     bool VorpruefungNoten(tPrognose p, QString &ergebnis);
     bool FaechergruppenAusgeben(tPrognose p, QString &ergebnis);
     void NPAnalyseESA(bool eesa);

@@ -1,5 +1,7 @@
 #include "rules/prognoselauf.h"
 
+#include <iterator>
+
 #include "core/db/connection.h"
 #include "core/util/schoolfunctions.h"
 
@@ -41,34 +43,46 @@ bool PM2ZeilenListe::naechsteZeile()
     return m_pos < m_zeilen.size();
 }
 
-QVariant PM2ZeilenListe::wert(const QString &spalte) const
+const QString *PM2ZeilenListe::feld(const QString &spalte) const
 {
     if (m_pos >= m_zeilen.size()) {
-        return QVariant();
+        return nullptr;
     }
     const PrognoseFachZeile &z = m_zeilen[m_pos];
-    const auto ist = [&spalte](const char *name) {
-        return spalte.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-    };
-    if (ist("Fach")) {
-        return z.fach;
+    // texts, not Latin-1 views: the wrapper's names then compare as equal texts do
+    static const QString kSpalten[] = {QStringLiteral("Fach"),       QStringLiteral("Note"),
+                                       QStringLiteral("Kursart"),    QStringLiteral("FachIntern"),
+                                       QStringLiteral("Fachgruppe"), QStringLiteral("FachName")};
+    const QString *const werte[] = {&z.fach, &z.note, &z.kursart, &z.fachIntern, &z.fachgruppe, &z.fachName};
+    // the wrapper asks with the names as written: those first, then without case
+    for (size_t i = 0; i < std::size(kSpalten); ++i) {
+        if (spalte == kSpalten[i]) {
+            return werte[i];
+        }
     }
-    if (ist("Note")) {
-        return z.note;
+    for (size_t i = 0; i < std::size(kSpalten); ++i) {
+        if (spalte.compare(kSpalten[i], Qt::CaseInsensitive) == 0) {
+            return werte[i];
+        }
     }
-    if (ist("Kursart")) {
-        return z.kursart;
-    }
-    if (ist("FachIntern")) {
-        return z.fachIntern;
-    }
-    if (ist("Fachgruppe")) {
-        return z.fachgruppe;
-    }
-    if (ist("FachName")) {
-        return z.fachName;
-    }
-    return QVariant();
+    return nullptr;
+}
+
+QVariant PM2ZeilenListe::wert(const QString &spalte) const
+{
+    const QString *f = feld(spalte);
+    return f ? QVariant(*f) : QVariant();
+}
+
+QString PM2ZeilenListe::text(const QString &spalte) const
+{
+    const QString *f = feld(spalte);
+    return f ? *f : QString();
+}
+
+bool PM2ZeilenListe::istNull(const QString &spalte) const
+{
+    return feld(spalte) == nullptr;
 }
 
 QString PlanspielNiveau(const QString &kursart)
@@ -90,37 +104,46 @@ bool PlanspielZeilenLesen(db::Connection &con, int abschnittId, std::vector<Prog
 {
     zeilen.clear();
     db::ResultSet rs;
-    if (!con.select(QStringLiteral(
-                        "SELECT L.NotenKrz, L.Kursart, L.Fach_ID, L.Sortierung, F.FachKrz, F.StatistikKrz, "
-                        "F.Zeugnisdatenquelle_ID, F.ZeugnisBez, F.IstSprache FROM SchuelerLeistungsdaten L, "
-                        "EigeneSchule_Faecher F WHERE (L.Hochrechnung=0 OR L.Hochrechnung IS NULL) AND "
-                        "L.Abschnitt_ID=? AND L.AufZeugnis=? AND F.ID=L.Fach_ID ORDER BY L.Sortierung"),
-                    rs, {abschnittId, QStringLiteral("+")})) {
+    // only the columns used; their places are fixed by the select list
+    if (!con.select(
+            QStringLiteral("SELECT L.NotenKrz, L.Kursart, F.FachKrz, F.StatistikKrz, F.ZeugnisBez, "
+                           "F.IstSprache FROM SchuelerLeistungsdaten L, "
+                           "EigeneSchule_Faecher F WHERE (L.Hochrechnung=0 OR L.Hochrechnung IS NULL) AND "
+                           "L.Abschnitt_ID=? AND L.AufZeugnis=? AND F.ID=L.Fach_ID ORDER BY L.Sortierung"),
+            rs, {abschnittId, QStringLiteral("+")})) {
         if (fehler) {
             *fehler = con.lastErrorText();
         }
         return false;
     }
-    for (int i = 0; i < rs.rows.size(); ++i) {
-        const QString kursart = Feld(rs, i, "Kursart");
+    enum { kNotenKrz, kKursart, kFachKrz, kStatistikKrz, kZeugnisBez, kIstSprache };
+    const auto feld = [](const QVariantList &r, int i) {
+        const QVariant &v = r.at(i);
+        return v.isNull() ? QString() : v.toString().trimmed();
+    };
+    static const QStringList kReligion = {QStringLiteral("ER"), QStringLiteral("KR"), QStringLiteral("IR"),
+                                          QStringLiteral("HR")};
+    zeilen.reserve(size_t(rs.rows.size()));
+    for (const QVariantList &r : rs.rows) {
+        const QString kursart = feld(r, kKursart);
         if (!IstHauptkursart(kursart)) {
             continue;
         }
         PrognoseFachZeile z;
-        z.fachIntern = Feld(rs, i, "FachKrz");
-        z.fach = Feld(rs, i, "StatistikKrz");
-        z.fachName = Feld(rs, i, "ZeugnisBez");
+        z.fachIntern = feld(r, kFachKrz);
+        z.fach = feld(r, kStatistikKrz);
+        z.fachName = feld(r, kZeugnisBez);
         z.kursart = PlanspielNiveau(kursart);
-        const QString noteKrz = Feld(rs, i, "NotenKrz");
+        const QString noteKrz = feld(r, kNotenKrz);
         z.note = !noteKrz.isEmpty() && noteKrz.at(0) >= QLatin1Char('1') && noteKrz.at(0) <= QLatin1Char('6')
                      ? noteKrz.left(1)
                      : QString();
-        if (Feld(rs, i, "IstSprache") == QLatin1String("+")) {
+        if (feld(r, kIstSprache) == QLatin1String("+")) {
             z.fachgruppe = QStringLiteral("FS");
-        } else if (QStringList({"ER", "KR", "IR", "HR"}).contains(z.fach)) {
+        } else if (kReligion.contains(z.fach)) {
             z.fachgruppe = QStringLiteral("RE");
         }
-        zeilen.push_back(z);
+        zeilen.push_back(std::move(z));
     }
     return true;
 }

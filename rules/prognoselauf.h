@@ -32,8 +32,11 @@ public:
     bool ersteZeile() override;
     bool naechsteZeile() override;
     QVariant wert(const QString &spalte) const override;
+    QString text(const QString &spalte) const override;
+    bool istNull(const QString &spalte) const override;
 
 private:
+    const QString *feld(const QString &spalte) const; // null past the rows or for another column
     std::vector<PrognoseFachZeile> m_zeilen;
     size_t m_pos = 0;
 };

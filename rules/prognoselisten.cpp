@@ -25,7 +25,7 @@ QChar haeufigstesTrennzeichen(const QString &text)
 
 // `token` stands between two delimiters or the list's ends: the same as searching delimiter, token
 // and delimiter in the list framed by the delimiter, without building either text.
-bool zwischenTrennern(const QString &token, const QString &liste, QChar t, Qt::CaseSensitivity cs)
+bool zwischenTrennern(QStringView token, const QString &liste, QChar t, Qt::CaseSensitivity cs)
 {
     const qsizetype n = liste.size(), len = token.size();
     for (qsizetype p = 0; p + len <= n; ++p) {
@@ -55,19 +55,30 @@ bool IstTokenInListe(const QString &token, const QString &liste, const QString &
     return (trenner + liste + trenner).contains(trenner + token + trenner, cs);
 }
 
+void AnhaengenAn(QString &a, const QString &b, const QString &trenner, bool eindeutig, bool trimmen)
+{
+    QStringView neu(b);
+    if (trimmen) {
+        if (!a.isEmpty() && (a.front().isSpace() || a.back().isSpace())) {
+            a = a.trimmed();
+        }
+        neu = neu.trimmed();
+    }
+    if (a.isEmpty() || neu.isEmpty()) {
+        a = a + (neu.size() == b.size() ? b : neu.toString());
+        return;
+    }
+    if (eindeutig && zwischenTrennern(neu, a, haeufigstesTrennzeichen(a), Qt::CaseInsensitive)) {
+        return;
+    }
+    a += trenner;
+    a += neu;
+}
+
 QString AnhaengenMitTrenner(QString a, QString b, const QString &trenner, bool eindeutig, bool trimmen)
 {
-    if (trimmen) {
-        a = a.trimmed();
-        b = b.trimmed();
-    }
-    if (a.isEmpty() || b.isEmpty()) {
-        return a + b;
-    }
-    if (eindeutig && zwischenTrennern(b, a, haeufigstesTrennzeichen(a), Qt::CaseInsensitive)) {
-        return a;
-    }
-    return a + trenner + b;
+    AnhaengenAn(a, b, trenner, eindeutig, trimmen);
+    return a;
 }
 
 QString Token(int n, const QString &trenner, const QString &text)

@@ -37,36 +37,44 @@ bool tPrognoseBerechnung::IsEESA(QString &ergebnis, bool &checkNP)
     const int f = GetAnzMitNote({5}, 2, QString());
     const int g = GetAnzMitNote({6}, 2, QString());
     const int h = GetAnzMitNote({5, 6}, 2, QString());
-    DefiziteAusgeben(GetFKsMitNote({5, 6}, 1, QString()), GetFKsMitNote({5, 6}, 2, QString()));
+    // the deficit lists only where the report shows them
+    if (DokuTexte()) {
+        DefiziteAusgeben(GetFKsMitNote({5, 6}, 1, QString()), GetFKsMitNote({5, 6}, 2, QString()));
+    } else {
+        DefiziteAusgeben(QString(), QString());
+    }
     if (!FCheckNPAnalyseAktiv) {
         AbschnittsKopf(QStringLiteral("Analyse:"));
     }
     const QString kein = QStringLiteral("Kein Abschluss wenn ");
     if (c >= 1) {
-        Regeltext(ergebnis, kein + QStringLiteral("FG1: 1x6 oder mehr als 1 Defizit"));
+        Regel(ergebnis, [&] { return QString(kein + QStringLiteral("FG1: 1x6 oder mehr als 1 Defizit")); });
         return false;
     }
     if (a >= 2) {
-        Regeltext(ergebnis, kein + QStringLiteral("FG1: 1x6 oder mehr als 1 Defizit"));
+        Regel(ergebnis, [&] { return QString(kein + QStringLiteral("FG1: 1x6 oder mehr als 1 Defizit")); });
         checkNP = a == 2;
         return false;
     }
     if (g >= 2) {
-        Regeltext(ergebnis, kein + QStringLiteral("FG2: 2x6"));
+        Regel(ergebnis, [&] { return QString(kein + QStringLiteral("FG2: 2x6")); });
         return false;
     }
     if (g == 1 && f >= 2) {
-        Regeltext(ergebnis, QStringLiteral("- ") + kein + QStringLiteral("FG2: 1x6 und mehr als 1x5"));
+        Regel(ergebnis, [&] {
+            return QString(QStringLiteral("- ") + kein + QStringLiteral("FG2: 1x6 und mehr als 1x5"));
+        });
         checkNP = f == 2;
         return false;
     }
     if (f >= 3) {
-        Regeltext(ergebnis, kein + QStringLiteral("FG2: mehr als 2x5"));
+        Regel(ergebnis, [&] { return QString(kein + QStringLiteral("FG2: mehr als 2x5")); });
         checkNP = f == 3;
         return false;
     }
     if (e == 0 && h == 0) {
-        Regeltext(ergebnis, MindestMarke(true) + QStringLiteral("FG1 und FG2 mindestens \"4\""));
+        Regel(ergebnis,
+              [&] { return QString(MindestMarke(true) + QStringLiteral("FG1 und FG2 mindestens \"4\"")); });
         return true;
     }
     QStringList teile;
@@ -76,19 +84,20 @@ bool tPrognoseBerechnung::IsEESA(QString &ergebnis, bool &checkNP)
     if (h > 0) {
         teile << QStringLiteral("FG2 mindestens \"4\"");
     }
-    Regeltext(ergebnis, MindestMarke(false) + teile.join(QStringLiteral("; ")));
+    Regel(ergebnis, [&] { return QString(MindestMarke(false) + teile.join(QStringLiteral("; "))); });
     if (a == 0) {
-        Regeltext(ergebnis,
-                  DefizitMarke(true) + QStringLiteral("Erlaubt ist: ") +
-                      QStringLiteral("FG1: kein Defizit und FG2: 2x\"5\" oder (1x\"5\" u. 1x\"6\")"));
+        Regel(ergebnis, [&] {
+            return QString(DefizitMarke(true) + QStringLiteral("Erlaubt ist: ") +
+                           QStringLiteral("FG1: kein Defizit und FG2: 2x\"5\" oder (1x\"5\" u. 1x\"6\")"));
+        });
         return true;
     }
     const QString t9 = QStringLiteral("FG1: 1x\"5\" und FG2: 1x\"5\" oder 1x\"6\"");
     if (h <= 1) {
-        Regeltext(ergebnis, DefizitMarke(true) + QStringLiteral("Erlaubt ist: ") + t9);
+        Regel(ergebnis, [&] { return QString(DefizitMarke(true) + QStringLiteral("Erlaubt ist: ") + t9); });
         return true;
     }
-    Regeltext(ergebnis, DefizitMarke(false) + QStringLiteral("Erlaubt ist: ") + t9);
+    Regel(ergebnis, [&] { return QString(DefizitMarke(false) + QStringLiteral("Erlaubt ist: ") + t9); });
     checkNP = f == 2 || (f == 1 && g == 1);
     return false;
 }
@@ -217,25 +226,32 @@ bool tPrognoseBerechnung::IsMSA(QString &ergebnis, bool &checkAusgleich, bool &c
     };
     int anz = 0;
     QString fks1, fks2;
-    GetAnzFKsDef(anz, fks1, 1, pMSA, 1, true);
-    GetAnzFKsDef(anz, fks2, 2, pMSA, 1, true);
+    if (DokuTexte()) { // the deficit lists only where the report shows them
+        GetAnzFKsDef(anz, fks1, 1, pMSA, 1, true);
+        GetAnzFKsDef(anz, fks2, 2, pMSA, 1, true);
+    }
     DefiziteAusgeben(fks1, fks2);
     if (!FCheckNPAnalyseAktiv) {
         AbschnittsKopf(QStringLiteral("Analyse:"));
     }
     if (chphFehl("CH") || chphFehl("PH")) {
-        Regeltext(ergebnis, QStringLiteral("Kein Ausgleich möglich bei Unterschreitung um 2NS in FLD-Ch/Ph"));
+        Regel(ergebnis, [&] {
+            return QString(QStringLiteral("Kein Ausgleich möglich bei Unterschreitung um 2NS in FLD-Ch/Ph"));
+        });
         checkNP = true;
         return false;
     }
     if (nE >= 2 && d1 == 0 && w >= 2 && d2 == 0) {
-        Regeltext(ergebnis,
-                  MindestMarke(true) +
-                      QStringLiteral("(2xE) und (FG1: E:4,G:3,WPU:4) und (FG2: E:4,G:3,2x3 sonst 4)"));
+        Regel(ergebnis, [&] {
+            return QString(MindestMarke(true) +
+                           QStringLiteral("(2xE) und (FG1: E:4,G:3,WPU:4) und (FG2: E:4,G:3,2x3 sonst 4)"));
+        });
         return true;
     }
     if (d1 >= 2 || d1x >= 1 || d2x >= 2) {
-        Regeltext(ergebnis, QStringLiteral("Kein Abschluss wenn (FG1: 2x1NS oder 1x2NS) oder (FG2: 2x2NS)"));
+        Regel(ergebnis, [&] {
+            return QString(QStringLiteral("Kein Abschluss wenn (FG1: 2x1NS oder 1x2NS) oder (FG2: 2x2NS)"));
+        });
         return false;
     }
     QStringList fehlt;
@@ -251,7 +267,7 @@ bool tPrognoseBerechnung::IsMSA(QString &ergebnis, bool &checkAusgleich, bool &c
     if (w < 2) {
         fehlt << QStringLiteral("FG2: 2x\"3\"");
     }
-    Regeltext(ergebnis, MindestMarke(false) + fehlt.join(QStringLiteral("; ")));
+    Regel(ergebnis, [&] { return QString(MindestMarke(false) + fehlt.join(QStringLiteral("; "))); });
     checkAusgleich = nE >= 2;
     checkNP = nE >= 2 && w >= 2;
     return false;
@@ -288,8 +304,10 @@ bool tPrognoseBerechnung::CheckMSAAusgleich(QString &progErgebnis, bool &checkNP
     QString liste;
     GetAnzFKsDef(anz, liste, 0, pMSA, 3, true);
     if (anz > 0) {
-        Regeltext(t, QStringLiteral("- Unterschreitung um mindestens 3 Notenstufen (") + liste +
-                         QStringLiteral(")"));
+        Regel(t, [&] {
+            return QString(QStringLiteral("- Unterschreitung um mindestens 3 Notenstufen (") + liste +
+                           QStringLiteral(")"));
+        });
         return false;
     }
     const GruppenBilanz b1 = Bilanz(1, pMSA, npFach);
@@ -297,25 +315,29 @@ bool tPrognoseBerechnung::CheckMSAAusgleich(QString &progErgebnis, bool &checkNP
     int A1 = b1.A;
     const QString &L1 = b1.L, &K1 = b1.K;
     if (!L1.isEmpty()) {
-        Regeltext(t, ListenText(QStringLiteral("FG1: Defizit"), L1));
+        Regel(t, [&] { return QString(ListenText(QStringLiteral("FG1: Defizit"), L1)); });
         if (D1 > 0 && !K1.isEmpty()) {
-            Regeltext(t, ListenText(QStringLiteral("Ausgleich"), K1), kSchraeg);
+            Regel(
+                t, [&] { return QString(ListenText(QStringLiteral("Ausgleich"), K1)); }, kSchraeg);
         }
     } else if (!K1.isEmpty()) {
-        Regeltext(t, ListenText(QStringLiteral("FG1: mögl. Ausgleich"), K1));
+        Regel(t, [&] { return QString(ListenText(QStringLiteral("FG1: mögl. Ausgleich"), K1)); });
     }
     if (D1a >= 2) {
-        Regeltext(t, QStringLiteral("mindestens 2 Defizite !"), kDh);
+        Regel(
+            t, [&] { return QString(QStringLiteral("mindestens 2 Defizite !")); }, kDh);
         checkNP = true;
         return false;
     }
     if (D1b >= 1) {
-        Regeltext(t, QStringLiteral("Unterschreitung um mindestens 2 Notenstufen !"), kDh);
+        Regel(
+            t, [&] { return QString(QStringLiteral("Unterschreitung um mindestens 2 Notenstufen !")); }, kDh);
         return false;
     }
     fg1Genutzt = D1a == 1 && A1 > 0;
     if (D1a == 1 && A1 == 0) {
-        Regeltext(t, QStringLiteral("Kein Ausgleich für Defizit !"), kDh);
+        Regel(
+            t, [&] { return QString(QStringLiteral("Kein Ausgleich für Defizit !")); }, kDh);
         checkNP = true;
         return false;
     }
@@ -332,21 +354,26 @@ bool tPrognoseBerechnung::CheckMSAAusgleich(QString &progErgebnis, bool &checkNP
         } else if (IsFKInFachListe(r, L2a)) {
             --D2a;
         }
-        Regeltext(t, r + QStringLiteral(": bleibt unberücksichtigt"));
+        Regel(t, [&] { return QString(r + QStringLiteral(": bleibt unberücksichtigt")); });
     }
     if (!L2.isEmpty()) {
-        Regeltext(t, ListenText(QStringLiteral("FG2: Defizit"), L2));
+        Regel(t, [&] { return QString(ListenText(QStringLiteral("FG2: Defizit"), L2)); });
         if (!K2.isEmpty()) {
-            Regeltext(t, ListenText(QStringLiteral("Ausgleich"), K2), kSchraeg);
+            Regel(
+                t, [&] { return QString(ListenText(QStringLiteral("Ausgleich"), K2)); }, kSchraeg);
         }
         if (D2 >= 2) {
-            Regeltext(t, QStringLiteral("Zu viele Defizite (") + QString::number(D1) + QStringLiteral(" + ") +
-                             QString::number(D2) + QStringLiteral(")"));
+            Regel(t, [&] {
+                return QString(QStringLiteral("Zu viele Defizite (") + QString::number(D1) +
+                               QStringLiteral(" + ") + QString::number(D2) + QStringLiteral(")"));
+            });
             checkNP = true;
             return false;
         }
         if (D2a >= 2 || D2b >= 1) {
-            Regeltext(t, QStringLiteral("zu viele Defizite (") + L2 + QStringLiteral(")!"), kDh);
+            Regel(
+                t, [&] { return QString(QStringLiteral("zu viele Defizite (") + L2 + QStringLiteral(")!")); },
+                kDh);
             checkNP = true;
             return false;
         }
@@ -357,20 +384,27 @@ bool tPrognoseBerechnung::CheckMSAAusgleich(QString &progErgebnis, bool &checkNP
             const int ce = GetAnzMitNote({1, 2, 3}, 2, QStringLiteral("E")) +
                            GetAnzMitNote({1, 2}, 2, QStringLiteral("G"));
             if (e > 0) {
-                Regeltext(
-                    t, QStringLiteral("FG2 (andere Fächer): fehlende \"3\" kann ausgeglichen werden durch ") +
-                           GetFKsMitNote({1, 2}, 2, X) + QStringLiteral(" !"));
+                Regel(t, [&] {
+                    return QString(
+                        QStringLiteral(
+                            "FG2 (andere Fächer): fehlende \"3\" kann ausgeglichen werden durch ") +
+                        GetFKsMitNote({1, 2}, 2, X) + QStringLiteral(" !"));
+                });
                 ++c;
             }
             if (c == 1 && ce > 0) {
-                Regeltext(
-                    t, QStringLiteral("FG2 (andere Fächer): fehlende \"3\" kann ausgeglichen werden (durch "
-                                      "FLD-Ch/Ph) !"));
+                Regel(t, [&] {
+                    return QString(
+                        QStringLiteral("FG2 (andere Fächer): fehlende \"3\" kann ausgeglichen werden (durch "
+                                       "FLD-Ch/Ph) !"));
+                });
                 ++c;
             }
             if (c == 1 && A1 > 0 && !fg1Genutzt) {
-                Regeltext(t, QStringLiteral(
-                                 "FG2 (andere Fächer): fehlende 3 kann ausgeglichen werden (durch FG1) !"));
+                Regel(t, [&] {
+                    return QString(QStringLiteral(
+                        "FG2 (andere Fächer): fehlende 3 kann ausgeglichen werden (durch FG1) !"));
+                });
                 ++c;
             }
             if (c == 2) {
@@ -379,21 +413,27 @@ bool tPrognoseBerechnung::CheckMSAAusgleich(QString &progErgebnis, bool &checkNP
                 --D2;
             }
             if (c < 2) {
-                Regeltext(t,
-                          QStringLiteral("FG2 (andere Fächer): fehlende 3 kann nicht ausgeglichen werden !"));
+                Regel(t, [&] {
+                    return QString(
+                        QStringLiteral("FG2 (andere Fächer): fehlende 3 kann nicht ausgeglichen werden !"));
+                });
                 checkNP = true;
                 return false;
             }
         }
         if (D2 >= 1) {
             if (D2 == 1 && (A2 > 0 || (A1 > 0 && !fg1Genutzt))) {
-                Regeltext(t,
-                          A2 > 0 ? QStringLiteral("Ausgleich (FG2) möglich!")
-                                 : QStringLiteral("Ausgleich (FG1) möglich!"),
-                          kDh);
+                Regel(
+                    t,
+                    [&] {
+                        return QString(A2 > 0 ? QStringLiteral("Ausgleich (FG2) möglich!")
+                                              : QStringLiteral("Ausgleich (FG1) möglich!"));
+                    },
+                    kDh);
                 fg2Genutzt = true;
             } else {
-                Regeltext(t, QStringLiteral("Ausgleich NICHT möglich!"), kDh);
+                Regel(
+                    t, [&] { return QString(QStringLiteral("Ausgleich NICHT möglich!")); }, kDh);
                 checkNP = true;
                 return false;
             }
@@ -403,7 +443,7 @@ bool tPrognoseBerechnung::CheckMSAAusgleich(QString &progErgebnis, bool &checkNP
         return true;
     }
     if (fg1Genutzt && fg2Genutzt) {
-        Regeltext(t, QStringLiteral("Ausgleich in FG1 UND FG2 NICHT möglich!"));
+        Regel(t, [&] { return QString(QStringLiteral("Ausgleich in FG1 UND FG2 NICHT möglich!")); });
         checkNP = true;
         return false;
     }
@@ -539,28 +579,36 @@ bool tPrognoseBerechnung::IsMSAQ(QString &ergebnis, bool &checkAusgleich, bool &
     };
     int anz = 0;
     QString fks1, fks2;
-    GetAnzFKsDef(anz, fks1, 1, pMSAQ, 1, true);
-    GetAnzFKsDef(anz, fks2, 2, pMSAQ, 1, true);
+    if (DokuTexte()) { // the deficit lists only where the report shows them
+        GetAnzFKsDef(anz, fks1, 1, pMSAQ, 1, true);
+        GetAnzFKsDef(anz, fks2, 2, pMSAQ, 1, true);
+    }
     DefiziteAusgeben(fks1, fks2);
     if (!FCheckNPAnalyseAktiv) {
         AbschnittsKopf(QStringLiteral("Analyse:"));
     }
     if (chphFehl("CH") || chphFehl("PH")) {
-        Regeltext(ergebnis,
-                  QStringLiteral("Kein Ausgleich möglich bei Unterschreitung um 2NS in FLD-Ch/Ph ! "));
+        Regel(ergebnis, [&] {
+            return QString(
+                QStringLiteral("Kein Ausgleich möglich bei Unterschreitung um 2NS in FLD-Ch/Ph ! "));
+        });
         checkNP = true;
         return false;
     }
     if (d1 >= 2 || d1x >= 1 || d2x >= 2) {
-        Regeltext(ergebnis,
-                  QStringLiteral("Keine Berechtigung möglich bei: (FG1: 2x1NS oder 1x2NS) oder (FG2: "
-                                 "2x2NS)"));
+        Regel(ergebnis, [&] {
+            return QString(
+                QStringLiteral("Keine Berechtigung möglich bei: (FG1: 2x1NS oder 1x2NS) oder (FG2: "
+                               "2x2NS)"));
+        });
         checkNP = d2x == 2 || fach("WPU").FGNote == 4;
         return false;
     }
     if (nE >= 3 && d1 == 0 && d2 == 0) {
-        Regeltext(ergebnis, MindestMarke(true) +
-                                QStringLiteral("(3xE) und (FG1: E:3,G:2,WPU:3) und (FG2: E:3,G:2 sonst:3)"));
+        Regel(ergebnis, [&] {
+            return QString(MindestMarke(true) +
+                           QStringLiteral("(3xE) und (FG1: E:3,G:2,WPU:3) und (FG2: E:3,G:2 sonst:3)"));
+        });
         return true;
     }
     QStringList fehlt;
@@ -573,7 +621,7 @@ bool tPrognoseBerechnung::IsMSAQ(QString &ergebnis, bool &checkAusgleich, bool &
     if (d2 > 0) {
         fehlt << QStringLiteral("FG2: E:3,G:2 sonst:3");
     }
-    Regeltext(ergebnis, MindestMarke(false) + fehlt.join(QStringLiteral("; ")));
+    Regel(ergebnis, [&] { return QString(MindestMarke(false) + fehlt.join(QStringLiteral("; "))); });
     checkAusgleich = nE >= 3;
     checkNP = nE >= 3;
     return false;
@@ -589,8 +637,10 @@ bool tPrognoseBerechnung::CheckMSAQAusgleich(QString &progErgebnis, bool &checkN
     QString liste;
     GetAnzFKsDef(anz, liste, 0, pMSAQ, 3, true);
     if (anz > 0) {
-        Regeltext(t, QStringLiteral("Unterschreitung um mindestens 3 Notenstufen (") + liste +
-                         QStringLiteral(")"));
+        Regel(t, [&] {
+            return QString(QStringLiteral("Unterschreitung um mindestens 3 Notenstufen (") + liste +
+                           QStringLiteral(")"));
+        });
         return false;
     }
     const GruppenBilanz b1 = Bilanz(1, pMSAQ, npFach);
@@ -598,18 +648,21 @@ bool tPrognoseBerechnung::CheckMSAQAusgleich(QString &progErgebnis, bool &checkN
     int A1 = b1.A;
     const QString &L1 = b1.L, &K1 = b1.K;
     if (!L1.isEmpty()) {
-        Regeltext(t, ListenText(QStringLiteral("FG1: Defizit"), L1));
+        Regel(t, [&] { return QString(ListenText(QStringLiteral("FG1: Defizit"), L1)); });
         if (D1 > 0 && !K1.isEmpty()) {
-            Regeltext(t, ListenText(QStringLiteral("Ausgleich"), K1), kSchraeg);
+            Regel(
+                t, [&] { return QString(ListenText(QStringLiteral("Ausgleich"), K1)); }, kSchraeg);
         }
     }
     if (D1a >= 2) {
-        Regeltext(t, QStringLiteral("mindestens 2 Defizite !"), kDh);
+        Regel(
+            t, [&] { return QString(QStringLiteral("mindestens 2 Defizite !")); }, kDh);
         checkNP = true;
         return false;
     }
     if (D1b >= 1) {
-        Regeltext(t, QStringLiteral("Unterschreitung um mindestens 2 Notenstufen !"), kDh);
+        Regel(
+            t, [&] { return QString(QStringLiteral("Unterschreitung um mindestens 2 Notenstufen !")); }, kDh);
         checkNP = true;
         return false;
     }
@@ -617,10 +670,15 @@ bool tPrognoseBerechnung::CheckMSAQAusgleich(QString &progErgebnis, bool &checkN
     const int wpu = GetFachFGNote(QStringLiteral("WPU"));
     if (D1 == 1 && A1 == 0) {
         if (wpu == 3) {
-            Regeltext(t, QStringLiteral("Kein Ausgleich, NP in WPU (3 auf 2) nicht möglich !"),
-                      QStringLiteral(" -> "));
+            Regel(
+                t,
+                [&] {
+                    return QString(QStringLiteral("Kein Ausgleich, NP in WPU (3 auf 2) nicht möglich !"));
+                },
+                QStringLiteral(" -> "));
         } else {
-            Regeltext(t, QStringLiteral("Kein Ausgleich !"), kDh);
+            Regel(
+                t, [&] { return QString(QStringLiteral("Kein Ausgleich !")); }, kDh);
         }
         checkNP = wpu == 4;
         return false;
@@ -632,13 +690,14 @@ bool tPrognoseBerechnung::CheckMSAQAusgleich(QString &progErgebnis, bool &checkN
     const int D2 = b2.D, D2a = b2.Da, D2b = b2.Db, A2 = b2.A;
     const QString &L2 = b2.L, &K2 = b2.K;
     if (!L2.isEmpty()) {
-        Regeltext(t, ListenText(QStringLiteral("FG2: Defizit"), L2));
+        Regel(t, [&] { return QString(ListenText(QStringLiteral("FG2: Defizit"), L2)); });
         if (D2 > 0 && !K2.isEmpty()) {
-            Regeltext(t, ListenText(QStringLiteral("Ausgleich"), K2), kSchraeg);
+            Regel(
+                t, [&] { return QString(ListenText(QStringLiteral("Ausgleich"), K2)); }, kSchraeg);
         }
     }
     if (D2 >= 4) {
-        Regeltext(t, QStringLiteral("FG2: Mehr als 3 Defizite um mind. 1 NS !"));
+        Regel(t, [&] { return QString(QStringLiteral("FG2: Mehr als 3 Defizite um mind. 1 NS !")); });
         checkNP = true;
         return false;
     }
@@ -646,12 +705,14 @@ bool tPrognoseBerechnung::CheckMSAQAusgleich(QString &progErgebnis, bool &checkN
     if (n > 0) {
         fg2Genutzt = true;
         if (A1 + A2 < n) {
-            Regeltext(t, QStringLiteral("Ausgleiche reichen nicht aus!"), kDh);
+            Regel(
+                t, [&] { return QString(QStringLiteral("Ausgleiche reichen nicht aus!")); }, kDh);
             checkNP = true;
             return false;
         }
         if (A1 > 0 && n > A2) {
-            Regeltext(t, ListenText(QStringLiteral("FG1-Ausgleich"), K1), kSchraeg);
+            Regel(
+                t, [&] { return QString(ListenText(QStringLiteral("FG1-Ausgleich"), K1)); }, kSchraeg);
         }
     }
     return fg1Genutzt || fg2Genutzt || (D1 == 0 && D2 == 0);

@@ -6,6 +6,8 @@
 #include <QTextStream>
 #include <QTime>
 #include <QVariant>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "core/util/integerlist.h"
@@ -440,24 +442,102 @@ QString RtfUnicodeEscape(const QString &text)
     return result;
 }
 
+namespace {
+
+// Length of the line-break tag ("<br/>", "<br>", "</div>", any case) at `p`, else 0. Compared by
+// hand: no character but the capital folds to one of the tags' letters, as Qt folds for a
+// comparison without case.
+qsizetype zeilenumbruchTag(QStringView text, qsizetype p)
+{
+    const auto passt = [&](QLatin1String tag) {
+        if (p + tag.size() > text.size()) {
+            return false;
+        }
+        for (qsizetype k = 0; k < tag.size(); ++k) {
+            const char16_t c = text[p + k].unicode();
+            const char t = tag[k].toLatin1();
+            if (t >= 'a' && t <= 'z' ? (c | 0x20) != t : c != t) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (text.at(p) != QLatin1Char('<') || p + 1 >= text.size()) {
+        return 0;
+    }
+    for (const QLatin1String tag : {QLatin1String("<br/>"), QLatin1String("<br>"), QLatin1String("</div>")}) {
+        if (passt(tag)) {
+            return tag.size();
+        }
+    }
+    return 0;
+}
+
+// The entities as replaced one kind after the other ("&quot;", "&apos;", "&gt;", "&lt;", "&amp;",
+// then the marker): none of them arises from or overlaps another, but for the ampersand "&amp;"
+// gives, which the marker's replacement still finds.
+QString entitaetenAufloesen(const QString &text)
+{
+    struct Entitaet
+    {
+        QLatin1String name;
+        QLatin1String zeichen;
+    };
+    static constexpr Entitaet kEntitaeten[] = {{QLatin1String("&quot;"), QLatin1String("\"")},
+                                               {QLatin1String("&apos;"), QLatin1String("'")},
+                                               {QLatin1String("&gt;"), QLatin1String(">")},
+                                               {QLatin1String("&lt;"), QLatin1String("<")},
+                                               {QLatin1String("&crlf;"), QLatin1String("\r\n")}};
+    const QLatin1String amp("&amp;"), crlf("crlf;");
+    const QStringView t(text);
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    for (qsizetype p = text.indexOf(QLatin1Char('&')); p >= 0; p = text.indexOf(QLatin1Char('&'), i)) {
+        out += t.mid(i, p - i);
+        const QStringView rest = t.mid(p);
+        i = p + 1;
+        if (rest.startsWith(amp)) {
+            i = p + amp.size();
+            if (t.mid(i).startsWith(crlf)) {
+                out += QLatin1String("\r\n");
+                i += crlf.size();
+            } else {
+                out += QLatin1Char('&');
+            }
+            continue;
+        }
+        const auto e = std::find_if(std::begin(kEntitaeten), std::end(kEntitaeten),
+                                    [&](const Entitaet &k) { return rest.startsWith(k.name); });
+        if (e == std::end(kEntitaeten)) {
+            out += QLatin1Char('&');
+            continue;
+        }
+        out += e->zeichen;
+        i = p + e->name.size();
+    }
+    out += t.mid(i);
+    return out;
+}
+
+} // namespace
+
 QString HtmlToText(const QString &html)
 {
     if (html.isEmpty()) {
         return QString();
     }
-    QString marked = html;
-    const QString marker = QStringLiteral("&crlf;");
-    if (marked.contains(QLatin1Char('<'))) {
-        marked.replace(QLatin1String("<br/>"), marker, Qt::CaseInsensitive);
-        marked.replace(QLatin1String("<br>"), marker, Qt::CaseInsensitive);
-        marked.replace(QLatin1String("</div>"), marker, Qt::CaseInsensitive);
-    }
+    // The line-break tags stand for the marker, as if replaced first: no tag can arise from or
+    // disappear into another's marker, so one pass finds the same ones.
+    static const QString marker = QStringLiteral("&crlf;");
+    const bool mitTags = html.contains(QLatin1Char('<'));
 
-    // written through a pointer: a line break may double a character, nothing grows more
-    QString out(marked.size() * 2, Qt::Uninitialized);
+    // written through a pointer: a line break doubles a character, a marker is at most 1.5 times its
+    // tag, nothing grows more
+    QString out(html.size() * 2, Qt::Uninitialized);
     QChar *o = out.data();
-    const QChar *in = marked.constData();
-    const qsizetype n = marked.size();
+    const QChar *in = html.constData();
+    const qsizetype n = html.size();
     bool inTag = false;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = in[i];
@@ -465,6 +545,15 @@ QString HtmlToText(const QString &html)
             *o++ = QLatin1Char('\r');
             *o++ = QLatin1Char('\n');
         } else if (c == QLatin1Char('<')) {
+            if (const qsizetype len = mitTags ? zeilenumbruchTag(html, i) : 0) {
+                i += len - 1;
+                if (!inTag) {
+                    for (const QChar m : marker) {
+                        *o++ = m;
+                    }
+                }
+                continue;
+            }
             inTag = true;
         } else if (c == QLatin1Char('>')) {
             inTag = false;
@@ -472,8 +561,10 @@ QString HtmlToText(const QString &html)
             continue;
         } else if (c == QLatin1Char('\t') || c == QLatin1Char(' ')) {
             const QChar next = i + 1 < n ? in[i + 1] : QChar();
+            // before a line-break tag stands its marker, which keeps the blank
             if (next == QLatin1Char('\t') || next == QLatin1Char('\n') || next == QLatin1Char('\r') ||
-                next == QLatin1Char(' ') || next == QLatin1Char('<')) {
+                next == QLatin1Char(' ') ||
+                (next == QLatin1Char('<') && zeilenumbruchTag(html, i + 1) == 0)) {
                 continue;
             }
             *o++ = c;
@@ -485,13 +576,7 @@ QString HtmlToText(const QString &html)
     if (!out.contains(QLatin1Char('&'))) {
         return out;
     }
-    out.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    out.replace(QLatin1String("&apos;"), QLatin1String("'"));
-    out.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    out.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    out.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    out.replace(marker, QLatin1String("\r\n"));
-    return out;
+    return entitaetenAufloesen(out);
 }
 
 QString RepairUtf8Umlauts(const QString &text)

@@ -183,6 +183,7 @@ int prognose(const QCommandLineParser &parser, QStringList args)
 
     QTextStream &out = ausgabe();
     int fehlgeschlagen = 0;
+    db::StatementCache kept(con); // the same statements for every student: each prepared once
     for (int id : ids) {
         rules::PrognoseLaufErgebnis e;
         QString f;

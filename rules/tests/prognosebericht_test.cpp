@@ -78,6 +78,22 @@ TEST(PrognoseBericht, GoldenMarkupUndText)
     }
 }
 
+TEST(PrognoseBericht, OhneEigeneUhrDieOrtszeitWieQt)
+{
+    Rechner r("D=3 M=3 E=3 SP=3 LBNW=3 LBAL=3", "09");
+    r.p.setUhr({});
+    const auto zeile = [](const QDateTime &t) {
+        return QStringLiteral("Datum    : <B>") + t.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
+               QStringLiteral("</B>");
+    };
+    const QDateTime vorher = QDateTime::currentDateTime();
+    r.p.BerechnePrognose();
+    const QDateTime nachher = QDateTime::currentDateTime();
+    const QStringList z = Zeilen(r.bericht());
+    ASSERT_GE(z.size(), 3);
+    EXPECT_TRUE(z[2] == zeile(vorher) || z[2] == zeile(nachher)) << z[2].toStdString();
+}
+
 TEST(PrognoseBericht, Kopfzeilen)
 {
     Rechner r("D=3 M=3 E=3 SP=3 LBNW=3 LBAL=3", "09");

@@ -105,6 +105,76 @@ TEST(TextFunctions, RtfAndHtml)
     EXPECT_EQ(HtmlToText(QStringLiteral("plain text, no tags")), QStringLiteral("plain text, no tags"));
 }
 
+// The conversion as one replacement after the other: line-break tags by the marker, the walk,
+// then the entities and the marker one kind at a time.
+QString htmlToTextMitErsetzen(const QString &html)
+{
+    QString marked = html;
+    const QString marker = QStringLiteral("&crlf;");
+    if (marked.contains(QLatin1Char('<'))) {
+        marked.replace(QLatin1String("<br/>"), marker, Qt::CaseInsensitive);
+        marked.replace(QLatin1String("<br>"), marker, Qt::CaseInsensitive);
+        marked.replace(QLatin1String("</div>"), marker, Qt::CaseInsensitive);
+    }
+    QString out;
+    bool inTag = false;
+    for (qsizetype i = 0; i < marked.size(); ++i) {
+        const QChar c = marked.at(i);
+        const QChar next = i + 1 < marked.size() ? marked.at(i + 1) : QChar();
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            out += QStringLiteral("\r\n");
+        } else if (c == QLatin1Char('<') || c == QLatin1Char('>')) {
+            inTag = c == QLatin1Char('<');
+        } else if (inTag || ((c == QLatin1Char('\t') || c == QLatin1Char(' ')) &&
+                             QStringLiteral("\t\n\r <").contains(next) && !next.isNull())) {
+            continue;
+        } else {
+            out += c;
+        }
+    }
+    out.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    out.replace(QLatin1String("&apos;"), QLatin1String("'"));
+    out.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    out.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    out.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    out.replace(marker, QLatin1String("\r\n"));
+    return out;
+}
+
+TEST(TextFunctions, HtmlLineBreakTagsFoundInOnePass)
+{
+    const char *const faelle[] = {
+        "a <br>b",
+        "a\t<BR/>b",
+        "a  </Div> b",
+        "<b <br> x>y",
+        "<br",
+        "x<br/",
+        "<<br>>",
+        "<br<br/>>",
+        "a &crlf; b",
+        "&amp;crlf;<br>",
+        "a <i>b</i> <bR>c",
+        "</div></DIV>",
+        "<b>\u017f</b><br />z",
+        "ende <",
+        "Name     : <B>M\u00fcller, Jan</B>\r<UL><IND x=\"15\"><LI>FG1: D<BR>x</UL>",
+        " <br> ",
+        "\t</div>\t",
+        "&amp;quot; &amp;amp;crlf; &amp;&crlf; &&lt;",
+        "&lt;br&gt; &apos;x&apos; & y &amp",
+        "x&",
+        "&amp;amp;amp;",
+        "<b &amp;>&gt;</b>",
+        "a <\u00df>b",
+        "<\u0392r>x <\u0432R/>y <\u212a/div>z",
+        "<BR/ >a<br/>b<bR>c</dIV>d"};
+    for (const char *f : faelle) {
+        const QString html = QString::fromUtf8(f);
+        EXPECT_EQ(HtmlToText(html), htmlToTextMitErsetzen(html)) << f;
+    }
+}
+
 TEST(TextFunctions, BytesAndDates)
 {
     QString broken;
