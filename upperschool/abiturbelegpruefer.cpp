@@ -24,7 +24,7 @@ bool istEinesVon(const QString &s, std::initializer_list<const char *> werte)
 std::optional<int> ganzzahlAbNull(const QString &text)
 {
     bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
+    const int v = QStringView(text).trimmed().toInt(&ok);
     if (!ok || v < 0)
         return std::nullopt;
     return v;
@@ -352,7 +352,7 @@ bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
             beginn = wb ? QStringLiteral("11") : QStringLiteral("10");
         }
         z.BeginnJahrgang = beginn;
-        if (!d.sprfolge.trimmed().isEmpty())
+        if (!QStringView(d.sprfolge).trimmed().isEmpty())
             z.SprachenFolge = d.sprfolge;
     }
     for (int n = 3; n <= 6; ++n)
@@ -367,7 +367,7 @@ bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
     if (!FSchueler.HatEFDaten)
         FSchueler.HatEFDaten = !ka[1].isEmpty() && !ka[2].isEmpty();
     for (int n = 1; n <= 6; ++n) {
-        if (z.KA[n].trimmed().isEmpty())
+        if (QStringView(z.KA[n]).trimmed().isEmpty())
             continue;
         if (wb && n >= 3 && d.w[n] > 0)
             z.WS[n] = d.w[n];
@@ -733,7 +733,7 @@ int TAbiturBelegPruefer::AnzahlMarkiert(const QString &fach, int von, int bis, c
         return 0;
     int n = 0;
     for (int h = std::max(von, 3); h <= std::min(bis, 6); ++h)
-        if (filterPasst(*z, h, filter) && z->MA[h].trimmed() == QLatin1String("+"))
+        if (filterPasst(*z, h, filter) && QStringView(z->MA[h]).trimmed() == QLatin1String("+"))
             ++n;
     return n;
 }
@@ -1243,9 +1243,9 @@ bool TAbiturBelegPruefer::ErsatzfachInEPhase(const QString &statkrz, int halbjah
     for (const TFachZeile &z : m_fC0) {
         if (z.FachStatKrz.compare(ersatz, Qt::CaseInsensitive) != 0)
             continue;
-        if (halbjahr != 0 && halbjahr >= 1 && halbjahr <= 6 && !z.KA[halbjahr].trimmed().isEmpty())
+        if (halbjahr != 0 && halbjahr >= 1 && halbjahr <= 6 && !QStringView(z.KA[halbjahr]).trimmed().isEmpty())
             return true;
-        if (halbjahr == 0 && (!z.KA[1].trimmed().isEmpty() || !z.KA[2].trimmed().isEmpty()))
+        if (halbjahr == 0 && (!QStringView(z.KA[1]).trimmed().isEmpty() || !QStringView(z.KA[2]).trimmed().isEmpty()))
             return true;
     }
     return false;

@@ -495,6 +495,14 @@ protected:
                      void (TAbiturBelegPruefer::*weiter)());
     // The first rest-list entry for the fill-up; false when the rest list is empty.
     bool RestEintragNehmen(int &anzahl);
+    // Unions the case chain walks at every node, made once per marking from the unchanging lists.
+    struct TKettenListen
+    {
+        QString kunstMusik;          // W1_4, W1_5
+        QString gesellschaft;        // W2_1 .. W2_4
+        QString philosophieReligion; // W2_4, W4
+    };
+    TKettenListen m_kette;
 
 public:
     virtual bool Block_I_Berechnen();
@@ -551,7 +559,7 @@ protected:
     TFachZeile *zeile(const QString &fach);
 
 private:
-    bool hatKurs(const TFachZeile &z, int n) const { return !z.KA[n].trimmed().isEmpty(); }
+    bool hatKurs(const TFachZeile &z, int n) const { return !QStringView(z.KA[n]).trimmed().isEmpty(); }
     bool hatPunkte(const TFachZeile &z, int n) const { return n >= 3 && n <= 6 && z.PU[n].value_or(0) > 0; }
     static bool geschrieben(const QString &ka)
     {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/util/tokens.h"
@@ -110,6 +111,7 @@ void TAbiturBelegPruefer::Fall9()
         return;
     }
     const int vorher = t.WurzelKnoten();
+    const QString nw = UnionOfLists(W3_2, W3_3);
     QString C; // kept from pass to pass where no rule sets it
     for (const QString &f1 : listenEintraege(F)) {
         Bemerkungen[1] = QStringLiteral("NW und FS");
@@ -125,6 +127,8 @@ void TAbiturBelegPruefer::Fall9()
             Fall10();
             return;
         }
+        // The same for every f2 of this f1.
+        std::optional<QString> bilingualF1;
         for (const QString &f2 : listenEintraege(W3_2)) {
             t.KnotenebeneWiederherstellen(1, z1->Fach_ID, QStringLiteral("++++"), 0, kAlle);
             const TFachZeile *z2 = zeile(f2);
@@ -135,8 +139,9 @@ void TAbiturBelegPruefer::Fall9()
                 return;
             const int knotenF2 = t.WurzelKnoten();
             const QString ohne12 = f1 + QLatin1Char(';') + f2;
-            const QString bilingual = W6_mit_anderer_FS_als(Fremdsprachen_Suffix_Ermitteln(f1));
-            const QString nw = UnionOfLists(W3_2, W3_3);
+            if (!bilingualF1)
+                bilingualF1 = W6_mit_anderer_FS_als(Fremdsprachen_Suffix_Ermitteln(f1));
+            const QString &bilingual = *bilingualF1;
             if (MengeCD && MengeAMehrere) {
                 Bemerkungen[1] = QStringLiteral("NW und FS: Fall 9c a");
                 C = ListWithout(UnionOfLists(UnionOfLists(F, bilingual), nw), ohne12);
@@ -192,7 +197,7 @@ void TAbiturBelegPruefer::Fall10()
         return;
     }
     const int vorher = t.WurzelKnoten();
-    for (const QString &a : listenEintraege(UnionOfLists(W1_4, W1_5))) {
+    for (const QString &a : listenEintraege(m_kette.kunstMusik)) {
         const TFachZeile *z = zeile(a);
         if (!z || qMitPunkten(*z) < 2)
             continue;
@@ -320,7 +325,7 @@ void TAbiturBelegPruefer::Fall15_16()
     bool weiter = true;
     if (!AbiRE && !AbiPL) {
         Bemerkungen[6] = QStringLiteral("RE: Fall 15");
-        weiter = besteZwei(kandidaten(UnionOfLists(W2_4, W4)));
+        weiter = besteZwei(kandidaten(m_kette.philosophieReligion));
     } else if (AbiPL && !AbiRE && !AbiGW) {
         Bemerkungen[6] = QStringLiteral("RE: Fall 16");
         const auto reliIn = [&](int h) {
@@ -357,8 +362,7 @@ void TAbiturBelegPruefer::FallGW()
         return;
     }
     const int vorher = t.WurzelKnoten();
-    const QString liste = UnionOfLists(UnionOfLists(W2_1, W2_2), UnionOfLists(W2_3, W2_4));
-    for (const QString &g : listenEintraege(liste)) {
+    for (const QString &g : listenEintraege(m_kette.gesellschaft)) {
         const TFachZeile *z = zeile(g);
         if (!z)
             continue;

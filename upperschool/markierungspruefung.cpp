@@ -15,7 +15,7 @@ using markierung::punkte;
 
 bool pruefungMarkiert(const TFachZeile &z, int h)
 {
-    return z.MA[h].trimmed() == QLatin1String("+");
+    return QStringView(z.MA[h]).trimmed() == QLatin1String("+");
 }
 
 bool pruefungSchriftlich(const QString &ka)
@@ -72,7 +72,7 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
         if (!z)
             return false;
         for (int h = 3; h <= 6; ++h)
-            if (z->KA[h].trimmed().isEmpty() || punkte(*z, h) <= 0)
+            if (QStringView(z->KA[h]).trimmed().isEmpty() || punkte(*z, h) <= 0)
                 return false;
         return true;
     };
@@ -194,7 +194,7 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
         for (const QString &f : listenEintraege(W4))
             if (const TFachZeile *z = zeile(f))
                 for (int h = 3; h <= 4; ++h)
-                    if (!z->KA[h].trimmed().isEmpty() && punkte(*z, h) > 0)
+                    if (!QStringView(z->KA[h]).trimmed().isEmpty() && punkte(*z, h) > 0)
                         ++t34;
         const int g = markiertInListe(W2);
         if (t34 == 2) {
@@ -309,7 +309,7 @@ bool TAbiturBelegPruefer::BessererKursVorhanden(double durchschnitt)
         if (inListe(z.FachInternKrz, W_PF) && !PKVerwendbar)
             continue;
         for (int h = 3; h <= 6; ++h)
-            if (!z.KA[h].trimmed().isEmpty() && !pruefungMarkiert(z, h))
+            if (!QStringView(z.KA[h]).trimmed().isEmpty() && !pruefungMarkiert(z, h))
                 FAbiErgebnisVerwalter.FachAbschnittHinzu(z.Fach_ID, h, punkte(z, h));
     }
     return FAbiErgebnisVerwalter.KursBesserDurchschnittPruefen(durchschnitt, RestMU, RestLIVPIP, RestVPIP);
