@@ -532,10 +532,12 @@ void TFachIndex::clear()
 {
     m_klein.clear();
     m_genau.clear();
+    m_gefunden.leeren();
 }
 
 void TFachIndex::hinzu(const QString &internKrz, int zeile)
 {
+    m_gefunden.leeren();
     const QString klein = internKrz.toLower();
     const auto it = m_klein.constFind(klein);
     const int erste = it == m_klein.constEnd() ? zeile : *it;
@@ -554,11 +556,13 @@ void TFachIndex::neuAufbauen(const std::vector<TFachZeile> &zeilen)
 
 int TFachIndex::finden(const QString &internKrz) const
 {
+    if (const int *gemerkt = m_gefunden.finden(internKrz))
+        return *gemerkt;
     const auto genau = m_genau.constFind(internKrz);
     if (genau != m_genau.constEnd())
-        return *genau;
+        return m_gefunden.merken(internKrz, *genau);
     const auto klein = m_klein.constFind(internKrz.toLower());
-    return klein == m_klein.constEnd() ? -1 : *klein;
+    return m_gefunden.merken(internKrz, klein == m_klein.constEnd() ? -1 : *klein);
 }
 
 const TFachZeile *TAbiturBelegPruefer::zeile(const QString &fach) const

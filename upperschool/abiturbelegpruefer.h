@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "upperschool/abiergebnisverwalter.h"
+#include "upperschool/textmerker.h"
 
 namespace upperschool {
 
@@ -257,6 +258,8 @@ public:
 private:
     QHash<QString, int> m_klein; // lower case -> first row
     QHash<QString, int> m_genau; // as spelt -> the row of its lower case
+    // The answers so far: the rules ask the same few texts of the subject lists at every step.
+    mutable TTextMerker<int> m_gefunden;
 };
 
 // What loading a student (Initialisieren, setPruefungsOrdnung, FachHinzu, AbiturdatenHinzu and the
