@@ -1054,9 +1054,16 @@ void TAbiturBelegPruefer::FaecherListenBilden()
                 AddToList(W_ZK, I);
         }
     }
-    W1 = UnionOfLists(UnionOfLists(UnionOfLists(UnionOfLists(W1_1, W1_2), W1_3), W1_4), W1_5);
-    W2 = UnionOfLists(UnionOfLists(UnionOfLists(W2_1, W2_2), W2_3), W2_4);
-    W3 = UnionOfLists(UnionOfLists(W3_1, W3_2), W3_3);
+    // The union of unions, without the texts in between.
+    const auto vereinigen = [](QString &ziel, std::initializer_list<const QString *> teile) {
+        ziel.clear();
+        for (const QString *t : teile)
+            for (const QString &e : listenEintraege(*t))
+                AddToList(ziel, e);
+    };
+    vereinigen(W1, {&W1_1, &W1_2, &W1_3, &W1_4, &W1_5});
+    vereinigen(W2, {&W2_1, &W2_2, &W2_3, &W2_4});
+    vereinigen(W3, {&W3_1, &W3_2, &W3_3});
     W_AGF.clear();
     for (const QString &f : listenEintraege(W_AF)) {
         if (IsInList(f, W1))

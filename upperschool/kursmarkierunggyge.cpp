@@ -39,12 +39,12 @@ int qMitPunkten(const TFachZeile &z)
     return n;
 }
 
-QString musterFuer(int h)
+// Built once: the fill-up asks for one at every node.
+const QString &musterFuer(int h)
 {
-    QString m = kAlle;
-    if (h >= 3 && h <= 6)
-        m[h - 3] = QLatin1Char('+');
-    return m;
+    static const QString muster[] = {QStringLiteral("+---"), QStringLiteral("-+--"), QStringLiteral("--+-"),
+                                     QStringLiteral("---+")};
+    return (h >= 3 && h <= 6) ? muster[h - 3] : kAlle;
 }
 
 struct TKandidat
