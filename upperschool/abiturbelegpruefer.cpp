@@ -980,8 +980,20 @@ void TAbiturBelegPruefer::FaecherListenBilden()
             *l = *it++;
         return;
     }
-    for (QString *l : listen)
-        l->clear();
+    // Each list built with its entries, which its questions then need not split.
+    std::array<TListenAufbau, 26> bau;
+    Q_ASSERT(listen.size() == bau.size());
+    const auto nummer = [&](const QString &liste) {
+        size_t k = 0;
+        for (const QString *l : listen) {
+            if (l == &liste)
+                break;
+            ++k;
+        }
+        return k;
+    };
+    const auto hinzu = [&](const QString &liste, const QString &eintrag) { bau[nummer(liste)].hinzu(eintrag); };
+    const auto fertig = [&](QString &liste) { bau[nummer(liste)].fertig(liste); };
     const QString jgE = QString::number(FJg_E);
     for (const TFachZeile &z : m_fC0) {
         const QString &I = z.FachInternKrz;
@@ -989,90 +1001,95 @@ void TAbiturBelegPruefer::FaecherListenBilden()
         const QString &G = z.Fachgruppe;
         const QString &B = z.BeginnJahrgang;
         if (S == QLatin1String("PX")) {
-            AddToList(W_PF, I);
+            hinzu(W_PF, I);
         } else if (G == QLatin1String("D")) {
-            AddToList(W1_1, I);
+            hinzu(W1_1, I);
         } else if (G == QLatin1String("FS")) {
             if (S.compare(QLatin1String("E"), Qt::CaseInsensitive) == 0)
-                AddToList(W1_2, I);
+                hinzu(W1_2, I);
             else if (B.isEmpty() || B < QLatin1String("05"))
-                AddToList(W1_3, I);
+                hinzu(W1_3, I);
             else if (B < jgE)
-                AddToList(W1_2, I);
+                hinzu(W1_2, I);
             else
-                AddToList(W1_3, I);
+                hinzu(W1_3, I);
         } else if (G == QLatin1String("MS")) {
-            AddToList(W1_4, I);
+            hinzu(W1_4, I);
         } else if (G == QLatin1String("ME")) {
-            AddToList(W1_5, I);
+            hinzu(W1_5, I);
             if (istEinesVon(S, {"VO", "IN", "IV"}))
-                AddToList(W1_6, I);
+                hinzu(W1_6, I);
         } else if (G == QLatin1String("M")) {
-            AddToList(W3_1, I);
+            hinzu(W3_1, I);
         } else if (G == QLatin1String("NW")) {
-            AddToList(W3_2, I);
+            hinzu(W3_2, I);
         } else if (G == QLatin1String("WN")) {
-            AddToList(W3_3, I);
+            hinzu(W3_3, I);
         } else if (G == QLatin1String("RE")) {
-            AddToList(W4, I);
+            hinzu(W4, I);
         } else if (G == QLatin1String("SP")) {
-            AddToList(W5, I);
+            hinzu(W5, I);
         } else if (S == QLatin1String("VX")) {
-            AddToList(W_VF, I);
+            hinzu(W_VF, I);
         }
         if (z.Abiturfach > 0)
-            AddToList(W_AF, I);
+            hinzu(W_AF, I);
         if (FSchulform == QLatin1String("GY") || FSchulform == QLatin1String("GE") || FSchulform.isEmpty()) {
             if (S == QLatin1String("GE"))
-                AddToList(W2_1, I);
+                hinzu(W2_1, I);
             else if (S == QLatin1String("SW"))
-                AddToList(W2_2, I);
+                hinzu(W2_2, I);
             else if (istEinesVon(S, {"EK", "PA", "RK", "PS"}))
-                AddToList(W2_3, I);
+                hinzu(W2_3, I);
             else if (S == QLatin1String("PL"))
-                AddToList(W2_4, I);
+                hinzu(W2_4, I);
         } else if (FSchulform == QLatin1String("WB")) {
             if (S == QLatin1String("GW"))
-                AddToList(W2_1, I);
+                hinzu(W2_1, I);
             else if (G == QLatin1String("GS"))
-                AddToList(W2_2, I);
+                hinzu(W2_2, I);
             else if (S == QLatin1String("PL"))
-                AddToList(W2_4, I);
+                hinzu(W2_4, I);
         } else if (FSchulform == QLatin1String("BK")) {
             if (S == QLatin1String("GL"))
-                AddToList(W2_1, I);
+                hinzu(W2_1, I);
         }
         if (z.Unterrichtssprache != QLatin1String("D") && z.Fremdsprache == QLatin1String("-"))
-            AddToList(W6, I);
+            hinzu(W6, I);
         for (int h = 3; h <= 6; ++h) {
             const QString &K = z.KA[h];
             if (K == QLatin1String("LK"))
-                AddToList(W_LK, I);
+                hinzu(W_LK, I);
             if (istEinesVon(K, {"GKS", "GKM", "ZK"}))
-                AddToList(W_GK, I);
+                hinzu(W_GK, I);
             if (K == QLatin1String("ZK"))
-                AddToList(W_ZK, I);
+                hinzu(W_ZK, I);
         }
     }
+    for (QString *l : listen)
+        fertig(*l);
     // The union of unions, without the texts in between.
-    const auto vereinigen = [](QString &ziel, std::initializer_list<const QString *> teile) {
-        ziel.clear();
+    const auto vereinigen = [&](const QString &ziel, std::initializer_list<const QString *> teile) {
         for (const QString *t : teile)
             for (const QString &e : listenEintraege(*t))
-                AddToList(ziel, e);
+                hinzu(ziel, e);
     };
     vereinigen(W1, {&W1_1, &W1_2, &W1_3, &W1_4, &W1_5});
     vereinigen(W2, {&W2_1, &W2_2, &W2_3, &W2_4});
     vereinigen(W3, {&W3_1, &W3_2, &W3_3});
-    W_AGF.clear();
+    fertig(W1);
+    fertig(W2);
+    fertig(W3);
+    const QString agf[] = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
     for (const QString &f : listenEintraege(W_AF)) {
         if (IsInList(f, W1))
-            AddToList(W_AGF, QStringLiteral("1"));
+            hinzu(W_AGF, agf[0]);
         if (IsInList(f, W2))
-            AddToList(W_AGF, QStringLiteral("2"));
+            hinzu(W_AGF, agf[1]);
         if (IsInList(f, W3))
-            AddToList(W_AGF, QStringLiteral("3"));
+            hinzu(W_AGF, agf[2]);
     }
+    fertig(W_AGF);
     m_listenQuelle = std::move(quelle);
     m_listenSchulform = FSchulform;
     m_listenJgE = FJg_E;

@@ -11,7 +11,7 @@ namespace upperschool {
 // buffer can neither change nor be freed and reused while the slot names it; texts without a buffer
 // of their own (raw data, the null text) are never remembered. A copy starts empty, as it may be
 // given other contents than the values were worked out from.
-template <typename Wert, std::size_t N = 64> class TTextMerker
+template <typename Wert, std::size_t N = 128> class TTextMerker
 {
 public:
     TTextMerker() = default;

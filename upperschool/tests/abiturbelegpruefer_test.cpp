@@ -310,6 +310,34 @@ TEST(AbiturBelegPruefer, GemerkteAntwortenSehenJedeAenderung)
     EXPECT_EQ(index.finden(x), 4);
 }
 
+// A list built with its entries is the list AddToList builds, and the entries it leaves are its split.
+TEST(AbiturBelegPruefer, ListenAufbauWieAddToList)
+{
+    const std::vector<QStringList> faelle = {
+        {},
+        {"D"},
+        {"D", "E5", "D", "M"},
+        {"", "D", ""},
+        {"D", "", "", "E5"},
+        {"", ""},
+        {"D", "E5;M", "M", "F"},
+        {"e5", "E5", "e5"},
+    };
+    for (const QStringList &fall : faelle) {
+        SCOPED_TRACE(qPrintable(fall.join(QLatin1Char('|'))));
+        QString alt;
+        TListenAufbau bau;
+        for (const QString &e : fall) {
+            AddToList(alt, e);
+            bau.hinzu(QString(e)); // texts with buffers of their own, as the rows' are
+        }
+        QString neu = QStringLiteral("vorher");
+        bau.fertig(neu);
+        EXPECT_EQ(neu, alt);
+        EXPECT_EQ(listenEintraege(neu), alt.isEmpty() ? QStringList() : alt.split(QLatin1Char(';')));
+    }
+}
+
 TEST(AbiturBelegPruefer, FaecherlistenUndBeginn)
 {
     TAbiturBelegPruefer p(QStringLiteral("GY"));
