@@ -968,13 +968,28 @@ void TAbiturBelegPruefer::FaecherListenBilden()
     const std::initializer_list<QString *> listen = {
         &W1_1, &W1_2, &W1_3, &W1_4, &W1_5, &W1_6, &W1,   &W2_1, &W2_2, &W2_3, &W2_4, &W2,   &W3_1,
         &W3_2, &W3_3, &W3,   &W4,   &W5,   &W6,   &W_PF, &W_VF, &W_LK, &W_GK, &W_ZK, &W_AF, &W_AGF};
-    std::vector<TListenQuelle> quelle;
-    quelle.reserve(m_fC0.size());
-    for (const TFachZeile &z : m_fC0)
-        quelle.push_back({z.FachInternKrz, z.FachStatKrz, z.Fachgruppe, z.BeginnJahrgang, z.Unterrichtssprache,
-                          z.Fremdsprache, z.Abiturfach, {z.KA[3], z.KA[4], z.KA[5], z.KA[6]}});
-    if (quelle == m_listenQuelle && FSchulform == m_listenSchulform && FJg_E == m_listenJgE &&
-        m_listen.size() == listen.size()) {
+    const auto quelleVon = [](const TFachZeile &z) {
+        return TListenQuelle{z.FachInternKrz, z.FachStatKrz,         z.Fachgruppe, z.BeginnJahrgang,
+                             z.Unterrichtssprache, z.Fremdsprache, z.Abiturfach,
+                             {z.KA[3], z.KA[4], z.KA[5], z.KA[6]}};
+    };
+    // Compared in place: the copy is made only where the lists are built anew.
+    const auto gleicheQuelle = [&]() {
+        if (m_listenQuelle.size() != m_fC0.size())
+            return false;
+        for (size_t i = 0; i < m_fC0.size(); ++i) {
+            const TFachZeile &z = m_fC0[i];
+            const TListenQuelle &q = m_listenQuelle[i];
+            if (q.intern != z.FachInternKrz || q.stat != z.FachStatKrz || q.gruppe != z.Fachgruppe ||
+                q.beginn != z.BeginnJahrgang || q.usprache != z.Unterrichtssprache ||
+                q.fremd != z.Fremdsprache || q.abiturfach != z.Abiturfach || q.ka[0] != z.KA[3] ||
+                q.ka[1] != z.KA[4] || q.ka[2] != z.KA[5] || q.ka[3] != z.KA[6])
+                return false;
+        }
+        return true;
+    };
+    if (FSchulform == m_listenSchulform && FJg_E == m_listenJgE && m_listen.size() == listen.size() &&
+        gleicheQuelle()) {
         auto it = m_listen.begin();
         for (QString *l : listen)
             *l = *it++;
@@ -1090,7 +1105,9 @@ void TAbiturBelegPruefer::FaecherListenBilden()
             hinzu(W_AGF, agf[2]);
     }
     fertig(W_AGF);
-    m_listenQuelle = std::move(quelle);
+    m_listenQuelle.clear();
+    for (const TFachZeile &z : m_fC0)
+        m_listenQuelle.push_back(quelleVon(z));
     m_listenSchulform = FSchulform;
     m_listenJgE = FJg_E;
     m_listen.clear();

@@ -1,6 +1,9 @@
 // The marking checks for block I at Gymnasium and Gesamtschule: the markings of the Q half-years,
 // set by the course marking or by hand, against the block-I rules, before admission is computed.
 
+#include <utility>
+#include <vector>
+
 #include "core/util/tokens.h"
 #include "upperschool/abiturbelegpruefer.h"
 #include "upperschool/kursmarkierunghilfen.h"
@@ -118,9 +121,15 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
         verstoss("Es muss eine Fremdsprache durchgehend markiert werden.");
 
     // 6. Second language in Q2; its outcome is judged together with the second science (16).
-    const auto andereSprachen = [&](const QString &f) {
-        return UnionOfLists(ListWithout(sprachen, f),
-                            W6_mit_anderer_FS_als(Fremdsprachen_Suffix_Ermitteln(f)));
+    // Asked twice per language: each worked out once.
+    std::vector<std::pair<QString, QString>> anderer;
+    const auto andereSprachen = [&](const QString &f) -> QString {
+        for (const auto &[sprache, liste] : anderer)
+            if (sprache == f)
+                return liste;
+        anderer.emplace_back(f, UnionOfLists(ListWithout(sprachen, f),
+                                             W6_mit_anderer_FS_als(Fremdsprachen_Suffix_Ermitteln(f))));
+        return anderer.back().second;
     };
     bool spracheFehlt = true;
     const bool sprachPaar = einesMit(sprachen, [&](const QString &f) {
