@@ -539,12 +539,12 @@ void TFachIndex::hinzu(const QString &internKrz, int zeile)
 {
     m_gefunden.leeren();
     const QString klein = internKrz.toLower();
-    const auto it = m_klein.constFind(klein);
-    const int erste = it == m_klein.constEnd() ? zeile : *it;
-    if (it == m_klein.constEnd())
-        m_klein.insert(klein, zeile);
-    if (!m_genau.contains(internKrz))
-        m_genau.insert(internKrz, erste);
+    const auto it = std::find_if(m_klein.cbegin(), m_klein.cend(), [&](const auto &e) { return e.first == klein; });
+    const int erste = it == m_klein.cend() ? zeile : it->second;
+    if (it == m_klein.cend())
+        m_klein.emplace_back(klein, zeile);
+    if (std::none_of(m_genau.cbegin(), m_genau.cend(), [&](const auto &e) { return e.first == internKrz; }))
+        m_genau.emplace_back(internKrz, erste);
 }
 
 void TFachIndex::neuAufbauen(const std::vector<TFachZeile> &zeilen)
@@ -558,11 +558,14 @@ int TFachIndex::finden(const QString &internKrz) const
 {
     if (const int *gemerkt = m_gefunden.finden(internKrz))
         return *gemerkt;
-    const auto genau = m_genau.constFind(internKrz);
-    if (genau != m_genau.constEnd())
-        return m_gefunden.merken(internKrz, *genau);
-    const auto klein = m_klein.constFind(internKrz.toLower());
-    return m_gefunden.merken(internKrz, klein == m_klein.constEnd() ? -1 : *klein);
+    for (const auto &[text, zeile] : m_genau)
+        if (text == internKrz)
+            return m_gefunden.merken(internKrz, zeile);
+    const QString klein = internKrz.toLower();
+    for (const auto &[text, zeile] : m_klein)
+        if (text == klein)
+            return m_gefunden.merken(internKrz, zeile);
+    return m_gefunden.merken(internKrz, -1);
 }
 
 const TFachZeile *TAbiturBelegPruefer::zeile(const QString &fach) const

@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "upperschool/abiergebnisverwalter.h"
@@ -256,8 +257,9 @@ public:
     int finden(const QString &internKrz) const;
 
 private:
-    QHash<QString, int> m_klein; // lower case -> first row
-    QHash<QString, int> m_genau; // as spelt -> the row of its lower case
+    // A student has a few dozen rows at most: lists beat hashes with a node per row.
+    std::vector<std::pair<QString, int>> m_klein; // lower case -> first row
+    std::vector<std::pair<QString, int>> m_genau; // as spelt -> the row of its lower case
     // The answers so far: the rules ask the same few texts of the subject lists at every step.
     mutable TTextMerker<int> m_gefunden;
 };
