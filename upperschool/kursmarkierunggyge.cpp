@@ -106,7 +106,7 @@ void TAbiturBelegPruefer::Fall9()
     TAbiErgebnisVerwalter &t = FAbiErgebnisVerwalter;
     const QString F = UnionOfLists(W1_2, W1_3);
     const QString L = UnionOfLists(F, W6);
-    if (listenEintraege(F).isEmpty()) {
+    if (F.isEmpty()) {
         Fall10();
         return;
     }
@@ -123,12 +123,18 @@ void TAbiturBelegPruefer::Fall9()
         if (!KnotenAnlegen(*z1, QStringLiteral("++++"), vorher, 1))
             return;
         const int knotenF1 = t.WurzelKnoten();
-        if (listenEintraege(W3_2).isEmpty()) {
+        if (W3_2.isEmpty()) {
             Fall10();
             return;
         }
-        // The same for every f2 of this f1.
-        std::optional<QString> bilingualF1;
+        // The same for every f2 of this f1: the languages with the bilingual subjects of another
+        // language, and those with the sciences.
+        std::optional<QString> mitBilingual, mitBilingualUndNW;
+        const auto fsUndBilingual = [&]() -> const QString & {
+            if (!mitBilingual)
+                mitBilingual = UnionOfLists(F, W6_mit_anderer_FS_als(Fremdsprachen_Suffix_Ermitteln(f1)));
+            return *mitBilingual;
+        };
         for (const QString &f2 : listenEintraege(W3_2)) {
             t.KnotenebeneWiederherstellen(1, z1->Fach_ID, QStringLiteral("++++"), 0, kAlle);
             const TFachZeile *z2 = zeile(f2);
@@ -139,21 +145,20 @@ void TAbiturBelegPruefer::Fall9()
                 return;
             const int knotenF2 = t.WurzelKnoten();
             const QString ohne12 = f1 + QLatin1Char(';') + f2;
-            if (!bilingualF1)
-                bilingualF1 = W6_mit_anderer_FS_als(Fremdsprachen_Suffix_Ermitteln(f1));
-            const QString &bilingual = *bilingualF1;
             if (MengeCD && MengeAMehrere) {
                 Bemerkungen[1] = QStringLiteral("NW und FS: Fall 9c a");
-                C = ListWithout(UnionOfLists(UnionOfLists(F, bilingual), nw), ohne12);
+                if (!mitBilingualUndNW)
+                    mitBilingualUndNW = UnionOfLists(fsUndBilingual(), nw);
+                C = ListWithout(*mitBilingualUndNW, ohne12);
             } else if (MengeCD) {
                 Bemerkungen[1] = QStringLiteral("NW und FS: Fall 9c b");
                 C = ListWithout(nw, f2);
             } else if (MengeAMehrere) {
                 Bemerkungen[1] = QStringLiteral("NW und FS: Fall 9c c");
-                C = ListWithout(UnionOfLists(F, bilingual), ohne12);
+                C = ListWithout(fsUndBilingual(), ohne12);
             }
             // Languages and bilingual subjects count here only when written up to Q2.1.
-            QString kandidaten;
+            TListenAufbau kandidaten;
             for (const QString &c : listenEintraege(C)) {
                 if (inListe(c, L)) {
                     const TFachZeile *zc = zeile(c);
@@ -165,10 +170,10 @@ void TAbiturBelegPruefer::Fall9()
                     if (!geschrieben)
                         continue;
                 }
-                AddToList(kandidaten, c);
+                kandidaten.hinzu(c);
             }
-            C = kandidaten;
-            if (listenEintraege(C).isEmpty()) {
+            kandidaten.fertig(C);
+            if (C.isEmpty()) {
                 Fall10();
                 return;
             }
