@@ -288,8 +288,8 @@ bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
         key = QStringLiteral("RE");
 
     std::array<QString, 7> ka;
-    for (int n = 1; n <= 6; ++n)
-        ka[n] = KursartNormieren(d.ka[n].toUpper());
+    for (int n = 1; n <= 6; ++n) // most half-years have no course: nothing to raise
+        ka[n] = KursartNormieren(d.ka[n].isEmpty() ? d.ka[n] : d.ka[n].toUpper());
 
     FKursZaehler.FachHinzu(key, d.abifach, ka);
 
@@ -868,8 +868,12 @@ bool TAbiturBelegPruefer::Beginn_IstSekI_Jg(const QString &jg)
 {
     if (jg.isEmpty())
         return false;
-    const QString s = jg.startsWith(QLatin1Char('0')) ? jg.mid(1) : jg;
-    return istEinesVon(s, {"5", "6", "7", "8", "9"});
+    // Asked per half-year of every language row: a view, not a cut copy.
+    const QStringView s = jg.startsWith(QLatin1Char('0')) ? QStringView(jg).mid(1) : QStringView(jg);
+    for (const char *w : {"5", "6", "7", "8", "9"})
+        if (s == QLatin1String(w))
+            return true;
+    return false;
 }
 
 bool TAbiturBelegPruefer::Beginn_IstSekII_Jg(const QString &jg)
