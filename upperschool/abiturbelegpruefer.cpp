@@ -24,7 +24,7 @@ bool istEinesVon(const QString &s, std::initializer_list<const char *> werte)
 std::optional<int> ganzzahlAbNull(const QString &text)
 {
     bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
+    const int v = QStringView(text).trimmed().toInt(&ok);
     if (!ok || v < 0)
         return std::nullopt;
     return v;
@@ -288,8 +288,8 @@ bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
         key = QStringLiteral("RE");
 
     std::array<QString, 7> ka;
-    for (int n = 1; n <= 6; ++n)
-        ka[n] = KursartNormieren(d.ka[n].toUpper());
+    for (int n = 1; n <= 6; ++n) // most half-years have no course: nothing to raise
+        ka[n] = KursartNormieren(d.ka[n].isEmpty() ? d.ka[n] : d.ka[n].toUpper());
 
     FKursZaehler.FachHinzu(key, d.abifach, ka);
 
@@ -352,7 +352,7 @@ bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
             beginn = wb ? QStringLiteral("11") : QStringLiteral("10");
         }
         z.BeginnJahrgang = beginn;
-        if (!d.sprfolge.trimmed().isEmpty())
+        if (!QStringView(d.sprfolge).trimmed().isEmpty())
             z.SprachenFolge = d.sprfolge;
     }
     for (int n = 3; n <= 6; ++n)
@@ -367,7 +367,7 @@ bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
     if (!FSchueler.HatEFDaten)
         FSchueler.HatEFDaten = !ka[1].isEmpty() && !ka[2].isEmpty();
     for (int n = 1; n <= 6; ++n) {
-        if (z.KA[n].trimmed().isEmpty())
+        if (QStringView(z.KA[n]).trimmed().isEmpty())
             continue;
         if (wb && n >= 3 && d.w[n] > 0)
             z.WS[n] = d.w[n];
@@ -532,17 +532,19 @@ void TFachIndex::clear()
 {
     m_klein.clear();
     m_genau.clear();
+    m_gefunden.leeren();
 }
 
 void TFachIndex::hinzu(const QString &internKrz, int zeile)
 {
+    m_gefunden.leeren();
     const QString klein = internKrz.toLower();
-    const auto it = m_klein.constFind(klein);
-    const int erste = it == m_klein.constEnd() ? zeile : *it;
-    if (it == m_klein.constEnd())
-        m_klein.insert(klein, zeile);
-    if (!m_genau.contains(internKrz))
-        m_genau.insert(internKrz, erste);
+    const auto it = std::find_if(m_klein.cbegin(), m_klein.cend(), [&](const auto &e) { return e.first == klein; });
+    const int erste = it == m_klein.cend() ? zeile : it->second;
+    if (it == m_klein.cend())
+        m_klein.emplace_back(klein, zeile);
+    if (std::none_of(m_genau.cbegin(), m_genau.cend(), [&](const auto &e) { return e.first == internKrz; }))
+        m_genau.emplace_back(internKrz, erste);
 }
 
 void TFachIndex::neuAufbauen(const std::vector<TFachZeile> &zeilen)
@@ -554,11 +556,16 @@ void TFachIndex::neuAufbauen(const std::vector<TFachZeile> &zeilen)
 
 int TFachIndex::finden(const QString &internKrz) const
 {
-    const auto genau = m_genau.constFind(internKrz);
-    if (genau != m_genau.constEnd())
-        return *genau;
-    const auto klein = m_klein.constFind(internKrz.toLower());
-    return klein == m_klein.constEnd() ? -1 : *klein;
+    if (const int *gemerkt = m_gefunden.finden(internKrz))
+        return *gemerkt;
+    for (const auto &[text, zeile] : m_genau)
+        if (text == internKrz)
+            return m_gefunden.merken(internKrz, zeile);
+    const QString klein = internKrz.toLower();
+    for (const auto &[text, zeile] : m_klein)
+        if (text == klein)
+            return m_gefunden.merken(internKrz, zeile);
+    return m_gefunden.merken(internKrz, -1);
 }
 
 const TFachZeile *TAbiturBelegPruefer::zeile(const QString &fach) const
@@ -733,7 +740,7 @@ int TAbiturBelegPruefer::AnzahlMarkiert(const QString &fach, int von, int bis, c
         return 0;
     int n = 0;
     for (int h = std::max(von, 3); h <= std::min(bis, 6); ++h)
-        if (filterPasst(*z, h, filter) && z->MA[h].trimmed() == QLatin1String("+"))
+        if (filterPasst(*z, h, filter) && QStringView(z->MA[h]).trimmed() == QLatin1String("+"))
             ++n;
     return n;
 }
@@ -861,8 +868,12 @@ bool TAbiturBelegPruefer::Beginn_IstSekI_Jg(const QString &jg)
 {
     if (jg.isEmpty())
         return false;
-    const QString s = jg.startsWith(QLatin1Char('0')) ? jg.mid(1) : jg;
-    return istEinesVon(s, {"5", "6", "7", "8", "9"});
+    // Asked per half-year of every language row: a view, not a cut copy.
+    const QStringView s = jg.startsWith(QLatin1Char('0')) ? QStringView(jg).mid(1) : QStringView(jg);
+    for (const char *w : {"5", "6", "7", "8", "9"})
+        if (s == QLatin1String(w))
+            return true;
+    return false;
 }
 
 bool TAbiturBelegPruefer::Beginn_IstSekII_Jg(const QString &jg)
@@ -964,20 +975,47 @@ void TAbiturBelegPruefer::FaecherListenBilden()
     const std::initializer_list<QString *> listen = {
         &W1_1, &W1_2, &W1_3, &W1_4, &W1_5, &W1_6, &W1,   &W2_1, &W2_2, &W2_3, &W2_4, &W2,   &W3_1,
         &W3_2, &W3_3, &W3,   &W4,   &W5,   &W6,   &W_PF, &W_VF, &W_LK, &W_GK, &W_ZK, &W_AF, &W_AGF};
-    std::vector<TListenQuelle> quelle;
-    quelle.reserve(m_fC0.size());
-    for (const TFachZeile &z : m_fC0)
-        quelle.push_back({z.FachInternKrz, z.FachStatKrz, z.Fachgruppe, z.BeginnJahrgang, z.Unterrichtssprache,
-                          z.Fremdsprache, z.Abiturfach, {z.KA[3], z.KA[4], z.KA[5], z.KA[6]}});
-    if (quelle == m_listenQuelle && FSchulform == m_listenSchulform && FJg_E == m_listenJgE &&
-        m_listen.size() == listen.size()) {
+    const auto quelleVon = [](const TFachZeile &z) {
+        return TListenQuelle{z.FachInternKrz, z.FachStatKrz,         z.Fachgruppe, z.BeginnJahrgang,
+                             z.Unterrichtssprache, z.Fremdsprache, z.Abiturfach,
+                             {z.KA[3], z.KA[4], z.KA[5], z.KA[6]}};
+    };
+    // Compared in place: the copy is made only where the lists are built anew.
+    const auto gleicheQuelle = [&]() {
+        if (m_listenQuelle.size() != m_fC0.size())
+            return false;
+        for (size_t i = 0; i < m_fC0.size(); ++i) {
+            const TFachZeile &z = m_fC0[i];
+            const TListenQuelle &q = m_listenQuelle[i];
+            if (q.intern != z.FachInternKrz || q.stat != z.FachStatKrz || q.gruppe != z.Fachgruppe ||
+                q.beginn != z.BeginnJahrgang || q.usprache != z.Unterrichtssprache ||
+                q.fremd != z.Fremdsprache || q.abiturfach != z.Abiturfach || q.ka[0] != z.KA[3] ||
+                q.ka[1] != z.KA[4] || q.ka[2] != z.KA[5] || q.ka[3] != z.KA[6])
+                return false;
+        }
+        return true;
+    };
+    if (FSchulform == m_listenSchulform && FJg_E == m_listenJgE && m_listen.size() == listen.size() &&
+        gleicheQuelle()) {
         auto it = m_listen.begin();
         for (QString *l : listen)
             *l = *it++;
         return;
     }
-    for (QString *l : listen)
-        l->clear();
+    // Each list built with its entries, which its questions then need not split.
+    std::array<TListenAufbau, 26> bau;
+    Q_ASSERT(listen.size() == bau.size());
+    const auto nummer = [&](const QString &liste) {
+        size_t k = 0;
+        for (const QString *l : listen) {
+            if (l == &liste)
+                break;
+            ++k;
+        }
+        return k;
+    };
+    const auto hinzu = [&](const QString &liste, const QString &eintrag) { bau[nummer(liste)].hinzu(eintrag); };
+    const auto fertig = [&](QString &liste) { bau[nummer(liste)].fertig(liste); };
     const QString jgE = QString::number(FJg_E);
     for (const TFachZeile &z : m_fC0) {
         const QString &I = z.FachInternKrz;
@@ -985,84 +1023,98 @@ void TAbiturBelegPruefer::FaecherListenBilden()
         const QString &G = z.Fachgruppe;
         const QString &B = z.BeginnJahrgang;
         if (S == QLatin1String("PX")) {
-            AddToList(W_PF, I);
+            hinzu(W_PF, I);
         } else if (G == QLatin1String("D")) {
-            AddToList(W1_1, I);
+            hinzu(W1_1, I);
         } else if (G == QLatin1String("FS")) {
             if (S.compare(QLatin1String("E"), Qt::CaseInsensitive) == 0)
-                AddToList(W1_2, I);
+                hinzu(W1_2, I);
             else if (B.isEmpty() || B < QLatin1String("05"))
-                AddToList(W1_3, I);
+                hinzu(W1_3, I);
             else if (B < jgE)
-                AddToList(W1_2, I);
+                hinzu(W1_2, I);
             else
-                AddToList(W1_3, I);
+                hinzu(W1_3, I);
         } else if (G == QLatin1String("MS")) {
-            AddToList(W1_4, I);
+            hinzu(W1_4, I);
         } else if (G == QLatin1String("ME")) {
-            AddToList(W1_5, I);
+            hinzu(W1_5, I);
             if (istEinesVon(S, {"VO", "IN", "IV"}))
-                AddToList(W1_6, I);
+                hinzu(W1_6, I);
         } else if (G == QLatin1String("M")) {
-            AddToList(W3_1, I);
+            hinzu(W3_1, I);
         } else if (G == QLatin1String("NW")) {
-            AddToList(W3_2, I);
+            hinzu(W3_2, I);
         } else if (G == QLatin1String("WN")) {
-            AddToList(W3_3, I);
+            hinzu(W3_3, I);
         } else if (G == QLatin1String("RE")) {
-            AddToList(W4, I);
+            hinzu(W4, I);
         } else if (G == QLatin1String("SP")) {
-            AddToList(W5, I);
+            hinzu(W5, I);
         } else if (S == QLatin1String("VX")) {
-            AddToList(W_VF, I);
+            hinzu(W_VF, I);
         }
         if (z.Abiturfach > 0)
-            AddToList(W_AF, I);
+            hinzu(W_AF, I);
         if (FSchulform == QLatin1String("GY") || FSchulform == QLatin1String("GE") || FSchulform.isEmpty()) {
             if (S == QLatin1String("GE"))
-                AddToList(W2_1, I);
+                hinzu(W2_1, I);
             else if (S == QLatin1String("SW"))
-                AddToList(W2_2, I);
+                hinzu(W2_2, I);
             else if (istEinesVon(S, {"EK", "PA", "RK", "PS"}))
-                AddToList(W2_3, I);
+                hinzu(W2_3, I);
             else if (S == QLatin1String("PL"))
-                AddToList(W2_4, I);
+                hinzu(W2_4, I);
         } else if (FSchulform == QLatin1String("WB")) {
             if (S == QLatin1String("GW"))
-                AddToList(W2_1, I);
+                hinzu(W2_1, I);
             else if (G == QLatin1String("GS"))
-                AddToList(W2_2, I);
+                hinzu(W2_2, I);
             else if (S == QLatin1String("PL"))
-                AddToList(W2_4, I);
+                hinzu(W2_4, I);
         } else if (FSchulform == QLatin1String("BK")) {
             if (S == QLatin1String("GL"))
-                AddToList(W2_1, I);
+                hinzu(W2_1, I);
         }
         if (z.Unterrichtssprache != QLatin1String("D") && z.Fremdsprache == QLatin1String("-"))
-            AddToList(W6, I);
+            hinzu(W6, I);
         for (int h = 3; h <= 6; ++h) {
             const QString &K = z.KA[h];
             if (K == QLatin1String("LK"))
-                AddToList(W_LK, I);
+                hinzu(W_LK, I);
             if (istEinesVon(K, {"GKS", "GKM", "ZK"}))
-                AddToList(W_GK, I);
+                hinzu(W_GK, I);
             if (K == QLatin1String("ZK"))
-                AddToList(W_ZK, I);
+                hinzu(W_ZK, I);
         }
     }
-    W1 = UnionOfLists(UnionOfLists(UnionOfLists(UnionOfLists(W1_1, W1_2), W1_3), W1_4), W1_5);
-    W2 = UnionOfLists(UnionOfLists(UnionOfLists(W2_1, W2_2), W2_3), W2_4);
-    W3 = UnionOfLists(UnionOfLists(W3_1, W3_2), W3_3);
-    W_AGF.clear();
+    for (QString *l : listen)
+        fertig(*l);
+    // The union of unions, without the texts in between.
+    const auto vereinigen = [&](const QString &ziel, std::initializer_list<const QString *> teile) {
+        for (const QString *t : teile)
+            for (const QString &e : listenEintraege(*t))
+                hinzu(ziel, e);
+    };
+    vereinigen(W1, {&W1_1, &W1_2, &W1_3, &W1_4, &W1_5});
+    vereinigen(W2, {&W2_1, &W2_2, &W2_3, &W2_4});
+    vereinigen(W3, {&W3_1, &W3_2, &W3_3});
+    fertig(W1);
+    fertig(W2);
+    fertig(W3);
+    const QString agf[] = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
     for (const QString &f : listenEintraege(W_AF)) {
         if (IsInList(f, W1))
-            AddToList(W_AGF, QStringLiteral("1"));
+            hinzu(W_AGF, agf[0]);
         if (IsInList(f, W2))
-            AddToList(W_AGF, QStringLiteral("2"));
+            hinzu(W_AGF, agf[1]);
         if (IsInList(f, W3))
-            AddToList(W_AGF, QStringLiteral("3"));
+            hinzu(W_AGF, agf[2]);
     }
-    m_listenQuelle = std::move(quelle);
+    fertig(W_AGF);
+    m_listenQuelle.clear();
+    for (const TFachZeile &z : m_fC0)
+        m_listenQuelle.push_back(quelleVon(z));
     m_listenSchulform = FSchulform;
     m_listenJgE = FJg_E;
     m_listen.clear();
@@ -1243,9 +1295,9 @@ bool TAbiturBelegPruefer::ErsatzfachInEPhase(const QString &statkrz, int halbjah
     for (const TFachZeile &z : m_fC0) {
         if (z.FachStatKrz.compare(ersatz, Qt::CaseInsensitive) != 0)
             continue;
-        if (halbjahr != 0 && halbjahr >= 1 && halbjahr <= 6 && !z.KA[halbjahr].trimmed().isEmpty())
+        if (halbjahr != 0 && halbjahr >= 1 && halbjahr <= 6 && !QStringView(z.KA[halbjahr]).trimmed().isEmpty())
             return true;
-        if (halbjahr == 0 && (!z.KA[1].trimmed().isEmpty() || !z.KA[2].trimmed().isEmpty()))
+        if (halbjahr == 0 && (!QStringView(z.KA[1]).trimmed().isEmpty() || !QStringView(z.KA[2]).trimmed().isEmpty()))
             return true;
     }
     return false;

@@ -11,9 +11,11 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "upperschool/abiergebnisverwalter.h"
+#include "upperschool/textmerker.h"
 
 namespace upperschool {
 
@@ -255,8 +257,11 @@ public:
     int finden(const QString &internKrz) const;
 
 private:
-    QHash<QString, int> m_klein; // lower case -> first row
-    QHash<QString, int> m_genau; // as spelt -> the row of its lower case
+    // A student has a few dozen rows at most: lists beat hashes with a node per row.
+    std::vector<std::pair<QString, int>> m_klein; // lower case -> first row
+    std::vector<std::pair<QString, int>> m_genau; // as spelt -> the row of its lower case
+    // The answers so far: the rules ask the same few texts of the subject lists at every step.
+    mutable TTextMerker<int> m_gefunden;
 };
 
 // What loading a student (Initialisieren, setPruefungsOrdnung, FachHinzu, AbiturdatenHinzu and the
@@ -495,6 +500,14 @@ protected:
                      void (TAbiturBelegPruefer::*weiter)());
     // The first rest-list entry for the fill-up; false when the rest list is empty.
     bool RestEintragNehmen(int &anzahl);
+    // Unions the case chain walks at every node, made once per marking from the unchanging lists.
+    struct TKettenListen
+    {
+        QString kunstMusik;          // W1_4, W1_5
+        QString gesellschaft;        // W2_1 .. W2_4
+        QString philosophieReligion; // W2_4, W4
+    };
+    TKettenListen m_kette;
 
 public:
     virtual bool Block_I_Berechnen();
@@ -551,7 +564,7 @@ protected:
     TFachZeile *zeile(const QString &fach);
 
 private:
-    bool hatKurs(const TFachZeile &z, int n) const { return !z.KA[n].trimmed().isEmpty(); }
+    bool hatKurs(const TFachZeile &z, int n) const { return !QStringView(z.KA[n]).trimmed().isEmpty(); }
     bool hatPunkte(const TFachZeile &z, int n) const { return n >= 3 && n <= 6 && z.PU[n].value_or(0) > 0; }
     static bool geschrieben(const QString &ka)
     {

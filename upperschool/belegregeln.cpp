@@ -449,15 +449,18 @@ void TAbiturBelegPruefer::BilingualPruefen(int)
 
 bool TAbiturBelegPruefer::InhaltsgleicheFaecherEinmalig(int halbjahr) const
 {
-    QSet<QString> gesehen;
+    // A few rows: a list beats a hash set built per half-year.
+    std::vector<const QString *> gesehen;
+    gesehen.reserve(fC0().size());
     for (const TFachZeile &z : fC0()) {
         if (z.Basisfach.compare(QLatin1String("VX"), Qt::CaseInsensitive) == 0)
             continue;
         if (!BelegtMitPunkten(z.FachInternKrz, halbjahr, halbjahr))
             continue;
-        if (gesehen.contains(z.Basisfach))
-            return false;
-        gesehen.insert(z.Basisfach);
+        for (const QString *b : gesehen)
+            if (*b == z.Basisfach)
+                return false;
+        gesehen.push_back(&z.Basisfach);
     }
     return true;
 }
@@ -486,7 +489,7 @@ bool TAbiturBelegPruefer::ProjektkursPruefenWB(const QString &p)
     const TFachZeile *z = zeile(p);
     bool hatQ = false;
     for (int h = 3; h <= 6 && z; ++h)
-        hatQ = hatQ || !z->KA[size_t(h)].trimmed().isEmpty();
+        hatQ = hatQ || !QStringView(z->KA[size_t(h)]).trimmed().isEmpty();
     if (!hatQ)
         return true;
     const QString l = LeitfachHalbjahre(p);

@@ -311,6 +311,9 @@ void TAbiturBelegPruefer::RestlisteAufbauen()
         }
     }
     if (gyge(FSchulform)) {
+        m_kette.kunstMusik = UnionOfLists(W1_4, W1_5);
+        m_kette.gesellschaft = UnionOfLists(UnionOfLists(W2_1, W2_2), UnionOfLists(W2_3, W2_4));
+        m_kette.philosophieReligion = UnionOfLists(W2_4, W4);
         Fall9();
     } else if (wb) {
         FAbiErgebnisVerwalter.FachAbschnitteSortieren(false);

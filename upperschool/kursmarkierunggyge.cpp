@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/util/tokens.h"
@@ -38,12 +39,12 @@ int qMitPunkten(const TFachZeile &z)
     return n;
 }
 
-QString musterFuer(int h)
+// Built once: the fill-up asks for one at every node.
+const QString &musterFuer(int h)
 {
-    QString m = kAlle;
-    if (h >= 3 && h <= 6)
-        m[h - 3] = QLatin1Char('+');
-    return m;
+    static const QString muster[] = {QStringLiteral("+---"), QStringLiteral("-+--"), QStringLiteral("--+-"),
+                                     QStringLiteral("---+")};
+    return (h >= 3 && h <= 6) ? muster[h - 3] : kAlle;
 }
 
 struct TKandidat
@@ -105,11 +106,12 @@ void TAbiturBelegPruefer::Fall9()
     TAbiErgebnisVerwalter &t = FAbiErgebnisVerwalter;
     const QString F = UnionOfLists(W1_2, W1_3);
     const QString L = UnionOfLists(F, W6);
-    if (listenEintraege(F).isEmpty()) {
+    if (F.isEmpty()) {
         Fall10();
         return;
     }
     const int vorher = t.WurzelKnoten();
+    const QString nw = UnionOfLists(W3_2, W3_3);
     QString C; // kept from pass to pass where no rule sets it
     for (const QString &f1 : listenEintraege(F)) {
         Bemerkungen[1] = QStringLiteral("NW und FS");
@@ -121,10 +123,18 @@ void TAbiturBelegPruefer::Fall9()
         if (!KnotenAnlegen(*z1, QStringLiteral("++++"), vorher, 1))
             return;
         const int knotenF1 = t.WurzelKnoten();
-        if (listenEintraege(W3_2).isEmpty()) {
+        if (W3_2.isEmpty()) {
             Fall10();
             return;
         }
+        // The same for every f2 of this f1: the languages with the bilingual subjects of another
+        // language, and those with the sciences.
+        std::optional<QString> mitBilingual, mitBilingualUndNW;
+        const auto fsUndBilingual = [&]() -> const QString & {
+            if (!mitBilingual)
+                mitBilingual = UnionOfLists(F, W6_mit_anderer_FS_als(Fremdsprachen_Suffix_Ermitteln(f1)));
+            return *mitBilingual;
+        };
         for (const QString &f2 : listenEintraege(W3_2)) {
             t.KnotenebeneWiederherstellen(1, z1->Fach_ID, QStringLiteral("++++"), 0, kAlle);
             const TFachZeile *z2 = zeile(f2);
@@ -135,20 +145,20 @@ void TAbiturBelegPruefer::Fall9()
                 return;
             const int knotenF2 = t.WurzelKnoten();
             const QString ohne12 = f1 + QLatin1Char(';') + f2;
-            const QString bilingual = W6_mit_anderer_FS_als(Fremdsprachen_Suffix_Ermitteln(f1));
-            const QString nw = UnionOfLists(W3_2, W3_3);
             if (MengeCD && MengeAMehrere) {
                 Bemerkungen[1] = QStringLiteral("NW und FS: Fall 9c a");
-                C = ListWithout(UnionOfLists(UnionOfLists(F, bilingual), nw), ohne12);
+                if (!mitBilingualUndNW)
+                    mitBilingualUndNW = UnionOfLists(fsUndBilingual(), nw);
+                C = ListWithout(*mitBilingualUndNW, ohne12);
             } else if (MengeCD) {
                 Bemerkungen[1] = QStringLiteral("NW und FS: Fall 9c b");
                 C = ListWithout(nw, f2);
             } else if (MengeAMehrere) {
                 Bemerkungen[1] = QStringLiteral("NW und FS: Fall 9c c");
-                C = ListWithout(UnionOfLists(F, bilingual), ohne12);
+                C = ListWithout(fsUndBilingual(), ohne12);
             }
             // Languages and bilingual subjects count here only when written up to Q2.1.
-            QString kandidaten;
+            TListenAufbau kandidaten;
             for (const QString &c : listenEintraege(C)) {
                 if (inListe(c, L)) {
                     const TFachZeile *zc = zeile(c);
@@ -160,10 +170,10 @@ void TAbiturBelegPruefer::Fall9()
                     if (!geschrieben)
                         continue;
                 }
-                AddToList(kandidaten, c);
+                kandidaten.hinzu(c);
             }
-            C = kandidaten;
-            if (listenEintraege(C).isEmpty()) {
+            kandidaten.fertig(C);
+            if (C.isEmpty()) {
                 Fall10();
                 return;
             }
@@ -192,7 +202,7 @@ void TAbiturBelegPruefer::Fall10()
         return;
     }
     const int vorher = t.WurzelKnoten();
-    for (const QString &a : listenEintraege(UnionOfLists(W1_4, W1_5))) {
+    for (const QString &a : listenEintraege(m_kette.kunstMusik)) {
         const TFachZeile *z = zeile(a);
         if (!z || qMitPunkten(*z) < 2)
             continue;
@@ -320,7 +330,7 @@ void TAbiturBelegPruefer::Fall15_16()
     bool weiter = true;
     if (!AbiRE && !AbiPL) {
         Bemerkungen[6] = QStringLiteral("RE: Fall 15");
-        weiter = besteZwei(kandidaten(UnionOfLists(W2_4, W4)));
+        weiter = besteZwei(kandidaten(m_kette.philosophieReligion));
     } else if (AbiPL && !AbiRE && !AbiGW) {
         Bemerkungen[6] = QStringLiteral("RE: Fall 16");
         const auto reliIn = [&](int h) {
@@ -357,8 +367,7 @@ void TAbiturBelegPruefer::FallGW()
         return;
     }
     const int vorher = t.WurzelKnoten();
-    const QString liste = UnionOfLists(UnionOfLists(W2_1, W2_2), UnionOfLists(W2_3, W2_4));
-    for (const QString &g : listenEintraege(liste)) {
+    for (const QString &g : listenEintraege(m_kette.gesellschaft)) {
         const TFachZeile *z = zeile(g);
         if (!z)
             continue;

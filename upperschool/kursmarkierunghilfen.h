@@ -12,10 +12,7 @@ namespace upperschool::markierung {
 // Membership in a ";"-list of internal abbreviations, which the subject table finds ignoring case.
 inline bool inListe(const QString &fach, const QString &liste)
 {
-    for (const QString &e : listenEintraege(liste))
-        if (e.compare(fach, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return hatEintragOhneGross(liste, fach);
 }
 
 // Points of a Q half-year, 0 where there are none.

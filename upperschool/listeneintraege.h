@@ -2,15 +2,82 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include "core/util/tokens.h"
+#include "upperschool/textmerker.h"
 
 namespace upperschool {
 
+// The course checks and the marking split the same few lists again and again: the splits are kept.
+inline TTextMerker<QStringList, 251> &gemerkteZerlegungen()
+{
+    thread_local TTextMerker<QStringList, 251> zerlegt;
+    return zerlegt;
+}
+
 // The entries of a ";"-list of subjects; an empty list has none (split would give one empty entry).
-inline QStringList listenEintraege(const QString &liste)
+// Const, so that looping over it never copies the kept split.
+inline const QStringList listenEintraege(const QString &liste)
 {
     if (liste.isEmpty())
         return {};
-    return liste.split(QLatin1Char(';'));
+    if (const QStringList *e = gemerkteZerlegungen().finden(liste))
+        return *e;
+    return gemerkteZerlegungen().merken(liste, liste.split(QLatin1Char(';')));
+}
+
+// Builds a ";"-list from empty as AddToList does, keeping its entries on the way, and hands them in
+// as the list's split when done: the entries share the texts they were given (the rows' own), which
+// the subject table then finds without a search.
+class TListenAufbau
+{
+public:
+    void hinzu(const QString &eintrag)
+    {
+        if (!m_vollstaendig || eintrag.contains(QLatin1Char(';'))) { // several entries at once: as AddToList
+            AddToList(m_liste, eintrag);
+            m_vollstaendig = false;
+            return;
+        }
+        if (m_liste.isEmpty()) {
+            if (!eintrag.isEmpty()) { // an empty entry stays out of an empty list
+                m_liste = eintrag;
+                m_eintraege = {eintrag};
+            }
+            return;
+        }
+        if (m_eintraege.contains(eintrag))
+            return;
+        m_liste += QLatin1Char(';');
+        m_liste += eintrag;
+        m_eintraege.append(eintrag);
+    }
+
+    // The list into ziel; its split kept for listenEintraege. The builder starts empty again.
+    void fertig(QString &ziel)
+    {
+        ziel = std::move(m_liste);
+        if (m_vollstaendig && !ziel.isEmpty())
+            gemerkteZerlegungen().merken(ziel, std::move(m_eintraege));
+        *this = TListenAufbau();
+    }
+
+private:
+    QString m_liste;
+    QStringList m_eintraege;
+    bool m_vollstaendig = true;
+};
+
+// Whether the list has an entry equal to fach ignoring case, without splitting it.
+inline bool hatEintragOhneGross(QStringView liste, QStringView fach)
+{
+    if (liste.isEmpty())
+        return false;
+    for (const QStringView e : liste.tokenize(QLatin1Char(';')))
+        if (e.compare(fach, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 } // namespace upperschool

@@ -1,6 +1,9 @@
 // The marking checks for block I at Gymnasium and Gesamtschule: the markings of the Q half-years,
 // set by the course marking or by hand, against the block-I rules, before admission is computed.
 
+#include <utility>
+#include <vector>
+
 #include "core/util/tokens.h"
 #include "upperschool/abiturbelegpruefer.h"
 #include "upperschool/kursmarkierunghilfen.h"
@@ -15,7 +18,7 @@ using markierung::punkte;
 
 bool pruefungMarkiert(const TFachZeile &z, int h)
 {
-    return z.MA[h].trimmed() == QLatin1String("+");
+    return QStringView(z.MA[h]).trimmed() == QLatin1String("+");
 }
 
 bool pruefungSchriftlich(const QString &ka)
@@ -72,7 +75,7 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
         if (!z)
             return false;
         for (int h = 3; h <= 6; ++h)
-            if (z->KA[h].trimmed().isEmpty() || punkte(*z, h) <= 0)
+            if (QStringView(z->KA[h]).trimmed().isEmpty() || punkte(*z, h) <= 0)
                 return false;
         return true;
     };
@@ -118,9 +121,15 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
         verstoss("Es muss eine Fremdsprache durchgehend markiert werden.");
 
     // 6. Second language in Q2; its outcome is judged together with the second science (16).
-    const auto andereSprachen = [&](const QString &f) {
-        return UnionOfLists(ListWithout(sprachen, f),
-                            W6_mit_anderer_FS_als(Fremdsprachen_Suffix_Ermitteln(f)));
+    // Asked twice per language: each worked out once.
+    std::vector<std::pair<QString, QString>> anderer;
+    const auto andereSprachen = [&](const QString &f) -> QString {
+        for (const auto &[sprache, liste] : anderer)
+            if (sprache == f)
+                return liste;
+        anderer.emplace_back(f, UnionOfLists(ListWithout(sprachen, f),
+                                             W6_mit_anderer_FS_als(Fremdsprachen_Suffix_Ermitteln(f))));
+        return anderer.back().second;
     };
     bool spracheFehlt = true;
     const bool sprachPaar = einesMit(sprachen, [&](const QString &f) {
@@ -194,7 +203,7 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
         for (const QString &f : listenEintraege(W4))
             if (const TFachZeile *z = zeile(f))
                 for (int h = 3; h <= 4; ++h)
-                    if (!z->KA[h].trimmed().isEmpty() && punkte(*z, h) > 0)
+                    if (!QStringView(z->KA[h]).trimmed().isEmpty() && punkte(*z, h) > 0)
                         ++t34;
         const int g = markiertInListe(W2);
         if (t34 == 2) {
@@ -309,7 +318,7 @@ bool TAbiturBelegPruefer::BessererKursVorhanden(double durchschnitt)
         if (inListe(z.FachInternKrz, W_PF) && !PKVerwendbar)
             continue;
         for (int h = 3; h <= 6; ++h)
-            if (!z.KA[h].trimmed().isEmpty() && !pruefungMarkiert(z, h))
+            if (!QStringView(z.KA[h]).trimmed().isEmpty() && !pruefungMarkiert(z, h))
                 FAbiErgebnisVerwalter.FachAbschnittHinzu(z.Fach_ID, h, punkte(z, h));
     }
     return FAbiErgebnisVerwalter.KursBesserDurchschnittPruefen(durchschnitt, RestMU, RestLIVPIP, RestVPIP);

@@ -5,6 +5,7 @@
 
 #include "upperschool/abisprachenfolge.h"
 #include "upperschool/farelmessenger.h"
+#include "upperschool/listeneintraege.h"
 #include "upperschool/tests/pruefertest.h"
 
 using namespace upperschool;
@@ -267,6 +268,74 @@ TEST(KursZaehler, Gesamtzahl)
     kappe.FachHinzu("GE", 0, ka("- - GKM GKM - -"));
     EXPECT_EQ(kappe.Gesamtzahl(), 2 + 4 + 5);
     EXPECT_EQ(kappe.KursZahlen().front().AnzahlKurse, 2); // the cap is written back
+}
+
+// The kept splits and found rows answer for the text as it is now: a list grown, a text freed and
+// another made in its place, a row index built anew.
+TEST(AbiturBelegPruefer, GemerkteAntwortenSehenJedeAenderung)
+{
+    QString liste = QStringLiteral("A;B");
+    liste.detach(); // a buffer of its own, as the run's lists have
+    EXPECT_EQ(listenEintraege(liste), QStringList({"A", "B"}));
+    liste += QStringLiteral(";C");
+    EXPECT_EQ(listenEintraege(liste), QStringList({"A", "B", "C"}));
+    liste.clear();
+    EXPECT_TRUE(listenEintraege(liste).isEmpty());
+    for (int i = 0; i < 500; ++i) {
+        const QString kurz = QString::number(i) + QStringLiteral(";x");
+        ASSERT_EQ(listenEintraege(kurz), QStringList({QString::number(i), "x"}));
+    }
+
+    std::vector<TFachZeile> zeilen(3);
+    zeilen[0].FachInternKrz = QStringLiteral("D");
+    zeilen[1].FachInternKrz = QStringLiteral("M");
+    zeilen[2].FachInternKrz = QStringLiteral("e");
+    TFachIndex index;
+    index.neuAufbauen(zeilen);
+    const QString m = QString::fromLatin1("M"), e = QString::fromLatin1("E");
+    EXPECT_EQ(index.finden(m), 1);
+    EXPECT_EQ(index.finden(e), 2);
+    std::swap(zeilen[0], zeilen[1]);
+    index.neuAufbauen(zeilen);
+    EXPECT_EQ(index.finden(m), 0);
+    TFachIndex kopie = index;
+    kopie.clear();
+    EXPECT_EQ(kopie.finden(m), -1);
+    EXPECT_EQ(index.finden(m), 0);
+    index.hinzu(QStringLiteral("m"), 3); // the first row of a spelling stays the one found
+    EXPECT_EQ(index.finden(m), 0);
+    const QString x = QString::fromLatin1("x");
+    EXPECT_EQ(index.finden(x), -1);
+    index.hinzu(QStringLiteral("X"), 4);
+    EXPECT_EQ(index.finden(x), 4);
+}
+
+// A list built with its entries is the list AddToList builds, and the entries it leaves are its split.
+TEST(AbiturBelegPruefer, ListenAufbauWieAddToList)
+{
+    const std::vector<QStringList> faelle = {
+        {},
+        {"D"},
+        {"D", "E5", "D", "M"},
+        {"", "D", ""},
+        {"D", "", "", "E5"},
+        {"", ""},
+        {"D", "E5;M", "M", "F"},
+        {"e5", "E5", "e5"},
+    };
+    for (const QStringList &fall : faelle) {
+        SCOPED_TRACE(qPrintable(fall.join(QLatin1Char('|'))));
+        QString alt;
+        TListenAufbau bau;
+        for (const QString &e : fall) {
+            AddToList(alt, e);
+            bau.hinzu(QString(e)); // texts with buffers of their own, as the rows' are
+        }
+        QString neu = QStringLiteral("vorher");
+        bau.fertig(neu);
+        EXPECT_EQ(neu, alt);
+        EXPECT_EQ(listenEintraege(neu), alt.isEmpty() ? QStringList() : alt.split(QLatin1Char(';')));
+    }
 }
 
 TEST(AbiturBelegPruefer, FaecherlistenUndBeginn)
