@@ -3,10 +3,11 @@
 // opens it (shown, then loaded from the event loop: query, the permission per row, the course and
 // course-kind lookups, the memory table filled; painted once), then every grade cell posted and
 // the save. Against the bare way: the same SELECT through a prepared statement into structs and
-// one prepared UPDATE per row in one transaction (it reads 10 of the 24 columns the window
-// needs). On SQLite always, on MariaDB when the test server runs. Prints the times and the ratio
-// (goal: at most 2; the absolute time well under a second), and the time of the same window over
-// no rows.
+// one prepared UPDATE per row in one transaction. It reads the columns the window shows, 18 of the
+// 24 it selects (not the stage's three, the student and class keys the rights test asks about,
+// nor the second teacher the window does not use), and writes a grade as the window writes it. On
+// SQLite always, on MariaDB when the test server runs. Prints the times and the ratio (goal: at
+// most 2; the absolute time well under a second), and the time of the same window over no rows.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,6 +28,7 @@
 #include "core/db/connection.h"
 #include "core/db/field.h"
 #include "core/db/memtable.h"
+#include "core/school/notenschreiben.h"
 #include "groups/grids/gruppennmf.h"
 #include "groups/grids/nmfdaten.h"
 #include "server/demoschool.h"
@@ -189,15 +191,20 @@ void BM_LeeresFenster(benchmark::State &state)
     perfSteuern("disable");
 }
 
+// What the window shows of a row: its cells (the course kind, course and teacher by their keys),
+// the lock that marks the name, the warning date that colours the warning, the order of the
+// running number and the subject of the filter list.
 struct Zeile
 {
-    QString name, vorname, fachKrz, klasse, note, quartal, warnung;
-    qint64 id = 0;
-    int fehlStd = 0, uFehlStd = 0;
+    QString name, vorname, fachKrz, fachBezeichnung, klasse, kursart, note, quartal, warnung, gesperrt;
+    qint64 id = 0, fachlehrerId = 0, kursId = 0, fachId = 0;
+    int fehlStd = 0, uFehlStd = 0, sortierung = 0;
+    bool warndatum = false;
 };
 
 // The bare way: the same rows through a prepared SELECT into structs, one prepared UPDATE per
-// row in one transaction.
+// row in one transaction; the grade written as the window writes it (a projection it replaces
+// is cleared).
 void BM_BlankesSql(benchmark::State &state)
 {
     Schule &s = schule(int(state.range(0)));
@@ -242,13 +249,21 @@ void BM_BlankesSql(benchmark::State &state)
                 z.name = lies->value(0).toString();
                 z.vorname = lies->value(1).toString();
                 z.fachKrz = lies->value(4).toString();
+                z.fachBezeichnung = lies->value(5).toString();
                 z.id = lies->value(9).toLongLong();
                 z.note = lies->value(10).toString();
                 z.quartal = lies->value(11).toString();
                 z.warnung = lies->value(12).toString();
+                z.warndatum = lies->value(13).isValid();
                 z.fehlStd = lies->value(14).toInt();
                 z.uFehlStd = lies->value(15).toInt();
+                z.fachlehrerId = lies->value(16).toLongLong();
+                z.kursId = lies->value(18).toLongLong();
+                z.kursart = lies->value(19).toString();
+                z.fachId = lies->value(20).toLongLong();
+                z.sortierung = lies->value(21).toInt();
                 z.klasse = lies->value(22).toString();
+                z.gesperrt = lies->value(23).toString();
                 rows.push_back(std::move(z));
             }
         ++runde;
@@ -256,8 +271,10 @@ void BM_BlankesSql(benchmark::State &state)
         for (Zeile &z : rows)
             z.note = kNoten.at(i++ % kNoten.size());
         db::Transaction t(s.c);
-        auto schreib = s.c.prepare(QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, "
-                                                  "uFehlStd=?, NotenKrz=?, NotenKrzQuartal=? WHERE ID=?"));
+        auto schreib = s.c.prepare(
+            QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, uFehlStd=?, %1, "
+                           "NotenKrzQuartal=? WHERE ID=?")
+                .arg(NoteSetzenSql()));
         bool ok = schreib != nullptr;
         for (const Zeile &z : rows) {
             if (!ok)
