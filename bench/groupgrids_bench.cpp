@@ -160,6 +160,8 @@ void BM_Notengitter(benchmark::State &state)
             break;
         }
         zeilen = t.recordCount();
+        // Closed as "In Datenbank übernehmen" closes it after the save.
+        fenster.accept();
         if (qEnvironmentVariableIsSet("PHASEN"))
             std::fprintf(stderr, "window %lld show+load %lld paint %lld edits %lld save %lld\n", t0, t1 - t0,
                          t2 - t1, t3 - t2, uhr.elapsed() - t3);
@@ -187,6 +189,7 @@ void BM_LeeresFenster(benchmark::State &state)
             break;
         }
         fenster.grab();
+        fenster.btnAbbrechen()->click(); // closed, nothing to save
     }
     perfSteuern("disable");
 }

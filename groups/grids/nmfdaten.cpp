@@ -34,10 +34,10 @@ TGruppenNMFDaten::TGruppenNMFDaten(db::Connection &c) : m_c(c), m_tbl(std::make_
     felderAnlegen();
     m_tbl->beforePost = [this](db::Dataset &ds) { vorPost(ds); };
     m_tbl->afterScroll = [this](db::Dataset &ds) { nachScroll(ds); };
-    m_tbl->onFilterRecord = [this](db::Dataset &ds, bool &accept) {
-        if (m_filterFach > 0 && ds.fieldByName(QStringLiteral("Fach_ID"))->asInteger() != m_filterFach)
+    m_tbl->onFilterRecord = [this](db::Dataset &, bool &accept) {
+        if (m_filterFach > 0 && m_felder.fachId->asInteger() != m_filterFach)
             accept = false;
-        if (m_filterKurs > 0 && ds.fieldByName(QStringLiteral("Kurs_ID"))->asInteger() != m_filterKurs)
+        if (m_filterKurs > 0 && m_felder.kursId->asInteger() != m_filterKurs)
             accept = false;
     };
 }
@@ -85,6 +85,10 @@ void TGruppenNMFDaten::felderAnlegen()
         fld->setDisplayLabel(QString::fromUtf8(f.titel));
     }
     m_tbl->createDataset();
+    // Asked on every post, move and filtered record: looked up by name once.
+    auto feld = [this](const char *n) { return m_tbl->fieldByName(QLatin1String(n)); };
+    m_felder = {feld("FehlStd"), feld("uFehlStd"), feld("Modified"), feld("Note"),
+                feld("Locked"),  feld("Fach_ID"),  feld("Kurs_ID")};
 }
 
 QString TGruppenNMFDaten::Stufe(int jahrgangId, const QString &asdJahrgang, const QString &gliederung) const
@@ -380,19 +384,19 @@ void TGruppenNMFDaten::FilterSetzen(int fachId, int kursId)
     m_tbl->first();
 }
 
-void TGruppenNMFDaten::vorPost(db::Dataset &ds)
+void TGruppenNMFDaten::vorPost(db::Dataset &)
 {
     if (fAuto)
         return;
-    db::Field *fs = ds.fieldByName(QStringLiteral("FehlStd"));
-    db::Field *ufs = ds.fieldByName(QStringLiteral("uFehlStd"));
+    db::Field *fs = m_felder.fehlStd;
+    db::Field *ufs = m_felder.uFehlStd;
     if (fs->isNull())
         fs->setValue(0);
     if (ufs->isNull())
         ufs->setValue(0);
     if (fs->asInteger() < ufs->asInteger())
         fs->setValue(ufs->asInteger());
-    ds.fieldByName(QStringLiteral("Modified"))->setValue(true);
+    m_felder.modified->setValue(true);
     const bool erstes = !fModified;
     fModified = true;
     if (erstes && geaendert)
@@ -403,8 +407,7 @@ void TGruppenNMFDaten::nachScroll(db::Dataset &ds)
 {
     if (ds.state() != db::DatasetState::Browse || ds.isEmpty())
         return;
-    ds.fieldByName(QStringLiteral("Note"))
-        ->setReadOnly(ds.fieldByName(QStringLiteral("Locked"))->asString() == QLatin1String("+"));
+    m_felder.note->setReadOnly(m_felder.locked->asString() == QLatin1String("+"));
 }
 
 bool TGruppenNMFDaten::DatenSpeichern(QString *fehler)
