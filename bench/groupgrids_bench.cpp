@@ -133,17 +133,17 @@ void BM_Notengitter(benchmark::State &state)
         QElapsedTimer uhr;
         uhr.start();
         groups::TFrm_GruppenNMF fenster(std::move(daten), true);
-        const qint64 t0 = uhr.elapsed();
+        const qint64 t0 = uhr.nsecsElapsed() / 1000;
         if (!oeffnen(fenster)) {
             state.SkipWithError("load stopped");
             break;
         }
-        const qint64 t1 = uhr.elapsed();
+        const qint64 t1 = uhr.nsecsElapsed() / 1000;
         // Painted once, with the paint of the shown window, into a picture rather than the backing
         // store: the walk below, standing in for the user's edits, would otherwise scroll the
         // stored picture once per row, a cost a user pays once per key stroke.
         fenster.grab();
-        const qint64 t2 = uhr.elapsed();
+        const qint64 t2 = uhr.nsecsElapsed() / 1000;
         db::MemTable &t = fenster.Daten().mtblNMF();
         db::Field *note = t.fieldByName(QStringLiteral("Note"));
         ++runde;
@@ -153,7 +153,7 @@ void BM_Notengitter(benchmark::State &state)
             note->setValue(kNoten.at(i++ % kNoten.size()));
             t.post();
         }
-        const qint64 t3 = uhr.elapsed();
+        const qint64 t3 = uhr.nsecsElapsed() / 1000;
         QString fehler;
         if (!fenster.Daten().DatenSpeichern(&fehler)) {
             state.SkipWithError(qPrintable(fehler));
@@ -163,8 +163,8 @@ void BM_Notengitter(benchmark::State &state)
         // Closed as "In Datenbank übernehmen" closes it after the save.
         fenster.accept();
         if (qEnvironmentVariableIsSet("PHASEN"))
-            std::fprintf(stderr, "window %lld show+load %lld paint %lld edits %lld save %lld\n", t0, t1 - t0,
-                         t2 - t1, t3 - t2, uhr.elapsed() - t3);
+            std::fprintf(stderr, "µs: window %lld show+load %lld paint %lld edits %lld save+close %lld\n", t0,
+                         t1 - t0, t2 - t1, t3 - t2, uhr.nsecsElapsed() / 1000 - t3);
     }
     perfSteuern("disable");
     state.counters["rows"] = zeilen;
