@@ -104,11 +104,13 @@ Schule &schule(int kind)
 
 const QStringList kNoten{"1", "2", "3", "4", "5", "2-", "3+"};
 
-// As the program's modal run opens it: shown at its size, the load that the first show queues run
-// by the event loop before anything is painted. False when the load stopped.
+// As the program's modal run opens it: shown at the size the window gives itself, the load that the
+// first show queues run by the event loop before anything is painted. False when the load stopped.
+// GROESSE=WxH shows it larger, as a user who pulls it wider would see it.
 bool oeffnen(groups::TFrm_GruppenNMF &fenster)
 {
-    fenster.resize(1200, 800);
+    if (const QStringList g = qEnvironmentVariable("GROESSE").split(QLatin1Char('x')); g.size() == 2)
+        fenster.resize(g.at(0).toInt(), g.at(1).toInt());
     fenster.show();
     QCoreApplication::sendPostedEvents(&fenster, QEvent::MetaCall);
     return !fenster.Daten().FAbOrt;
