@@ -431,14 +431,28 @@ bool TGruppenNMFDaten::DatenSpeichern(QString *fehler)
     const bool ok = gitter::InEinerTransaktion(
         m_c, QStringLiteral("Die Änderungen wurden nicht gespeichert:"), fehler, [&] {
             QString meldung;
-            // The lock holds where the write runs: a locked row never gets its grade written. The
-            // connection keeps both statements prepared from one save to the next.
+            // The lock holds where the write runs: a locked row never gets its grade written. Each
+            // statement is prepared once per save, at its first row, and bound anew for every row.
             const QString mitNote =
                 QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, uFehlStd=?, %1, "
                                "NotenKrzQuartal=? WHERE ID=?")
                     .arg(NoteSetzenSql());
             const QString ohneNote = QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, "
                                                     "uFehlStd=?, NotenKrzQuartal=? WHERE ID=?");
+            std::unique_ptr<db::Statement> stMitNote, stOhneNote;
+            auto schreiben = [this](std::unique_ptr<db::Statement> &st, const QString &sql,
+                                    const QVariantList &werte, QString &fehler) {
+                if (!st && !(st = m_c.prepare(sql))) {
+                    fehler = m_c.lastErrorText();
+                    return false;
+                }
+                st->reset();
+                st->bindAll(werte);
+                if (st->exec())
+                    return true;
+                fehler = st->error().message;
+                return false;
+            };
             tabelle.fuerAlle([&](const QVariantList &z) {
                 if (!meldung.isEmpty() || !z.at(iMod).toBool())
                     return;
@@ -447,13 +461,16 @@ bool TGruppenNMFDaten::DatenSpeichern(QString *fehler)
                 const int fs = z.at(iFS).toInt();
                 const int ufs = z.at(iUFS).toInt();
                 const bool locked = z.at(iLocked).toString() == QLatin1String("+");
+                QString fehler;
                 const bool ok =
-                    locked ? m_c.execute(ohneNote, {warnung, fs, ufs, text(z.at(iNQ)), z.at(iLID)})
-                           : m_c.execute(mitNote,
-                                         {warnung, fs, ufs, text(z.at(iNote)), text(z.at(iNQ)), z.at(iLID)});
+                    locked ? schreiben(stOhneNote, ohneNote, {warnung, fs, ufs, text(z.at(iNQ)), z.at(iLID)},
+                                       fehler)
+                           : schreiben(stMitNote, mitNote,
+                                       {warnung, fs, ufs, text(z.at(iNote)), text(z.at(iNQ)), z.at(iLID)},
+                                       fehler);
                 if (!ok)
                     meldung = QStringLiteral("%1, Fach %2: %3")
-                                  .arg(z.at(iName).toString(), z.at(iFach).toString(), m_c.lastErrorText());
+                                  .arg(z.at(iName).toString(), z.at(iFach).toString(), fehler);
             });
             return meldung;
         });
