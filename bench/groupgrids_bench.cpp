@@ -3,10 +3,11 @@
 // opens it (shown, then loaded from the event loop: query, the permission per row, the course and
 // course-kind lookups, the memory table filled; painted once), then every grade cell posted and
 // the save. Against the bare way: the same SELECT through a prepared statement into structs and
-// one prepared UPDATE per row in one transaction (it reads 10 of the 24 columns the window
-// needs). On SQLite always, on MariaDB when the test server runs. Prints the times and the ratio
-// (goal: at most 2; the absolute time well under a second), and the time of the same window over
-// no rows.
+// one prepared UPDATE per row in one transaction. It reads the columns the window shows, 18 of the
+// 24 it selects (not the stage's three, the student and class keys the rights test asks about,
+// nor the second teacher the window does not use), and writes a grade as the window writes it. On
+// SQLite always, on MariaDB when the test server runs. Prints the times and the ratio (goal: at
+// most 2; the absolute time well under a second), and the time of the same window over no rows.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,6 +28,7 @@
 #include "core/db/connection.h"
 #include "core/db/field.h"
 #include "core/db/memtable.h"
+#include "core/school/notenschreiben.h"
 #include "groups/grids/gruppennmf.h"
 #include "groups/grids/nmfdaten.h"
 #include "server/demoschool.h"
@@ -102,11 +104,13 @@ Schule &schule(int kind)
 
 const QStringList kNoten{"1", "2", "3", "4", "5", "2-", "3+"};
 
-// As the program's modal run opens it: shown at its size, the load that the first show queues run
-// by the event loop before anything is painted. False when the load stopped.
+// As the program's modal run opens it: shown at the size the window gives itself, the load that the
+// first show queues run by the event loop before anything is painted. False when the load stopped.
+// GROESSE=WxH shows it larger, as a user who pulls it wider would see it.
 bool oeffnen(groups::TFrm_GruppenNMF &fenster)
 {
-    fenster.resize(1200, 800);
+    if (const QStringList g = qEnvironmentVariable("GROESSE").split(QLatin1Char('x')); g.size() == 2)
+        fenster.resize(g.at(0).toInt(), g.at(1).toInt());
     fenster.show();
     QCoreApplication::sendPostedEvents(&fenster, QEvent::MetaCall);
     return !fenster.Daten().FAbOrt;
@@ -131,17 +135,17 @@ void BM_Notengitter(benchmark::State &state)
         QElapsedTimer uhr;
         uhr.start();
         groups::TFrm_GruppenNMF fenster(std::move(daten), true);
-        const qint64 t0 = uhr.elapsed();
+        const qint64 t0 = uhr.nsecsElapsed() / 1000;
         if (!oeffnen(fenster)) {
             state.SkipWithError("load stopped");
             break;
         }
-        const qint64 t1 = uhr.elapsed();
+        const qint64 t1 = uhr.nsecsElapsed() / 1000;
         // Painted once, with the paint of the shown window, into a picture rather than the backing
         // store: the walk below, standing in for the user's edits, would otherwise scroll the
         // stored picture once per row, a cost a user pays once per key stroke.
         fenster.grab();
-        const qint64 t2 = uhr.elapsed();
+        const qint64 t2 = uhr.nsecsElapsed() / 1000;
         db::MemTable &t = fenster.Daten().mtblNMF();
         db::Field *note = t.fieldByName(QStringLiteral("Note"));
         ++runde;
@@ -151,16 +155,18 @@ void BM_Notengitter(benchmark::State &state)
             note->setValue(kNoten.at(i++ % kNoten.size()));
             t.post();
         }
-        const qint64 t3 = uhr.elapsed();
+        const qint64 t3 = uhr.nsecsElapsed() / 1000;
         QString fehler;
         if (!fenster.Daten().DatenSpeichern(&fehler)) {
             state.SkipWithError(qPrintable(fehler));
             break;
         }
         zeilen = t.recordCount();
+        // Closed as "In Datenbank übernehmen" closes it after the save.
+        fenster.accept();
         if (qEnvironmentVariableIsSet("PHASEN"))
-            std::fprintf(stderr, "window %lld show+load %lld paint %lld edits %lld save %lld\n", t0, t1 - t0,
-                         t2 - t1, t3 - t2, uhr.elapsed() - t3);
+            std::fprintf(stderr, "µs: window %lld show+load %lld paint %lld edits %lld save+close %lld\n", t0,
+                         t1 - t0, t2 - t1, t3 - t2, uhr.nsecsElapsed() / 1000 - t3);
     }
     perfSteuern("disable");
     state.counters["rows"] = zeilen;
@@ -185,19 +191,25 @@ void BM_LeeresFenster(benchmark::State &state)
             break;
         }
         fenster.grab();
+        fenster.btnAbbrechen()->click(); // closed, nothing to save
     }
     perfSteuern("disable");
 }
 
+// What the window shows of a row: its cells (the course kind, course and teacher by their keys),
+// the lock that marks the name, the warning date that colours the warning, the order of the
+// running number and the subject of the filter list.
 struct Zeile
 {
-    QString name, vorname, fachKrz, klasse, note, quartal, warnung;
-    qint64 id = 0;
-    int fehlStd = 0, uFehlStd = 0;
+    QString name, vorname, fachKrz, fachBezeichnung, klasse, kursart, note, quartal, warnung, gesperrt;
+    qint64 id = 0, fachlehrerId = 0, kursId = 0, fachId = 0;
+    int fehlStd = 0, uFehlStd = 0, sortierung = 0;
+    bool warndatum = false;
 };
 
 // The bare way: the same rows through a prepared SELECT into structs, one prepared UPDATE per
-// row in one transaction.
+// row in one transaction; the grade written as the window writes it (a projection it replaces
+// is cleared).
 void BM_BlankesSql(benchmark::State &state)
 {
     Schule &s = schule(int(state.range(0)));
@@ -242,13 +254,21 @@ void BM_BlankesSql(benchmark::State &state)
                 z.name = lies->value(0).toString();
                 z.vorname = lies->value(1).toString();
                 z.fachKrz = lies->value(4).toString();
+                z.fachBezeichnung = lies->value(5).toString();
                 z.id = lies->value(9).toLongLong();
                 z.note = lies->value(10).toString();
                 z.quartal = lies->value(11).toString();
                 z.warnung = lies->value(12).toString();
+                z.warndatum = lies->value(13).isValid();
                 z.fehlStd = lies->value(14).toInt();
                 z.uFehlStd = lies->value(15).toInt();
+                z.fachlehrerId = lies->value(16).toLongLong();
+                z.kursId = lies->value(18).toLongLong();
+                z.kursart = lies->value(19).toString();
+                z.fachId = lies->value(20).toLongLong();
+                z.sortierung = lies->value(21).toInt();
                 z.klasse = lies->value(22).toString();
+                z.gesperrt = lies->value(23).toString();
                 rows.push_back(std::move(z));
             }
         ++runde;
@@ -256,8 +276,10 @@ void BM_BlankesSql(benchmark::State &state)
         for (Zeile &z : rows)
             z.note = kNoten.at(i++ % kNoten.size());
         db::Transaction t(s.c);
-        auto schreib = s.c.prepare(QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, "
-                                                  "uFehlStd=?, NotenKrz=?, NotenKrzQuartal=? WHERE ID=?"));
+        auto schreib = s.c.prepare(
+            QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, uFehlStd=?, %1, "
+                           "NotenKrzQuartal=? WHERE ID=?")
+                .arg(NoteSetzenSql()));
         bool ok = schreib != nullptr;
         for (const Zeile &z : rows) {
             if (!ok)

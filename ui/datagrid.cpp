@@ -535,6 +535,9 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     setItemDelegate(new DataGridDelegate(this));
     setAlternatingRowColors(false);
     setWordWrap(false);
+    // The solid grid lines are painted here as rectangles where Qt puts its lines: its line painter
+    // goes pixel by pixel, a tenth of a grid's paint. Another grid style is Qt's to draw.
+    setGridStyle(Qt::NoPen);
 }
 
 DataGrid::~DataGrid() = default;
@@ -766,8 +769,71 @@ void DataGrid::setReadOnly(bool on)
 void DataGrid::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
-    if (FColLines != FRowLines)
+    if (showGrid() && gridStyle() == Qt::NoPen)
+        paintGridLines(event->region());
+    else if (FColLines != FRowLines)
         ui::paintPartialGridLines(this, FColLines, FRowLines);
+}
+
+// The lines QTableView draws with its solid grid pen, pixel for pixel, per dirty rectangle.
+void DataGrid::paintGridLines(const QRegion &region)
+{
+    const QHeaderView *h = horizontalHeader();
+    const QHeaderView *v = verticalHeader();
+    if (!model() || h->count() == 0 || v->count() == 0)
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor color = QColor::fromRgba(
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool rtl = isRightToLeft();
+    const int maxX = h->length() - h->offset() - (rtl ? 0 : 1);
+    const int maxY = v->length() - v->offset() - 1;
+    const bool leftTop = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+    QPainter p(viewport());
+    for (QRect dirty : region) {
+        dirty.setBottom(std::min(dirty.bottom(), maxY));
+        if (rtl)
+            dirty.setLeft(std::max(dirty.left(), viewport()->width() - maxX));
+        else
+            dirty.setRight(std::min(dirty.right(), maxX));
+        if (!dirty.isValid())
+            continue;
+        int left = h->visualIndexAt(dirty.left());
+        int right = h->visualIndexAt(dirty.right());
+        if (rtl)
+            std::swap(left, right);
+        if (left == -1)
+            left = 0;
+        if (right == -1)
+            right = h->count() - 1;
+        int bottom = v->visualIndexAt(dirty.bottom());
+        if (bottom == -1)
+            bottom = v->count() - 1;
+        const int top = v->visualIndexAt(dirty.top());
+        if (top == -1 || top > bottom)
+            continue;
+        while (bottom > top && v->isSectionHidden(v->logicalIndex(bottom)))
+            --bottom;
+        for (int i = top; i <= bottom; ++i) {
+            const int row = v->logicalIndex(i);
+            if (v->isSectionHidden(row))
+                continue;
+            const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+            p.fillRect(QRect(QPoint(dirty.left(), y), QPoint(dirty.right(), y)), color);
+        }
+        for (int i = left; i <= right; ++i) {
+            const int col = h->logicalIndex(i);
+            if (h->isSectionHidden(col))
+                continue;
+            const int x = columnViewportPosition(col) + (rtl ? 0 : columnWidth(col) - 1);
+            p.fillRect(QRect(QPoint(x, dirty.top()), QPoint(x, dirty.bottom())), color);
+        }
+        if (leftTop && h->isHidden())
+            p.fillRect(QRect(QPoint(dirty.left(), 0), QPoint(dirty.right(), 0)), color);
+        if (leftTop && v->isHidden())
+            p.fillRect(QRect(QPoint(0, dirty.top()), QPoint(0, dirty.bottom())), color);
+    }
 }
 
 void DataGrid::mouseReleaseEvent(QMouseEvent *event)

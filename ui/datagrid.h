@@ -172,6 +172,7 @@ private:
     void applyFilterRow();
     QString formName() const;
     void updateFrozenView();
+    void paintGridLines(const QRegion &region);
     void placeFrozenView();
     bool editKey(QKeyEvent *event);
     void keepLayout();

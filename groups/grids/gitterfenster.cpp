@@ -74,6 +74,12 @@ void TGitterFenster::setDataset(db::Dataset *ds)
     m_grid->setDataset(ds);
 }
 
+void TGitterFenster::gitterAbbauen()
+{
+    delete m_grid;
+    m_grid = nullptr;
+}
+
 bool TGitterFenster::fortschritt(int erledigt, int gesamt)
 {
     const bool fertig = erledigt >= gesamt;

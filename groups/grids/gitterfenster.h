@@ -43,6 +43,9 @@ public:
 protected:
     QVBoxLayout *oben() const { return m_oben; }
     void setDataset(db::Dataset *ds);
+    // For a form's destructor, before the data the grid shows goes: the grid goes first, so that
+    // its model does not reset over a table that is being freed.
+    void gitterAbbauen();
     // Progress for a load or save; false after "Abbrechen" was clicked during a load.
     bool fortschritt(int erledigt, int gesamt);
     void aenderungMelden() { m_ok->setEnabled(true); }

@@ -147,7 +147,10 @@ TFrm_GruppenNMF::TFrm_GruppenNMF(std::unique_ptr<TGruppenNMFDaten> daten, bool q
     ladenBeimZeigen([this] { DatenLaden(); });
 }
 
-TFrm_GruppenNMF::~TFrm_GruppenNMF() = default;
+TFrm_GruppenNMF::~TFrm_GruppenNMF()
+{
+    gitterAbbauen();
+}
 
 void TFrm_GruppenNMF::spaltenSetzen()
 {

@@ -34,10 +34,10 @@ TGruppenNMFDaten::TGruppenNMFDaten(db::Connection &c) : m_c(c), m_tbl(std::make_
     felderAnlegen();
     m_tbl->beforePost = [this](db::Dataset &ds) { vorPost(ds); };
     m_tbl->afterScroll = [this](db::Dataset &ds) { nachScroll(ds); };
-    m_tbl->onFilterRecord = [this](db::Dataset &ds, bool &accept) {
-        if (m_filterFach > 0 && ds.fieldByName(QStringLiteral("Fach_ID"))->asInteger() != m_filterFach)
+    m_tbl->onFilterRecord = [this](db::Dataset &, bool &accept) {
+        if (m_filterFach > 0 && m_felder.fachId->asInteger() != m_filterFach)
             accept = false;
-        if (m_filterKurs > 0 && ds.fieldByName(QStringLiteral("Kurs_ID"))->asInteger() != m_filterKurs)
+        if (m_filterKurs > 0 && m_felder.kursId->asInteger() != m_filterKurs)
             accept = false;
     };
 }
@@ -85,6 +85,10 @@ void TGruppenNMFDaten::felderAnlegen()
         fld->setDisplayLabel(QString::fromUtf8(f.titel));
     }
     m_tbl->createDataset();
+    // Asked on every post, move and filtered record: looked up by name once.
+    auto feld = [this](const char *n) { return m_tbl->fieldByName(QLatin1String(n)); };
+    m_felder = {feld("FehlStd"), feld("uFehlStd"), feld("Modified"), feld("Note"),
+                feld("Locked"),  feld("Fach_ID"),  feld("Kurs_ID")};
 }
 
 QString TGruppenNMFDaten::Stufe(int jahrgangId, const QString &asdJahrgang, const QString &gliederung) const
@@ -380,19 +384,19 @@ void TGruppenNMFDaten::FilterSetzen(int fachId, int kursId)
     m_tbl->first();
 }
 
-void TGruppenNMFDaten::vorPost(db::Dataset &ds)
+void TGruppenNMFDaten::vorPost(db::Dataset &)
 {
     if (fAuto)
         return;
-    db::Field *fs = ds.fieldByName(QStringLiteral("FehlStd"));
-    db::Field *ufs = ds.fieldByName(QStringLiteral("uFehlStd"));
+    db::Field *fs = m_felder.fehlStd;
+    db::Field *ufs = m_felder.uFehlStd;
     if (fs->isNull())
         fs->setValue(0);
     if (ufs->isNull())
         ufs->setValue(0);
     if (fs->asInteger() < ufs->asInteger())
         fs->setValue(ufs->asInteger());
-    ds.fieldByName(QStringLiteral("Modified"))->setValue(true);
+    m_felder.modified->setValue(true);
     const bool erstes = !fModified;
     fModified = true;
     if (erstes && geaendert)
@@ -403,8 +407,7 @@ void TGruppenNMFDaten::nachScroll(db::Dataset &ds)
 {
     if (ds.state() != db::DatasetState::Browse || ds.isEmpty())
         return;
-    ds.fieldByName(QStringLiteral("Note"))
-        ->setReadOnly(ds.fieldByName(QStringLiteral("Locked"))->asString() == QLatin1String("+"));
+    m_felder.note->setReadOnly(m_felder.locked->asString() == QLatin1String("+"));
 }
 
 bool TGruppenNMFDaten::DatenSpeichern(QString *fehler)
@@ -428,14 +431,28 @@ bool TGruppenNMFDaten::DatenSpeichern(QString *fehler)
     const bool ok = gitter::InEinerTransaktion(
         m_c, QStringLiteral("Die Änderungen wurden nicht gespeichert:"), fehler, [&] {
             QString meldung;
-            // The lock holds where the write runs: a locked row never gets its grade written. The
-            // connection keeps both statements prepared from one save to the next.
+            // The lock holds where the write runs: a locked row never gets its grade written. Each
+            // statement is prepared once per save, at its first row, and bound anew for every row.
             const QString mitNote =
                 QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, uFehlStd=?, %1, "
                                "NotenKrzQuartal=? WHERE ID=?")
                     .arg(NoteSetzenSql());
             const QString ohneNote = QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, "
                                                     "uFehlStd=?, NotenKrzQuartal=? WHERE ID=?");
+            std::unique_ptr<db::Statement> stMitNote, stOhneNote;
+            auto schreiben = [this](std::unique_ptr<db::Statement> &st, const QString &sql,
+                                    const QVariantList &werte, QString &fehler) {
+                if (!st && !(st = m_c.prepare(sql))) {
+                    fehler = m_c.lastErrorText();
+                    return false;
+                }
+                st->reset();
+                st->bindAll(werte);
+                if (st->exec())
+                    return true;
+                fehler = st->error().message;
+                return false;
+            };
             tabelle.fuerAlle([&](const QVariantList &z) {
                 if (!meldung.isEmpty() || !z.at(iMod).toBool())
                     return;
@@ -444,13 +461,16 @@ bool TGruppenNMFDaten::DatenSpeichern(QString *fehler)
                 const int fs = z.at(iFS).toInt();
                 const int ufs = z.at(iUFS).toInt();
                 const bool locked = z.at(iLocked).toString() == QLatin1String("+");
+                QString fehler;
                 const bool ok =
-                    locked ? m_c.execute(ohneNote, {warnung, fs, ufs, text(z.at(iNQ)), z.at(iLID)})
-                           : m_c.execute(mitNote,
-                                         {warnung, fs, ufs, text(z.at(iNote)), text(z.at(iNQ)), z.at(iLID)});
+                    locked ? schreiben(stOhneNote, ohneNote, {warnung, fs, ufs, text(z.at(iNQ)), z.at(iLID)},
+                                       fehler)
+                           : schreiben(stMitNote, mitNote,
+                                       {warnung, fs, ufs, text(z.at(iNote)), text(z.at(iNQ)), z.at(iLID)},
+                                       fehler);
                 if (!ok)
                     meldung = QStringLiteral("%1, Fach %2: %3")
-                                  .arg(z.at(iName).toString(), z.at(iFach).toString(), m_c.lastErrorText());
+                                  .arg(z.at(iName).toString(), z.at(iFach).toString(), fehler);
             });
             return meldung;
         });

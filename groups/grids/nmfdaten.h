@@ -95,6 +95,10 @@ private:
 
     db::Connection &m_c;
     std::unique_ptr<db::MemTable> m_tbl;
+    struct
+    {
+        db::Field *fehlStd, *uFehlStd, *modified, *note, *locked, *fachId, *kursId;
+    } m_felder{};
     TSortierung m_sortierung = soFachSchueler;
     int m_filterFach = 0, m_filterKurs = 0;
 };

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -619,6 +620,79 @@ TEST(DataGrid, FrozenColumnsStayWhenScrollingSideways)
     EXPECT_EQ(frozen->geometry().left(), f.grid->viewport()->geometry().left());
     f.grid->setFrozenColumns(0);
     EXPECT_EQ(f.grid->frozenView(), nullptr);
+}
+
+// The grid paints its solid lines itself; Qt's own lines (the same grid with Qt's solid grid pen) are
+// the picture to match, in every state a grid is painted in.
+TEST(DataGrid, GridLinesAsQtDrawsThem)
+{
+    db::MemTable t;
+    for (int c = 0; c < 8; ++c)
+        t.addField(QStringLiteral("F%1").arg(c), FieldType::String, 12);
+    QList<QVariantList> rows;
+    for (int r = 0; r < 60; ++r) {
+        QVariantList z;
+        for (int c = 0; c < 8; ++c)
+            z << QStringLiteral("Zeile %1/%2").arg(r).arg(c);
+        rows << z;
+    }
+    t.loadRows(rows);
+    struct Fall
+    {
+        const char *name;
+        int zeilen;                         // rows shown (the others filtered away)
+        QSize groesse;                      // the grid's size
+        std::function<void(DataGrid &)> zu; // scrolled, columns hidden, ...
+        QRect teil;                         // only this part painted, when valid
+    };
+    const Fall faelle[] = {
+        {"rows end above the bottom", 4, QSize(500, 300), {}, {}},
+        {"rows and columns beyond the view", 60, QSize(420, 260), {}, {}},
+        {"scrolled down and sideways",
+         60,
+         QSize(420, 260),
+         [](DataGrid &g) {
+             g.verticalScrollBar()->setValue(17);
+             g.horizontalScrollBar()->setValue(g.horizontalScrollBar()->maximum() / 2);
+         },
+         {}},
+        {"a column and a row hidden",
+         60,
+         QSize(600, 300),
+         [](DataGrid &g) {
+             g.setColumnHidden(2, true);
+             g.setRowHidden(1, true);
+         },
+         {}},
+        {"a part painted again", 60, QSize(500, 300), {}, QRect(37, 21, 150, 44)},
+    };
+    for (const Fall &fall : faelle) {
+        QImage bilder[2];
+        for (int qt = 0; qt < 2; ++qt) {
+            t.onFilterRecord = [n = fall.zeilen](db::Dataset &ds, bool &accept) {
+                accept =
+                    ds.fieldByName(QStringLiteral("F0"))->asString().section(u'/', 0, 0).mid(6).toInt() < n;
+            };
+            t.setFiltered(true);
+            DataGrid g;
+            if (qt)
+                g.setGridStyle(Qt::SolidLine);
+            g.resize(fall.groesse);
+            g.setDataset(&t);
+            g.show();
+            QApplication::processEvents();
+            if (fall.zu)
+                fall.zu(g);
+            QApplication::processEvents();
+            QImage &bild = bilder[qt];
+            bild = QImage(g.viewport()->size(), QImage::Format_RGB32);
+            bild.fill(Qt::magenta);
+            g.viewport()->render(&bild, QPoint(),
+                                 fall.teil.isValid() ? QRegion(fall.teil) : QRegion(g.viewport()->rect()));
+            t.setFiltered(false);
+        }
+        EXPECT_TRUE(bilder[0] == bilder[1]) << fall.name;
+    }
 }
 
 TEST(DataGrid, EmptyTextsAsNullOnAllDatasetsOfAModule)
