@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/datamodule/dm1.h"
+#include "core/datamodule/wechselarbeit.h"
 #include "core/db/connection.h"
 #include "core/db/dataset.h"
 #include "core/db/datasource.h"
@@ -53,6 +54,8 @@
 namespace mainwindow {
 
 namespace {
+
+const char *const kAnzeigen = "Felder"; // the term row's fields, held during a student change
 
 bool leer(const QVariant &v)
 {
@@ -669,9 +672,10 @@ void TAktAbschnittFelder::Einrichten(TSchuelerKartei &kartei)
         edSumFehlStdU->setObjectName(QStringLiteral("edSumFehlStdU"));
         form->insertRow(0, QStringLiteral("Gesamt:"), edSumFehlStd);
         form->insertRow(1, QStringLiteral("Unentschuldigt:"), edSumFehlStdU);
+        // Within a student change the fields show once, the row the change ends on.
         connect(DM2->dsSchuelerLernabschnitte, &db::DataSource::datasetEvent, this, [this] {
             if (m_zeigt)
-                anzeigen();
+                TWechselArbeit::tun(this, kAnzeigen, [this] { anzeigen(); });
         });
     }
     listenFuellen();
@@ -798,6 +802,7 @@ bool TAktAbschnittFelder::abschnittBearbeitbar() const
 
 void TAktAbschnittFelder::anzeigen()
 {
+    TWechselArbeit::erledigt(this, kAnzeigen);
     db::Dataset *la = abschnitte();
     lblAbschnitt->setText(la ? wert("SemesterBez").toString() : QString());
     // The class by its name: the term's classes are read when the list does not have it yet.
