@@ -232,6 +232,7 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     // the degree of a secondary term
     auto *sek = new QWidget(this);
     sek->setObjectName(QStringLiteral("gbAbschlussAktHJSISII"));
+    m_abschlussSek = sek;
     auto *sekLay = new QVBoxLayout(sek);
     sekLay->setContentsMargins(0, 0, 0, 0);
     auto *zaSek = new QGroupBox(QStringLiteral("Zeugnis/Abschluss"), sek);
@@ -274,6 +275,7 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     // the degree of a primary term
     auto *pr = new QWidget(this);
     pr->setObjectName(QStringLiteral("gbAbschlussAktHJPr"));
+    m_abschlussPr = pr;
     auto *prLay = new QVBoxLayout(pr);
     prLay->setContentsMargins(0, 0, 0, 0);
     auto *zaGS = new QGroupBox(QStringLiteral("Zeugnis/Abschluss"), pr);
@@ -1056,13 +1058,15 @@ void TAktAbschnittFelder::SchuelerAbschnittAnpassen()
     seite.erase(QStringLiteral("tsAnkreuzzeugnisse")); // the tab is switched above
     LayoutAnwenden(m_kartei, seite);
     // points are chosen in the qualification phase only; everywhere else the grades show
-    if (auto *noten = m_kartei->findChild<QRadioButton *>(QStringLiteral("rbNoten")); noten && noten->isHidden())
-        noten->setChecked(true);
+    if (!m_rbNoten) // the grade page's switch, found once: a search walks the whole card
+        m_rbNoten = m_kartei->findChild<QRadioButton *>(QStringLiteral("rbNoten"));
+    if (m_rbNoten && m_rbNoten->isHidden())
+        m_rbNoten->setChecked(true);
     // the degree box of the pupil's level; the learning-area grades where the school form grades
     // them (tag of the layout rules) and only in the lower secondary level
     const bool primar = a.SekStufe == QLatin1String("Pr");
-    findChild<QWidget *>(QStringLiteral("gbAbschlussAktHJPr"))->setVisible(primar);
-    findChild<QWidget *>(QStringLiteral("gbAbschlussAktHJSISII"))->setVisible(!primar);
+    m_abschlussPr->setVisible(primar);
+    m_abschlussSek->setVisible(!primar);
     pnlGesamtnoten->setVisible(!primar && pnlGesamtnoten->property("tag").toInt() == 1 &&
                                a.SekStufeDetail == QLatin1String("SI"));
     anzeigen();
