@@ -553,7 +553,6 @@ TEST_F(LehrerRundgang, TheGradeGridKeepsItsHeaderAndItsFooterFollowsEachStudent)
     EXPECT_EQ(abschnitte.count(), 0);
 }
 
-
 // A student change reads the term rows and their grades before the page follows: the term fields,
 // the grade rule and the footer end on the new student's rows without waiting for an event, and an
 // edit afterwards shows at once.
@@ -561,12 +560,13 @@ TEST_F(LehrerRundgang, EachStudentChangeEndsOnTheNewRowsAndAnEditShowsAtOnce)
 {
     RUNDGANG_AUFBAUEN("Admin", true)
     db::ResultSet rs;
-    ASSERT_TRUE(c.select(QStringLiteral("select A.Schueler_ID, count(L.ID) from SchuelerLernabschnittsdaten A "
-                                        "join SchuelerLeistungsdaten L on L.Abschnitt_ID=A.ID join Schueler S "
-                                        "on S.ID=A.Schueler_ID where A.Schuljahresabschnitts_ID=? and "
-                                        "A.WechselNr=0 and S.Status=2 and S.Geloescht='-' group by "
-                                        "A.Schueler_ID order by count(L.ID), A.Schueler_ID"),
-                         rs, {sja}));
+    ASSERT_TRUE(
+        c.select(QStringLiteral("select A.Schueler_ID, count(L.ID) from SchuelerLernabschnittsdaten A "
+                                "join SchuelerLeistungsdaten L on L.Abschnitt_ID=A.ID join Schueler S "
+                                "on S.ID=A.Schueler_ID where A.Schuljahresabschnitts_ID=? and "
+                                "A.WechselNr=0 and S.Status=2 and S.Geloescht='-' group by "
+                                "A.Schueler_ID order by count(L.ID), A.Schueler_ID"),
+                 rs, {sja}));
     ASSERT_GE(rs.rows.size(), 2);
     ASSERT_NE(rs.rows.first().value(1).toInt(), rs.rows.last().value(1).toInt());
     ASSERT_TRUE(anmelden());
@@ -591,7 +591,8 @@ TEST_F(LehrerRundgang, EachStudentChangeEndsOnTheNewRowsAndAnEditShowsAtOnce)
         EXPECT_EQ(la->fieldByName(QStringLiteral("Schueler_ID"))->asLargeInt(), s.value(0).toLongLong());
         EXPECT_EQ(felder->lblAbschnitt->text(), la->fieldByName(QStringLiteral("SemesterBez"))->asString());
         EXPECT_EQ(felder->edSumFehlStd->text(), la->fieldByName(QStringLiteral("SumFehlStd"))->asString());
-        EXPECT_TRUE(k.noten->lblFooter->text().startsWith(fuss())) << k.noten->lblFooter->text().toStdString();
+        EXPECT_TRUE(k.noten->lblFooter->text().startsWith(fuss()))
+            << k.noten->lblFooter->text().toStdString();
         // the rule ran on the new rows: running it again changes nothing
         const bool nurLesen = noten->fieldByName(QStringLiteral("NotenKrz"))->isReadOnly();
         const bool gesperrt = k.noten->Gesperrt();

@@ -13,7 +13,9 @@ TEST(WechselArbeit, HeldUntilTheOutermostEndOncePerOwnerAndKind)
     QObject seite, andere;
     auto weg = std::make_unique<QObject>();
     QStringList lauf;
-    const auto arbeit = [&](const char *text) { return [&lauf, text] { lauf << QString::fromLatin1(text); }; };
+    const auto arbeit = [&](const char *text) {
+        return [&lauf, text] { lauf << QString::fromLatin1(text); };
+    };
 
     TWechselArbeit::tun(&seite, "Regel", arbeit("sofort"));
     EXPECT_EQ(lauf, QStringList{QStringLiteral("sofort")});
