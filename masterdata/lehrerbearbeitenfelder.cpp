@@ -7,12 +7,15 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/datamodule/wechselarbeit.h"
 #include "core/db/datasource.h"
 #include "core/db/field.h"
 #include "ui/datumfeld.h"
 #include "ui/msgdialog.h"
 
 namespace {
+
+const char *const kFelderZeigen = "Felder"; // held during a student change
 
 class TReturnTaste : public QObject
 {
@@ -40,11 +43,18 @@ private:
 TFeldBinder::TFeldBinder(db::DataSource *quelle, QObject *parent) : QObject(parent), m_quelle(quelle)
 {
     if (quelle) {
-        connect(quelle, &db::DataSource::dataChanged, this, [this](db::Field *) { anzeigen(); });
-        // a data set that opens tells both; the state alone changes nothing already shown
-        connect(quelle, &db::DataSource::stateChanged, this, [this] {
-            if (!m_gezeigt || *m_gezeigt != stand())
+        // A student change reads its data sets first: the fields show once, the record it ends on.
+        const auto zeigen = [this] { TWechselArbeit::tun(this, kFelderZeigen, [this] { anzeigen(); }); };
+        connect(quelle, &db::DataSource::dataChanged, this, [this, zeigen](db::Field *f) {
+            if (f)
                 anzeigen();
+            else
+                zeigen();
+        });
+        // a data set that opens tells both; the state alone changes nothing already shown
+        connect(quelle, &db::DataSource::stateChanged, this, [this, zeigen] {
+            if (!m_gezeigt || *m_gezeigt != stand())
+                zeigen();
         });
     }
 }
@@ -129,6 +139,7 @@ TFeldBinder::Stand TFeldBinder::stand() const
 
 void TFeldBinder::anzeigen()
 {
+    TWechselArbeit::erledigt(this, kFelderZeigen);
     m_lesend = true;
     for (Bindung &b : m_bindungen) {
         if (!b.w)

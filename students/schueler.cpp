@@ -7,6 +7,7 @@
 #include "core/datamodule/dm1.h"
 #include "core/datamodule/schoolsettings.h"
 #include "core/datamodule/studentlist.h"
+#include "core/datamodule/wechselarbeit.h"
 #include "core/db/connection.h"
 #include "core/db/field.h"
 #include "core/db/provider.h"
@@ -505,6 +506,8 @@ void TSchueler::DetailsLaden()
     if (!q || !q->isActive() || q->isEmpty())
         return;
     const qint64 id = q->fieldByName(QStringLiteral("ID"))->asLargeInt();
+    // the pages follow once all the details are read
+    const TWechselArbeit::Klammer wechsel;
     if (db::Connection *c = q->connection();
         c && (!m_leseAnweisungen || !m_leseAnweisungen->isActive() || m_leseVerbindung != c)) {
         m_leseAnweisungen.reset();
@@ -596,6 +599,7 @@ bool TSchueler::LeseAbschnitt(qint64 abschnittID)
     if (!LernAbschnitt || !q || !q->isActive() || q->isEmpty())
         return false;
     const qint64 id = q->fieldByName(QStringLiteral("ID"))->asLargeInt();
+    const TWechselArbeit::Klammer wechsel; // the term and its grades read before the pages follow
     const TSchuelerObjektArt *art = SchuelerObjektArt(QStringLiteral("LernAbschnitt"));
     if (art && art->abschnittLesen)
         art->abschnittLesen(*LernAbschnitt, id, abschnittID);

@@ -6,6 +6,7 @@
 #include "core/datamodule/dm1keyindex.h"
 #include "core/datamodule/schoolsettings.h"
 #include "core/datamodule/studentlist.h"
+#include "core/datamodule/wechselarbeit.h"
 #include "core/db/datasource.h"
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
@@ -411,6 +412,8 @@ void TDM1::schuelerGewechselt()
 {
     if (qrySchueler->controlsDisabled() || qrySchueler->isEmpty())
         return;
+    // The pages answer the data sets read below once, when the card has taken the student.
+    const TWechselArbeit::Klammer wechsel;
     if (SchoolSettings().AutoIndividual && hooks.individualSeiteZeigen)
         hooks.individualSeiteZeigen();
     const db::Field *idField = qrySchueler->findField(QStringLiteral("ID"));

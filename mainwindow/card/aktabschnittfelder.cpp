@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/datamodule/dm1.h"
+#include "core/datamodule/wechselarbeit.h"
 #include "core/db/connection.h"
 #include "core/db/dataset.h"
 #include "core/db/datasource.h"
@@ -53,6 +54,8 @@
 namespace mainwindow {
 
 namespace {
+
+const char *const kAnzeigen = "Felder"; // the term row's fields, held during a student change
 
 bool leer(const QVariant &v)
 {
@@ -229,6 +232,7 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     // the degree of a secondary term
     auto *sek = new QWidget(this);
     sek->setObjectName(QStringLiteral("gbAbschlussAktHJSISII"));
+    m_abschlussSek = sek;
     auto *sekLay = new QVBoxLayout(sek);
     sekLay->setContentsMargins(0, 0, 0, 0);
     auto *zaSek = new QGroupBox(QStringLiteral("Zeugnis/Abschluss"), sek);
@@ -271,6 +275,7 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     // the degree of a primary term
     auto *pr = new QWidget(this);
     pr->setObjectName(QStringLiteral("gbAbschlussAktHJPr"));
+    m_abschlussPr = pr;
     auto *prLay = new QVBoxLayout(pr);
     prLay->setContentsMargins(0, 0, 0, 0);
     auto *zaGS = new QGroupBox(QStringLiteral("Zeugnis/Abschluss"), pr);
@@ -669,9 +674,10 @@ void TAktAbschnittFelder::Einrichten(TSchuelerKartei &kartei)
         edSumFehlStdU->setObjectName(QStringLiteral("edSumFehlStdU"));
         form->insertRow(0, QStringLiteral("Gesamt:"), edSumFehlStd);
         form->insertRow(1, QStringLiteral("Unentschuldigt:"), edSumFehlStdU);
+        // Within a student change the fields show once, the row the change ends on.
         connect(DM2->dsSchuelerLernabschnitte, &db::DataSource::datasetEvent, this, [this] {
             if (m_zeigt)
-                anzeigen();
+                TWechselArbeit::tun(this, kAnzeigen, [this] { anzeigen(); });
         });
     }
     listenFuellen();
@@ -798,6 +804,7 @@ bool TAktAbschnittFelder::abschnittBearbeitbar() const
 
 void TAktAbschnittFelder::anzeigen()
 {
+    TWechselArbeit::erledigt(this, kAnzeigen);
     db::Dataset *la = abschnitte();
     lblAbschnitt->setText(la ? wert("SemesterBez").toString() : QString());
     // The class by its name: the term's classes are read when the list does not have it yet.
@@ -1051,13 +1058,15 @@ void TAktAbschnittFelder::SchuelerAbschnittAnpassen()
     seite.erase(QStringLiteral("tsAnkreuzzeugnisse")); // the tab is switched above
     LayoutAnwenden(m_kartei, seite);
     // points are chosen in the qualification phase only; everywhere else the grades show
-    if (auto *noten = m_kartei->findChild<QRadioButton *>(QStringLiteral("rbNoten")); noten && noten->isHidden())
-        noten->setChecked(true);
+    if (!m_rbNoten) // the grade page's switch, found once: a search walks the whole card
+        m_rbNoten = m_kartei->findChild<QRadioButton *>(QStringLiteral("rbNoten"));
+    if (m_rbNoten && m_rbNoten->isHidden())
+        m_rbNoten->setChecked(true);
     // the degree box of the pupil's level; the learning-area grades where the school form grades
     // them (tag of the layout rules) and only in the lower secondary level
     const bool primar = a.SekStufe == QLatin1String("Pr");
-    findChild<QWidget *>(QStringLiteral("gbAbschlussAktHJPr"))->setVisible(primar);
-    findChild<QWidget *>(QStringLiteral("gbAbschlussAktHJSISII"))->setVisible(!primar);
+    m_abschlussPr->setVisible(primar);
+    m_abschlussSek->setVisible(!primar);
     pnlGesamtnoten->setVisible(!primar && pnlGesamtnoten->property("tag").toInt() == 1 &&
                                a.SekStufeDetail == QLatin1String("SI"));
     anzeigen();

@@ -14,6 +14,7 @@
 class QAction;
 class QCheckBox;
 class QPushButton;
+class QRadioButton;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -133,6 +134,8 @@ private:
 
     QPointer<TSchuelerKartei> m_kartei;
     TFeldBinder *m_binder = nullptr;
+    QWidget *m_abschlussSek = nullptr, *m_abschlussPr = nullptr; // the degree boxes by level
+    QPointer<QRadioButton> m_rbNoten;
     bool m_zeigt = false;
     int m_ldSeite = 0;
 };

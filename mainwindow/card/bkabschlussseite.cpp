@@ -299,7 +299,10 @@ void TBKAbschlussSeite::aktiveSeite()
 {
     if (!m_kartei || !m_kartei->Kartei)
         return;
-    QWidget *seite = m_kartei->Seite(QStringLiteral("tsBKAbschluss"));
+    // the card's page stays the same widget, shown or hidden; a search walks the whole card
+    if (!m_seite)
+        m_seite = m_kartei->Seite(QStringLiteral("tsBKAbschluss"));
+    QWidget *seite = m_seite;
     if (seite && m_kartei->Kartei->currentWidget() != seite)
         m_kartei->Kartei->setCurrentWidget(seite);
 }
@@ -351,10 +354,10 @@ void TBKAbschlussSeite::BKAbschlussSeiteAnpassen()
     gbBKFaecher->setTitle(m_rechte.FaecherTitel);
 
     for (const auto &[name, sichtbar] : m_layout.Panels)
-        if (QWidget *p = findChild<QWidget *>(name))
+        if (QWidget *p = kind<QWidget>(name))
             p->setVisible(sichtbar);
     for (const auto &[name, text] : m_layout.Labels)
-        if (auto *l = findChild<QLabel *>(name))
+        if (auto *l = kind<QLabel>(name))
             l->setText(text);
     for (const auto &[name, g] : m_boxen) {
         const auto it = m_layout.Boxen.find(name);
@@ -362,6 +365,16 @@ void TBKAbschlussSeite::BKAbschlussSeiteAnpassen()
     }
     m_boxen[QStringLiteral("gbBKD03D04")]->setEnabled(m_rechte.D03D04Aktiv);
     werteZeigen();
+}
+
+template <typename W> W *TBKAbschlussSeite::kind(const QString &name)
+{
+    // the page's own widgets by name, found once: the layout names the same ones for every student
+    const QString schluessel = QLatin1String(W::staticMetaObject.className()) + QLatin1Char('/') + name;
+    auto it = m_kinder.find(schluessel);
+    if (it == m_kinder.end() || !*it)
+        it = m_kinder.insert(schluessel, findChild<W *>(name));
+    return static_cast<W *>(it->data());
 }
 
 void TBKAbschlussSeite::werteZeigen()

@@ -55,8 +55,11 @@ private:
     void sperren(bool laeuft);
     void listeNeuLesen(qint64 id);
     void aktiveSeite();
+    template <typename W> W *kind(const QString &name);
 
     TSchuelerKartei *m_kartei = nullptr;
+    QPointer<QWidget> m_seite; // the card's page "tsBKAbschluss"
+    QHash<QString, QPointer<QWidget>> m_kinder;
     TBKAbschlussBefehle m_befehle;
     TBKSeitenLayout m_layout;
     // Header widths by column title: measuring a title lays its text out, on every student change.

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/datamodule/dm1.h"
+#include "core/datamodule/wechselarbeit.h"
 #include "core/db/connection.h"
 #include "core/db/datasetmodel.h"
 #include "core/db/field.h"
@@ -84,6 +85,10 @@ const char *const kStruktur[] = {"Fach_ID",       "FachKrz",       "SchulNr",   
                                  "KursLookup",    "Wochenstunden", "Zusatzkraft_ID", "WochenstdZusatzkraft",
                                  "Umfang",        "AufZeugnis"};
 const char *const kNoten[] = {"FehlStd", "uFehlStd", "NotenKrz", "Lernentw", "NotenKrzQuartal", "Warnung"};
+
+// Work held during a student change: the rule for the row under the cursor, the footer's sums.
+const char *const kRegel = "Regel";
+const char *const kFuss = "Fusszeile";
 
 } // namespace
 
@@ -272,7 +277,10 @@ void TNotenGitterSeite::Einrichten(TSchuelerKartei &kartei)
     if (!DM2)
         return;
     m_eingerichtet = true;
-    DM2->hooks.leistungsDatenAnpassen = [this] { LeistungsDatenAnpassen(); };
+    // Within a student change the rule runs once, over the rows the change ends on.
+    DM2->hooks.leistungsDatenAnpassen = [this] {
+        TWechselArbeit::tun(this, kRegel, [this] { LeistungsDatenAnpassen(); });
+    };
     // Partial grades follow the row's grade permission wherever they are written.
     const auto tlWache = [this](db::Dataset &) {
         if (TeilleistungenNurLesen())
@@ -300,7 +308,7 @@ void TNotenGitterSeite::Einrichten(TSchuelerKartei &kartei)
         connect(m, &db::DatasetModel::rowsReplaced, this, [this] {
             if (m_spalten != grdAktHj->model()->columnCount())
                 spaltenZeigen();
-            fussZeileBerechnen();
+            TWechselArbeit::tun(this, kFuss, [this] { fussZeileBerechnen(); });
         });
     }
     // A course chosen in the row brings its subject, teacher and hours; the program's own runs
@@ -496,6 +504,7 @@ void TNotenGitterSeite::LeistungsDatenAnpassen()
     TSchuelerLeistung *l = leistung();
     if (!d || !l || !d->isActive() || (AktSchueler && AktSchueler->Automatic))
         return;
+    TWechselArbeit::erledigt(this, kRegel);
     const TLeistungsZeilenEingabe e = LeistungsZeilenEingabe(*l, AktuellerLeistungsBenutzer());
     m_rechte = LeistungsZeilenRechte(e);
     m_gesperrt = e.Gesperrt;
@@ -542,6 +551,7 @@ void TNotenGitterSeite::fussZeileBerechnen()
     db::Dataset *d = noten();
     if (!d || !d->isActive())
         return;
+    TWechselArbeit::erledigt(this, kFuss);
     // Sums straight from the rows, without moving the data set.
     auto *m = grdAktHj->datasetModel();
     const int zeilen = m ? m->rowCount() : 0;

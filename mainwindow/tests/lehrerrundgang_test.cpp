@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -552,3 +553,91 @@ TEST_F(LehrerRundgang, TheGradeGridKeepsItsHeaderAndItsFooterFollowsEachStudent)
     EXPECT_EQ(abschnitte.count(), 0);
 }
 
+// A student change reads the term rows and their grades before the page follows: the term fields,
+// the grade rule and the footer end on the new student's rows without waiting for an event, and an
+// edit afterwards shows at once.
+TEST_F(LehrerRundgang, EachStudentChangeEndsOnTheNewRowsAndAnEditShowsAtOnce)
+{
+    RUNDGANG_AUFBAUEN("Admin", true)
+    db::ResultSet rs;
+    ASSERT_TRUE(
+        c.select(QStringLiteral("select A.Schueler_ID, count(L.ID) from SchuelerLernabschnittsdaten A "
+                                "join SchuelerLeistungsdaten L on L.Abschnitt_ID=A.ID join Schueler S "
+                                "on S.ID=A.Schueler_ID where A.Schuljahresabschnitts_ID=? and "
+                                "A.WechselNr=0 and S.Status=2 and S.Geloescht='-' group by "
+                                "A.Schueler_ID order by count(L.ID), A.Schueler_ID"),
+                 rs, {sja}));
+    ASSERT_GE(rs.rows.size(), 2);
+    ASSERT_NE(rs.rows.first().value(1).toInt(), rs.rows.last().value(1).toInt());
+    ASSERT_TRUE(anmelden());
+    NotenKarte k;
+    ASSERT_TRUE(k.oeffnen(anmeldung->fenster(), rs.rows.first().value(0).toLongLong()));
+    auto *felder = seitenInhalt<mainwindow::TAktAbschnittFelder>(k.kartei, "tsAktHJ");
+    ASSERT_TRUE(felder);
+    db::Query *la = DM2->qrySchuelerLernabschnitte;
+    db::Query *noten = DM2->qrySchuelerLeistungen;
+    const auto fuss = [&] {
+        double wze = 0;
+        for (bool ok = noten->first(); ok && !noten->eof(); ok = noten->next())
+            wze += noten->fieldByName(QStringLiteral("Wochenstunden"))->asFloat();
+        noten->first();
+        return QStringLiteral("Fächer: %1    WZE: %2 ")
+            .arg(noten->recordCount())
+            .arg(QLocale(QLocale::German).toString(wze, 'g', 6));
+    };
+    for (const QVariantList &s : {rs.rows.last(), rs.rows.first()}) {
+        ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), s.value(0)));
+        ASSERT_TRUE(la->isActive() && !la->isEmpty());
+        EXPECT_EQ(la->fieldByName(QStringLiteral("Schueler_ID"))->asLargeInt(), s.value(0).toLongLong());
+        EXPECT_EQ(felder->lblAbschnitt->text(), la->fieldByName(QStringLiteral("SemesterBez"))->asString());
+        EXPECT_EQ(felder->edSumFehlStd->text(), la->fieldByName(QStringLiteral("SumFehlStd"))->asString());
+        EXPECT_TRUE(k.noten->lblFooter->text().startsWith(fuss()))
+            << k.noten->lblFooter->text().toStdString();
+        // the rule ran on the new rows: running it again changes nothing
+        const bool nurLesen = noten->fieldByName(QStringLiteral("NotenKrz"))->isReadOnly();
+        const bool gesperrt = k.noten->Gesperrt();
+        k.noten->LeistungsDatenAnpassen();
+        EXPECT_EQ(noten->fieldByName(QStringLiteral("NotenKrz"))->isReadOnly(), nurLesen);
+        EXPECT_EQ(k.noten->Gesperrt(), gesperrt);
+    }
+    // A student with earlier terms, the page moved to one of them by the term navigator: the
+    // details read again for the same student (as on a tab change) bring the remembered term back,
+    // and the page ends on it.
+    const QVariant mehrere = c.scalar(
+        QStringLiteral("select A.Schueler_ID from SchuelerLernabschnittsdaten A join Schueler S on "
+                       "S.ID=A.Schueler_ID where A.Schuljahresabschnitts_ID=? and A.WechselNr=0 and "
+                       "S.Status=2 and S.Geloescht='-' and exists (select 1 from SchuelerLernabschnittsdaten "
+                       "B where B.Schueler_ID=A.Schueler_ID and B.Schuljahresabschnitts_ID<>A."
+                       "Schuljahresabschnitts_ID) order by A.Schueler_ID"),
+        {sja});
+    ASSERT_TRUE(mehrere.isValid());
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), mehrere));
+    ASSERT_TRUE(k.abschnitt(sja));
+    AktSchueler->DetailsLaden();
+    const qint64 gemerkt = la->fieldByName(QStringLiteral("ID"))->asLargeInt();
+    la->first();
+    if (la->fieldByName(QStringLiteral("ID"))->asLargeInt() == gemerkt)
+        la->last();
+    const qint64 frueher = la->fieldByName(QStringLiteral("ID"))->asLargeInt();
+    ASSERT_NE(frueher, gemerkt);
+    EXPECT_EQ(felder->lblAbschnitt->text(), la->fieldByName(QStringLiteral("SemesterBez"))->asString())
+        << "the navigator's move shows at once";
+    AktSchueler->DetailsLaden();
+    ASSERT_EQ(la->fieldByName(QStringLiteral("ID"))->asLargeInt(), gemerkt);
+    EXPECT_EQ(felder->lblAbschnitt->text(), la->fieldByName(QStringLiteral("SemesterBez"))->asString());
+    EXPECT_TRUE(k.noten->lblFooter->text().startsWith(fuss())) << k.noten->lblFooter->text().toStdString();
+    ASSERT_TRUE(k.abschnitt(sja));
+    ASSERT_FALSE(noten->isEmpty());
+    // More hours for the first subject: the footer sums them as soon as the row is saved.
+    ASSERT_TRUE(noten->edit());
+    db::Field *stunden = noten->fieldByName(QStringLiteral("Wochenstunden"));
+    ASSERT_TRUE(stunden->setValue(stunden->asInteger() + 3));
+    ASSERT_TRUE(noten->post()) << noten->lastError().toStdString();
+    EXPECT_TRUE(k.noten->lblFooter->text().startsWith(fuss())) << k.noten->lblFooter->text().toStdString();
+    // and a term field typed into shows in the page at once
+    ASSERT_TRUE(la->edit());
+    ASSERT_TRUE(la->fieldByName(QStringLiteral("SumFehlStd"))->setValue(77));
+    EXPECT_EQ(felder->edSumFehlStd->text(), QStringLiteral("77"));
+    EXPECT_TRUE(felder->actSpeichern->isEnabled());
+    la->cancel();
+}
