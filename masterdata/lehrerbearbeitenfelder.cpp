@@ -6,9 +6,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <utility>
 
 #include "core/db/datasource.h"
 #include "core/db/field.h"
+#include "ui/combowerte.h"
 #include "ui/datumfeld.h"
 #include "ui/msgdialog.h"
 
@@ -40,11 +42,11 @@ private:
 TFeldBinder::TFeldBinder(db::DataSource *quelle, QObject *parent) : QObject(parent), m_quelle(quelle)
 {
     if (quelle) {
-        connect(quelle, &db::DataSource::dataChanged, this, [this](db::Field *) { anzeigen(); });
+        connect(quelle, &db::DataSource::dataChanged, this, [this](db::Field *) { folgen(); });
         // a data set that opens tells both; the state alone changes nothing already shown
         connect(quelle, &db::DataSource::stateChanged, this, [this] {
             if (!m_gezeigt || *m_gezeigt != stand())
-                anzeigen();
+                folgen();
         });
     }
 }
@@ -91,10 +93,13 @@ void TFeldBinder::zustand(Bindung &b)
 {
     db::Dataset *d = m_quelle ? m_quelle->dataset() : nullptr;
     const bool aus = b.fest || b.readOnly || !d || d->isReadOnly() || !feld(b.feld);
-    if (auto *e = qobject_cast<QLineEdit *>(b.w))
-        e->setReadOnly(aus);
-    else if (b.w)
+    // set only where it changes: a card page shows its fields afresh for every student
+    if (auto *e = qobject_cast<QLineEdit *>(b.w)) {
+        if (e->isReadOnly() != aus)
+            e->setReadOnly(aus);
+    } else if (b.w && b.w->testAttribute(Qt::WA_ForceDisabled) != aus) {
         b.w->setEnabled(!aus);
+    }
 }
 
 // Messages about a field name it as the form's caption does ("Haus-Nr.").
@@ -127,8 +132,27 @@ TFeldBinder::Stand TFeldBinder::stand() const
     return {d, d->isActive(), int(d->state()), d->isReadOnly(), d->currentRow()};
 }
 
+void TFeldBinder::folgen()
+{
+    const db::Dataset *d = m_quelle ? m_quelle->dataset() : nullptr;
+    if (!m_stehenLassen || !d || (d->isActive() && !m_aufgeschoben)) {
+        anzeigen();
+        return;
+    }
+    if (std::exchange(m_aufgeschoben, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_aufgeschoben)
+                anzeigen();
+        },
+        Qt::QueuedConnection);
+}
+
 void TFeldBinder::anzeigen()
 {
+    m_aufgeschoben = false;
     m_lesend = true;
     for (Bindung &b : m_bindungen) {
         if (!b.w)
@@ -158,9 +182,14 @@ QLineEdit *TFeldBinder::binden(QLineEdit *e, const QString &name)
     Bindung b{name, e, false, {}};
     b.lesen = [this, e, name] {
         db::Field *f = feld(name);
-        e->setText(f ? f->displayText() : QString());
         // at most what the column takes
-        e->setMaxLength(f && f->dataType() == db::FieldType::String && f->size() > 0 ? f->size() : 32767);
+        const int laenge = f && f->dataType() == db::FieldType::String && f->size() > 0 ? f->size() : 32767;
+        const QString text = f ? f->displayText() : QString();
+        // the same text stands as it is, unless typing or the cursor would be reset by setting it
+        if (e->text() != text || e->isModified() || e->hasFocus() || e->maxLength() != laenge) {
+            e->setText(text);
+            e->setMaxLength(laenge);
+        }
     };
     const auto uebernehmen = [this, e, name] {
         if (!e->isModified() || e->isReadOnly())
@@ -212,13 +241,14 @@ QComboBox *TFeldBinder::auswahl(const QString &name, const Werte &werte, QWidget
     b.lesen = [this, c, name] {
         db::Field *f = feld(name);
         const QString wert = f ? f->asString() : QString();
-        int i = c->findData(wert);
+        int i = ui::findeWert(c, wert);
         // A stored value outside the list is shown as it stands rather than as nothing.
         if (i < 0 && !wert.isEmpty()) {
             c->addItem(wert, wert);
             i = c->count() - 1;
         }
-        c->setCurrentIndex(f ? i : -1);
+        if (const int neu = f ? i : -1; c->currentIndex() != neu)
+            c->setCurrentIndex(neu);
     };
     connect(c, &QComboBox::activated, this, [this, c, name](int i) {
         const QString v = c->itemData(i).toString();

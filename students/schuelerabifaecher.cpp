@@ -868,12 +868,13 @@ void TSchuelerAbiFaecher::ZugriffSetzen(bool fAutoReadOnly, bool fPrfReadOnly)
     auto *dq = qobject_cast<TDMQuery *>(q);
     auto setzen = [&](const char *name, bool nurLesen) {
         const QString n = QString::fromLatin1(name);
-        if (dq) {
+        // the page sets the access for every student: the list changes only where it differs
+        if (dq && dq->readOnlyFields.contains(n) != nurLesen) {
             dq->readOnlyFields.removeAll(n);
             if (nurLesen)
                 dq->readOnlyFields << n;
         }
-        if (db::Field *f = q->findField(n))
+        if (db::Field *f = q->findField(n); f && f->isReadOnly() != nurLesen)
             f->setReadOnly(nurLesen);
     };
     for (const char *n : automatisch)
