@@ -6,10 +6,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <utility>
 
 #include "core/datamodule/wechselarbeit.h"
 #include "core/db/datasource.h"
 #include "core/db/field.h"
+#include "ui/combowerte.h"
 #include "ui/datumfeld.h"
 #include "ui/msgdialog.h"
 
@@ -43,18 +45,12 @@ private:
 TFeldBinder::TFeldBinder(db::DataSource *quelle, QObject *parent) : QObject(parent), m_quelle(quelle)
 {
     if (quelle) {
-        // A student change reads its data sets first: the fields show once, the record it ends on.
-        const auto zeigen = [this] { TWechselArbeit::tun(this, kFelderZeigen, [this] { anzeigen(); }); };
-        connect(quelle, &db::DataSource::dataChanged, this, [this, zeigen](db::Field *f) {
-            if (f)
-                anzeigen();
-            else
-                zeigen();
-        });
+        // A field's own change shows at once; a data set read anew waits for the end of a student change.
+        connect(quelle, &db::DataSource::dataChanged, this, [this](db::Field *f) { folgen(f != nullptr); });
         // a data set that opens tells both; the state alone changes nothing already shown
-        connect(quelle, &db::DataSource::stateChanged, this, [this, zeigen] {
+        connect(quelle, &db::DataSource::stateChanged, this, [this] {
             if (!m_gezeigt || *m_gezeigt != stand())
-                zeigen();
+                folgen(false);
         });
     }
 }
@@ -101,10 +97,13 @@ void TFeldBinder::zustand(Bindung &b)
 {
     db::Dataset *d = m_quelle ? m_quelle->dataset() : nullptr;
     const bool aus = b.fest || b.readOnly || !d || d->isReadOnly() || !feld(b.feld);
-    if (auto *e = qobject_cast<QLineEdit *>(b.w))
-        e->setReadOnly(aus);
-    else if (b.w)
+    // set only where it changes: a card page shows its fields afresh for every student
+    if (auto *e = qobject_cast<QLineEdit *>(b.w)) {
+        if (e->isReadOnly() != aus)
+            e->setReadOnly(aus);
+    } else if (b.w && b.w->testAttribute(Qt::WA_ForceDisabled) != aus) {
         b.w->setEnabled(!aus);
+    }
 }
 
 // Messages about a field name it as the form's caption does ("Haus-Nr.").
@@ -137,9 +136,32 @@ TFeldBinder::Stand TFeldBinder::stand() const
     return {d, d->isActive(), int(d->state()), d->isReadOnly(), d->currentRow()};
 }
 
+void TFeldBinder::folgen(bool feld)
+{
+    const db::Dataset *d = m_quelle ? m_quelle->dataset() : nullptr;
+    if (!m_stehenLassen || !d || (d->isActive() && !m_aufgeschoben)) {
+        // A student change reads its data sets first: the fields show once, the record it ends on.
+        if (feld)
+            anzeigen();
+        else
+            TWechselArbeit::tun(this, kFelderZeigen, [this] { anzeigen(); });
+        return;
+    }
+    if (std::exchange(m_aufgeschoben, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_aufgeschoben)
+                anzeigen();
+        },
+        Qt::QueuedConnection);
+}
+
 void TFeldBinder::anzeigen()
 {
     TWechselArbeit::erledigt(this, kFelderZeigen);
+    m_aufgeschoben = false;
     m_lesend = true;
     for (Bindung &b : m_bindungen) {
         if (!b.w)
@@ -169,9 +191,14 @@ QLineEdit *TFeldBinder::binden(QLineEdit *e, const QString &name)
     Bindung b{name, e, false, {}};
     b.lesen = [this, e, name] {
         db::Field *f = feld(name);
-        e->setText(f ? f->displayText() : QString());
         // at most what the column takes
-        e->setMaxLength(f && f->dataType() == db::FieldType::String && f->size() > 0 ? f->size() : 32767);
+        const int laenge = f && f->dataType() == db::FieldType::String && f->size() > 0 ? f->size() : 32767;
+        const QString text = f ? f->displayText() : QString();
+        // the same text stands as it is, unless typing or the cursor would be reset by setting it
+        if (e->text() != text || e->isModified() || e->hasFocus() || e->maxLength() != laenge) {
+            e->setText(text);
+            e->setMaxLength(laenge);
+        }
     };
     const auto uebernehmen = [this, e, name] {
         if (!e->isModified() || e->isReadOnly())
@@ -223,13 +250,14 @@ QComboBox *TFeldBinder::auswahl(const QString &name, const Werte &werte, QWidget
     b.lesen = [this, c, name] {
         db::Field *f = feld(name);
         const QString wert = f ? f->asString() : QString();
-        int i = c->findData(wert);
+        int i = ui::findeWert(c, wert);
         // A stored value outside the list is shown as it stands rather than as nothing.
         if (i < 0 && !wert.isEmpty()) {
             c->addItem(wert, wert);
             i = c->count() - 1;
         }
-        c->setCurrentIndex(f ? i : -1);
+        if (const int neu = f ? i : -1; c->currentIndex() != neu)
+            c->setCurrentIndex(neu);
     };
     connect(c, &QComboBox::activated, this, [this, c, name](int i) {
         const QString v = c->itemData(i).toString();

@@ -57,6 +57,11 @@ public:
     void nurAnzeige(QWidget *control);
     // Shows the current record again.
     void anzeigen();
+    // A data set closed between two records (a card closes a student's details before it moves
+    // on and opens the next student's right after) leaves the controls standing as they are: the
+    // record it shows after the close is shown once, by the next anzeigen() (the page showing
+    // itself after the change) or else once the event loop runs again.
+    void setStehenLassen(bool an) { m_stehenLassen = an; }
     // True while the controls are being filled from the record (their change signals are not
     // the user's).
     bool liest() const { return m_lesend; }
@@ -91,9 +96,13 @@ private:
         bool operator==(const Stand &) const = default;
     };
     Stand stand() const;
+    // A notice of the data source (feld: one field changed): the record shown, or put off after a close.
+    void folgen(bool feld);
 
     QPointer<db::DataSource> m_quelle;
     QList<Bindung> m_bindungen;
     bool m_lesend = false;
     std::optional<Stand> m_gezeigt; // as of the last showing
+    bool m_stehenLassen = false;
+    bool m_aufgeschoben = false; // closed (and maybe opened again) since the last showing
 };

@@ -386,6 +386,28 @@ bool TSchuelerAbiFaecher::AbiJahrgaengeErmitteln(qint64 schuelerID)
             Gruppenlauf.jahrgaengeGelesen = true;
         }
     }
+    // The same catalogue rows (shared with the connection's kept copy, so compared at once) and
+    // the same choice give the same levels: a student change does not pick them out again.
+    const TJahrgangsWahl wahl{jahrgaenge, gewaehlt, g9, nachSekStufe, bk, gliederung};
+    if (m_jahrgangsWahl && m_jahrgangsWahl->first == wahl) {
+        slAbiJG = m_jahrgangsWahl->second;
+    } else {
+        jahrgaengeWaehlen(wahl);
+        m_jahrgangsWahl.emplace(wahl, slAbiJG);
+    }
+    if (slAbiJG.size() < (proJahr == 1 ? 2 : 4)) {
+        util::MessageDialog(QStringLiteral("Zu wenig Abitur-Jahrgänge definiert"), util::mtError, util::mbOK);
+        return false;
+    }
+    return true;
+}
+
+void TSchuelerAbiFaecher::jahrgaengeWaehlen(const TJahrgangsWahl &wahl)
+{
+    const QList<QVariantList> &jahrgaenge = wahl.zeilen;
+    QStringList gewaehlt = wahl.gewaehlt;
+    const bool g9 = wahl.g9, nachSekStufe = wahl.nachSekStufe, bk = wahl.bk;
+    const QString &gliederung = wahl.gliederung;
     // G9 upper schools have EF/Q1/Q2 in the grade-level catalogue; only some school forms
     // number them 11 to 13, and those keep working.
     if (g9 && !nachSekStufe &&
@@ -402,11 +424,6 @@ bool TSchuelerAbiFaecher::AbiJahrgaengeErmitteln(qint64 schuelerID)
             continue;
         slAbiJG << QStringLiteral("%1;%2;%3").arg(r.value(0).toLongLong()).arg(sek, r.value(2).toString());
     }
-    if (slAbiJG.size() < (proJahr == 1 ? 2 : 4)) {
-        util::MessageDialog(QStringLiteral("Zu wenig Abitur-Jahrgänge definiert"), util::mtError, util::mbOK);
-        return false;
-    }
-    return true;
 }
 
 QHash<QString, QString> TSchuelerAbiFaecher::SpaltenTitel() const
@@ -868,12 +885,13 @@ void TSchuelerAbiFaecher::ZugriffSetzen(bool fAutoReadOnly, bool fPrfReadOnly)
     auto *dq = qobject_cast<TDMQuery *>(q);
     auto setzen = [&](const char *name, bool nurLesen) {
         const QString n = QString::fromLatin1(name);
-        if (dq) {
+        // the page sets the access for every student: the list changes only where it differs
+        if (dq && dq->readOnlyFields.contains(n) != nurLesen) {
             dq->readOnlyFields.removeAll(n);
             if (nurLesen)
                 dq->readOnlyFields << n;
         }
-        if (db::Field *f = q->findField(n))
+        if (db::Field *f = q->findField(n); f && f->isReadOnly() != nurLesen)
             f->setReadOnly(nurLesen);
     };
     for (const char *n : automatisch)

@@ -14,7 +14,9 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "students/schuelerabhaengigedaten.h"
@@ -189,6 +191,18 @@ private:
     bool bestehenIntern();
     bool endstandIntern(qint64 s_id, const QString &PrfOrdnung);
     bool auswirkungenIntern(bool nur_MAP, bool &frage, qint64 &frageID);
+
+    // What the Abitur grade levels are picked from, and the last pick.
+    struct TJahrgangsWahl
+    {
+        QList<QVariantList> zeilen; // the grade-level catalogue
+        QStringList gewaehlt;
+        bool g9 = false, nachSekStufe = false, bk = false;
+        QString gliederung;
+        bool operator==(const TJahrgangsWahl &) const = default;
+    };
+    void jahrgaengeWaehlen(const TJahrgangsWahl &wahl);
+    std::optional<std::pair<TJahrgangsWahl, QStringList>> m_jahrgangsWahl;
 
     bool m_autoReadOnly = true, m_prfReadOnly = true;
     QString m_regelFehler;

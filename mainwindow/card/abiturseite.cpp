@@ -197,6 +197,7 @@ void TAbiturSeite::felderAufbauen()
         return f;
     };
     m_felder = new TFeldBinder(DM2 ? DM2->dsSchuelerAbitur : nullptr, this);
+    m_felder->setStehenLassen(true); // the next student's row follows within the same change
     QFormLayout *opt = box(gbAbiOptionen, "gbAbiOptionen", QStringLiteral("Optionen"), layAbiLinks);
     chbxAbiFehlerIgnorieren =
         new QCheckBox(QStringLiteral("Belegungs- und Markierungsfehler bei Zulassung ignorieren"), gbAbiOptionen);
@@ -361,8 +362,19 @@ void TAbiturSeite::Einrichten(TSchuelerKartei &kartei)
             spaltenEinrichten();
             fussZeileBerechnen();
         });
-        // The next student's rows under the same columns: the header stays, the footer follows.
-        connect(m, &db::DatasetModel::rowsReplaced, this, [this] { fussZeileBerechnen(); });
+        // The next student's rows under the same columns: the header stays, the footer follows
+        // once, when the page shows itself after the change or else from the event loop.
+        connect(m, &db::DatasetModel::rowsReplaced, this, [this] {
+            if (std::exchange(m_fussFaellig, true))
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_fussFaellig)
+                        fussZeileBerechnen();
+                },
+                Qt::QueuedConnection);
+        });
     }
     spaltenEinrichten();
 }
@@ -543,7 +555,13 @@ void TAbiturSeite::AbiturAnzeigeAktualisieren()
     if (db::Dataset *a = abiturZeile(); a && !a->isActive())
         return;
     const TSchulForm sf = EigeneSchuleObj ? EigeneSchuleObj->SF() : sfGY;
-    LayoutAnwenden(this, AbiturHalbjahresTitelSetzen(sf, AktSchueler ? AktSchueler->AbiturArt() : aaG9));
+    // the half-year titles again only when the school form, the student's kind of Abitur or the
+    // grid's model changes (they are searched by name)
+    const TAbiturArt art = AktSchueler ? AktSchueler->AbiturArt() : aaG9;
+    if (const TitelStand stand{sf, art, grdAbitur->model()}; m_titelStand != stand) {
+        LayoutAnwenden(this, AbiturHalbjahresTitelSetzen(sf, art));
+        m_titelStand = stand;
+    }
     db::Dataset *a = abiturZeile();
     const QString zugelassen = asFeld(a, "Zugelassen");
     aktionenFreigeben();
@@ -695,6 +713,7 @@ void TAbiturSeite::zellStil(int row, int column, QStyleOptionViewItem &o) const
 
 void TAbiturSeite::fussZeileBerechnen()
 {
+    m_fussFaellig = false;
     m_fuss.clear();
     db::DatasetModel *m = grdAbitur->datasetModel();
     for (const char *n : {"Zulassung", "Zwischenstand", "AbiErgebnis"}) {
@@ -707,30 +726,38 @@ void TAbiturSeite::fussZeileBerechnen()
             summe += m->index(r, c).data(Qt::EditRole).toInt();
         m_fuss.insert(name, QString::number(summe));
     }
+    // text and colour set only where they change: the footer follows every reading of the rows
     const auto setzen = [this](QLabel *l, const QString &feld, const QString &titel) {
         const QString text = m_fuss.value(feld);
-        l->setText(text.isEmpty() ? QString() : titel + QStringLiteral(": ") + text);
-        QPalette p = l->palette();
-        p.setColor(QPalette::Window, palette().color(QPalette::Window));
+        const QString zeile = text.isEmpty() ? QString() : titel + QStringLiteral(": ") + text;
+        if (l->text() != zeile)
+            l->setText(zeile);
+        QColor farbe = palette().color(QPalette::Window);
         switch (AbiturFussFarbe(feld, text)) {
         case TAbiFussFarbe::Rot:
-            p.setColor(QPalette::Window, kAbiFussRot);
+            farbe = kAbiFussRot;
             break;
         case TAbiFussFarbe::Schaltflaeche:
-            p.setColor(QPalette::Window, palette().color(QPalette::Button));
+            farbe = palette().color(QPalette::Button);
             break;
         case TAbiFussFarbe::Normal:
             break;
         }
-        l->setPalette(p);
+        QPalette p = l->palette();
+        if (p.color(QPalette::Window) != farbe || !p.isBrushSet(QPalette::Active, QPalette::Window)) {
+            p.setColor(QPalette::Window, farbe);
+            l->setPalette(p);
+        }
     };
     setzen(lblFussZulassung, QStringLiteral("Zulassung"), QStringLiteral("Zul."));
     setzen(lblFussZwischenstand, QStringLiteral("Zwischenstand"), QStringLiteral("Zw.St."));
     setzen(lblFussAbiErgebnis, QStringLiteral("AbiErgebnis"), QStringLiteral("Ges.-Erg."));
 }
 
-QString TAbiturSeite::FussText(const QString &feld) const
+QString TAbiturSeite::FussText(const QString &feld)
 {
+    if (m_fussFaellig)
+        fussZeileBerechnen();
     return m_fuss.value(feld);
 }
 

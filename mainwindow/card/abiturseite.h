@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 #include "mainwindow/karteiseiten.h"
 
@@ -76,7 +77,7 @@ public:
     void MdlPruefFolgeEingabe(const QVariant &wert);
     void MdlPruefErgebnisEingabe(const QVariant &wert);
     // The footer sums as shown ("Zulassung", "Zwischenstand", "AbiErgebnis").
-    QString FussText(const QString &feld) const;
+    QString FussText(const QString &feld);
 
     // --- commands
     void LeistungsdatenHolen();
@@ -154,12 +155,22 @@ private:
             *m_fs2 = nullptr;
     QLabel *lblFussZulassung = nullptr, *lblFussZwischenstand = nullptr, *lblFussAbiErgebnis = nullptr;
     QMap<QString, QString> m_fuss;
+    bool m_fussFaellig = false; // new rows not yet summed
     bool m_laeuft = false;
     bool m_bearbeitbar = false;
     int m_spalten = -1;
     // The columns the cell colours read (upper-case name, column), found once per model reset.
     mutable QList<QPair<QString, int>> m_stilSpalten;
     mutable bool m_stilSpaltenGelesen = false;
+    // what the half-year titles were last applied for
+    struct TitelStand
+    {
+        int schulform = -1;
+        int abiturArt = -1;
+        const QObject *modell = nullptr;
+        bool operator==(const TitelStand &) const = default;
+    };
+    std::optional<TitelStand> m_titelStand;
 };
 
 } // namespace mainwindow

@@ -6,9 +6,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -679,6 +681,47 @@ TEST_P(AbiturSeiteTest, EnterGehtWieTabZurNaechstenZelle)
     g->setCurrentIndex(g->model()->index(0, letzte));
     QTest::keyClick(g, Qt::Key_Enter);
     EXPECT_EQ(g->currentIndex().row(), 1);
+}
+
+// The list closes the Abitur row before it moves to the next student: the page's fields stand as
+// they are until that student's row is shown, then show his values, never a cleared form in
+// between. A row closed for good is cleared once the event loop runs.
+TEST_P(AbiturSeiteTest, FelderStehenBeimWechselUndZeigenDenNaechstenSchueler)
+{
+    exec("UPDATE SchuelerAbitur SET FehlStd=4, Kurse_I=35 WHERE ID=1");
+    exec("UPDATE SchuelerLernabschnittsdaten SET PruefOrdnung='APO-GOSt(B)10/G8', Jahrgang_ID=4 WHERE Schueler_ID=2");
+    exec("INSERT INTO SchuelerAbitur (ID, Schueler_ID, Zugelassen, BLL_Art, FehlStd, Kurse_I) "
+         "VALUES (2, 2, '-', 'P', 12, 30)");
+    exec("INSERT INTO SchuelerAbiFaecher (ID, Schueler_ID, Fach_ID, KursartAllg, AbiFach, P12_1, R12_1) "
+         "VALUES (200, 2, 1, 'LK', '1', '05', '+')");
+    annaZeigen();
+    auto *fehl = seite->findChild<QLineEdit *>(QStringLiteral("edFehlStd"));
+    auto *kurse = seite->findChild<QLineEdit *>(QStringLiteral("edKurse_I"));
+    auto *bll = seite->findChild<QComboBox *>(QStringLiteral("cbxBLL_Art"));
+    ASSERT_TRUE(fehl && kurse && bll);
+    EXPECT_EQ(fehl->text(), QStringLiteral("4"));
+    EXPECT_EQ(kurse->text(), QStringLiteral("35"));
+    EXPECT_EQ(bll->currentData().toString(), QStringLiteral("K"));
+    QStringList gezeigt;
+    QObject::connect(kurse, &QLineEdit::textChanged, kurse, [&gezeigt](const QString &t) { gezeigt << t; });
+
+    ASSERT_TRUE(liste()->locate(QStringLiteral("ID"), 2));
+    ASSERT_EQ(DM2->qrySchuelerAbitur->fieldByName(QStringLiteral("Schueler_ID"))->asLargeInt(), 2);
+    QApplication::processEvents();
+    EXPECT_EQ(fehl->text(), QStringLiteral("12"));
+    EXPECT_EQ(kurse->text(), QStringLiteral("30"));
+    EXPECT_EQ(bll->currentData().toString(), QStringLiteral("P"));
+    EXPECT_EQ(seite->cbxAbiZugelassen->currentData().toString(), QStringLiteral("-"));
+    EXPECT_EQ(gezeigt, QStringList{QStringLiteral("30")});
+    seite->AbiturSeiteAnpassen();
+    EXPECT_EQ(seite->FussText(QStringLiteral("Zulassung")), QStringLiteral("0"));
+    EXPECT_EQ(seite->grdAbitur->model()->rowCount(), 1);
+
+    DM2->qrySchuelerAbitur->close();
+    EXPECT_EQ(kurse->text(), QStringLiteral("30"));
+    QApplication::processEvents();
+    EXPECT_TRUE(kurse->text().isEmpty());
+    EXPECT_TRUE(fehl->text().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AbiturSeiteTest,

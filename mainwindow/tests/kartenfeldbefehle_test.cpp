@@ -4,6 +4,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QStyleOptionViewItem>
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -598,6 +600,73 @@ TEST(KartenFeldBefehle, BesondereLernleistungSetztZurueck)
     waehle("K");
     EXPECT_EQ(stand(), QStringLiteral("K|~|~|~")) << anmeldung.meldungen.join(u'|').toStdString();
     EXPECT_TRUE(punkte->isHidden());
+}
+
+// The Abitur page in the signed-in main window follows the student list: each switch shows the next
+// student's Abitur row in its fields, without a cleared form in between, and a value typed there
+// is stored for that student.
+TEST(KartenFeldBefehle, AbiturSeiteFolgtDemSchuelerwechsel)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    if (!demoAufbauen(demo, SchoolForm::GY, &skipped, &error)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    db::ResultSet rs;
+    ASSERT_TRUE(c.select(QStringLiteral("SELECT S.ID FROM Schueler S, SchuelerAbitur A, SchuelerLernabschnittsdaten L, "
+                                        "EigeneSchule_Jahrgaenge J WHERE A.Schueler_ID=S.ID AND S.Status=2 AND "
+                                        "S.Geloescht='-' AND L.Schueler_ID=S.ID AND "
+                                        "L.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID AND L.WechselNr=0 AND "
+                                        "J.ID=L.Jahrgang_ID AND J.ASDJahrgang='Q2' ORDER BY S.ID"),
+                         rs));
+    ASSERT_GE(rs.rows.size(), 2);
+    const qint64 erster = rs.rows.at(0).value(0).toLongLong(), zweiter = rs.rows.at(1).value(0).toLongLong();
+    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE SchuelerAbitur SET BLL_Art='E', Thema_BLL='Wasserkraft' "
+                                         "WHERE Schueler_ID=?"),
+                          {erster}));
+    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE SchuelerAbitur SET BLL_Art='E', Thema_BLL='Windmühlen' "
+                                         "WHERE Schueler_ID=?"),
+                          {zweiter}));
+    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE Klassen SET NotenGesperrt='-'")));
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    ASSERT_TRUE(fenster.Kartei());
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), erster));
+    QApplication::processEvents();
+    QWidget *tab = fenster.Kartei()->Kartei->findChild<QWidget *>(QStringLiteral("tsAbitur"));
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(seiteZeigen(tab));
+    auto *thema = tab->findChild<QLineEdit *>(QStringLiteral("edThema_BLL"));
+    ASSERT_TRUE(thema);
+    EXPECT_EQ(thema->text(), QStringLiteral("Wasserkraft"));
+    QStringList gezeigt;
+    QObject::connect(thema, &QLineEdit::textChanged, thema, [&gezeigt](const QString &t) { gezeigt << t; });
+
+    // the card shows the page after the switch, within the same call
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), zweiter));
+    EXPECT_EQ(thema->text(), QStringLiteral("Windmühlen"));
+    EXPECT_TRUE(thema->isEnabled() && !thema->isReadOnly());
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), erster));
+    QApplication::processEvents();
+    EXPECT_EQ(thema->text(), QStringLiteral("Wasserkraft"));
+    EXPECT_EQ(gezeigt, (QStringList{QStringLiteral("Windmühlen"), QStringLiteral("Wasserkraft")}));
+
+    thema->setFocus();
+    thema->selectAll();
+    QTest::keyClicks(thema, QStringLiteral("Gezeiten"));
+    QTest::keyClick(thema, Qt::Key_Return);
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), zweiter));
+    QApplication::processEvents();
+    EXPECT_EQ(thema->text(), QStringLiteral("Windmühlen"));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT Thema_BLL FROM SchuelerAbitur WHERE Schueler_ID=?"), {erster}).toString(),
+              QStringLiteral("Gezeiten"))
+        << anmeldung.meldungen.join(u'|').toStdString();
 }
 
 // "Mahndatum eingeben" follows the right to change the grade row's structure: a class teacher has it
