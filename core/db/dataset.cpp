@@ -619,8 +619,7 @@ void Dataset::refreshLookupLists(Dataset *lookupSource)
     bool any = false;
     for (const auto &f : m_fields)
         if (f->kind() == FieldKind::Lookup && (!lookupSource || f->lookupDataset() == lookupSource)) {
-            f->m_lookupListValid = false;
-            f->m_lookupList.clear();
+            f->dropLookupList();
             any = true;
         }
     if (any)
@@ -744,6 +743,7 @@ void Dataset::dropTransientFields()
                     [](const std::unique_ptr<Field> &f) { return f->isPersistent(); }))
         return;
     std::erase_if(m_fields, [](const std::unique_ptr<Field> &f) { return !f->isPersistent(); });
+    m_fieldsStamp = newFieldsStamp(); // a cache of the dropped fields' pointers must not hold
     ++m_rowsStamp;
     m_fieldByName.clear();
     m_fieldBySpelling.clear();
