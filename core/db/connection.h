@@ -88,6 +88,12 @@ public:
     virtual int columnCount() const = 0;
     virtual ColumnInfo column(int index) const = 0;
     virtual QVariant value(int index) const = 0;   // NULL is an invalid QVariant; column().type tells the type
+    // Appends value(0) .. value(count - 1) of the current row: a driver makes them in their places.
+    virtual void appendValues(QVariantList &row, int count) const
+    {
+        for (int c = 0; c < count; ++c)
+            row.emplaceBack(value(c));
+    }
     virtual qint64 affectedRows() const = 0;       // matched rows for UPDATE on MariaDB (CLIENT_FOUND_ROWS)
     virtual qint64 lastInsertId() const = 0;
     virtual void reset() = 0;                // ready for new bindings and another exec()

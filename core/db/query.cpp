@@ -528,8 +528,7 @@ bool Query::internalOpen()
         QVariantList values;
         if (inPlace) {
             values.reserve(width);
-            for (int c = 0; c < width; ++c)
-                values.emplaceBack(st.value(c));
+            st.appendValues(values, width);
         } else {
             values.resize(width);
             for (const auto &[c, f] : std::as_const(wanted))

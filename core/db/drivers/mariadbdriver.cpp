@@ -425,6 +425,51 @@ public:
         return QVariant();
     }
 
+    void appendValues(QVariantList &row, int count) const override
+    {
+        if (!m_hasRow || count > int(m_results.size())) {
+            Statement::appendValues(row, count);
+            return;
+        }
+        // The common kinds constructed in the row, as value() makes them.
+        for (int c = 0; c < count; ++c) {
+            const ResultBuffer &r = m_results[c];
+            if (r.isNull) {
+                row.emplaceBack();
+                continue;
+            }
+            const FieldType type = m_columns[c].type;
+            switch (r.kind) {
+            case ResultBuffer::Kind::Integer:
+                if (!m_unsigned[c] &&
+                    (type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::AutoInc) &&
+                    r.integer >= std::numeric_limits<int>::min() && r.integer <= std::numeric_limits<int>::max()) {
+                    row.emplaceBack(int(r.integer));
+                    continue;
+                }
+                break;
+            case ResultBuffer::Kind::Real:
+                row.emplaceBack(r.real);
+                continue;
+            case ResultBuffer::Kind::Time:
+                if (type == FieldType::Date && (r.time.year || r.time.month || r.time.day)) {
+                    row.emplaceBack(dateOf(r.time));
+                    continue;
+                }
+                break;
+            case ResultBuffer::Kind::Bytes:
+                if (type == FieldType::String || type == FieldType::WideMemo) {
+                    const char *p = r.length <= kShortText ? r.shortText.constData() : r.bytes.constData();
+                    QVariant &v = row.emplaceBack(QString());
+                    *static_cast<QString *>(v.data()) = QString::fromUtf8(p, qsizetype(r.length));
+                    continue;
+                }
+                break;
+            }
+            row.emplaceBack(value(c));
+        }
+    }
+
     qint64 affectedRows() const override { return m_affected; }
     qint64 lastInsertId() const override { return m_lastInsertId; }
     void reset() override
