@@ -519,21 +519,16 @@ bool Query::internalOpen()
     // Only the columns that have a field are read.
     const QList<QPair<int, int>> &wanted = d->columnMap;
     const int width = fieldCount();
-    // Every field a column of the same place (a plain SELECT without persistent fields): each
-    // value is made in its place, without a null one first to be overwritten.
-    bool inPlace = wanted.size() == width;
-    for (qsizetype i = 0; inPlace && i < wanted.size(); ++i)
-        inPlace = wanted[i].first == i && wanted[i].second == i;
+    // Each field's column (-1: none, NULL until calculated): every value is made in its place,
+    // without a null one first to be overwritten.
+    std::vector<int> columnOf(size_t(width), -1);
+    for (const auto &[c, f] : std::as_const(wanted))
+        if (f >= 0 && f < width)
+            columnOf[size_t(f)] = c;
     while (st.next()) {
         QVariantList values;
-        if (inPlace) {
-            values.reserve(width);
-            st.appendValues(values, width);
-        } else {
-            values.resize(width);
-            for (const auto &[c, f] : std::as_const(wanted))
-                values[f] = st.value(c);
-        }
+        values.reserve(width);
+        st.appendValues(values, columnOf.data(), width);
         appendLoaded(std::move(values));
     }
     if (!st.error().isEmpty()) {

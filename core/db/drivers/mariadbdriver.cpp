@@ -425,14 +425,15 @@ public:
         return QVariant();
     }
 
-    void appendValues(QVariantList &row, int count) const override
+    void appendValues(QVariantList &row, const int *columns, int count) const override
     {
-        if (!m_hasRow || count > int(m_results.size())) {
-            Statement::appendValues(row, count);
-            return;
-        }
         // The common kinds constructed in the row, as value() makes them.
-        for (int c = 0; c < count; ++c) {
+        for (int i = 0; i < count; ++i) {
+            const int c = columns[i];
+            if (!m_hasRow || c < 0 || c >= int(m_results.size())) {
+                row.emplaceBack();
+                continue;
+            }
             const ResultBuffer &r = m_results[c];
             if (r.isNull) {
                 row.emplaceBack();
