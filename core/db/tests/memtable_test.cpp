@@ -656,3 +656,61 @@ TEST(MemTable, CachedLookupAnswersEveryKindOfKey)
         EXPECT_EQ(i, faelle.size());
     }
 }
+
+// Rows of several hundred, more than one block of rows: deleting, inserting, posting, sorting,
+// filtering, bookmarks and a reload keep every row's values.
+TEST(MemTable, ManyRowsKeepTheirValuesThroughDeletesInsertsAndReloads)
+{
+    MemTable t;
+    t.addField(QStringLiteral("ID"), FieldType::Integer);
+    t.addField(QStringLiteral("Name"), FieldType::String, 20);
+    QList<QVariantList> zeilen;
+    for (int i = 1; i <= 700; ++i)
+        zeilen.append({i, QStringLiteral("Schüler %1").arg(i)});
+    ASSERT_TRUE(t.loadRows(zeilen));
+    ASSERT_EQ(t.recordCount(), 700);
+    ASSERT_TRUE(t.locate(QStringLiteral("ID"), 650));
+    const Bookmark merke = t.bookmark();
+    for (int id : {1, 64, 65, 192, 193, 500}) { // first rows of blocks and their neighbours
+        ASSERT_TRUE(t.locate(QStringLiteral("ID"), id));
+        ASSERT_TRUE(t.remove());
+    }
+    ASSERT_TRUE(t.append());
+    t.fieldByName(QStringLiteral("ID"))->setValue(701);
+    t.fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Jürgen"));
+    ASSERT_TRUE(t.post());
+    ASSERT_TRUE(t.locate(QStringLiteral("ID"), 300));
+    ASSERT_TRUE(t.edit());
+    t.fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Ayşe"));
+    ASSERT_TRUE(t.post());
+    EXPECT_EQ(t.recordCount(), 695);
+    ASSERT_TRUE(t.gotoBookmark(merke));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Schüler 650"));
+
+    ASSERT_TRUE(t.setSortOrder(QStringLiteral("ID DESC")));
+    ASSERT_TRUE(t.first());
+    EXPECT_EQ(t.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Jürgen"));
+    ASSERT_TRUE(t.setFilter(QStringLiteral("ID < 3")));
+    ASSERT_TRUE(t.setFiltered(true));
+    EXPECT_EQ(t.recordCount(), 1); // 1 was deleted
+    EXPECT_EQ(t.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Schüler 2"));
+    ASSERT_TRUE(t.setFiltered(false));
+    ASSERT_TRUE(t.setSortOrder({}));
+
+    qint64 summe = 0;
+    for (bool ok = t.first(); ok && !t.eof(); ok = t.next()) {
+        const int id = t.fieldByName(QStringLiteral("ID"))->asInteger();
+        summe += id;
+        const QString name = t.fieldByName(QStringLiteral("Name"))->asString();
+        EXPECT_EQ(name, id == 701   ? QStringLiteral("Jürgen")
+                        : id == 300 ? QStringLiteral("Ayşe")
+                                    : QStringLiteral("Schüler %1").arg(id));
+    }
+    EXPECT_EQ(summe, 700 * 701 / 2 - (1 + 64 + 65 + 192 + 193 + 500) + 701);
+
+    t.close();
+    ASSERT_TRUE(t.loadRows(zeilen.mid(0, 3)));
+    EXPECT_EQ(t.recordCount(), 3);
+    ASSERT_TRUE(t.last());
+    EXPECT_EQ(t.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Schüler 3"));
+}
