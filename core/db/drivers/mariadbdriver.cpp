@@ -101,7 +101,7 @@ FieldType fieldTypeOf(const MYSQL_FIELD &f, int *size)
 QVariant textValue(const char *p, qsizetype n)
 {
     QVariant v{QString()};
-    *static_cast<QString *>(v.data()) = QString::fromUtf8(p, n);
+    *static_cast<QString *>(v.data()) = textFromUtf8(p, n);
     return v;
 }
 
@@ -462,7 +462,7 @@ public:
                 if (type == FieldType::String || type == FieldType::WideMemo) {
                     const char *p = r.length <= kShortText ? r.shortText.constData() : r.bytes.constData();
                     QVariant &v = row.emplaceBack(QString());
-                    *static_cast<QString *>(v.data()) = QString::fromUtf8(p, qsizetype(r.length));
+                    *static_cast<QString *>(v.data()) = textFromUtf8(p, qsizetype(r.length));
                     continue;
                 }
                 break;
