@@ -344,23 +344,28 @@ QVariant Field::cachedLookup(Dataset *lds, const QVariantList &keys)
             m_lookupTargets.append(lds->findField(name.trimmed()));
         m_lookupTargetsStamp = lds->fieldsStamp();
     }
-    QVariantList normalised;
-    normalised.reserve(keys.size());
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        QVariant v = keys[i];
+    const auto normalise = [this](const QVariant &key, qsizetype i) {
         if (i < m_lookupTargets.size())
             if (const Field *lf = m_lookupTargets[i]) {
                 QVariant c;
-                if (lf->convert(v, c))
-                    v = std::move(c);
+                if (lf->convert(key, c))
+                    return c;
             }
-        normalised.append(std::move(v));
+        return key;
+    };
+    if (keys.size() == 1) { // the most lookups: no list of normalised keys
+        const QVariant key = normalise(keys[0], 0);
+        if (isIntegralMeta(key.metaType().id())) {
+            const auto it = m_lookupByNumber.constFind(key.toLongLong());
+            if (it != m_lookupByNumber.constEnd())
+                return *it;
+        }
+        return m_lookupList.value(lookupKeyText(&key, 1));
     }
-    if (normalised.size() == 1 && isIntegralMeta(normalised[0].metaType().id())) {
-        const auto it = m_lookupByNumber.constFind(normalised[0].toLongLong());
-        if (it != m_lookupByNumber.constEnd())
-            return *it;
-    }
+    QVariantList normalised;
+    normalised.reserve(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        normalised.append(normalise(keys[i], i));
     return m_lookupList.value(lookupKeyText(normalised.constData(), normalised.size()));
 }
 
