@@ -169,9 +169,13 @@ struct QueryPrivate
         if (columnMapStatement != &st || columnMapFields != ds.fieldsStamp() ||
             columnMapColumns != st.columnCount())
             return false;
-        for (const auto &[c, f] : columnMap)
-            if (st.column(c).name.compare(ds.field(f)->fieldName(), Qt::CaseInsensitive) != 0)
+        for (const auto &[c, f] : columnMap) {
+            const QString column = st.column(c).name;
+            const QString &field = ds.field(f)->fieldName();
+            // the same spelling, as mostly, needs no comparison letter by letter without case
+            if (column != field && column.compare(field, Qt::CaseInsensitive) != 0)
                 return false;
+        }
         return true;
     }
 
