@@ -88,6 +88,16 @@ public:
     virtual int columnCount() const = 0;
     virtual ColumnInfo column(int index) const = 0;
     virtual QVariant value(int index) const = 0;   // NULL is an invalid QVariant; column().type tells the type
+    // Appends value(columns[i]) for i < count, NULL where columns[i] < 0: a driver may make them
+    // in their places in the row.
+    virtual void appendValues(QVariantList &row, const int *columns, int count) const
+    {
+        for (int i = 0; i < count; ++i)
+            if (columns[i] < 0)
+                row.emplaceBack();
+            else
+                row.emplaceBack(value(columns[i]));
+    }
     virtual qint64 affectedRows() const = 0;       // matched rows for UPDATE on MariaDB (CLIENT_FOUND_ROWS)
     virtual qint64 lastInsertId() const = 0;
     virtual void reset() = 0;                // ready for new bindings and another exec()

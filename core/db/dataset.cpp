@@ -619,8 +619,7 @@ void Dataset::refreshLookupLists(Dataset *lookupSource)
     bool any = false;
     for (const auto &f : m_fields)
         if (f->kind() == FieldKind::Lookup && (!lookupSource || f->lookupDataset() == lookupSource)) {
-            f->m_lookupListValid = false;
-            f->m_lookupList.clear();
+            f->dropLookupList();
             any = true;
         }
     if (any)
@@ -634,6 +633,7 @@ void Dataset::resetRecords()
     m_view.clear();
     m_newRecord.reset();
     m_records.clear();
+    m_recordBlocks.clear();
     m_editBuf.clear();
     m_oldBuf.clear();
     m_cur = 0;
@@ -644,9 +644,30 @@ void Dataset::resetRecords()
     m_viewInOrder = false;
 }
 
+void Dataset::RecordDelete::operator()(Record *record) const
+{
+    if (!record->inBlock)
+        delete record;
+    else
+        record->values = QVariantList(); // the block goes with the rest of the rows
+}
+
+Dataset::Record *Dataset::newLoadedRecord()
+{
+    if (m_recordBlocks.empty() || m_recordBlocks.back().used == m_recordBlocks.back().size) {
+        // 64 rows first (a detail of a few rows), growing to 4,096 (a list of thousands)
+        const size_t size = m_recordBlocks.empty() ? 64 : std::min<size_t>(m_recordBlocks.back().size * 2, 4096);
+        m_recordBlocks.push_back({std::make_unique<Record[]>(size), size, 0});
+    }
+    RecordBlock &block = m_recordBlocks.back();
+    Record *r = &block.rows[block.used++];
+    r->inBlock = true;
+    return r;
+}
+
 void Dataset::appendLoaded(QVariantList &&values)
 {
-    auto r = std::make_unique<Record>();
+    RecordPtr r(newLoadedRecord());
     r->id = nextId();
     r->values = std::move(values);
     m_records.push_back(std::move(r));
@@ -744,6 +765,7 @@ void Dataset::dropTransientFields()
                     [](const std::unique_ptr<Field> &f) { return f->isPersistent(); }))
         return;
     std::erase_if(m_fields, [](const std::unique_ptr<Field> &f) { return !f->isPersistent(); });
+    m_fieldsStamp = newFieldsStamp(); // a cache of the dropped fields' pointers must not hold
     ++m_rowsStamp;
     m_fieldByName.clear();
     m_fieldBySpelling.clear();

@@ -229,7 +229,13 @@ protected:
         // Calculated and lookup values wait for their first read (a big list opens without
         // computing rows nobody looks at).
         bool calcPending = false;
+        bool inBlock = false; // made in one of the data set's row blocks, which free it
     };
+    struct RecordDelete
+    {
+        void operator()(Record *record) const;
+    };
+    using RecordPtr = std::unique_ptr<Record, RecordDelete>;
 
     // Subclasses: fill the records (and create fields when there are no persistent ones).
     virtual bool internalOpen() = 0;
@@ -248,7 +254,7 @@ protected:
     void appendLoaded(QVariantList &&values); // for internalOpen; one value per field
     void calcLoaded(QVariantList &values) { calcRecord(values); }
     void viewChanged(Bookmark keep) { rebuildView(keep); }
-    std::vector<std::unique_ptr<Record>> &records()
+    std::vector<RecordPtr> &records()
     {
         ++m_rowsStamp; // the caller may change rows
         return m_records;
@@ -316,7 +322,16 @@ private:
     QHash<QString, int> m_fieldByName;             // lower-case name
     mutable QHash<QString, int> m_fieldBySpelling; // name as asked -> index or -1
     mutable std::unique_ptr<Field> m_missingField;
-    std::vector<std::unique_ptr<Record>> m_records; // rows in read order
+    // The rows an open reads are made in blocks, a few allocations instead of one per row, and
+    // go together with the rows; before m_records, which must go first.
+    struct RecordBlock
+    {
+        std::unique_ptr<Record[]> rows;
+        size_t size = 0, used = 0;
+    };
+    std::vector<RecordBlock> m_recordBlocks;
+    Record *newLoadedRecord();
+    std::vector<RecordPtr> m_records; // rows in read order
     std::vector<Record *> m_view;                   // rows after filter and sort
     std::unique_ptr<Record> m_newRecord;            // row being inserted
     int m_cur = 0;

@@ -111,6 +111,11 @@ QString DatasetModel::columnFieldName(int column) const
 
 int DatasetModel::columnForField(const QString &fieldName) const
 {
+    // Field names differ without case too, so the one spelled alike is the one; pages ask this
+    // thousands of times per student, mostly in the field's own spelling.
+    for (int c = 0; c < m_columns.shown.size(); ++c)
+        if (Field *f = fieldForColumn(c); f && f->fieldName() == fieldName)
+            return c;
     for (int c = 0; c < m_columns.shown.size(); ++c)
         if (Field *f = fieldForColumn(c); f && f->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
             return c;

@@ -240,23 +240,50 @@ Dataset *Field::lookupDataset() const
 void Field::setLookupDataset(Dataset *dataset)
 {
     m_lookupDataset = dataset;
-    m_lookupListValid = false;
-    m_lookupList.clear();
+    dropLookupList();
 }
 
 void Field::setLookupCache(bool on)
 {
     m_lookupCache = on;
-    m_lookupListValid = false;
-    m_lookupList.clear();
+    dropLookupList();
 }
 
 void Field::refreshLookupList()
 {
-    m_lookupListValid = false;
-    m_lookupList.clear();
+    dropLookupList();
     if (m_dataset && m_dataset->isActive())
         m_dataset->recalculate();
+}
+
+namespace {
+
+// The key text of a cached lookup list: numbers by value, parts joined by a unit separator.
+QString lookupKeyText(const QVariant *values, qsizetype count)
+{
+    QString k;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QVariant &v = values[i];
+        if (!k.isEmpty())
+            k += QChar(0x1f);
+        const int id = v.metaType().id();
+        if (isIntegralMeta(id))
+            k += QString::number(v.toLongLong());
+        else if (isNumericMeta(id))
+            k += QString::number(v.toDouble(), 'g', 17);
+        else
+            k += v.toString();
+    }
+    return k;
+}
+
+} // namespace
+
+void Field::dropLookupList()
+{
+    m_lookupListValid = false;
+    m_lookupList.clear();
+    m_lookupByNumber.clear();
 }
 
 QVariant Field::lookupValue(const QVariantList &row)
@@ -271,28 +298,19 @@ QVariant Field::lookupValue(const QVariantList &row)
             return {};
         keys.append(row[i]);
     }
+    if (m_lookupCache)
+        return cachedLookup(lds, keys);
     const QVariant keyValue = keys.size() == 1 ? keys.first() : QVariant(keys);
-    if (!m_lookupCache)
-        return lds->lookup(m_lookupKeyFields, keyValue, m_lookupResultField);
+    return lds->lookup(m_lookupKeyFields, keyValue, m_lookupResultField);
+}
+
+QVariant Field::cachedLookup(Dataset *lds, const QVariantList &keys)
+{
     // Cached list: read the lookup data set once, keyed like its index.
-    auto keyText = [](const QVariantList &values) {
-        QString k;
-        for (const QVariant &v : values) {
-            if (!k.isEmpty())
-                k += QChar(0x1f);
-            const int id = v.metaType().id();
-            if (isIntegralMeta(id))
-                k += QString::number(v.toLongLong());
-            else if (isNumericMeta(id))
-                k += QString::number(v.toDouble(), 'g', 17);
-            else
-                k += v.toString();
-        }
-        return k;
-    };
     if (!m_lookupListValid) {
         m_lookupListGeneration = lds->m_generation;
         m_lookupList.clear();
+        m_lookupByNumber.clear();
         QList<int> lk;
         const int res = lds->fieldIndex(m_lookupResultField);
         for (const QString &name : m_lookupKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -303,30 +321,52 @@ QVariant Field::lookupValue(const QVariantList &row)
         }
         if (res < 0)
             return {};
+        QVariantList k(lk.size());
         for (int r = 0, n = lds->recordCount(); r < n; ++r) {
-            QVariantList k;
-            for (int i : lk)
-                k.append(lds->rowValue(r, i));
-            const QString text = keyText(k);
-            if (!m_lookupList.contains(text))
-                m_lookupList.insert(text, lds->rowValue(r, res));
+            for (qsizetype j = 0; j < lk.size(); ++j)
+                k[j] = lds->rowValue(r, lk[j]);
+            const QString text = lookupKeyText(k.constData(), k.size());
+            if (m_lookupList.contains(text))
+                continue;
+            const QVariant result = lds->rowValue(r, res);
+            m_lookupList.insert(text, result);
+            // The text of a whole number is that number's alone: the first row of a text wins
+            // in both.
+            if (lk.size() == 1 && isIntegralMeta(k[0].metaType().id()))
+                m_lookupByNumber.insert(k[0].toLongLong(), result);
         }
         m_lookupListValid = true;
     }
-    // Normalise the key like the list: numbers by value.
-    QVariantList normalised;
-    const QStringList names = m_lookupKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (int i = 0; i < keys.size(); ++i) {
-        QVariant v = keys[i];
-        if (i < names.size())
-            if (Field *lf = lds->findField(names[i].trimmed())) {
-                QVariant c;
-                if (lf->convert(v, c))
-                    v = c;
-            }
-        normalised.append(v);
+    // Normalise the key like the list: numbers by value, converted to the lookup field's type.
+    if (m_lookupTargetsStamp != lds->fieldsStamp()) {
+        m_lookupTargets.clear();
+        for (const QString &name : m_lookupKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            m_lookupTargets.append(lds->findField(name.trimmed()));
+        m_lookupTargetsStamp = lds->fieldsStamp();
     }
-    return m_lookupList.value(keyText(normalised));
+    const auto normalise = [this](const QVariant &key, qsizetype i) {
+        if (i < m_lookupTargets.size())
+            if (const Field *lf = m_lookupTargets[i]) {
+                QVariant c;
+                if (lf->convert(key, c))
+                    return c;
+            }
+        return key;
+    };
+    if (keys.size() == 1) { // the most lookups: no list of normalised keys
+        const QVariant key = normalise(keys[0], 0);
+        if (isIntegralMeta(key.metaType().id())) {
+            const auto it = m_lookupByNumber.constFind(key.toLongLong());
+            if (it != m_lookupByNumber.constEnd())
+                return *it;
+        }
+        return m_lookupList.value(lookupKeyText(&key, 1));
+    }
+    QVariantList normalised;
+    normalised.reserve(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        normalised.append(normalise(keys[i], i));
+    return m_lookupList.value(lookupKeyText(normalised.constData(), normalised.size()));
 }
 
 QVariant Field::value() const

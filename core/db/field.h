@@ -67,7 +67,11 @@ public:
     Dataset *lookupDataset() const;
     void setLookupDataset(Dataset *dataset);
     QString lookupKeyFields() const { return m_lookupKeyFields; }
-    void setLookupKeyFields(const QString &fields) { m_lookupKeyFields = fields; }
+    void setLookupKeyFields(const QString &fields)
+    {
+        m_lookupKeyFields = fields;
+        m_lookupTargetsStamp = 0;
+    }
     QString lookupResultField() const { return m_lookupResultField; }
     void setLookupResultField(const QString &field) { m_lookupResultField = field; }
     // With the cache on, the lookup list is read once and kept until refreshLookupList().
@@ -114,6 +118,8 @@ private:
     friend class Dataset;
     friend class Query;
     QVariant lookupValue(const QVariantList &row);
+    QVariant cachedLookup(Dataset *lookupDataset, const QVariantList &keys);
+    void dropLookupList();
 
     Dataset *m_dataset;
     QString m_name;
@@ -139,6 +145,13 @@ private:
     bool m_lookupListValid = false;
     quint64 m_lookupListGeneration = 0; // of the lookup data set when the list was read
     QHash<QString, QVariant> m_lookupList;
+    // The entries of m_lookupList whose key a whole number made, by that number: a lookup by a
+    // number skips the key text (every calculated row of a detail asks one per lookup field).
+    QHash<qint64, QVariant> m_lookupByNumber;
+    // The lookup data set's fields named in m_lookupKeyFields (null where absent), for the field
+    // list of that stamp.
+    QList<Field *> m_lookupTargets;
+    quint64 m_lookupTargetsStamp = 0;
     QList<int> m_keyIndexes; // resolved on open
 };
 

@@ -169,9 +169,13 @@ struct QueryPrivate
         if (columnMapStatement != &st || columnMapFields != ds.fieldsStamp() ||
             columnMapColumns != st.columnCount())
             return false;
-        for (const auto &[c, f] : columnMap)
-            if (st.column(c).name.compare(ds.field(f)->fieldName(), Qt::CaseInsensitive) != 0)
+        for (const auto &[c, f] : columnMap) {
+            const QString column = st.column(c).name;
+            const QString &field = ds.field(f)->fieldName();
+            // the same spelling, as mostly, needs no comparison letter by letter without case
+            if (column != field && column.compare(field, Qt::CaseInsensitive) != 0)
                 return false;
+        }
         return true;
     }
 
@@ -519,22 +523,16 @@ bool Query::internalOpen()
     // Only the columns that have a field are read.
     const QList<QPair<int, int>> &wanted = d->columnMap;
     const int width = fieldCount();
-    // Every field a column of the same place (a plain SELECT without persistent fields): each
-    // value is made in its place, without a null one first to be overwritten.
-    bool inPlace = wanted.size() == width;
-    for (qsizetype i = 0; inPlace && i < wanted.size(); ++i)
-        inPlace = wanted[i].first == i && wanted[i].second == i;
+    // Each field's column (-1: none, NULL until calculated): every value is made in its place,
+    // without a null one first to be overwritten.
+    std::vector<int> columnOf(size_t(width), -1);
+    for (const auto &[c, f] : std::as_const(wanted))
+        if (f >= 0 && f < width)
+            columnOf[size_t(f)] = c;
     while (st.next()) {
         QVariantList values;
-        if (inPlace) {
-            values.reserve(width);
-            for (int c = 0; c < width; ++c)
-                values.emplaceBack(st.value(c));
-        } else {
-            values.resize(width);
-            for (const auto &[c, f] : std::as_const(wanted))
-                values[f] = st.value(c);
-        }
+        values.reserve(width);
+        st.appendValues(values, columnOf.data(), width);
         appendLoaded(std::move(values));
     }
     if (!st.error().isEmpty()) {

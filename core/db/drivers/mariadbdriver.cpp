@@ -101,7 +101,7 @@ FieldType fieldTypeOf(const MYSQL_FIELD &f, int *size)
 QVariant textValue(const char *p, qsizetype n)
 {
     QVariant v{QString()};
-    *static_cast<QString *>(v.data()) = QString::fromUtf8(p, n);
+    *static_cast<QString *>(v.data()) = textFromUtf8(p, n);
     return v;
 }
 
@@ -423,6 +423,52 @@ public:
         }
         }
         return QVariant();
+    }
+
+    void appendValues(QVariantList &row, const int *columns, int count) const override
+    {
+        // The common kinds constructed in the row, as value() makes them.
+        for (int i = 0; i < count; ++i) {
+            const int c = columns[i];
+            if (!m_hasRow || c < 0 || c >= int(m_results.size())) {
+                row.emplaceBack();
+                continue;
+            }
+            const ResultBuffer &r = m_results[c];
+            if (r.isNull) {
+                row.emplaceBack();
+                continue;
+            }
+            const FieldType type = m_columns[c].type;
+            switch (r.kind) {
+            case ResultBuffer::Kind::Integer:
+                if (!m_unsigned[c] &&
+                    (type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::AutoInc) &&
+                    r.integer >= std::numeric_limits<int>::min() && r.integer <= std::numeric_limits<int>::max()) {
+                    row.emplaceBack(int(r.integer));
+                    continue;
+                }
+                break;
+            case ResultBuffer::Kind::Real:
+                row.emplaceBack(r.real);
+                continue;
+            case ResultBuffer::Kind::Time:
+                if (type == FieldType::Date && (r.time.year || r.time.month || r.time.day)) {
+                    row.emplaceBack(dateOf(r.time));
+                    continue;
+                }
+                break;
+            case ResultBuffer::Kind::Bytes:
+                if (type == FieldType::String || type == FieldType::WideMemo) {
+                    const char *p = r.length <= kShortText ? r.shortText.constData() : r.bytes.constData();
+                    QVariant &v = row.emplaceBack(QString());
+                    *static_cast<QString *>(v.data()) = textFromUtf8(p, qsizetype(r.length));
+                    continue;
+                }
+                break;
+            }
+            row.emplaceBack(value(c));
+        }
     }
 
     qint64 affectedRows() const override { return m_affected; }

@@ -288,7 +288,7 @@ public:
             const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
             const int n = sqlite3_column_bytes(m_stmt, index);
             if (type == FieldType::String || type == FieldType::WideMemo)
-                return QString::fromUtf8(p, n);
+                return textFromUtf8(p, n);
             if (type == FieldType::Date || type == FieldType::DateTime || type == FieldType::Time) {
                 // the usual stored form needs no QString on the way
                 QVariant quick = dateValueFromUtf8(p, n, type);

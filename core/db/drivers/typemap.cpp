@@ -300,4 +300,32 @@ QVariant convertToFieldType(const QVariant &raw, FieldType type)
     return raw;
 }
 
+QString textFromUtf8(const char *text, qsizetype size)
+{
+    // Qt's own SIMD path wins on long texts; its result for empty ones (null or not) stays its own.
+    constexpr qsizetype kShort = 64;
+    if (size <= 0 || size > kShort)
+        return QString::fromUtf8(text, size);
+    // Allocated as Qt allocates it (the byte count) and cut to the letters decoded.
+    QString s(size, Qt::Uninitialized);
+    char16_t *const begin = reinterpret_cast<char16_t *>(s.data());
+    char16_t *out = begin;
+    const auto *in = reinterpret_cast<const unsigned char *>(text);
+    const auto *const end = in + size;
+    while (in < end) {
+        const unsigned char c = *in;
+        if (c < 0x80) {
+            *out++ = char16_t(c);
+            ++in;
+        } else if (c >= 0xC2 && c <= 0xDF && end - in >= 2 && (in[1] & 0xC0) == 0x80) {
+            *out++ = char16_t(((c & 0x1F) << 6) | (in[1] & 0x3F));
+            in += 2;
+        } else {
+            return QString::fromUtf8(text, size);
+        }
+    }
+    s.truncate(qsizetype(out - begin));
+    return s;
+}
+
 } // namespace db

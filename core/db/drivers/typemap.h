@@ -21,6 +21,11 @@ QTime timeFromText(const QString &text);
 // text has another form or is no valid value (convertToFieldType then decides).
 QVariant dateValueFromUtf8(const char *text, qsizetype size, FieldType type);
 
+// QString::fromUtf8 of a column's text, the same string: ASCII and two-byte letters (umlauts, ß)
+// are decoded here in one pass, anything else (longer texts, other sequences, faults, empty texts)
+// by Qt itself. Runs for every text value of every open.
+QString textFromUtf8(const char *text, qsizetype size);
+
 // School dates carry no zone: date-times are kept as UTC values whose date() and time()
 // are the stored ones, so that reading them never asks the local time zone.
 QDateTime zoneFreeDateTime(const QDate &date, const QTime &time);

@@ -199,6 +199,9 @@ TEST_F(ModelTest, ARereadReplacesRowsUnderTheSameColumnsAndResetsOtherwise)
         EXPECT_EQ(model.headerData(c.columns - 1, Qt::Horizontal).toString(), c.lastTitle);
         EXPECT_EQ(model.data(model.index(0, model.columnForField(QStringLiteral("Name")))).toString(),
                   QStringLiteral("Schäfer"));
+        // a field's column by any spelling of its name
+        EXPECT_EQ(model.columnForField(QStringLiteral("NAME")), model.columnForField(QStringLiteral("Name")));
+        EXPECT_EQ(model.columnForField(QStringLiteral("Nam")), -1);
     }
     // Closed and opened again under controls held back: one replace, no reset, then the rows.
     auto t = table();

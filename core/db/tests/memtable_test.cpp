@@ -579,3 +579,138 @@ TEST(ComponentRegistry, FindsDataSetsByNameInAnyCase)
 }
 
 } // namespace
+
+// A cached lookup list answers each kind of key as the list's key texts do: numbers by value after
+// conversion to the lookup key's type, the first row of a key winning, texts and two-part keys.
+TEST(MemTable, CachedLookupAnswersEveryKindOfKey)
+{
+    MemTable zahlen; // whole-number key, 12 twice
+    zahlen.addField(QStringLiteral("ID"), FieldType::Integer);
+    zahlen.addField(QStringLiteral("Name"), FieldType::String, 20);
+    ASSERT_TRUE(zahlen.loadRows({{3, QStringLiteral("drei")},
+                                 {12, QStringLiteral("zwölf")},
+                                 {12, QStringLiteral("zweite zwölf")},
+                                 {-5, QStringLiteral("minus fünf")}}));
+    MemTable texte; // text key holding digits
+    texte.addField(QStringLiteral("Krz"), FieldType::String, 10);
+    texte.addField(QStringLiteral("Name"), FieldType::String, 20);
+    ASSERT_TRUE(texte.loadRows({{QStringLiteral("12"), QStringLiteral("Text zwölf")},
+                                {QStringLiteral("007"), QStringLiteral("Null-null-sieben")}}));
+    MemTable paare; // two-part key
+    paare.addField(QStringLiteral("ID"), FieldType::Integer);
+    paare.addField(QStringLiteral("Krz"), FieldType::String, 10);
+    paare.addField(QStringLiteral("Name"), FieldType::String, 20);
+    ASSERT_TRUE(paare.loadRows({{1, QStringLiteral("a"), QStringLiteral("eins a")},
+                                {1, QStringLiteral("b"), QStringLiteral("eins b")}}));
+
+    MemTable t;
+    t.addField(QStringLiteral("Schluessel"), FieldType::Unknown); // keeps each value's own type
+    t.addField(QStringLiteral("Teil"), FieldType::String, 10);
+    Field *zahl = t.addLookupField(QStringLiteral("Zahl"), FieldType::String, 20, QStringLiteral("Schluessel"),
+                                   &zahlen, QStringLiteral("ID"), QStringLiteral("Name"));
+    Field *text = t.addLookupField(QStringLiteral("Text"), FieldType::String, 20, QStringLiteral("Schluessel"),
+                                   &texte, QStringLiteral("Krz"), QStringLiteral("Name"));
+    Field *paar = t.addLookupField(QStringLiteral("Paar"), FieldType::String, 20,
+                                   QStringLiteral("Schluessel;Teil"), &paare, QStringLiteral("ID; Krz"),
+                                   QStringLiteral("Name"));
+    for (Field *f : {zahl, text, paar})
+        f->setLookupCache(true);
+
+    struct Fall
+    {
+        QVariant schluessel;
+        QVariant teil;
+        QString zahl, text, paar; // empty: NULL
+    };
+    const QList<Fall> faelle = {
+        {3, QStringLiteral("a"), QStringLiteral("drei"), {}, {}},
+        {qlonglong(12), {}, QStringLiteral("zwölf"), QStringLiteral("Text zwölf"), {}},
+        {12.0, {}, QStringLiteral("zwölf"), QStringLiteral("Text zwölf"), {}},
+        {QStringLiteral("12"), {}, QStringLiteral("zwölf"), QStringLiteral("Text zwölf"), {}},
+        {-5, {}, QStringLiteral("minus fünf"), {}, {}},
+        {QStringLiteral("007"), {}, {}, QStringLiteral("Null-null-sieben"), {}},
+        {7, {}, {}, {}, {}},
+        {QStringLiteral("x"), {}, {}, {}, {}},
+        {99, {}, {}, {}, {}},
+        {QVariant(), QStringLiteral("a"), {}, {}, {}},
+        {1, QStringLiteral("a"), {}, {}, QStringLiteral("eins a")},
+        {QStringLiteral("1"), QStringLiteral("b"), {}, {}, QStringLiteral("eins b")},
+        {1, QStringLiteral("c"), {}, {}, {}},
+    };
+    QList<QVariantList> zeilen;
+    for (const Fall &f : faelle)
+        zeilen.append({f.schluessel, f.teil});
+    // Twice: the second open reads the lists kept from the first.
+    for (int runde = 0; runde < 2; ++runde) {
+        t.close();
+        ASSERT_TRUE(t.loadRows(zeilen));
+        int i = 0;
+        for (bool ok = t.first(); ok && !t.eof(); ok = t.next(), ++i) {
+            SCOPED_TRACE(i);
+            const Fall &f = faelle[i];
+            EXPECT_EQ(zahl->isNull(), f.zahl.isEmpty());
+            EXPECT_EQ(zahl->asString(), f.zahl);
+            EXPECT_EQ(text->asString(), f.text);
+            EXPECT_EQ(paar->asString(), f.paar);
+        }
+        EXPECT_EQ(i, faelle.size());
+    }
+}
+
+// Rows of several hundred, more than one block of rows: deleting, inserting, posting, sorting,
+// filtering, bookmarks and a reload keep every row's values.
+TEST(MemTable, ManyRowsKeepTheirValuesThroughDeletesInsertsAndReloads)
+{
+    MemTable t;
+    t.addField(QStringLiteral("ID"), FieldType::Integer);
+    t.addField(QStringLiteral("Name"), FieldType::String, 20);
+    QList<QVariantList> zeilen;
+    for (int i = 1; i <= 700; ++i)
+        zeilen.append({i, QStringLiteral("Schüler %1").arg(i)});
+    ASSERT_TRUE(t.loadRows(zeilen));
+    ASSERT_EQ(t.recordCount(), 700);
+    ASSERT_TRUE(t.locate(QStringLiteral("ID"), 650));
+    const Bookmark merke = t.bookmark();
+    for (int id : {1, 64, 65, 192, 193, 500}) { // first rows of blocks and their neighbours
+        ASSERT_TRUE(t.locate(QStringLiteral("ID"), id));
+        ASSERT_TRUE(t.remove());
+    }
+    ASSERT_TRUE(t.append());
+    t.fieldByName(QStringLiteral("ID"))->setValue(701);
+    t.fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Jürgen"));
+    ASSERT_TRUE(t.post());
+    ASSERT_TRUE(t.locate(QStringLiteral("ID"), 300));
+    ASSERT_TRUE(t.edit());
+    t.fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Ayşe"));
+    ASSERT_TRUE(t.post());
+    EXPECT_EQ(t.recordCount(), 695);
+    ASSERT_TRUE(t.gotoBookmark(merke));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Schüler 650"));
+
+    ASSERT_TRUE(t.setSortOrder(QStringLiteral("ID DESC")));
+    ASSERT_TRUE(t.first());
+    EXPECT_EQ(t.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Jürgen"));
+    ASSERT_TRUE(t.setFilter(QStringLiteral("ID < 3")));
+    ASSERT_TRUE(t.setFiltered(true));
+    EXPECT_EQ(t.recordCount(), 1); // 1 was deleted
+    EXPECT_EQ(t.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Schüler 2"));
+    ASSERT_TRUE(t.setFiltered(false));
+    ASSERT_TRUE(t.setSortOrder({}));
+
+    qint64 summe = 0;
+    for (bool ok = t.first(); ok && !t.eof(); ok = t.next()) {
+        const int id = t.fieldByName(QStringLiteral("ID"))->asInteger();
+        summe += id;
+        const QString name = t.fieldByName(QStringLiteral("Name"))->asString();
+        EXPECT_EQ(name, id == 701   ? QStringLiteral("Jürgen")
+                        : id == 300 ? QStringLiteral("Ayşe")
+                                    : QStringLiteral("Schüler %1").arg(id));
+    }
+    EXPECT_EQ(summe, 700 * 701 / 2 - (1 + 64 + 65 + 192 + 193 + 500) + 701);
+
+    t.close();
+    ASSERT_TRUE(t.loadRows(zeilen.mid(0, 3)));
+    EXPECT_EQ(t.recordCount(), 3);
+    ASSERT_TRUE(t.last());
+    EXPECT_EQ(t.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Schüler 3"));
+}

@@ -1,0 +1,109 @@
+// Texts read from either database: the drivers' own UTF-8 decoding gives exactly Qt's strings.
+
+#include <QByteArray>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "core/db/drivers/typemap.h"
+#include "core/db/query.h"
+#include "core/db/tests/dbtestsupport.h"
+
+using namespace db;
+using dbtest::Backend;
+
+namespace {
+
+void expectSameAsQt(const QByteArray &bytes)
+{
+    const QString ours = textFromUtf8(bytes.constData(), bytes.size());
+    const QString qt = QString::fromUtf8(bytes.constData(), bytes.size());
+    EXPECT_EQ(ours, qt) << bytes.toHex(' ').toStdString();
+    EXPECT_EQ(ours.isNull(), qt.isNull()) << bytes.toHex(' ').toStdString();
+}
+
+TEST(TextFromUtf8, GivesQtsStringForEveryShapeAndFault)
+{
+    const QByteArray faelle[] = {
+        "Jürgen",
+        "ÄÖÜäöüß",
+        "Müller-Lüdenscheidt, Björn Åsa Øre",
+        "€ 12,50",                                   // three bytes
+        "Ayşe 😀",                                   // four bytes
+        QByteArray("\xEF\xBB\xBFText"),              // byte-order mark
+        QByteArray("\xC0\x80"),                      // overlong
+        QByteArray("\xC3"),                          // cut off at the end
+        QByteArray("ab\xC3"),                        // cut off after ASCII
+        QByteArray("\x80 continuation alone"),       // no lead
+        QByteArray("\xC3\x28"),                      // lead without continuation
+        QByteArray("\xFF\xFE"),                      // never in UTF-8
+        QByteArray("a\0b", 3),                       // NUL inside
+        QByteArray(64, 'x'),                         // the longest decoded here
+        QByteArray(65, 'x'),                         // the shortest left to Qt
+        QByteArray(32, 'x') + QByteArray("ä").repeated(16), // 64 bytes with umlauts
+        QByteArray("ä").repeated(33),                // 66 bytes
+        QByteArray(""),
+    };
+    for (const QByteArray &b : faelle)
+        expectSameAsQt(b);
+    expectSameAsQt(QByteArray()); // null bytes
+    // Random bytes weighted to the lead and continuation bytes that decide the path.
+    std::mt19937 zufall(75);
+    const unsigned char bausteine[] = {'a', 'Z', ' ', 0x00, 0x7F, 0x80, 0xBF, 0xC0, 0xC1, 0xC2,
+                                       0xC3, 0xDF, 0xE0, 0xE2, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray b;
+        const int laenge = int(zufall() % 70);
+        for (int j = 0; j < laenge; ++j)
+            b.append(char(bausteine[zufall() % sizeof bausteine]));
+        expectSameAsQt(b);
+    }
+}
+
+class TextValuesTest : public dbtest::BackendTest
+{
+};
+
+// Texts of every UTF-8 shape come back from a data set's open as they were written.
+TEST_P(TextValuesTest, TextsOfEveryShapeReadBackThroughAnOpen)
+{
+    exec(QStringLiteral("CREATE TABLE Texte (ID INT NOT NULL PRIMARY KEY, Kurz VARCHAR(100), Lang TEXT)"));
+    const QList<QVariant> texte = {
+        QStringLiteral("Jürgen"),
+        QStringLiteral("ÄÖÜäöüß"),
+        QStringLiteral("€ 12,50"),
+        QStringLiteral("Ayşe 😀"),
+        QString(),                       // NULL
+        QStringLiteral(""),              // empty
+        QString(64, QChar(u'x')),
+        QString(40, QChar(0x00E4)),      // 80 bytes of umlauts
+        QStringLiteral("x") + QString(31, QChar(0x00FC)), // 63 bytes
+    };
+    int id = 0;
+    for (const QVariant &t : texte) {
+        ++id;
+        exec(QStringLiteral("INSERT INTO Texte (ID, Kurz, Lang) VALUES (?, ?, ?)"),
+             {id, t.toString().isNull() ? QVariant() : t, t.toString().isNull() ? QVariant() : t});
+    }
+    Query q(&conn());
+    q.setSql(QStringLiteral("SELECT ID, Kurz, Lang FROM Texte ORDER BY ID"));
+    ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+    ASSERT_EQ(q.recordCount(), texte.size());
+    for (const QVariant &t : texte) {
+        SCOPED_TRACE(q.recNo());
+        for (const char *spalte : {"Kurz", "Lang"}) {
+            Field *f = q.fieldByName(QString::fromLatin1(spalte));
+            const bool null = t.toString().isNull();
+            EXPECT_EQ(f->isNull(), null);
+            EXPECT_EQ(f->asString(), t.toString());
+            if (!null)
+                EXPECT_EQ(f->value().typeId(), QMetaType::QString);
+        }
+        q.next();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TextValuesTest, testing::Values(Backend::SQLite, Backend::MariaDB),
+                         dbtest::backendName);
+
+} // namespace
