@@ -562,10 +562,18 @@ const PruefArt kAbitur{
      "R13_1", "R13_2", "H12_1", "H12_2", "H13_1", "H13_2", "S12_1", "S12_2", "S13_1", "S13_2", "AbiFach",
      "Zulassung", "Durchschnitt", "AbiPruefErgebnis", "Zwischenstand", "MdlBestPruefung",
      "MdlFreiwPruefung", "MdlPruefFolge", "MdlPruefErgebnis", "AbiErgebnis", "R_FA"}};
+// The BK page shows these columns of the head row in its panels, and of the subject rows in its grid
+// (the branch's layout hides some of them; the teacher is read as his key, which the grid looks up).
 const PruefArt kBK{"tsBKAbschluss", sdBKAbschluss,
                    "SELECT DISTINCT Schueler_ID FROM SchuelerBKAbschluss ORDER BY Schueler_ID",
                    "SELECT * FROM SchuelerBKAbschluss WHERE Schueler_ID=? ORDER BY Schueler_ID",
-                   "SELECT * FROM SchuelerBKFaecher WHERE Schueler_ID=? ORDER BY FSortierung"};
+                   "SELECT * FROM SchuelerBKFaecher WHERE Schueler_ID=? ORDER BY FSortierung",
+                   {"NoteFachpraxis", "PraktPrfNote", "FachPraktAnteilAusr", "BAP_Vorhanden", "ZulassungBA",
+                    "Zulassung", "Bestanden", "BestandenBA", "ZertifikatBK", "ThemaAbschlussarbeit",
+                    "NoteKolloquium"},
+                   {"FachKrz", "Fachlehrer_ID", "FachSchriftlich", "FachSchriftlichBA", "Vornote",
+                    "NoteSchriftlich", "MdlPruefung", "MdlPruefungFW", "NoteMuendlich", "NotePrfGesamt",
+                    "NoteAbschluss", "NoteAbschlussBA"}};
 
 PruefSeite *pruefSeiteOeffnen(School &s, const PruefArt &art)
 {
