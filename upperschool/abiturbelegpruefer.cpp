@@ -1,4 +1,5 @@
 #include "upperschool/abiturbelegpruefer.h"
+#include "upperschool/kurztexte.h"
 #include "upperschool/listeneintraege.h"
 
 #include <algorithm>
@@ -16,13 +17,24 @@ namespace {
 bool istEinesVon(const QString &s, std::initializer_list<const char *> werte)
 {
     for (const char *w : werte)
-        if (s == QLatin1String(w))
+        if (gleich(s, QLatin1StringView(w)))
             return true;
     return false;
 }
 
 std::optional<int> ganzzahlAbNull(const QString &text)
 {
+    // Points are one or two digits: read in place; anything else as toInt reads it.
+    if (!text.isEmpty() && text.size() <= 2) {
+        int v = 0;
+        bool ziffern = true;
+        for (const QChar c : text) {
+            ziffern = ziffern && c.unicode() >= u'0' && c.unicode() <= u'9';
+            v = v * 10 + (c.unicode() - u'0');
+        }
+        if (ziffern)
+            return v;
+    }
     bool ok = false;
     const int v = QStringView(text).trimmed().toInt(&ok);
     if (!ok || v < 0)
@@ -45,10 +57,10 @@ void TKursZaehler::FachHinzu(const QString &stkrz, int abif, const std::array<QS
     bool alleLeer = true;
     for (int n = 1; n <= 6; ++n)
         alleLeer = alleLeer && ka[n].isEmpty();
-    if (alleLeer || stkrz == QLatin1String("VX"))
+    if (alleLeer || gleich(stkrz, "VX"))
         return;
     for (int n = 1; n <= 4; ++n)
-        if (ka[n] == QLatin1String("VTF"))
+        if (gleich(ka[n], "VTF"))
             return;
     auto it = std::find_if(FKursZahlen.begin(), FKursZahlen.end(),
                            [&](const TKursZahlRecord &r) { return r.StatistikKrz == stkrz; });
@@ -64,7 +76,7 @@ void TKursZaehler::FachHinzu(const QString &stkrz, int abif, const std::array<QS
         ++FAnzahlKurseE;
     it->BelegungsMuster = QStringLiteral("------");
     for (int n = 3; n <= 6; ++n) {
-        if (!ka[n].isEmpty() && ka[n] != QLatin1String("AT")) {
+        if (!ka[n].isEmpty() && !gleich(ka[n], "AT")) {
             ++it->AnzahlKurse;
             it->BelegungsMuster[n - 1] = QLatin1Char('+');
         }
@@ -79,7 +91,7 @@ int TKursZaehler::Gesamtzahl()
         const bool praxisOderLi = istEinesVon(k, {"LI", "IV", "IN", "VO"});
         if (praxisOderLi && r.AnzahlKurse > 2) {
             r.AnzahlKurse = 2;
-        } else if (k == QLatin1String("PX")) {
+        } else if (gleich(k, "PX")) {
             const QString &m = r.BelegungsMuster;
             auto plus = [&](int h) { return m.at(h - 1) == QLatin1Char('+'); };
             if (FPX_ist_BLL)
@@ -88,19 +100,19 @@ int TKursZaehler::Gesamtzahl()
                 r.AnzahlKurse = 2;
             else
                 r.AnzahlKurse = 0;
-        } else if (r.AbiturArt == 2 || k == QLatin1String("SP")) {
+        } else if (r.AbiturArt == 2 || gleich(k, "SP")) {
             r.AnzahlKurse = std::min(r.AnzahlKurse, 4);
         } else if (r.AbiturArt == 1) {
             r.AnzahlKurse = std::min(r.AnzahlKurse, 6);
         } else {
             r.AnzahlKurse = std::min(r.AnzahlKurse, 5);
         }
-        if (k == QLatin1String("MU")) {
+        if (gleich(k, "MU")) {
             musik += r.AnzahlKurse;
             musikArt = r.AbiturArt;
         } else if (istEinesVon(k, {"IV", "IN", "VO"})) {
             praktisch += r.AnzahlKurse;
-        } else if (k == QLatin1String("LI")) {
+        } else if (gleich(k, "LI")) {
             literatur += r.AnzahlKurse;
         }
     }
@@ -144,9 +156,9 @@ TAbiturBelegPruefer::~TAbiturBelegPruefer() = default;
 
 void TAbiturBelegPruefer::setSchulform(const QString &schulform)
 {
-    if (schulform == QLatin1String("SB"))
+    if (gleich(schulform, "SB"))
         FSchulform = QStringLiteral("BK");
-    else if (schulform == QLatin1String("BA") || schulform == QLatin1String("SG"))
+    else if (gleich(schulform, "BA") || gleich(schulform, "SG"))
         FSchulform = QStringLiteral("GY");
     else
         FSchulform = schulform;
@@ -156,24 +168,24 @@ void TAbiturBelegPruefer::setSchulform(const QString &schulform)
 void TAbiturBelegPruefer::setPruefungsOrdnung(const QString &text)
 {
     FPruefOrd = text;
-    if (FSchulform == QLatin1String("GY") || FSchulform.isEmpty()) {
+    if (gleich(FSchulform, "GY") || FSchulform.isEmpty()) {
         FPO_Krz = QStringLiteral("G8");
         FGliederung = QStringLiteral("GY");
-    } else if (FSchulform == QLatin1String("GE")) {
+    } else if (gleich(FSchulform, "GE")) {
         FPO_Krz = QStringLiteral("G8");
         FGliederung = QStringLiteral("GE");
-    } else if (FSchulform == QLatin1String("BK")) {
+    } else if (gleich(FSchulform, "BK")) {
         FGliederung = QStringLiteral("BK");
-    } else if (FSchulform == QLatin1String("WB")) {
+    } else if (gleich(FSchulform, "WB")) {
         FGliederung = text.contains(QLatin1String("AG"), Qt::CaseInsensitive) ? QStringLiteral("AG")
                                                                               : QStringLiteral("KL");
         FPO_Krz = QStringLiteral("G8");
     }
-    if (FSchulform == QLatin1String("GY") || FSchulform == QLatin1String("GE") || FSchulform.isEmpty()) {
+    if (gleich(FSchulform, "GY") || gleich(FSchulform, "GE") || FSchulform.isEmpty()) {
         FJg_E = 10;
         FJg_Q_1 = 11;
         FJg_Q_2 = 12;
-    } else if (FSchulform == QLatin1String("BK") || FSchulform == QLatin1String("WB")) {
+    } else if (gleich(FSchulform, "BK") || gleich(FSchulform, "WB")) {
         FJg_E = 11;
         FJg_Q_1 = 12;
         FJg_Q_2 = 13;
@@ -213,11 +225,11 @@ void TAbiturBelegPruefer::Initialisieren(QChar bll_art, int bll_pkt)
 
 QString TAbiturBelegPruefer::KursartNormieren(const QString &text)
 {
-    if (text == QLatin1String("S"))
+    if (gleich(text, "S"))
         return QStringLiteral("GKS");
-    if (text == QLatin1String("M"))
+    if (gleich(text, "M"))
         return QStringLiteral("GKM");
-    if (text == QLatin1String("V"))
+    if (gleich(text, "V"))
         return QStringLiteral("VTF");
     return text;
 }
@@ -225,26 +237,26 @@ QString TAbiturBelegPruefer::KursartNormieren(const QString &text)
 int TAbiturBelegPruefer::WochenstundenErmitteln(const TFachZeile &z, int n, const TFachDaten &d) const
 {
     const QString &key = z.FachStatKrz;
-    const bool fs = z.Fremdsprache == QLatin1String("+");
+    const bool fs = gleich(z.Fremdsprache, "+");
     const bool neu = fs && Beginn_IstSekII_Jg(z.BeginnJahrgang);
     const bool alt = fs && Beginn_IstSekI_Jg(z.BeginnJahrgang);
     const QString &ka = z.KA[n];
     const auto qOder = [&](int sonst) { return d.Q_WStd > 0 ? d.Q_WStd : sonst; };
-    if (FSchulform != QLatin1String("WB")) {
-        if (ka == QLatin1String("LK"))
+    if (!gleich(FSchulform, "WB")) {
+        if (gleich(ka, "LK"))
             return 5;
-        if (key == QLatin1String("VX"))
+        if (gleich(key, "VX"))
             return 2;
-        if (key == QLatin1String("PX"))
+        if (gleich(key, "PX"))
             return qOder(2);
         if (!fs)
             return 3;
         return neu ? 4 : 3;
     }
     if (n <= 2) {
-        if (key == QLatin1String("D") || key == QLatin1String("M"))
+        if (gleich(key, "D") || gleich(key, "M"))
             return 4;
-        if (key == QLatin1String("VX") || key == QLatin1String("PX"))
+        if (gleich(key, "VX") || gleich(key, "PX"))
             return 2;
         if (n == 1 && d.E1_WStd > 0)
             return d.E1_WStd;
@@ -259,15 +271,15 @@ int TAbiturBelegPruefer::WochenstundenErmitteln(const TFachZeile &z, int n, cons
     if (neu)
         return qOder(3);
     if (ka.startsWith(QLatin1String("GK"))) {
-        if (key == QLatin1String("D") || key == QLatin1String("M"))
+        if (gleich(key, "D") || gleich(key, "M"))
             return 3;
-        if (fs && z.SprachenFolge == QLatin1String("1"))
+        if (fs && gleich(z.SprachenFolge, "1"))
             return qOder(3);
         return qOder(2);
     }
-    if (ka == QLatin1String("LK"))
+    if (gleich(ka, "LK"))
         return 5;
-    if (key == QLatin1String("VX") || key == QLatin1String("PX"))
+    if (gleich(key, "VX") || gleich(key, "PX"))
         return 2;
     return qOder(2);
 }
@@ -282,65 +294,65 @@ bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
         return false;
 
     QString key = d.statkrz;
-    if (d.fachgruppe == QLatin1String("SP"))
+    if (gleich(d.fachgruppe, "SP"))
         key = QStringLiteral("SP");
-    else if (d.fachgruppe == QLatin1String("RE") && !FFuerAbitur)
+    else if (gleich(d.fachgruppe, "RE") && !FFuerAbitur)
         key = QStringLiteral("RE");
 
     std::array<QString, 7> ka;
     for (int n = 1; n <= 6; ++n) // most half-years have no course: nothing to raise
-        ka[n] = KursartNormieren(d.ka[n].isEmpty() ? d.ka[n] : d.ka[n].toUpper());
+        ka[n] = KursartNormieren(grossGeschrieben(d.ka[n]));
 
     FKursZaehler.FachHinzu(key, d.abifach, ka);
 
-    const bool fremd = d.fsprache == QLatin1String("+") || d.fsprache == QLatin1String("J");
+    const bool fremd = gleich(d.fsprache, "+") || gleich(d.fsprache, "J");
     bool qLeer = true;
     for (int n = 3; n <= 6; ++n)
         qLeer = qLeer && d.ka[n].isEmpty();
-    if (FFuerAbitur && d.fsprache != QLatin1String("+") && qLeer)
+    if (FFuerAbitur && !gleich(d.fsprache, "+") && qLeer)
         return false;
-    if (FSchulform == QLatin1String("BK"))
+    if (gleich(FSchulform, "BK"))
         for (int n = 3; n <= 6; ++n)
-            if (d.ka[n] == QLatin1String("ZK"))
+            if (gleich(d.ka[n], "ZK"))
                 return false;
     for (int n = 3; n <= 6; ++n)
-        if (d.ka[n] == QLatin1String("VTF"))
+        if (gleich(d.ka[n], "VTF"))
             key = QStringLiteral("VX");
 
     TFachZeile z;
     z.LfdNr = ++FLfdNr;
     z.Fach_ID = d.fach_id;
-    z.FachStatKrzOrig = d.statkrz.toUpper();
+    z.FachStatKrzOrig = grossGeschrieben(d.statkrz);
     if (fremd && key.size() > 1) {
-        if (FPO_Krz == QLatin1String("G8")) {
+        if (gleich(FPO_Krz, "G8")) {
             if (key.at(1) == QLatin1Char('1'))
                 key[1] = QLatin1Char('0');
         } else if (key.at(1) == QLatin1Char('0')) {
             key[1] = QLatin1Char('1');
         }
     }
-    z.FachStatKrz = key.toUpper();
+    z.FachStatKrz = grossGeschrieben(key);
     z.FachInternKrz = d.internkrz;
     z.Fachname = d.fachname;
-    z.Fachgruppe = key == QLatin1String("VX")   ? QStringLiteral("VX")
-                   : key == QLatin1String("PX") ? QStringLiteral("PX")
+    z.Fachgruppe = gleich(key, "VX")   ? QStringLiteral("VX")
+                   : gleich(key, "PX") ? QStringLiteral("PX")
                                                 : d.fachgruppe;
     z.Leitfach1Krz = d.leitfach1;
     z.Leitfach2Krz = d.leitfach2;
     z.Unterrichtssprache = d.usprache.isEmpty() ? QStringLiteral("D") : d.usprache;
     z.Fremdsprache = fremd ? QStringLiteral("+") : QStringLiteral("-");
-    const bool wb = FSchulform == QLatin1String("WB");
+    const bool wb = gleich(FSchulform, "WB");
     if (!fremd) {
         z.Basisfach = z.FachStatKrz;
     } else {
         z.Basisfach = z.FachStatKrz.left(1);
         QString beginn = d.beginn_jg;
         if (!beginn.isEmpty()) {
-            if (wb && d.sprfolge == QLatin1String("1"))
+            if (wb && gleich(d.sprfolge, "1"))
                 beginn = QStringLiteral("05");
             else if (wb && istEinesVon(d.sprfolge, {"N", "P", "2"}))
                 beginn = QStringLiteral("11");
-            else if (beginn == QLatin1String("1"))
+            else if (gleich(beginn, "1"))
                 beginn = QStringLiteral("5");
             if (beginn.size() == 1)
                 beginn.prepend(QLatin1Char('0'));
@@ -413,7 +425,7 @@ int TAbiturBelegPruefer::AbiturPunkteBerechnen(int fach_id, bool mdlImmer) const
                                  [&](const TAbiturDatenZeile &r) { return r.Fach_ID == fach_id; });
     if (it == FAbiturDaten.end())
         return 0;
-    const int w = FSchueler.BLL_Art == QLatin1String("K") ? 5 : 4;
+    const int w = gleich(FSchueler.BLL_Art, "K") ? 5 : 4;
     const int abi = it->AbiPruefErgebnis.value_or(0);
     if (it->Abiturfach >= 1 && it->Abiturfach <= 3 && (mdlImmer || it->MdlPruefErgebnis)) {
         const double x = (2.0 * abi + it->MdlPruefErgebnis.value_or(0)) * w / 3.0;
@@ -538,7 +550,7 @@ void TFachIndex::clear()
 void TFachIndex::hinzu(const QString &internKrz, int zeile)
 {
     m_gefunden.leeren();
-    const QString klein = internKrz.toLower();
+    const QString klein = kleinGeschrieben(internKrz);
     const auto it = std::find_if(m_klein.cbegin(), m_klein.cend(), [&](const auto &e) { return e.first == klein; });
     const int erste = it == m_klein.cend() ? zeile : it->second;
     if (it == m_klein.cend())
@@ -561,7 +573,7 @@ int TFachIndex::finden(const QString &internKrz) const
     for (const auto &[text, zeile] : m_genau)
         if (text == internKrz)
             return m_gefunden.merken(internKrz, zeile);
-    const QString klein = internKrz.toLower();
+    const QString klein = kleinGeschrieben(internKrz);
     for (const auto &[text, zeile] : m_klein)
         if (text == klein)
             return m_gefunden.merken(internKrz, zeile);
@@ -605,13 +617,13 @@ bool TAbiturBelegPruefer::jedesHalbjahr(const QString &fach, int von, int bis, P
 bool TAbiturBelegPruefer::IstLKBelegt(const QString &fach, int von, int bis) const
 {
     return jedesHalbjahr(fach, von, bis,
-                         [](const TFachZeile &z, int n) { return z.KA[n] == QLatin1String("LK"); });
+                         [](const TFachZeile &z, int n) { return gleich(z.KA[n], "LK"); });
 }
 
 bool TAbiturBelegPruefer::IstGKSBelegt(const QString &fach, int von, int bis) const
 {
     return jedesHalbjahr(fach, von, bis,
-                         [](const TFachZeile &z, int n) { return z.KA[n] == QLatin1String("GKS"); });
+                         [](const TFachZeile &z, int n) { return gleich(z.KA[n], "GKS"); });
 }
 
 bool TAbiturBelegPruefer::IstGKBelegt(const QString &fach, int von, int bis) const
@@ -624,7 +636,7 @@ bool TAbiturBelegPruefer::IstGKBelegt(const QString &fach, int von, int bis) con
 bool TAbiturBelegPruefer::IstZKBelegt(const QString &fach, int von, int bis) const
 {
     return jedesHalbjahr(fach, von, bis,
-                         [](const TFachZeile &z, int n) { return z.KA[n] == QLatin1String("ZK"); });
+                         [](const TFachZeile &z, int n) { return gleich(z.KA[n], "ZK"); });
 }
 
 bool TAbiturBelegPruefer::AbiturfachIn(const QString &fach, std::initializer_list<int> nummern) const
@@ -651,7 +663,7 @@ bool TAbiturBelegPruefer::IstBelegt(const QString &fach, int von, int bis, const
 {
     return jedesHalbjahr(fach, von, bis, [&](const TFachZeile &z, int n) {
         return filterPasst(z, n, filter) && hatKurs(z, n) &&
-               (!FFuerAbitur || n < 3 || hatPunkte(z, n) || z.KA[n] == QLatin1String("AT"));
+               (!FFuerAbitur || n < 3 || hatPunkte(z, n) || gleich(z.KA[n], "AT"));
     });
 }
 
@@ -722,7 +734,7 @@ int TAbiturBelegPruefer::ErsterZKAbschnitt(const QString &fach) const
     if (!z)
         return 0;
     for (int h = 3; h <= 6; ++h)
-        if (z->KA[h] == QLatin1String("ZK"))
+        if (gleich(z->KA[h], "ZK"))
             return h;
     return 0;
 }
@@ -730,7 +742,7 @@ int TAbiturBelegPruefer::ErsterZKAbschnitt(const QString &fach) const
 bool TAbiturBelegPruefer::IstMarkiert(const QString &fach, int n) const
 {
     const TFachZeile *z = zeile(fach);
-    return z && n >= 3 && n <= 6 && z->MA[n] == QLatin1String("+");
+    return z && n >= 3 && n <= 6 && gleich(z->MA[n], "+");
 }
 
 int TAbiturBelegPruefer::AnzahlMarkiert(const QString &fach, int von, int bis, const QString &filter) const
@@ -820,7 +832,7 @@ bool TAbiturBelegPruefer::IstFremdsprache(const QString &fach) const
     if (fach.isEmpty())
         return false;
     const TFachZeile *z = zeile(fach);
-    return z && z->Fremdsprache == QLatin1String("+");
+    return z && gleich(z->Fremdsprache, "+");
 }
 
 bool TAbiturBelegPruefer::IstFremdspracheStatKrz(const QString &statkrz) const
@@ -828,7 +840,7 @@ bool TAbiturBelegPruefer::IstFremdspracheStatKrz(const QString &statkrz) const
     if (statkrz.isEmpty())
         return false;
     return std::any_of(m_fC0.begin(), m_fC0.end(), [&](const TFachZeile &z) {
-        return z.FachStatKrz == statkrz && z.Fremdsprache == QLatin1String("+");
+        return z.FachStatKrz == statkrz && gleich(z.Fremdsprache, "+");
     });
 }
 
@@ -878,7 +890,7 @@ bool TAbiturBelegPruefer::Beginn_IstSekI_Jg(const QString &jg)
 
 bool TAbiturBelegPruefer::Beginn_IstSekII_Jg(const QString &jg)
 {
-    return jg == QLatin1String("10") || jg == QLatin1String("11");
+    return gleich(jg, "10") || gleich(jg, "11");
 }
 
 QString TAbiturBelegPruefer::Fremdsprachen_Suffix_Ermitteln(const QString &faecher) const
@@ -899,7 +911,7 @@ QString TAbiturBelegPruefer::W6_mit_anderer_FS_als(const QString &buchstaben) co
     QString out;
     for (const QString &w : listenEintraege(W6)) {
         const QString sprache = SpracheDesFachs(w);
-        if (sprache == QLatin1String("D"))
+        if (gleich(sprache, "D"))
             continue;
         for (const QString &b : listenEintraege(s)) {
             if (sprache != b) {
@@ -914,14 +926,14 @@ QString TAbiturBelegPruefer::W6_mit_anderer_FS_als(const QString &buchstaben) co
 bool TAbiturBelegPruefer::MarkierungenHolenStatKrz(const QString &statkrz, bool &m3, bool &m4, bool &m5,
                                                    bool &m6) const
 {
-    const QString k = statkrz.toUpper();
+    const QString k = grossGeschrieben(statkrz);
     for (const TFachZeile &z : m_fC0) {
         if (z.FachStatKrzOrig != k)
             continue;
-        m3 = z.MA[3] == QLatin1String("+");
-        m4 = z.MA[4] == QLatin1String("+");
-        m5 = z.MA[5] == QLatin1String("+");
-        m6 = z.MA[6] == QLatin1String("+");
+        m3 = gleich(z.MA[3], "+");
+        m4 = gleich(z.MA[4], "+");
+        m5 = gleich(z.MA[5], "+");
+        m6 = gleich(z.MA[6], "+");
         return true;
     }
     return false;
@@ -933,11 +945,11 @@ bool TAbiturBelegPruefer::MarkierungenHolenInternKrz(const QString &internkrz, b
     const TFachZeile *z = zeile(internkrz);
     if (!z)
         return false;
-    m3 = z->MA[3] == QLatin1String("+");
-    m4 = z->MA[4] == QLatin1String("+");
-    m5 = z->MA[5] == QLatin1String("+");
-    m6 = z->MA[6] == QLatin1String("+");
-    m_fa = z->MA_FA == QLatin1String("+");
+    m3 = gleich(z->MA[3], "+");
+    m4 = gleich(z->MA[4], "+");
+    m5 = gleich(z->MA[5], "+");
+    m6 = gleich(z->MA[6], "+");
+    m_fa = gleich(z->MA_FA, "+");
     return true;
 }
 
@@ -958,13 +970,13 @@ void TAbiturBelegPruefer::BelegpruefungFuerAbitur()
     FBelegMeldungen.clear();
     m_gemeldet.clear();
     FaecherListenBilden();
-    if (FSchulform == QLatin1String("WB")) {
+    if (gleich(FSchulform, "WB")) {
         KursSummenBerechnen();
         BelegpruefungWB();
-    } else if (FSchulform == QLatin1String("GY") || FSchulform == QLatin1String("GE")) {
+    } else if (gleich(FSchulform, "GY") || gleich(FSchulform, "GE")) {
         KursSummenBerechnen();
         BelegpruefungGYGE(3);
-    } else if (FSchulform == QLatin1String("BK")) {
+    } else if (gleich(FSchulform, "BK")) {
         BelegpruefungBK();
     }
     slAbiErgebnisListe.clear();
@@ -1022,11 +1034,11 @@ void TAbiturBelegPruefer::FaecherListenBilden()
         const QString &S = z.FachStatKrz;
         const QString &G = z.Fachgruppe;
         const QString &B = z.BeginnJahrgang;
-        if (S == QLatin1String("PX")) {
+        if (gleich(S, "PX")) {
             hinzu(W_PF, I);
-        } else if (G == QLatin1String("D")) {
+        } else if (gleich(G, "D")) {
             hinzu(W1_1, I);
-        } else if (G == QLatin1String("FS")) {
+        } else if (gleich(G, "FS")) {
             if (S.compare(QLatin1String("E"), Qt::CaseInsensitive) == 0)
                 hinzu(W1_2, I);
             else if (B.isEmpty() || B < QLatin1String("05"))
@@ -1035,56 +1047,56 @@ void TAbiturBelegPruefer::FaecherListenBilden()
                 hinzu(W1_2, I);
             else
                 hinzu(W1_3, I);
-        } else if (G == QLatin1String("MS")) {
+        } else if (gleich(G, "MS")) {
             hinzu(W1_4, I);
-        } else if (G == QLatin1String("ME")) {
+        } else if (gleich(G, "ME")) {
             hinzu(W1_5, I);
             if (istEinesVon(S, {"VO", "IN", "IV"}))
                 hinzu(W1_6, I);
-        } else if (G == QLatin1String("M")) {
+        } else if (gleich(G, "M")) {
             hinzu(W3_1, I);
-        } else if (G == QLatin1String("NW")) {
+        } else if (gleich(G, "NW")) {
             hinzu(W3_2, I);
-        } else if (G == QLatin1String("WN")) {
+        } else if (gleich(G, "WN")) {
             hinzu(W3_3, I);
-        } else if (G == QLatin1String("RE")) {
+        } else if (gleich(G, "RE")) {
             hinzu(W4, I);
-        } else if (G == QLatin1String("SP")) {
+        } else if (gleich(G, "SP")) {
             hinzu(W5, I);
-        } else if (S == QLatin1String("VX")) {
+        } else if (gleich(S, "VX")) {
             hinzu(W_VF, I);
         }
         if (z.Abiturfach > 0)
             hinzu(W_AF, I);
-        if (FSchulform == QLatin1String("GY") || FSchulform == QLatin1String("GE") || FSchulform.isEmpty()) {
-            if (S == QLatin1String("GE"))
+        if (gleich(FSchulform, "GY") || gleich(FSchulform, "GE") || FSchulform.isEmpty()) {
+            if (gleich(S, "GE"))
                 hinzu(W2_1, I);
-            else if (S == QLatin1String("SW"))
+            else if (gleich(S, "SW"))
                 hinzu(W2_2, I);
             else if (istEinesVon(S, {"EK", "PA", "RK", "PS"}))
                 hinzu(W2_3, I);
-            else if (S == QLatin1String("PL"))
+            else if (gleich(S, "PL"))
                 hinzu(W2_4, I);
-        } else if (FSchulform == QLatin1String("WB")) {
-            if (S == QLatin1String("GW"))
+        } else if (gleich(FSchulform, "WB")) {
+            if (gleich(S, "GW"))
                 hinzu(W2_1, I);
-            else if (G == QLatin1String("GS"))
+            else if (gleich(G, "GS"))
                 hinzu(W2_2, I);
-            else if (S == QLatin1String("PL"))
+            else if (gleich(S, "PL"))
                 hinzu(W2_4, I);
-        } else if (FSchulform == QLatin1String("BK")) {
-            if (S == QLatin1String("GL"))
+        } else if (gleich(FSchulform, "BK")) {
+            if (gleich(S, "GL"))
                 hinzu(W2_1, I);
         }
-        if (z.Unterrichtssprache != QLatin1String("D") && z.Fremdsprache == QLatin1String("-"))
+        if (!gleich(z.Unterrichtssprache, "D") && gleich(z.Fremdsprache, "-"))
             hinzu(W6, I);
         for (int h = 3; h <= 6; ++h) {
             const QString &K = z.KA[h];
-            if (K == QLatin1String("LK"))
+            if (gleich(K, "LK"))
                 hinzu(W_LK, I);
             if (istEinesVon(K, {"GKS", "GKM", "ZK"}))
                 hinzu(W_GK, I);
-            if (K == QLatin1String("ZK"))
+            if (gleich(K, "ZK"))
                 hinzu(W_ZK, I);
         }
     }
@@ -1125,13 +1137,13 @@ void TAbiturBelegPruefer::FaecherListenBilden()
 void TAbiturBelegPruefer::KursSummenBerechnen()
 {
     FSummen = TSummen{};
-    const bool wb = FSchulform == QLatin1String("WB");
+    const bool wb = gleich(FSchulform, "WB");
     for (const TFachZeile &z : m_fC0) {
         for (int h = 1; h <= 6; ++h) {
-            if (z.KA[h].isEmpty() || z.KA[h] == QLatin1String("AT"))
+            if (z.KA[h].isEmpty() || gleich(z.KA[h], "AT"))
                 continue;
-            if (wb && FFuerAbitur && h >= 3 && z.FachStatKrz != QLatin1String("PX") &&
-                z.FachStatKrz != QLatin1String("VX") && z.PU[h].value_or(0) == 0)
+            if (wb && FFuerAbitur && h >= 3 && !gleich(z.FachStatKrz, "PX") &&
+                !gleich(z.FachStatKrz, "VX") && z.PU[h].value_or(0) == 0)
                 continue;
             FSummen[size_t(h)].Stunden += z.WS[h];
         }
@@ -1145,7 +1157,7 @@ void TAbiturBelegPruefer::FehlerAusgeben(const QString &fcode, const QString &ft
     if (istEinesVon(FSchulform, {"GY", "GE", "WB"})) {
         const TFarelMessenger *tabelle = FarelMessenger;
         if (!tabelle ||
-            (tabelle->Schulform() == QLatin1String("WB")) != (FSchulform == QLatin1String("WB"))) {
+            (tabelle->Schulform() == QLatin1String("WB")) != (gleich(FSchulform, "WB"))) {
             if (!m_eigeneMeldungen) {
                 m_eigeneMeldungen = std::make_unique<TFarelMessenger>();
                 m_eigeneMeldungen->setSchulform(FSchulform);
@@ -1169,7 +1181,7 @@ void TAbiturBelegPruefer::FehlerAusgeben(const QString &fcode, const QString &ft
     }
     m_gemeldet.push_back(TGemeldet{fcode, text, gruppe});
     const bool zaehlt =
-        gruppe != QLatin1String("I") && fcode != QLatin1String("WST_20") && fcode != QLatin1String("WST_21");
+        !gleich(gruppe, "I") && !gleich(fcode, "WST_20") && !gleich(fcode, "WST_21");
     if (zaehlt) {
         ++FFehlerZahl;
         if (FFuerAbitur)
@@ -1233,7 +1245,7 @@ QString TAbiturBelegPruefer::SpracheDesFachs(const QString &fach) const
     if (!z)
         return QStringLiteral("D");
     QString s = z->Unterrichtssprache;
-    if (s == QLatin1String("D") && z->Fremdsprache == QLatin1String("+") && !z->FachStatKrz.isEmpty())
+    if (gleich(s, "D") && gleich(z->Fremdsprache, "+") && !z->FachStatKrz.isEmpty())
         s = z->FachStatKrz.left(1);
     return s.isEmpty() ? QStringLiteral("D") : s;
 }
@@ -1244,7 +1256,7 @@ QString TAbiturBelegPruefer::BilingualeSprachen(bool schriftlich, int von, int b
     for (const QString &f : listenEintraege(W6)) {
         const bool ok = schriftlich ? SchriftlichBelegt(f, von, bis) : IstBelegt(f, von, bis);
         const QString s = SpracheDesFachs(f);
-        if (ok && s != QLatin1String("D"))
+        if (ok && !gleich(s, "D"))
             AddToList(out, s);
     }
     return out;
@@ -1272,7 +1284,7 @@ QString TAbiturBelegPruefer::SprachFachSuchen(const QString &fach) const
     if (zeile(fach))
         return fach;
     for (const TFachZeile &z : m_fC0)
-        if (z.Fremdsprache == QLatin1String("+") && z.FachInternKrz.startsWith(fach, Qt::CaseInsensitive))
+        if (gleich(z.Fremdsprache, "+") && z.FachInternKrz.startsWith(fach, Qt::CaseInsensitive))
             return z.FachInternKrz;
     return QString();
 }
@@ -1280,15 +1292,15 @@ QString TAbiturBelegPruefer::SprachFachSuchen(const QString &fach) const
 bool TAbiturBelegPruefer::IstErsteFremdsprache(const QString &fach) const
 {
     const TFachZeile *z = zeile(fach);
-    return z && z->SprachenFolge == QLatin1String("1");
+    return z && gleich(z->SprachenFolge, "1");
 }
 
 bool TAbiturBelegPruefer::ErsatzfachInEPhase(const QString &statkrz, int halbjahr) const
 {
     QString ersatz;
-    if (statkrz == QLatin1String("SL") || statkrz == QLatin1String("VW"))
+    if (gleich(statkrz, "SL") || gleich(statkrz, "VW"))
         ersatz = QStringLiteral("GW");
-    else if (statkrz == QLatin1String("PS"))
+    else if (gleich(statkrz, "PS"))
         ersatz = QStringLiteral("PA");
     else
         return false;
@@ -1328,7 +1340,7 @@ QString TAbiturBelegPruefer::LeitfachHalbjahre(const QString &projektkurs) const
         if (&z == p)
             continue;
         bool passt;
-        if (z.Fremdsprache == QLatin1String("+") && (fs1 || fs2))
+        if (gleich(z.Fremdsprache, "+") && (fs1 || fs2))
             passt =
                 (!k1.isEmpty() && z.Basisfach == k1.left(1)) || (!k2.isEmpty() && z.Basisfach == k2.left(1));
         else

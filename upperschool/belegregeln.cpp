@@ -4,6 +4,7 @@
 
 #include "core/util/tokens.h"
 #include "upperschool/abiturbelegpruefer.h"
+#include "upperschool/kurztexte.h"
 #include "upperschool/listeneintraege.h"
 
 namespace upperschool {
@@ -241,9 +242,9 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     }
     for (const QString &f : listenEintraege(W_GK)) {
         const QString k = StatKrzVon(f);
-        if (k == QLatin1String("VX"))
+        if (gleich(k, "VX"))
             continue;
-        if (k == QLatin1String("PX") && !IstBelegt(f, 3, 4) && !IstBelegt(f, 4, 5) && !IstBelegt(f, 5, 5))
+        if (gleich(k, "PX") && !IstBelegt(f, 3, 4) && !IstBelegt(f, 4, 5) && !IstBelegt(f, 5, 5))
             continue;
         for (int h = 3; h <= 6; ++h)
             if (IstBelegt(f, h, h) && IstGKBelegt(f, h, h))
@@ -302,7 +303,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
                 FehlerAusgeben(QStringLiteral("PF_13"));
         }
     }
-    if (FSchueler.BLL_Art == QLatin1String("P"))
+    if (gleich(FSchueler.BLL_Art, "P"))
         FehlerAusgeben(k == 1 ? QStringLiteral("PF_16") : QStringLiteral("PF_15"));
 
     if (FKursZaehler.Gesamtzahl() < 38)
@@ -421,7 +422,7 @@ void TAbiturBelegPruefer::ZweiteFremdsprachePruefen()
 void TAbiturBelegPruefer::BilingualPruefen(int)
 {
     const QString zweig = FSchueler.BilingualerZweig;
-    if (zweig == QLatin1String("-") || zweig.isEmpty())
+    if (gleich(zweig, "-") || zweig.isEmpty())
         return;
     bool lk = false;
     for (const QString &f : listenEintraege(W1_2))
@@ -472,7 +473,7 @@ QString TAbiturBelegPruefer::FremdsprachenMitNachweis() const
     QString out;
     for (const QString &f : listenEintraege(UnionOfLists(W1_2, W1_3))) {
         const TFachZeile *z = zeile(f);
-        if (z && (z->SprachenFolge == QLatin1String("N") || z->SprachenFolge == QLatin1String("P")))
+        if (z && (gleich(z->SprachenFolge, "N") || gleich(z->SprachenFolge, "P")))
             AddToList(out, f);
     }
     return out;
@@ -481,7 +482,7 @@ QString TAbiturBelegPruefer::FremdsprachenMitNachweis() const
 bool TAbiturBelegPruefer::IstNichtErsteFremdsprache(const QString &fach) const
 {
     const TFachZeile *z = zeile(fach);
-    return z && z->SprachenFolge != QLatin1String("1");
+    return z && !gleich(z->SprachenFolge, "1");
 }
 
 bool TAbiturBelegPruefer::ProjektkursPruefenWB(const QString &p)
@@ -505,8 +506,8 @@ bool TAbiturBelegPruefer::ProjektkursPruefenWB(const QString &p)
 
 void TAbiturBelegPruefer::BelegpruefungWB()
 {
-    const bool kl = FPruefOrd == QLatin1String("APO-WBK10-KL");
-    const bool ag = FPruefOrd == QLatin1String("APO-WBK10-AG");
+    const bool kl = gleich(FPruefOrd, "APO-WBK10-KL");
+    const bool ag = gleich(FPruefOrd, "APO-WBK10-AG");
 
     // Written until an end half-year, by the subject's Abitur number.
     auto schriftlichNachAbifach = [this](const QString &liste, const char *c3, const char *c4,

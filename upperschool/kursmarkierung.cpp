@@ -8,6 +8,7 @@
 
 #include "core/util/tokens.h"
 #include "upperschool/abiturbelegpruefer.h"
+#include "upperschool/kurztexte.h"
 #include "upperschool/kursmarkierunghilfen.h"
 #include "upperschool/listeneintraege.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 bool gyge(const QString &schulform)
 {
-    return schulform.isEmpty() || schulform == QLatin1String("GY") || schulform == QLatin1String("GE");
+    return schulform.isEmpty() || gleich(schulform, "GY") || gleich(schulform, "GE");
 }
 
 } // namespace
@@ -46,7 +47,7 @@ bool TAbiturBelegPruefer::KurseMarkieren()
     FAbbruch = false;
     FMeldungen.clear();
     FAbiErgebnisVerwalter.setPruefungsOrdnung(FPO_Krz);
-    if (FSchulform == QLatin1String("BK"))
+    if (gleich(FSchulform, "BK"))
         return KurseMarkierenBK();
 
     GleicheFaecherZusammenfassen();
@@ -57,11 +58,11 @@ bool TAbiturBelegPruefer::KurseMarkieren()
     RestOhnePK = ZweigMitPK = false;
     FAnzLKDefizit = 0;
     Bemerkungen.fill(QString());
-    if (FSchulform != QLatin1String("WB")) {
+    if (!gleich(FSchulform, "WB")) {
         ProjektkursEntscheiden();
     } else {
         PKVerwendbar = !W_PF.isEmpty();
-        if (FSchueler.BLL_Art == QLatin1String("P")) {
+        if (gleich(FSchueler.BLL_Art, "P")) {
             PKVerwendbar = false;
             PKIstBLL = true;
         }
@@ -74,7 +75,7 @@ bool TAbiturBelegPruefer::KurseMarkieren()
 
     if (gyge(FSchulform)) {
         ZwangsbelegungGYGE();
-    } else if (FSchulform == QLatin1String("WB")) {
+    } else if (gleich(FSchulform, "WB")) {
         if (!KurseMarkierenWB()) {
             FAbiErgebnisVerwalter.Reset();
             return false;
@@ -119,7 +120,7 @@ void TAbiturBelegPruefer::GleicheFaecherZusammenfassen()
             // A row already merged away takes part in no further pair.
             if (geloescht[size_t(i)] || geloescht[size_t(j)])
                 continue;
-            const bool iWeg = m_fC0[size_t(i)].Unterrichtssprache != QLatin1String("D");
+            const bool iWeg = !gleich(m_fC0[size_t(i)].Unterrichtssprache, "D");
             const int weg = iWeg ? i : j;
             const int bleibt = iWeg ? j : i;
             const TFachZeile alt = m_fC0[size_t(weg)];
@@ -159,7 +160,7 @@ void TAbiturBelegPruefer::ProjektkursEntscheiden()
         if (verwendbar)
             break;
     }
-    if (FSchueler.BLL_Art != QLatin1String("P")) {
+    if (!gleich(FSchueler.BLL_Art, "P")) {
         PKVerwendbar = verwendbar;
         PKIstBLL = false;
     } else {
@@ -218,7 +219,7 @@ void TAbiturBelegPruefer::ZwangsbelegungGYGE()
         if (!IstBelegt(w, 3, 6))
             continue;
         const QString sprache = SpracheDesFachs(w);
-        if (sprache == QLatin1String("D"))
+        if (gleich(sprache, "D"))
             continue;
         bool andere = false;
         for (const QString &f : listenEintraege(UnionOfLists(W1_2, W1_3)))
@@ -293,7 +294,7 @@ void TAbiturBelegPruefer::RestlisteAufbauen()
     FAbbruch = false;
     FMeldungen.clear();
     FAbiErgebnisVerwalter.Spezial_IDs().clear();
-    const bool wb = FSchulform == QLatin1String("WB");
+    const bool wb = gleich(FSchulform, "WB");
     for (const TFachZeile &z : m_fC0) {
         bool zwang = false;
         for (const QString &s : slZwangsFaecher)
@@ -351,7 +352,7 @@ void TAbiturBelegPruefer::KnotenMarkierungUebernehmen(int fach_id, const QString
     TFachZeile *z = zeileID(fach_id);
     if (!z)
         return;
-    if (z->FachStatKrz == QLatin1String("PX"))
+    if (gleich(z->FachStatKrz, "PX"))
         for (int h = 3; h <= 6; ++h)
             z->MA[h] = QStringLiteral("-");
     for (int i = 0; i < 4 && i < muster.size(); ++i)

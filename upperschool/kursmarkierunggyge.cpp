@@ -10,6 +10,7 @@
 
 #include "core/util/tokens.h"
 #include "upperschool/abiturbelegpruefer.h"
+#include "upperschool/kurztexte.h"
 #include "upperschool/kursmarkierunghilfen.h"
 #include "upperschool/listeneintraege.h"
 
@@ -165,7 +166,7 @@ void TAbiturBelegPruefer::Fall9()
                     bool geschrieben = zc != nullptr;
                     for (int h = 3; h <= 5 && geschrieben; ++h)
                         geschrieben =
-                            (zc->KA[h] == QLatin1String("LK") || zc->KA[h] == QLatin1String("GKS")) &&
+                            (gleich(zc->KA[h], "LK") || gleich(zc->KA[h], "GKS")) &&
                             punkte(*zc, h) > 0;
                     if (!geschrieben)
                         continue;
@@ -313,7 +314,7 @@ void TAbiturBelegPruefer::Fall15_16()
             if (!z)
                 continue;
             for (int h = 3; h <= 6; ++h)
-                if (!z->KA[h].isEmpty() && punkte(*z, h) > 0 && z->MA[h] != QLatin1String("+") &&
+                if (!z->KA[h].isEmpty() && punkte(*z, h) > 0 && !gleich(z->MA[h], "+") &&
                     t.FachAbschnittVorhanden(z->Fach_ID, h))
                     k.push_back({z, h, punkte(*z, h)});
         }
@@ -373,7 +374,7 @@ void TAbiturBelegPruefer::FallGW()
             continue;
         bool durchgehend = true;
         for (int h = 3; h <= 6 && durchgehend; ++h)
-            durchgehend = !z->KA[h].isEmpty() && z->KA[h] != QLatin1String("ZK") && punkte(*z, h) > 0;
+            durchgehend = !z->KA[h].isEmpty() && !gleich(z->KA[h], "ZK") && punkte(*z, h) > 0;
         if (!durchgehend)
             continue;
         Bemerkungen[7] = QStringLiteral("GW: Fall 15");
@@ -436,11 +437,11 @@ bool TAbiturBelegPruefer::RestEintragNehmen(int &anzahl)
             --RestMU;
             --RestLIVPIP;
         }
-    } else if (stat == QLatin1String("LI")) {
+    } else if (gleich(stat, "LI")) {
         nehmen = RestLIVPIP > 0;
         if (nehmen)
             --RestLIVPIP;
-    } else if (stat == QLatin1String("MU")) {
+    } else if (gleich(stat, "MU")) {
         nehmen = RestMU > 0;
         if (nehmen)
             --RestMU;

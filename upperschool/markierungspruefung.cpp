@@ -6,6 +6,7 @@
 
 #include "core/util/tokens.h"
 #include "upperschool/abiturbelegpruefer.h"
+#include "upperschool/kurztexte.h"
 #include "upperschool/kursmarkierunghilfen.h"
 #include "upperschool/listeneintraege.h"
 
@@ -23,7 +24,7 @@ bool pruefungMarkiert(const TFachZeile &z, int h)
 
 bool pruefungSchriftlich(const QString &ka)
 {
-    return ka == QLatin1String("LK") || ka == QLatin1String("GKS");
+    return gleich(ka, "LK") || gleich(ka, "GKS");
 }
 
 } // namespace
@@ -33,10 +34,10 @@ bool TAbiturBelegPruefer::MarkierungenPruefen()
     FAbbruch = false;
     FMeldungen.clear();
     FAbiErgebnisVerwalter.setPruefungsOrdnung(FPO_Krz);
-    if (FSchulform != QLatin1String("BK"))
+    if (!gleich(FSchulform, "BK"))
         GleicheFaecherZusammenfassen();
     FaecherListenBilden();
-    if (FSchulform.isEmpty() || FSchulform == QLatin1String("GY") || FSchulform == QLatin1String("GE"))
+    if (FSchulform.isEmpty() || gleich(FSchulform, "GY") || gleich(FSchulform, "GE"))
         MarkierungsRegelnGYGE();
     if (FAbbruch)
         FAbiturErgebnisse.Ergebnisse.insert(aeMarkierungsfehler);
@@ -155,10 +156,10 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
     bool musikAbi = false;
     for (const QString &f : listenEintraege(UnionOfLists(W1_4, W1_6))) {
         const QString stat = StatKrzVon(f);
-        if (stat == QLatin1String("LI") || stat == QLatin1String("KU"))
+        if (gleich(stat, "LI") || gleich(stat, "KU"))
             continue;
         musik += markiert(f);
-        if (stat == QLatin1String("MU")) {
+        if (gleich(stat, "MU")) {
             if (inListe(f, W_LK))
                 musikLK = true;
             else if (inListe(f, W_AF))
@@ -250,7 +251,7 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
                  "Fremdsprache in Q2.1 und Q2.2 markiert werden.");
 
     // 17. Project course
-    const bool bllProjekt = FSchueler.BLL_Art == QLatin1String("P");
+    const bool bllProjekt = gleich(FSchueler.BLL_Art, "P");
     if (W_PF.isEmpty()) {
         if (bllProjekt)
             verstoss(

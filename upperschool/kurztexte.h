@@ -1,0 +1,47 @@
+#pragma once
+
+// The checker compares its short keys (course kinds, statistics keys, flags of one or two letters)
+// with literals and raises their case at every row: Qt does each in a library call that walks its
+// Unicode tables. These do the same inline for the ASCII texts nearly all keys are.
+
+#include <QLatin1StringView>
+#include <QString>
+#include <QStringView>
+
+namespace upperschool {
+
+// As QString == QLatin1String.
+inline bool gleich(QStringView s, QLatin1StringView l) noexcept
+{
+    if (s.size() != l.size())
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (s[i].unicode() != char16_t(uchar(l.data()[i])))
+            return false;
+    return true;
+}
+
+template <qsizetype N> inline bool gleich(QStringView s, const char (&l)[N]) noexcept
+{
+    return gleich(s, QLatin1StringView(l, N - 1));
+}
+
+// As QString::toUpper(), sharing the text where it has nothing to raise.
+inline QString grossGeschrieben(const QString &s)
+{
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80 || (c.unicode() >= u'a' && c.unicode() <= u'z'))
+            return s.toUpper();
+    return s;
+}
+
+// As QString::toLower(), sharing the text where it has nothing to lower.
+inline QString kleinGeschrieben(const QString &s)
+{
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80 || (c.unicode() >= u'A' && c.unicode() <= u'Z'))
+            return s.toLower();
+    return s;
+}
+
+} // namespace upperschool
