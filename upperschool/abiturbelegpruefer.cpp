@@ -906,8 +906,12 @@ QString TAbiturBelegPruefer::Fremdsprachen_Suffix_Ermitteln(const QString &faech
 
 QString TAbiturBelegPruefer::W6_mit_anderer_FS_als(const QString &buchstaben) const
 {
-    const QString f = Fremdsprachen_Suffix_Ermitteln(UnionOfLists(W1_2, W1_3));
-    const QString s = IntersectionOfLists(buchstaben, f);
+    return W6_mit_anderer_FS_als(buchstaben, Fremdsprachen_Suffix_Ermitteln(vereinigteListen(W1_2, W1_3)));
+}
+
+QString TAbiturBelegPruefer::W6_mit_anderer_FS_als(const QString &buchstaben, const QString &sprachSuffixe) const
+{
+    const QString s = IntersectionOfLists(buchstaben, sprachSuffixe);
     QString out;
     for (const QString &w : listenEintraege(W6)) {
         const QString sprache = SpracheDesFachs(w);
@@ -1039,7 +1043,7 @@ void TAbiturBelegPruefer::FaecherListenBilden()
         } else if (gleich(G, "D")) {
             hinzu(W1_1, I);
         } else if (gleich(G, "FS")) {
-            if (S.compare(QLatin1String("E"), Qt::CaseInsensitive) == 0)
+            if (gleichOhneGross(S, QLatin1StringView("E")))
                 hinzu(W1_2, I);
             else if (B.isEmpty() || B < QLatin1String("05"))
                 hinzu(W1_3, I);

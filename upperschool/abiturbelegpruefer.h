@@ -400,6 +400,8 @@ public:
     static bool Beginn_IstSekII_Jg(const QString &jg);
     QString Fremdsprachen_Suffix_Ermitteln(const QString &faecher) const;
     QString W6_mit_anderer_FS_als(const QString &buchstaben) const;
+    // The same with the suffixes of the languages W1_2 and W1_3 given: the marking asks per language.
+    QString W6_mit_anderer_FS_als(const QString &buchstaben, const QString &sprachSuffixe) const;
 
     // --- marks (read by the driver)
     bool MarkierungenHolenStatKrz(const QString &statkrz, bool &m3, bool &m4, bool &m5, bool &m6) const;

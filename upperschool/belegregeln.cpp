@@ -72,7 +72,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     // Arts
     {
         bool ok = false;
-        for (const QString &f : listenEintraege(UnionOfLists(W1_4, W1_5)))
+        for (const QString &f : listenEintraege(vereinigteListen(W1_4, W1_5)))
             if (ZweiAufeinanderfolgendeMitPunkten(f)) {
                 ok = true;
                 break;
@@ -82,7 +82,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     }
 
     // Literature, practical courses and additional courses in at most two consecutive half-years
-    for (const QString &f : listenEintraege(UnionOfLists(W1_5, W_ZK))) {
+    for (const QString &f : listenEintraege(vereinigteListen(W1_5, W_ZK))) {
         int h0 = ErsterZKAbschnitt(f);
         if (h0 == 0)
             h0 = 3;
@@ -102,7 +102,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     }
 
     // Additional course after a gap
-    for (const QString &f : listenEintraege(UnionOfLists(W2_1, W2_2))) {
+    for (const QString &f : listenEintraege(vereinigteListen(W2_1, W2_2))) {
         const int h = ErsterZKAbschnitt(f);
         if (h > 1 && IstBelegt(f, h - 1, h - 1)) {
             FehlerAusgeben(QStringLiteral("ZK_10"));
@@ -175,7 +175,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     // Language or science focus
     {
         QString a;
-        for (const QString &f : listenEintraege(UnionOfLists(W1_2, W1_3)))
+        for (const QString &f : listenEintraege(vereinigteListen(W1_2, W1_3)))
             if (IstBelegt(f, 3, 6) && SchriftlichBelegt(f, 3, 5))
                 AddToList(a, SpracheDesFachs(f));
         if (ListCount(a) == 1) {
@@ -201,7 +201,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
             }
         }
         QString c, d;
-        for (const QString &f : listenEintraege(UnionOfLists(W3_2, W3_3))) {
+        for (const QString &f : listenEintraege(vereinigteListen(W3_2, W3_3))) {
             if (!IstBelegt(f, 3, 6))
                 continue;
             AddToList(c, f);
@@ -362,7 +362,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
 
     // Second foreign language begun in grade 8 or 9
     if (!FSchueler.FS2_SekI_manuell) {
-        QString p = UnionOfLists(W1_2, W1_3);
+        QString p = vereinigteListen(W1_2, W1_3);
         bool fehlt = false;
         for (int h = 1; h <= 2; ++h) {
             for (const QString &x : listenEintraege(FSchueler.S1_Sprachfaecher_8_9)) {
@@ -454,7 +454,7 @@ bool TAbiturBelegPruefer::InhaltsgleicheFaecherEinmalig(int halbjahr) const
     std::vector<const QString *> gesehen;
     gesehen.reserve(fC0().size());
     for (const TFachZeile &z : fC0()) {
-        if (z.Basisfach.compare(QLatin1String("VX"), Qt::CaseInsensitive) == 0)
+        if (gleichOhneGross(z.Basisfach, QLatin1StringView("VX")))
             continue;
         if (!BelegtMitPunkten(z.FachInternKrz, halbjahr, halbjahr))
             continue;
@@ -471,7 +471,7 @@ bool TAbiturBelegPruefer::InhaltsgleicheFaecherEinmalig(int halbjahr) const
 QString TAbiturBelegPruefer::FremdsprachenMitNachweis() const
 {
     QString out;
-    for (const QString &f : listenEintraege(UnionOfLists(W1_2, W1_3))) {
+    for (const QString &f : listenEintraege(vereinigteListen(W1_2, W1_3))) {
         const TFachZeile *z = zeile(f);
         if (z && (gleich(z->SprachenFolge, "N") || gleich(z->SprachenFolge, "P")))
             AddToList(out, f);
@@ -536,7 +536,7 @@ void TAbiturBelegPruefer::BelegpruefungWB()
         FehlerAusgeben(QStringLiteral("D_10"));
     schriftlichNachAbifach(W1_1, "D_11", "D_12", "D_13");
 
-    const QString fs = UnionOfLists(W1_2, W1_3);
+    const QString fs = vereinigteListen(W1_2, W1_3);
     if (BelegtListe(fs, 3, 6)) {
         for (const QString &f : listenEintraege(W1_3))
             if (IstLKBelegt(f, 3, 6))
@@ -624,7 +624,7 @@ void TAbiturBelegPruefer::BelegpruefungWB()
               (BelegtListe(W4, 3, 6) && SchriftlichBelegtListe(W4, 3, 5))))
             FehlerAusgeben(QStringLiteral("SW_RE_11"));
         bool ok = false;
-        for (const QString &f : listenEintraege(UnionOfLists(y, W4)))
+        for (const QString &f : listenEintraege(vereinigteListen(y, W4)))
             ok = ok || (BelegtMitPunkten(f, 3, 6) && SchriftlichBelegt(f, 3, 5));
         if (!ok)
             FehlerAusgeben(QStringLiteral("SW_RE_12"));

@@ -222,7 +222,7 @@ void TAbiturBelegPruefer::ZwangsbelegungGYGE()
         if (gleich(sprache, "D"))
             continue;
         bool andere = false;
-        for (const QString &f : listenEintraege(UnionOfLists(W1_2, W1_3)))
+        for (const QString &f : listenEintraege(vereinigteListen(W1_2, W1_3)))
             andere = andere || SpracheDesFachs(f) != sprache;
         FBilSF_Belegt = andere;
         break;
@@ -312,9 +312,9 @@ void TAbiturBelegPruefer::RestlisteAufbauen()
         }
     }
     if (gyge(FSchulform)) {
-        m_kette.kunstMusik = UnionOfLists(W1_4, W1_5);
-        m_kette.gesellschaft = UnionOfLists(UnionOfLists(W2_1, W2_2), UnionOfLists(W2_3, W2_4));
-        m_kette.philosophieReligion = UnionOfLists(W2_4, W4);
+        m_kette.kunstMusik = vereinigteListen(W1_4, W1_5);
+        m_kette.gesellschaft = vereinigteListen(vereinigteListen(W2_1, W2_2), vereinigteListen(W2_3, W2_4));
+        m_kette.philosophieReligion = vereinigteListen(W2_4, W4);
         Fall9();
     } else if (wb) {
         FAbiErgebnisVerwalter.FachAbschnitteSortieren(false);

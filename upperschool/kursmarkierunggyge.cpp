@@ -105,14 +105,15 @@ void TAbiturBelegPruefer::BesteZweiHalbjahre(const QString &internkrz, int &summ
 void TAbiturBelegPruefer::Fall9()
 {
     TAbiErgebnisVerwalter &t = FAbiErgebnisVerwalter;
-    const QString F = UnionOfLists(W1_2, W1_3);
-    const QString L = UnionOfLists(F, W6);
+    const QString F = vereinigteListen(W1_2, W1_3);
+    const QString L = vereinigteListen(F, W6);
     if (F.isEmpty()) {
         Fall10();
         return;
     }
     const int vorher = t.WurzelKnoten();
-    const QString nw = UnionOfLists(W3_2, W3_3);
+    const QString nw = vereinigteListen(W3_2, W3_3);
+    const QString suffixe = Fremdsprachen_Suffix_Ermitteln(F);
     QString C; // kept from pass to pass where no rule sets it
     for (const QString &f1 : listenEintraege(F)) {
         Bemerkungen[1] = QStringLiteral("NW und FS");
@@ -133,7 +134,7 @@ void TAbiturBelegPruefer::Fall9()
         std::optional<QString> mitBilingual, mitBilingualUndNW;
         const auto fsUndBilingual = [&]() -> const QString & {
             if (!mitBilingual)
-                mitBilingual = UnionOfLists(F, W6_mit_anderer_FS_als(Fremdsprachen_Suffix_Ermitteln(f1)));
+                mitBilingual = UnionOfLists(F, W6_mit_anderer_FS_als(Fremdsprachen_Suffix_Ermitteln(f1), suffixe));
             return *mitBilingual;
         };
         for (const QString &f2 : listenEintraege(W3_2)) {

@@ -26,6 +26,23 @@ template <qsizetype N> inline bool gleich(QStringView s, const char (&l)[N]) noe
     return gleich(s, QLatin1StringView(l, N - 1));
 }
 
+// As s.compare(l, Qt::CaseInsensitive) == 0; inline for ASCII text.
+inline bool gleichOhneGross(QStringView s, QLatin1StringView l) noexcept
+{
+    if (s.size() != l.size())
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t a = s[i].unicode();
+        const char16_t b = uchar(l.data()[i]);
+        if (a >= 0x80 || b >= 0x80) // folding beyond ASCII: as Qt folds
+            return s.compare(l, Qt::CaseInsensitive) == 0;
+        const auto klein = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        if (klein(a) != klein(b))
+            return false;
+    }
+    return true;
+}
+
 // As QString::toUpper(), sharing the text where it has nothing to raise.
 inline QString grossGeschrieben(const QString &s)
 {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <array>
 
 #include "core/util/tokens.h"
 #include "upperschool/textmerker.h"
@@ -27,6 +28,36 @@ inline const QStringList listenEintraege(const QString &liste)
     return gemerkteZerlegungen().merken(liste, liste.split(QLatin1Char(';')));
 }
 
+// UnionOfLists, kept per pair of list texts: the rules and the marking unite the same few lists at
+// every check, and a kept union's split is then kept as well. A slot holds copies of both texts, so
+// that neither buffer can change or be reused while it names them; texts without a buffer of their
+// own are united anew, empty ones all count as the one empty list.
+inline QString vereinigteListen(const QString &a, const QString &b)
+{
+    const auto eigen = [](const QString &s) { return s.isEmpty() || s.data_ptr().isMutable(); };
+    if (!eigen(a) || !eigen(b))
+        return UnionOfLists(a, b);
+    struct Platz
+    {
+        QString a, b, vereinigt;
+        bool belegt = false;
+    };
+    thread_local std::array<Platz, 61> plaetze;
+    const auto gleicherText = [](const QString &gemerkt, const QString &s) {
+        return gemerkt.size() == s.size() && (s.isEmpty() || gemerkt.constData() == s.constData());
+    };
+    const quintptr pa = a.isEmpty() ? 0 : quintptr(a.constData()) >> 4;
+    const quintptr pb = b.isEmpty() ? 0 : quintptr(b.constData()) >> 4;
+    Platz &p = plaetze[(pa * 31 + pb) % plaetze.size()];
+    if (p.belegt && gleicherText(p.a, a) && gleicherText(p.b, b))
+        return p.vereinigt;
+    p.a = a;
+    p.b = b;
+    p.vereinigt = UnionOfLists(a, b);
+    p.belegt = true;
+    return p.vereinigt;
+}
+
 // Builds a ";"-list from empty as AddToList does, keeping its entries on the way, and hands them in
 // as the list's split when done: the entries share the texts they were given (the rows' own), which
 // the subject table then finds without a search.
@@ -47,8 +78,14 @@ public:
             }
             return;
         }
-        if (m_eintraege.contains(eintrag))
-            return;
+        // The same row's text comes again (a course kind per half-year): its buffer answers first.
+        for (const QString &e : std::as_const(m_eintraege))
+            if ((e.constData() == eintrag.constData() && e.size() == eintrag.size()) || e == eintrag)
+                return;
+        if (m_eintraege.size() == 1) { // a second entry: room for a list of a few more at once
+            m_liste.reserve(8 * (m_liste.size() + 1));
+            m_eintraege.reserve(8);
+        }
         m_liste += QLatin1Char(';');
         m_liste += eintrag;
         m_eintraege.append(eintrag);

@@ -117,19 +117,20 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
         verstoss("Es müssen alle Abiturfächer durchgehend markiert werden.");
     if (markiertInListe(W1_1) < 4)
         verstoss("Deutsch muss durchgehend markiert werden.");
-    const QString sprachen = UnionOfLists(W1_2, W1_3);
+    const QString sprachen = vereinigteListen(W1_2, W1_3);
     if (!einesMit(sprachen, [&](const QString &f) { return markiert(f) == 4; }))
         verstoss("Es muss eine Fremdsprache durchgehend markiert werden.");
 
     // 6. Second language in Q2; its outcome is judged together with the second science (16).
     // Asked twice per language: each worked out once.
     std::vector<std::pair<QString, QString>> anderer;
+    const QString suffixe = Fremdsprachen_Suffix_Ermitteln(sprachen);
     const auto andereSprachen = [&](const QString &f) -> QString {
         for (const auto &[sprache, liste] : anderer)
             if (sprache == f)
                 return liste;
         anderer.emplace_back(f, UnionOfLists(ListWithout(sprachen, f),
-                                             W6_mit_anderer_FS_als(Fremdsprachen_Suffix_Ermitteln(f))));
+                                             W6_mit_anderer_FS_als(Fremdsprachen_Suffix_Ermitteln(f), suffixe)));
         return anderer.back().second;
     };
     bool spracheFehlt = true;
@@ -145,7 +146,7 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
     }
 
     // 7. to 9. Arts, literature and practice courses, music
-    if (!einesMit(UnionOfLists(W1_4, W1_5), [&](const QString &f) { return markiert(f) > 1; }))
+    if (!einesMit(vereinigteListen(W1_4, W1_5), [&](const QString &f) { return markiert(f) > 1; }))
         verstoss("Es müssen zwei Kurse Musik oder Kunst oder Literatur oder instrumentalpraktischer bzw. "
                  "vokalpraktischer Grundkurs markiert werden.");
     if (markiertInListe(W1_5) > 2)
@@ -154,7 +155,7 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
     int musik = 0;
     bool musikLK = false;
     bool musikAbi = false;
-    for (const QString &f : listenEintraege(UnionOfLists(W1_4, W1_6))) {
+    for (const QString &f : listenEintraege(vereinigteListen(W1_4, W1_6))) {
         const QString stat = StatKrzVon(f);
         if (gleich(stat, "LI") || gleich(stat, "KU"))
             continue;
@@ -195,7 +196,7 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
     const bool reliAbi = einesMit(W4, istAbifach);
     const bool philAbi = einesMit(W2_4, istAbifach);
     if (!reliAbi && !philAbi) {
-        if (markiertInListe(UnionOfLists(W2_4, W4)) < 2)
+        if (markiertInListe(vereinigteListen(W2_4, W4)) < 2)
             verstoss(
                 "Es müssen zwei Kurse aus der Fächergruppe Religionslehre und Philosophie markiert werden.");
     } else if (philAbi && !reliAbi && !einesMit(W2_1, istAbifach) && !einesMit(W2_2, istAbifach) &&
@@ -237,7 +238,7 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
         verstoss("Es muss ein klassisches naturwissenschaftliches Fach durchgehend markiert werden.");
 
     // 16. Second science in Q2, or else the second language of rule 6
-    const QString nw = UnionOfLists(W3_2, W3_3);
+    const QString nw = vereinigteListen(W3_2, W3_3);
     bool nwFehlt = true;
     const bool nwPaar = einesMit(nw, [&](const QString &f) {
         return durchgehendSchriftlich(f) &&
