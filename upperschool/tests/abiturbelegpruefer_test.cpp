@@ -5,6 +5,7 @@
 
 #include "upperschool/abisprachenfolge.h"
 #include "upperschool/farelmessenger.h"
+#include "upperschool/kurztexte.h"
 #include "upperschool/listeneintraege.h"
 #include "upperschool/tests/pruefertest.h"
 
@@ -335,6 +336,85 @@ TEST(AbiturBelegPruefer, ListenAufbauWieAddToList)
         bau.fertig(neu);
         EXPECT_EQ(neu, alt);
         EXPECT_EQ(listenEintraege(neu), alt.isEmpty() ? QStringList() : alt.split(QLatin1Char(';')));
+    }
+    // One row's own text again and again, as a course kind per half-year adds it, stays one entry.
+    const QString lk = QString::fromLatin1("LK"), e5 = QString::fromLatin1("E5");
+    TListenAufbau bau;
+    for (const QString *e : {&lk, &lk, &e5, &lk, &e5})
+        bau.hinzu(*e);
+    QString liste;
+    bau.fertig(liste);
+    EXPECT_EQ(liste, QStringLiteral("LK;E5"));
+    EXPECT_EQ(listenEintraege(liste), QStringList({"LK", "E5"}));
+}
+
+// A kept union is UnionOfLists of the lists as they are now: asked again, after a list changed in
+// place or was freed and another made, with empty and literal lists.
+TEST(AbiturBelegPruefer, VereinigteListenWieUnionOfLists)
+{
+    const auto eigen = [](const char *s) {
+        QString t = QString::fromLatin1(s);
+        t.detach();
+        return t;
+    };
+    QString a = eigen("D;E5;M"), b = eigen("M;F6;d");
+    const QString leer, auchLeer = QString::fromLatin1("");
+    for (int runde = 0; runde < 2; ++runde) {
+        EXPECT_EQ(vereinigteListen(a, b), UnionOfLists(a, b));
+        EXPECT_EQ(vereinigteListen(b, a), UnionOfLists(b, a));
+        EXPECT_EQ(vereinigteListen(a, leer), UnionOfLists(a, leer));
+        EXPECT_EQ(vereinigteListen(auchLeer, b), UnionOfLists(auchLeer, b));
+        EXPECT_EQ(vereinigteListen(leer, auchLeer), UnionOfLists(leer, auchLeer));
+        EXPECT_EQ(vereinigteListen(QStringLiteral("X;D"), a), UnionOfLists(QStringLiteral("X;D"), a));
+    }
+    a += QStringLiteral(";Z");
+    EXPECT_EQ(vereinigteListen(a, b), QStringLiteral("D;E5;M;Z;F6;d"));
+    EXPECT_EQ(listenEintraege(vereinigteListen(a, b)), UnionOfLists(a, b).split(QLatin1Char(';')));
+    for (int i = 0; i < 300; ++i) {
+        const QString x = QString::number(i) + QStringLiteral(";M");
+        ASSERT_EQ(vereinigteListen(x, b), UnionOfLists(x, b));
+    }
+}
+
+// The inline comparisons and case changes answer as Qt's, beyond ASCII too.
+TEST(AbiturBelegPruefer, KurztexteWieQt)
+{
+    const QString texte[] = {QString(), QStringLiteral(""), QStringLiteral("LK"), QStringLiteral("lk"),
+                             QStringLiteral("Lk"), QStringLiteral("GKS"), QStringLiteral("E5"),
+                             QStringLiteral("e5"), QStringLiteral("VX"), QStringLiteral("vx"),
+                             QStringLiteral("\u00c4b"), QStringLiteral("\u00e4B"), QStringLiteral("\u212a"),
+                             QStringLiteral("K"), QStringLiteral("k"), QStringLiteral("\u017f"), QStringLiteral("s"),
+                             QStringLiteral("\u00df"), QStringLiteral("@[`{")};
+    const char *const literale[] = {"", "LK", "lk", "GKS", "E5", "VX", "K", "k", "s", "S", "@[`{", "\xc4" "b"};
+    for (const QString &t : texte) {
+        SCOPED_TRACE(qPrintable(t));
+        EXPECT_EQ(grossGeschrieben(t), t.toUpper());
+        EXPECT_EQ(kleinGeschrieben(t), t.toLower());
+        for (const char *l : literale) {
+            const QLatin1StringView lat(l);
+            EXPECT_EQ(gleich(t, lat), t == lat) << l;
+            EXPECT_EQ(gleichOhneGross(t, lat), t.compare(lat, Qt::CaseInsensitive) == 0) << l;
+        }
+    }
+}
+
+// Points as loading reads them: one or two digits in place, anything else as toInt reads it.
+TEST(AbiturBelegPruefer, PunkteBeimLaden)
+{
+    const std::pair<const char *, std::optional<int>> faelle[] = {
+        {"", std::nullopt}, {"0", 0},  {"05", 5},  {"7", 7},  {"12", 12},          {" 9", 9},
+        {"9 ", 9},          {"-1", std::nullopt}, {"+3", 3}, {"x", std::nullopt}, {"1x", std::nullopt},
+        {"100", 100},       {"015", 15},
+    };
+    for (const auto &[text, erwartet] : faelle) {
+        TAbiturBelegPruefer p(QStringLiteral("GY"));
+        Schueler s;
+        TFachDaten d = fach("M", "M", "M", "GKS GKS GKS GKS GKS GKS");
+        d.pkt[4] = QString::fromLatin1(text);
+        s.faecher.push_back(d);
+        laden(p, s);
+        ASSERT_EQ(p.fC0().size(), 1u);
+        EXPECT_EQ(p.fC0().front().PU[4], erwartet) << '"' << text << '"';
     }
 }
 
