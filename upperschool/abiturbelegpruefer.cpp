@@ -1021,17 +1021,12 @@ void TAbiturBelegPruefer::FaecherListenBilden()
     // Each list built with its entries, which its questions then need not split.
     std::array<TListenAufbau, 26> bau;
     Q_ASSERT(listen.size() == bau.size());
-    const auto nummer = [&](const QString &liste) {
-        size_t k = 0;
-        for (const QString *l : listen) {
-            if (l == &liste)
-                break;
-            ++k;
-        }
-        return k;
-    };
-    const auto hinzu = [&](const QString &liste, const QString &eintrag) { bau[nummer(liste)].hinzu(eintrag); };
-    const auto fertig = [&](QString &liste) { bau[nummer(liste)].fertig(liste); };
+    // The lists by their place in listen, named as the lists are.
+    enum : size_t { L1_1, L1_2, L1_3, L1_4, L1_5, L1_6, L1,   L2_1, L2_2, L2_3, L2_4, L2,   L3_1,
+                    L3_2, L3_3, L3,   L4,   L5,   L6,   L_PF, L_VF, L_LK, L_GK, L_ZK, L_AF, L_AGF };
+    static_assert(L_AGF == 25, "one name per list");
+    const auto hinzu = [&](size_t liste, const QString &eintrag) { bau[liste].hinzu(eintrag); };
+    const auto fertig = [&](size_t liste) { bau[liste].fertig(*listen.begin()[liste]); };
     const QString jgE = QString::number(FJg_E);
     for (const TFachZeile &z : m_fC0) {
         const QString &I = z.FachInternKrz;
@@ -1039,95 +1034,95 @@ void TAbiturBelegPruefer::FaecherListenBilden()
         const QString &G = z.Fachgruppe;
         const QString &B = z.BeginnJahrgang;
         if (gleich(S, "PX")) {
-            hinzu(W_PF, I);
+            hinzu(L_PF, I);
         } else if (gleich(G, "D")) {
-            hinzu(W1_1, I);
+            hinzu(L1_1, I);
         } else if (gleich(G, "FS")) {
             if (gleichOhneGross(S, QLatin1StringView("E")))
-                hinzu(W1_2, I);
+                hinzu(L1_2, I);
             else if (B.isEmpty() || B < QLatin1String("05"))
-                hinzu(W1_3, I);
+                hinzu(L1_3, I);
             else if (B < jgE)
-                hinzu(W1_2, I);
+                hinzu(L1_2, I);
             else
-                hinzu(W1_3, I);
+                hinzu(L1_3, I);
         } else if (gleich(G, "MS")) {
-            hinzu(W1_4, I);
+            hinzu(L1_4, I);
         } else if (gleich(G, "ME")) {
-            hinzu(W1_5, I);
+            hinzu(L1_5, I);
             if (istEinesVon(S, {"VO", "IN", "IV"}))
-                hinzu(W1_6, I);
+                hinzu(L1_6, I);
         } else if (gleich(G, "M")) {
-            hinzu(W3_1, I);
+            hinzu(L3_1, I);
         } else if (gleich(G, "NW")) {
-            hinzu(W3_2, I);
+            hinzu(L3_2, I);
         } else if (gleich(G, "WN")) {
-            hinzu(W3_3, I);
+            hinzu(L3_3, I);
         } else if (gleich(G, "RE")) {
-            hinzu(W4, I);
+            hinzu(L4, I);
         } else if (gleich(G, "SP")) {
-            hinzu(W5, I);
+            hinzu(L5, I);
         } else if (gleich(S, "VX")) {
-            hinzu(W_VF, I);
+            hinzu(L_VF, I);
         }
         if (z.Abiturfach > 0)
-            hinzu(W_AF, I);
+            hinzu(L_AF, I);
         if (gleich(FSchulform, "GY") || gleich(FSchulform, "GE") || FSchulform.isEmpty()) {
             if (gleich(S, "GE"))
-                hinzu(W2_1, I);
+                hinzu(L2_1, I);
             else if (gleich(S, "SW"))
-                hinzu(W2_2, I);
+                hinzu(L2_2, I);
             else if (istEinesVon(S, {"EK", "PA", "RK", "PS"}))
-                hinzu(W2_3, I);
+                hinzu(L2_3, I);
             else if (gleich(S, "PL"))
-                hinzu(W2_4, I);
+                hinzu(L2_4, I);
         } else if (gleich(FSchulform, "WB")) {
             if (gleich(S, "GW"))
-                hinzu(W2_1, I);
+                hinzu(L2_1, I);
             else if (gleich(G, "GS"))
-                hinzu(W2_2, I);
+                hinzu(L2_2, I);
             else if (gleich(S, "PL"))
-                hinzu(W2_4, I);
+                hinzu(L2_4, I);
         } else if (gleich(FSchulform, "BK")) {
             if (gleich(S, "GL"))
-                hinzu(W2_1, I);
+                hinzu(L2_1, I);
         }
         if (!gleich(z.Unterrichtssprache, "D") && gleich(z.Fremdsprache, "-"))
-            hinzu(W6, I);
+            hinzu(L6, I);
         for (int h = 3; h <= 6; ++h) {
             const QString &K = z.KA[h];
             if (gleich(K, "LK"))
-                hinzu(W_LK, I);
+                hinzu(L_LK, I);
             if (istEinesVon(K, {"GKS", "GKM", "ZK"}))
-                hinzu(W_GK, I);
+                hinzu(L_GK, I);
             if (gleich(K, "ZK"))
-                hinzu(W_ZK, I);
+                hinzu(L_ZK, I);
         }
     }
-    for (QString *l : listen)
-        fertig(*l);
+    for (size_t l = 0; l < listen.size(); ++l)
+        fertig(l);
     // The union of unions, without the texts in between.
-    const auto vereinigen = [&](const QString &ziel, std::initializer_list<const QString *> teile) {
+    const auto vereinigen = [&](size_t ziel, std::initializer_list<const QString *> teile) {
         for (const QString *t : teile)
             for (const QString &e : listenEintraege(*t))
                 hinzu(ziel, e);
     };
-    vereinigen(W1, {&W1_1, &W1_2, &W1_3, &W1_4, &W1_5});
-    vereinigen(W2, {&W2_1, &W2_2, &W2_3, &W2_4});
-    vereinigen(W3, {&W3_1, &W3_2, &W3_3});
-    fertig(W1);
-    fertig(W2);
-    fertig(W3);
+    vereinigen(L1, {&W1_1, &W1_2, &W1_3, &W1_4, &W1_5});
+    vereinigen(L2, {&W2_1, &W2_2, &W2_3, &W2_4});
+    vereinigen(L3, {&W3_1, &W3_2, &W3_3});
+    fertig(L1);
+    fertig(L2);
+    fertig(L3);
     const QString agf[] = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
     for (const QString &f : listenEintraege(W_AF)) {
         if (IsInList(f, W1))
-            hinzu(W_AGF, agf[0]);
+            hinzu(L_AGF, agf[0]);
         if (IsInList(f, W2))
-            hinzu(W_AGF, agf[1]);
+            hinzu(L_AGF, agf[1]);
         if (IsInList(f, W3))
-            hinzu(W_AGF, agf[2]);
+            hinzu(L_AGF, agf[2]);
     }
-    fertig(W_AGF);
+    fertig(L_AGF);
     m_listenQuelle.clear();
     for (const TFachZeile &z : m_fC0)
         m_listenQuelle.push_back(quelleVon(z));
