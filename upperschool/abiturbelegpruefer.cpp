@@ -571,11 +571,11 @@ int TFachIndex::finden(const QString &internKrz) const
     if (const int *gemerkt = m_gefunden.finden(internKrz))
         return *gemerkt;
     for (const auto &[text, zeile] : m_genau)
-        if (text == internKrz)
+        if (gleich(text, internKrz))
             return m_gefunden.merken(internKrz, zeile);
     const QString klein = kleinGeschrieben(internKrz);
     for (const auto &[text, zeile] : m_klein)
-        if (text == klein)
+        if (gleich(text, klein))
             return m_gefunden.merken(internKrz, zeile);
     return m_gefunden.merken(internKrz, -1);
 }
@@ -932,7 +932,7 @@ bool TAbiturBelegPruefer::MarkierungenHolenStatKrz(const QString &statkrz, bool 
 {
     const QString k = grossGeschrieben(statkrz);
     for (const TFachZeile &z : m_fC0) {
-        if (z.FachStatKrzOrig != k)
+        if (!gleich(z.FachStatKrzOrig, k))
             continue;
         m3 = gleich(z.MA[3], "+");
         m4 = gleich(z.MA[4], "+");

@@ -15,7 +15,7 @@ QString vereinigt(std::initializer_list<const QString *> listen)
 {
     QString out;
     for (const QString *l : listen)
-        out = UnionOfLists(out, *l);
+        out = vereinigteListen(out, *l);
     return out;
 }
 
@@ -29,16 +29,21 @@ void TAbiturBelegPruefer::AbiturfaecherPruefen(const QString &codeFelder, const 
                                                const QString &codeReligionSport)
 {
     {
-        QString t;
+        // The digits of the subjects' numbers, as the text of them all would hold them.
+        unsigned ziffern = 0;
         bool in1 = false, in2 = false, in3 = false;
         for (const QString &f : listenEintraege(W_AF)) {
-            t += QString::number(zeile(f)->Abiturfach);
+            const int nummer = zeile(f)->Abiturfach;
+            for (unsigned n = nummer < 0 ? 0u - unsigned(nummer) : unsigned(nummer); n > 0; n /= 10)
+                ziffern |= 1u << (n % 10);
+            if (nummer == 0)
+                ziffern |= 1u;
             in1 = in1 || IsInList(f, W1);
             in2 = in2 || IsInList(f, W2) || IsInList(f, W4);
             in3 = in3 || IsInList(f, W3);
         }
-        const bool alle = t.contains(QLatin1Char('1')) && t.contains(QLatin1Char('2')) &&
-                          t.contains(QLatin1Char('3')) && t.contains(QLatin1Char('4'));
+        const unsigned einsBisVier = (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4);
+        const bool alle = (ziffern & einsBisVier) == einsBisVier;
         if (!(alle && in1 && in2 && in3))
             FehlerAusgeben(codeFelder);
     }
@@ -459,7 +464,7 @@ bool TAbiturBelegPruefer::InhaltsgleicheFaecherEinmalig(int halbjahr) const
         if (!BelegtMitPunkten(z.FachInternKrz, halbjahr, halbjahr))
             continue;
         for (const QString *b : gesehen)
-            if (*b == z.Basisfach)
+            if (gleich(*b, z.Basisfach))
                 return false;
         gesehen.push_back(&z.Basisfach);
     }

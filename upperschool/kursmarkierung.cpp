@@ -115,7 +115,7 @@ void TAbiturBelegPruefer::GleicheFaecherZusammenfassen()
     std::vector<bool> geloescht(size_t(n), false);
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
-            if (m_fC0[size_t(i)].FachStatKrz != m_fC0[size_t(j)].FachStatKrz)
+            if (!gleich(m_fC0[size_t(i)].FachStatKrz, m_fC0[size_t(j)].FachStatKrz))
                 continue;
             // A row already merged away takes part in no further pair.
             if (geloescht[size_t(i)] || geloescht[size_t(j)])

@@ -21,6 +21,17 @@ inline bool gleich(QStringView s, QLatin1StringView l) noexcept
     return true;
 }
 
+// As QString == QString.
+inline bool gleich(QStringView a, QStringView b) noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 template <qsizetype N> inline bool gleich(QStringView s, const char (&l)[N]) noexcept
 {
     return gleich(s, QLatin1StringView(l, N - 1));

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "core/util/tokens.h"
+#include "upperschool/kurztexte.h"
 #include "upperschool/textmerker.h"
 
 namespace upperschool {
@@ -80,7 +81,7 @@ public:
         }
         // The same row's text comes again (a course kind per half-year): its buffer answers first.
         for (const QString &e : std::as_const(m_eintraege))
-            if ((e.constData() == eintrag.constData() && e.size() == eintrag.size()) || e == eintrag)
+            if ((e.constData() == eintrag.constData() && e.size() == eintrag.size()) || gleich(e, eintrag))
                 return;
         if (m_eintraege.size() == 1) { // a second entry: room for a list of a few more at once
             m_liste.reserve(8 * (m_liste.size() + 1));

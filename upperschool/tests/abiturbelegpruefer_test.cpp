@@ -390,6 +390,8 @@ TEST(AbiturBelegPruefer, KurztexteWieQt)
         SCOPED_TRACE(qPrintable(t));
         EXPECT_EQ(grossGeschrieben(t), t.toUpper());
         EXPECT_EQ(kleinGeschrieben(t), t.toLower());
+        for (const QString &u : texte)
+            EXPECT_EQ(gleich(t, u), t == u) << qPrintable(u);
         for (const char *l : literale) {
             const QLatin1StringView lat(l);
             EXPECT_EQ(gleich(t, lat), t == lat) << l;

@@ -280,7 +280,15 @@ TEST(BelegregelnGYGE, JedeRegel)
          },
          {"LK1_11"},
          {"LK1_10"}},
-        {"kein 1. Abiturfach", [](Schueler &s) { s.finde("D")->abifach = 0; }, {"LK1_10"}},
+        {"kein 1. Abiturfach", [](Schueler &s) { s.finde("D")->abifach = 0; }, {"LK1_10", "LK1_13"}},
+        // The four numbers are looked for among the digits of all of them.
+        {"1. und 2. Abiturfach als eine Nummer",
+         [](Schueler &s) {
+             s.finde("D")->abifach = 12;
+             s.finde("E")->abifach = 0;
+         },
+         {},
+         {"LK1_13"}},
         {"Sport als 3. Abiturfach",
          [](Schueler &s) {
              setKinds(s.finde("SP"), "GKM GKM GKS GKS GKS GKS", 3);
