@@ -364,7 +364,7 @@ bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
             beginn = wb ? QStringLiteral("11") : QStringLiteral("10");
         }
         z.BeginnJahrgang = beginn;
-        if (!QStringView(d.sprfolge).trimmed().isEmpty())
+        if (!nurLeerraum(d.sprfolge))
             z.SprachenFolge = d.sprfolge;
     }
     for (int n = 3; n <= 6; ++n)
@@ -379,7 +379,7 @@ bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
     if (!FSchueler.HatEFDaten)
         FSchueler.HatEFDaten = !ka[1].isEmpty() && !ka[2].isEmpty();
     for (int n = 1; n <= 6; ++n) {
-        if (QStringView(z.KA[n]).trimmed().isEmpty())
+        if (nurLeerraum(z.KA[n]))
             continue;
         if (wb && n >= 3 && d.w[n] > 0)
             z.WS[n] = d.w[n];
@@ -883,7 +883,7 @@ bool TAbiturBelegPruefer::Beginn_IstSekI_Jg(const QString &jg)
     // Asked per half-year of every language row: a view, not a cut copy.
     const QStringView s = jg.startsWith(QLatin1Char('0')) ? QStringView(jg).mid(1) : QStringView(jg);
     for (const char *w : {"5", "6", "7", "8", "9"})
-        if (s == QLatin1String(w))
+        if (gleich(s, QLatin1StringView(w)))
             return true;
     return false;
 }
@@ -1306,9 +1306,9 @@ bool TAbiturBelegPruefer::ErsatzfachInEPhase(const QString &statkrz, int halbjah
     for (const TFachZeile &z : m_fC0) {
         if (z.FachStatKrz.compare(ersatz, Qt::CaseInsensitive) != 0)
             continue;
-        if (halbjahr != 0 && halbjahr >= 1 && halbjahr <= 6 && !QStringView(z.KA[halbjahr]).trimmed().isEmpty())
+        if (halbjahr != 0 && halbjahr >= 1 && halbjahr <= 6 && !nurLeerraum(z.KA[halbjahr]))
             return true;
-        if (halbjahr == 0 && (!QStringView(z.KA[1]).trimmed().isEmpty() || !QStringView(z.KA[2]).trimmed().isEmpty()))
+        if (halbjahr == 0 && (!nurLeerraum(z.KA[1]) || !nurLeerraum(z.KA[2])))
             return true;
     }
     return false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "upperschool/abiergebnisverwalter.h"
+#include "upperschool/kurztexte.h"
 #include "upperschool/textmerker.h"
 
 namespace upperschool {
@@ -566,11 +567,11 @@ protected:
     TFachZeile *zeile(const QString &fach);
 
 private:
-    bool hatKurs(const TFachZeile &z, int n) const { return !QStringView(z.KA[n]).trimmed().isEmpty(); }
+    bool hatKurs(const TFachZeile &z, int n) const { return !nurLeerraum(z.KA[n]); }
     bool hatPunkte(const TFachZeile &z, int n) const { return n >= 3 && n <= 6 && z.PU[n].value_or(0) > 0; }
     static bool geschrieben(const QString &ka)
     {
-        return ka == QLatin1String("LK") || ka == QLatin1String("GKS");
+        return gleich(ka, "LK") || gleich(ka, "GKS");
     }
     static bool filterPasst(const TFachZeile &z, int n, const QString &filter);
     int WochenstundenErmitteln(const TFachZeile &z, int n, const TFachDaten &d) const;

@@ -495,7 +495,7 @@ bool TAbiturBelegPruefer::ProjektkursPruefenWB(const QString &p)
     const TFachZeile *z = zeile(p);
     bool hatQ = false;
     for (int h = 3; h <= 6 && z; ++h)
-        hatQ = hatQ || !QStringView(z->KA[size_t(h)]).trimmed().isEmpty();
+        hatQ = hatQ || !nurLeerraum(z->KA[size_t(h)]);
     if (!hatQ)
         return true;
     const QString l = LeitfachHalbjahre(p);

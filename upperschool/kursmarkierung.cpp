@@ -302,7 +302,7 @@ void TAbiturBelegPruefer::RestlisteAufbauen()
         if (zwang)
             continue;
         for (const char *tag : {"PX", "MU", "LI", "IV"})
-            if (z.FachStatKrz == QLatin1String(tag))
+            if (gleich(z.FachStatKrz, QLatin1StringView(tag)))
                 FAbiErgebnisVerwalter.Spezial_IDs()
                     << QStringLiteral("%1=%2").arg(QLatin1String(tag)).arg(z.Fach_ID);
         for (int h = 3; h <= 6; ++h) {

@@ -217,7 +217,7 @@ void TAbiturBelegPruefer::Fall10()
             RestLIVPIP = 0;
         }
         for (const char *k : {"MU", "IN", "VO", "IV"})
-            if (z->FachStatKrz == QLatin1String(k))
+            if (gleich(z->FachStatKrz, QLatin1StringView(k)))
                 RestMU = 3;
         int summe = 0;
         QString muster;

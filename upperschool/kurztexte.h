@@ -54,6 +54,15 @@ inline bool gleichOhneGross(QStringView s, QLatin1StringView l) noexcept
     return true;
 }
 
+// As QStringView(s).trimmed().isEmpty(): nothing but white space.
+inline bool nurLeerraum(QStringView s) noexcept
+{
+    for (const QChar c : s)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
 // As QString::toUpper(), sharing the text where it has nothing to raise.
 inline QString grossGeschrieben(const QString &s)
 {

@@ -76,7 +76,7 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
         if (!z)
             return false;
         for (int h = 3; h <= 6; ++h)
-            if (QStringView(z->KA[h]).trimmed().isEmpty() || punkte(*z, h) <= 0)
+            if (nurLeerraum(z->KA[h]) || punkte(*z, h) <= 0)
                 return false;
         return true;
     };
@@ -205,7 +205,7 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
         for (const QString &f : listenEintraege(W4))
             if (const TFachZeile *z = zeile(f))
                 for (int h = 3; h <= 4; ++h)
-                    if (!QStringView(z->KA[h]).trimmed().isEmpty() && punkte(*z, h) > 0)
+                    if (!nurLeerraum(z->KA[h]) && punkte(*z, h) > 0)
                         ++t34;
         const int g = markiertInListe(W2);
         if (t34 == 2) {
@@ -320,7 +320,7 @@ bool TAbiturBelegPruefer::BessererKursVorhanden(double durchschnitt)
         if (inListe(z.FachInternKrz, W_PF) && !PKVerwendbar)
             continue;
         for (int h = 3; h <= 6; ++h)
-            if (!QStringView(z.KA[h]).trimmed().isEmpty() && !pruefungMarkiert(z, h))
+            if (!nurLeerraum(z.KA[h]) && !pruefungMarkiert(z, h))
                 FAbiErgebnisVerwalter.FachAbschnittHinzu(z.Fach_ID, h, punkte(z, h));
     }
     return FAbiErgebnisVerwalter.KursBesserDurchschnittPruefen(durchschnitt, RestMU, RestLIVPIP, RestVPIP);

@@ -384,12 +384,15 @@ TEST(AbiturBelegPruefer, KurztexteWieQt)
                              QStringLiteral("e5"), QStringLiteral("VX"), QStringLiteral("vx"),
                              QStringLiteral("\u00c4b"), QStringLiteral("\u00e4B"), QStringLiteral("\u212a"),
                              QStringLiteral("K"), QStringLiteral("k"), QStringLiteral("\u017f"), QStringLiteral("s"),
-                             QStringLiteral("\u00df"), QStringLiteral("@[`{")};
+                             QStringLiteral("\u00df"), QStringLiteral("@[`{"), QStringLiteral(" "),
+                             QStringLiteral("\t \n"), QStringLiteral("\u00a0"), QStringLiteral("\u2003"),
+                             QStringLiteral(" LK "), QStringLiteral("\u200b")};
     const char *const literale[] = {"", "LK", "lk", "GKS", "E5", "VX", "K", "k", "s", "S", "@[`{", "\xc4" "b"};
     for (const QString &t : texte) {
         SCOPED_TRACE(qPrintable(t));
         EXPECT_EQ(grossGeschrieben(t), t.toUpper());
         EXPECT_EQ(kleinGeschrieben(t), t.toLower());
+        EXPECT_EQ(nurLeerraum(t), QStringView(t).trimmed().isEmpty());
         for (const QString &u : texte)
             EXPECT_EQ(gleich(t, u), t == u) << qPrintable(u);
         for (const char *l : literale) {
