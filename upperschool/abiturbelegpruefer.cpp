@@ -63,7 +63,7 @@ void TKursZaehler::FachHinzu(const QString &stkrz, int abif, const std::array<QS
         if (gleich(ka[n], "VTF"))
             return;
     auto it = std::find_if(FKursZahlen.begin(), FKursZahlen.end(),
-                           [&](const TKursZahlRecord &r) { return r.StatistikKrz == stkrz; });
+                           [&](const TKursZahlRecord &r) { return gleich(r.StatistikKrz, stkrz); });
     if (it == FKursZahlen.end()) {
         TKursZahlRecord r;
         r.StatistikKrz = stkrz.left(2);
@@ -551,11 +551,12 @@ void TFachIndex::hinzu(const QString &internKrz, int zeile)
 {
     m_gefunden.leeren();
     const QString klein = kleinGeschrieben(internKrz);
-    const auto it = std::find_if(m_klein.cbegin(), m_klein.cend(), [&](const auto &e) { return e.first == klein; });
+    const auto it =
+        std::find_if(m_klein.cbegin(), m_klein.cend(), [&](const auto &e) { return gleich(e.first, klein); });
     const int erste = it == m_klein.cend() ? zeile : it->second;
     if (it == m_klein.cend())
         m_klein.emplace_back(klein, zeile);
-    if (std::none_of(m_genau.cbegin(), m_genau.cend(), [&](const auto &e) { return e.first == internKrz; }))
+    if (std::none_of(m_genau.cbegin(), m_genau.cend(), [&](const auto &e) { return gleich(e.first, internKrz); }))
         m_genau.emplace_back(internKrz, erste);
 }
 
