@@ -21,29 +21,7 @@ template <typename T> T *spalteIn(std::vector<std::pair<QString, T>> &spalten, c
     return nullptr;
 }
 
-// Equal as stored: the same kind of value, so that the column receives what it would have.
-bool gleich(const QVariant &a, const QVariant &b)
-{
-    return a.isNull() == b.isNull() && a.typeId() == b.typeId() && a == b;
-}
-
 } // namespace
-
-void TZeilenUpdate::eigenenWertEntfernen(qint64 id, const QString &spalte)
-{
-    const auto eigene = std::find_if(m_spalten.begin(), m_spalten.end(),
-                                     [&spalte](const auto &s) { return s.first == spalte; });
-    if (eigene == m_spalten.end())
-        return;
-    eigene->second.removeIf([id](const Aenderung &a) { return a.id == id; });
-    if (eigene->second.isEmpty())
-        m_spalten.erase(eigene);
-    const bool weitere = std::any_of(m_spalten.begin(), m_spalten.end(), [id](const auto &s) {
-        return std::any_of(s.second.begin(), s.second.end(), [id](const Aenderung &a) { return a.id == id; });
-    });
-    if (!weitere)
-        m_ids.removeOne(id);
-}
 
 void TZeilenUpdate::setzeAlle(const QString &spalte, const QVariant &wert)
 {
@@ -69,12 +47,6 @@ void TZeilenUpdate::setzeAlle(const QString &spalte, const QVariant &wert)
 
 void TZeilenUpdate::setze(qint64 id, const QString &spalte, const QVariant &wert)
 {
-    // The value every selected row takes already: the row's case would only repeat it (and cost
-    // SQLite a comparison per row); an own value set before gives way to it.
-    if (const QVariant *alle = spalteIn(m_alle, spalte); alle && gleich(*alle, wert)) {
-        eigenenWertEntfernen(id, spalte);
-        return;
-    }
     if (!m_ids.contains(id))
         m_ids << id;
     QList<Aenderung> *gefunden = spalteIn(m_spalten, spalte);

@@ -27,7 +27,7 @@ public:
 
     // With a selection: every selected row takes the value, unless setze gives the row its own
     // afterwards; own values set before are replaced. Changes collected in turn thus store what
-    // writing them in turn would. An own value equal to the common one is not kept apart.
+    // writing them in turn would.
     void setzeAlle(const QString &spalte, const QVariant &wert);
     void setze(qint64 id, const QString &spalte, const QVariant &wert);
     bool leer() const { return m_ids.isEmpty() && m_alle.empty(); }
@@ -42,7 +42,6 @@ private:
         qint64 id;
         QVariant wert;
     };
-    void eigenenWertEntfernen(qint64 id, const QString &spalte);
     // Appends the CASE of a column over the changes of the rows ids (all without), nothing when
     // none of them changes it; sonst is the SQL of every other row (empty: the column itself).
     static void fall(QString &sql, const QString &spalte, const QList<Aenderung> &liste,

@@ -156,33 +156,6 @@ TEST_P(ZeilenUpdateTest, SpaeterGesetzteGemeinsameWerteErsetzenFruehereEigene)
     }
 }
 
-// A row's own value equal to the common one needs no case of its own, and replaces an own value set before.
-TEST_P(ZeilenUpdateTest, EigeneWerteGleichDemGemeinsamenBrauchenKeinenFall)
-{
-    zeilen(3);
-    ASSERT_TRUE(con.execute(QStringLiteral("UPDATE SchuelerAbiFaecher SET R12_1='+' WHERE ID=3")));
-    upperschool::TZeilenUpdate u(QStringLiteral("SchuelerAbiFaecher"), QStringLiteral("Schueler_ID"), 7);
-    u.setzeAlle(QStringLiteral("R12_1"), QStringLiteral("-"));
-    u.setze(1, QStringLiteral("R12_1"), QStringLiteral("+"));
-    u.setze(1, QStringLiteral("R12_1"), QStringLiteral("-")); // the last value counts
-    u.setze(2, QStringLiteral("R12_1"), QStringLiteral("-"));
-    u.setze(2, QStringLiteral("Zulassung"), 9);
-    QString sql;
-    ASSERT_TRUE(u.schreiben([&](const QString &text, const QVariantList &werte) {
-        sql = text;
-        return con.execute(text, werte);
-    }));
-    EXPECT_FALSE(sql.contains(QLatin1String("R12_1=CASE"))) << qPrintable(sql);
-    EXPECT_TRUE(u.leer());
-    const db::ResultSet rs = zeilenLesen();
-    ASSERT_EQ(rs.rows.size(), 3);
-    const char *const erwartet[3][2] = {{"-", "1"}, {"-", "9"}, {"-", "1"}};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(rs.rows[i][1].toString(), QLatin1String(erwartet[i][0])) << i;
-        EXPECT_EQ(rs.rows[i][3].toString(), QLatin1String(erwartet[i][1])) << i;
-    }
-}
-
 TEST_P(ZeilenUpdateTest, GemeinsameWerteVorVielenEigenenZeilen)
 {
     constexpr int kZeilen = 700; // the rows' own values exceed one statement
