@@ -8,7 +8,8 @@
 // catalogue, without which the course check finds no subject of any group and admits no one.
 // BM_Zulassung runs the admission with the real checker on the demo's own markings;
 // BM_MarkierenUndZulassung marks first. Both report how many students were admitted and fail when
-// none was (block I and its writes would not have run).
+// none was (block I and its writes would not have run). A second hand loop, for comparison only, also
+// writes each student's rows as a hand-written loop would.
 //
 // The FHR run over the Q1 cohort (rule texts from the server's list, writes rolled back) against
 // a loop that reads their FHR row, FHR subject rows and sections, and with the rebuild also their
@@ -136,6 +137,53 @@ void BM_MarkierenUndZulassung(benchmark::State &state)
 void BM_HandLoop(benchmark::State &state)
 {
     LeseSchleife(state, schule(int(state.range(0))).ids, false);
+}
+
+// For comparison only (the goal stands against the loop above, which only reads): the same reads
+// and each student's rows written as a hand-written loop writes them, his Abitur row with the
+// columns the admission stores and each subject row with the columns marking and admission store,
+// one prepared statement per row.
+void BM_HandLoopMitSchreiben(benchmark::State &state)
+{
+    Schule &s = schule(int(state.range(0)));
+    if (!s.ok) {
+        state.SkipWithError("no demo school");
+        return;
+    }
+    auto abitur = s.c.prepare(QStringLiteral(
+        "update SchuelerAbitur set Zugelassen=?, SummeGK=?, SummeLK=?, PruefungBestanden=?, Note=?, "
+        "GesamtPunktzahl=?, Notensprung=?, FehlendePunktzahl=?, AnzRelLK=?, AnzRelGK=?, AnzDefLK=?, "
+        "AnzDefGK=?, SummenOK=?, Kurse_I=?, Punktsumme_I=?, Defizite_I=?, LK_Defizite_I=?, Durchschnitt_I=?, "
+        "Punktsumme_II=?, Defizite_II=?, LK_Defizite_II=?, FA_Punkte=?, FA_Fach=?, Schuljahresabschnitts_ID=?, "
+        "AnzahlKurse_0=? where Schueler_ID=?"));
+    auto fach = s.c.prepare(QStringLiteral(
+        "update SchuelerAbiFaecher set Zwischenstand=?, MdlPruefFolge=?, AbiErgebnis=?, MdlPflichtPruefung=?, "
+        "MdlFreiwPruefung=?, MdlBestPruefung=?, Durchschnitt=?, Zulassung=?, R12_1=?, R12_2=?, R13_1=?, "
+        "R13_2=?, R_FA=? where ID=?"));
+    if (!abitur || !fach) {
+        state.SkipWithError("statements not prepared");
+        return;
+    }
+    const QVariant leer, minus(QStringLiteral("-")), plus(QStringLiteral("+"));
+    bool ok = true;
+    LeseSchleife(state, s.ids, false, [&](int id, const SchuelerDaten &d) {
+        abitur->reset();
+        const QVariant zahlen[] = {plus, 120, 300, leer, leer, leer, leer, leer, 8, 32, leer, leer, leer, 40,
+                                   420, 2, 0, 10.5, leer, leer, leer, leer, leer, leer, 0, id};
+        for (int i = 0; i < int(std::size(zahlen)); ++i)
+            abitur->bind(i, zahlen[i]);
+        ok = abitur->exec() && ok;
+        for (const AbiFach &f : d.faecher) {
+            fach->reset();
+            const QVariant werte[] = {leer,      leer,      leer,      minus,     minus,     minus, 7.5,
+                                      30,        f.r[3],    f.r[4],    f.r[5],    f.r[6],    minus, f.id};
+            for (int i = 0; i < int(std::size(werte)); ++i)
+                fach->bind(i, werte[i]);
+            ok = fach->exec() && ok;
+        }
+    });
+    if (!ok)
+        state.SkipWithError("a write failed");
 }
 
 std::unique_ptr<upperschool::FHRUmgebung> fhrUmgebung(Schule &s)
@@ -278,7 +326,8 @@ int main(int argc, char **argv)
     const std::pair<const char *, void (*)(benchmark::State &)> laeufe[] = {
         {"BM_Zulassung", BM_Zulassung},
         {"BM_MarkierenUndZulassung", BM_MarkierenUndZulassung},
-        {"BM_HandLoop", BM_HandLoop}};
+        {"BM_HandLoop", BM_HandLoop},
+        {"BM_HandLoopMitSchreiben", BM_HandLoopMitSchreiben}};
     for (const auto &[name, fn] : laeufe)
         benchmark::RegisterBenchmark(name, fn)
             ->Arg(0)
@@ -312,6 +361,12 @@ int main(int argc, char **argv)
         for (const char *name : {"BM_Zulassung", "BM_MarkierenUndZulassung"})
             if (zeit(name) > 0 && hand > 0)
                 std::printf("%s, %s / hand loop: %.2f (goal: at most 2)\n", db, name, zeit(name) / hand);
+        if (const double mitSchreiben = zeit("BM_HandLoopMitSchreiben"); mitSchreiben > 0)
+            for (const char *name : {"BM_Zulassung", "BM_MarkierenUndZulassung"})
+                if (zeit(name) > 0)
+                    std::printf("%s, %s / hand loop that also writes the rows: %.2f (for comparison; the "
+                                "goal of at most 2 stands against the reading loop)\n",
+                                db, name, zeit(name) / mitSchreiben);
         // The run with the rebuild against the loop that also reads the grades.
         const std::pair<const char *, const char *> fhrPaare[] = {
             {"BM_FHR", "BM_FHRHandLoopMitNoten"}, {"BM_FHROhneNeuaufbau", "BM_FHRHandLoop"}};

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -116,7 +117,10 @@ struct SchuelerDaten
 
 // The driver's reading statements per student of ids, prepared once, rows into structs. Marking and
 // admission no longer read the current term per student (only the final result does): abschnittLesen false.
-inline void LeseSchleife(benchmark::State &state, const QList<int> &ids, bool abschnittLesen = true)
+// With schreiben, each round runs in a transaction that is rolled back, as the driver's runs do, and
+// schreiben writes after each student's reads.
+inline void LeseSchleife(benchmark::State &state, const QList<int> &ids, bool abschnittLesen = true,
+                         const std::function<void(int id, const SchuelerDaten &d)> &schreiben = {})
 {
     Schule &s = schule(int(state.range(0)));
     if (!s.ok) {
@@ -148,6 +152,8 @@ inline void LeseSchleife(benchmark::State &state, const QList<int> &ids, bool ab
     size_t zeilen = 0;
     for (auto _ : state) {
         zeilen = 0;
+        if (schreiben)
+            s.c.begin();
         for (const int id : ids) {
             SchuelerDaten d;
             if (abschnittLesen) {
@@ -232,8 +238,12 @@ inline void LeseSchleife(benchmark::State &state, const QList<int> &ids, bool ab
                 }
             }
             zeilen += d.faecher.size();
+            if (schreiben)
+                schreiben(id, d);
             benchmark::DoNotOptimize(d);
         }
+        if (schreiben)
+            s.c.rollback();
     }
     state.counters["rows"] = double(zeilen);
 }

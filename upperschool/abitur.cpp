@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "core/db/connection.h"
@@ -340,14 +341,25 @@ bool TAbitur::abiFaecherLesen()
     const auto wert = [](const QVariantList &r, int i) {
         return i < 0 || r.at(i).isNull() ? QString() : r.at(i).toString();
     };
+    // A number the driver hands over as one is taken as it is, without a text made of it and read back.
+    const auto ganzzahl = [&wert](const QVariantList &r, int i) {
+        if (i >= 0) {
+            const int typ = r.at(i).typeId();
+            if (typ == QMetaType::LongLong || typ == QMetaType::Int) {
+                const qlonglong v = r.at(i).toLongLong();
+                return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max() ? int(v) : 0;
+            }
+        }
+        return wert(r, i).toInt();
+    };
     const int iID = pos.id, iFach = pos.fach, iAbiFach = pos.abiFach, iKursart = pos.kursart,
               iRFA = pos.rfa, iPFA = pos.pfa, iAbi = pos.abi, iMdl = pos.mdl;
     const int *iP = pos.p, *iS = pos.s, *iR = pos.r, *iW = pos.w;
     m_abiFaecher.reserve(size_t(rs.rows.size()));
     for (const QVariantList &r : rs.rows) {
         TAbiFachZeile z;
-        z.ID = wert(r, iID).toInt();
-        z.Fach_ID = wert(r, iFach).toInt();
+        z.ID = ganzzahl(r, iID);
+        z.Fach_ID = ganzzahl(r, iFach);
         z.AbiFach = wert(r, iAbiFach).trimmed();
         z.KursartAllg = wert(r, iKursart).trimmed();
         for (int n = 1; n <= 6; ++n) {
@@ -355,7 +367,7 @@ bool TAbitur::abiFaecherLesen()
             z.S[n] = wert(r, iS[n]).trimmed();
             if (n >= 3) {
                 z.R[n] = wert(r, iR[n]).trimmed();
-                z.W[n] = wert(r, iW[n]).toInt();
+                z.W[n] = ganzzahl(r, iW[n]);
             }
         }
         z.R_FA = wert(r, iRFA).trimmed();
