@@ -351,10 +351,56 @@ const tPFaecher &PFaecherVorlage()
     return vorlage;
 }
 
+// A code of one to eight ASCII characters without NUL as a number, capitals folded to small letters
+// (what a comparison without case folds there); 0 for any other, which is compared as text.
+quint64 KuerzelSchluessel(const QString &kuerzel)
+{
+    if (kuerzel.isEmpty() || kuerzel.size() > 8) {
+        return 0;
+    }
+    quint64 schluessel = 0;
+    for (const QChar c : kuerzel) {
+        char16_t u = c.unicode();
+        if (u == 0 || u >= 128) {
+            return 0;
+        }
+        if (u >= u'A' && u <= u'Z') {
+            u |= 0x20;
+        }
+        schluessel = (schluessel << 8) | u;
+    }
+    return schluessel;
+}
+
+// The comparison without case of codes that have no number.
+bool KuerzelGleich(const QString &kuerzel, const QString &fk, QString &fkGross)
+{
+    const auto ascii = [](const QString &s) {
+        return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 128; });
+    };
+    if (ascii(fk) && ascii(kuerzel)) {
+        return kuerzel.size() == fk.size() && kuerzel.compare(fk, Qt::CaseInsensitive) == 0;
+    }
+    if (fkGross.isNull()) {
+        fkGross = fk.toUpper();
+    }
+    return kuerzel.toUpper() == fkGross;
+}
+
 } // namespace
 
 // copied, not assigned over a default table
-tPrognoseBerechnung::tPrognoseBerechnung() : FFaecher(PFaecherVorlage()) {}
+tPrognoseBerechnung::tPrognoseBerechnung() : FFaecher(PFaecherVorlage())
+{
+    for (int i = 1; i <= kAnzahlPFaecher; ++i) {
+        KuerzelSchluesselSetzen(i);
+    }
+}
+
+void tPrognoseBerechnung::KuerzelSchluesselSetzen(int index)
+{
+    m_kuerzelSchluessel[size_t(index)] = KuerzelSchluessel(FFaecher[size_t(index)].Kuerzel);
+}
 
 tPFach tPrognoseBerechnung::GetFach(int index) const
 {
@@ -372,6 +418,7 @@ void tPrognoseBerechnung::SetFach(int index, const tPFach &fach)
         f.Niveau.clear();
     }
     FFaecher[size_t(index)] = f;
+    KuerzelSchluesselSetzen(index);
 }
 
 void tPrognoseBerechnung::SetFachNote(int index, const QString &note, const QString &niveau)
@@ -541,27 +588,12 @@ void tPrognoseBerechnung::BerechnePrognose()
 
 int tPrognoseBerechnung::GetFachIndexByFK(const QString &fk) const
 {
-    // subject codes are ASCII: there a comparison without case is the same as one of the capitals,
-    // without a capital copy of every code
-    const auto ascii = [](const QString &s) {
-        return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 128; });
-    };
-    const bool fkAscii = ascii(fk);
+    // codes are short ASCII texts: numbers compare them as the comparison without case does
     QString gross;
-    const auto gleich = [&](const QString &k) {
-        if (fkAscii && ascii(k)) {
-            // ASCII letters of one case pair differ in bit 0x20 only: other first characters cannot match
-            return k.size() == fk.size() &&
-                   (k.isEmpty() || (k.front().unicode() | 0x20) == (fk.front().unicode() | 0x20)) &&
-                   k.compare(fk, Qt::CaseInsensitive) == 0;
-        }
-        if (gross.isNull()) {
-            gross = fk.toUpper();
-        }
-        return k.toUpper() == gross;
-    };
+    const quint64 schluessel = KuerzelSchluessel(fk);
     for (int i = 1; i <= FAnzahlFaecher; ++i) {
-        if (gleich(FFaecher[size_t(i)].Kuerzel)) {
+        const quint64 k = m_kuerzelSchluessel[size_t(i)];
+        if (schluessel != 0 && k != 0 ? k == schluessel : KuerzelGleich(FFaecher[size_t(i)].Kuerzel, fk, gross)) {
             return i;
         }
     }

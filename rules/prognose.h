@@ -222,6 +222,10 @@ private:
     int FPruefOrdID = 0;
     bool FHTMLCodierung = true;
     int m_abschnitt = 0; // section counter of the report, per object so wrappers share nothing
+    // Each subject code packed as a number (0 where it cannot be), kept with the table: the look-up by
+    // code runs for every row and rule.
+    std::array<quint64, kAnzahlPFaecher + 1> m_kuerzelSchluessel{};
+    void KuerzelSchluesselSetzen(int index);
     std::function<QDateTime()> m_uhr;
 };
 
