@@ -1,57 +1,117 @@
 #include "exports/platform/imswriter.h"
 
 #include <QSaveFile>
-#include <QXmlStreamWriter>
+#include <algorithm>
 
 #include "core/util/ansitextfile.h"
 
-namespace imswriter_detail {
-
-// A fresh writer per line: the start tag is closed by an empty text, so that the buffer holds
-// the line and nothing of the next one.
-class Zeile
-{
-public:
-    Zeile() : m_xml(&m_text) {}
-    QXmlStreamWriter &xml() { return m_xml; }
-    QString fertig()
-    {
-        m_xml.writeCharacters(QString());
-        return m_text;
-    }
-
-private:
-    QString m_text;
-    QXmlStreamWriter m_xml;
-};
-
-} // namespace imswriter_detail
-
 namespace imsxml {
+
+namespace {
+
+// A value as QXmlStreamWriter writes it, without a writer per line: <, >, & and the double quote as
+// references, in attributes also tab, line feed and carriage return; characters XML cannot hold
+// are left out.
+void Maskieren(QString &out, const QString &text, bool attribut)
+{
+    const auto frei = [](char16_t u) {
+        return u > 0x1f && u < 0xfffe && u != u'<' && u != u'>' && u != u'&' && u != u'"';
+    };
+    const QChar *anfang = text.constData();
+    const QChar *ende = anfang + text.size();
+    const QChar *p = anfang;
+    while (p != ende && frei(p->unicode()))
+        ++p;
+    out.append(anfang, p - anfang);
+    for (; p != ende; ++p) {
+        const char16_t u = p->unicode();
+        switch (u) {
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'"':
+            out += QLatin1String("&quot;");
+            break;
+        case u'\t':
+            out += attribut ? QLatin1String("&#9;") : QLatin1String("\t");
+            break;
+        case u'\n':
+            out += attribut ? QLatin1String("&#10;") : QLatin1String("\n");
+            break;
+        case u'\r':
+            out += attribut ? QLatin1String("&#13;") : QLatin1String("\r");
+            break;
+        default:
+            if (frei(u))
+                out += *p;
+        }
+    }
+}
+
+void Attribute(QString &out, const QList<QPair<QString, QString>> &attribute)
+{
+    for (const auto &a : attribute) {
+        out += QLatin1Char(' ');
+        out += a.first;
+        out += QLatin1String("=\"");
+        Maskieren(out, a.second, true);
+        out += QLatin1Char('"');
+    }
+}
+
+} // namespace
 
 QString Start(const QString &name, const QList<QPair<QString, QString>> &attribute)
 {
-    imswriter_detail::Zeile z;
-    z.xml().writeStartElement(name);
-    for (const auto &a : attribute)
-        z.xml().writeAttribute(a.first, a.second);
-    return z.fertig();
+    QString z;
+    z.reserve(name.size() + 2 + 24 * attribute.size());
+    z += QLatin1Char('<');
+    z += name;
+    Attribute(z, attribute);
+    z += QLatin1Char('>');
+    return z;
 }
 
 QString Text(const QString &name, const QString &text)
 {
-    imswriter_detail::Zeile z;
-    z.xml().writeTextElement(name, text);
-    return z.fertig();
+    QString z;
+    z.reserve(2 * name.size() + 5 + text.size());
+    z += QLatin1Char('<');
+    z += name;
+    z += QLatin1Char('>');
+    Maskieren(z, text, false);
+    z += QLatin1String("</");
+    z += name;
+    z += QLatin1Char('>');
+    return z;
+}
+
+QString TextMitAttributen(const QString &name, const QList<QPair<QString, QString>> &attribute,
+                          const QString &text)
+{
+    QString z = Start(name, attribute);
+    Maskieren(z, text, false);
+    z += QLatin1String("</");
+    z += name;
+    z += QLatin1Char('>');
+    return z;
 }
 
 QString Leer(const QString &name, const QList<QPair<QString, QString>> &attribute)
 {
-    imswriter_detail::Zeile z;
-    z.xml().writeEmptyElement(name);
-    for (const auto &a : attribute)
-        z.xml().writeAttribute(a.first, a.second);
-    return z.fertig();
+    QString z;
+    z.reserve(name.size() + 3 + 24 * attribute.size());
+    z += QLatin1Char('<');
+    z += name;
+    Attribute(z, attribute);
+    z += QLatin1String("/>");
+    return z;
 }
 
 QString Ende(const QString &name)
@@ -73,12 +133,36 @@ using namespace imsxml;
 
 QString EscapeXML(const QString &text)
 {
-    QString s = text;
-    s.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    s.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    s.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-    s.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
-    s.replace(QLatin1Char('\''), QStringLiteral("&apos;"));
+    // one pass; the & of a reference it writes is not escaped again
+    const auto frei = [](QChar c) {
+        return c != QLatin1Char('&') && c != QLatin1Char('<') && c != QLatin1Char('>') &&
+               c != QLatin1Char('"') && c != QLatin1Char('\'');
+    };
+    if (std::all_of(text.cbegin(), text.cend(), frei))
+        return text;
+    QString s;
+    s.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            s += QLatin1String("&amp;");
+            break;
+        case u'<':
+            s += QLatin1String("&lt;");
+            break;
+        case u'>':
+            s += QLatin1String("&gt;");
+            break;
+        case u'"':
+            s += QLatin1String("&quot;");
+            break;
+        case u'\'':
+            s += QLatin1String("&apos;");
+            break;
+        default:
+            s += c;
+        }
+    }
     return s;
 }
 
@@ -139,6 +223,10 @@ QByteArray TIMS_Writer::Dokument()
 {
     Finish();
     QString text;
+    qsizetype laenge = 0;
+    for (const QString &z : std::as_const(m_list))
+        laenge += z.size() + 2;
+    text.reserve(laenge);
     for (const QString &z : std::as_const(m_list)) {
         text += z;
         text += QStringLiteral("\r\n");
@@ -253,12 +341,7 @@ void TGroup::Write()
     w->Zeile(Start(QStringLiteral("grouptype")));
     w->Zeile(Text(QStringLiteral("scheme"), Scheme));
     if (!LevelType.isEmpty()) {
-        imswriter_detail::Zeile z;
-        z.xml().writeStartElement(QStringLiteral("typevalue"));
-        z.xml().writeAttribute(QStringLiteral("level"), Level);
-        z.xml().writeCharacters(LevelType);
-        z.xml().writeEndElement();
-        w->Zeile(z.fertig());
+        w->Zeile(TextMitAttributen(QStringLiteral("typevalue"), {{QStringLiteral("level"), Level}}, LevelType));
     } else {
         w->Zeile(Leer(QStringLiteral("typevalue"), {{QStringLiteral("level"), Level}}));
     }

@@ -2,8 +2,8 @@
 
 // The sync document for the learning platform (an IMS Enterprise dialect): kept in memory as
 // lines, one element or element pair per line, written by three reusable items (person, group,
-// membership). Every line is produced by QXmlStreamWriter, so every text and attribute value is
-// escaped. The header goes in before the first item; Finish closes the root element.
+// membership). Every line is written as QXmlStreamWriter writes it, so every text and attribute value
+// is escaped. The header goes in before the first item; Finish closes the root element.
 
 #include <QByteArray>
 #include <QDate>
@@ -135,6 +135,9 @@ namespace imsxml {
 QString Start(const QString &name, const QList<QPair<QString, QString>> &attribute = {});
 // <name>text</name>
 QString Text(const QString &name, const QString &text);
+// <name a="v" ...>text</name>
+QString TextMitAttributen(const QString &name, const QList<QPair<QString, QString>> &attribute,
+                          const QString &text);
 // <name a="v"/>
 QString Leer(const QString &name, const QList<QPair<QString, QString>> &attribute = {});
 // </name>
