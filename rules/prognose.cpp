@@ -353,14 +353,15 @@ const tPFaecher &PFaecherVorlage()
 
 // A code of one to eight ASCII characters without NUL as a number, capitals folded to small letters
 // (what a comparison without case folds there); 0 for any other, which is compared as text.
-quint64 KuerzelSchluessel(const QString &kuerzel)
+template <typename Text>
+quint64 KuerzelSchluessel(const Text &kuerzel)
 {
     if (kuerzel.isEmpty() || kuerzel.size() > 8) {
         return 0;
     }
     quint64 schluessel = 0;
-    for (const QChar c : kuerzel) {
-        char16_t u = c.unicode();
+    for (const auto c : kuerzel) {
+        char16_t u = QChar(c).unicode();
         if (u == 0 || u >= 128) {
             return 0;
         }
@@ -370,6 +371,24 @@ quint64 KuerzelSchluessel(const QString &kuerzel)
         schluessel = (schluessel << 8) | u;
     }
     return schluessel;
+}
+
+// The same as IstEinerVon for a code with its number.
+bool IstEinerVon(const QString &fk, quint64 schluessel, std::initializer_list<const char *> liste)
+{
+    if (schluessel == 0) {
+        return IstEinerVon(fk, liste);
+    }
+    for (const char *k : liste) {
+        quint64 s = 0;
+        for (const char *c = k; *c; ++c) {
+            s = (s << 8) | quint64(*c >= 'A' && *c <= 'Z' ? *c | 0x20 : *c);
+        }
+        if (s == schluessel) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The comparison without case of codes that have no number.
@@ -517,7 +536,7 @@ void tPrognoseBerechnung::ClearFaecherNotenNiveauPrognose()
 {
     ClearFGNoten();
     FPrognose = pOA;
-    FPrognoseErgebnis.clear();
+    FPrognoseErgebnis.truncate(0); // keeps its room for the next student's report
     m_zeilen = 0;
 }
 
@@ -526,7 +545,7 @@ void tPrognoseBerechnung::InitPrognose()
     PushNotenUndNiveauToInit();
     SetAPOIgnoFaecher();
     FPrognose = pOA;
-    FPrognoseErgebnis.clear();
+    FPrognoseErgebnis.truncate(0); // keeps its room for the next student's report
     m_zeilen = 0;
     FNPFaecherESA.clear();
     FNPFaecherEESA.clear();
@@ -600,6 +619,18 @@ int tPrognoseBerechnung::GetFachIndexByFK(const QString &fk) const
     return -1;
 }
 
+int tPrognoseBerechnung::GetFachIndexByFK(QLatin1String fk) const
+{
+    // the rules' own codes, without a text made of each
+    const quint64 schluessel = KuerzelSchluessel(fk);
+    if (schluessel == 0 || std::find(m_kuerzelSchluessel.begin() + 1, m_kuerzelSchluessel.end(), 0) !=
+                               m_kuerzelSchluessel.end()) {
+        return GetFachIndexByFK(QString(fk));
+    }
+    const auto i = std::find(m_kuerzelSchluessel.begin() + 1, m_kuerzelSchluessel.end(), schluessel);
+    return i == m_kuerzelSchluessel.end() ? -1 : int(i - m_kuerzelSchluessel.begin());
+}
+
 QString tPrognoseBerechnung::GetFachGruppeByFK(const QString &fk) const
 {
     const int i = GetFachIndexByFK(fk);
@@ -612,7 +643,19 @@ int tPrognoseBerechnung::GetFachFGNote(const QString &fk) const
     return i < 0 ? -1 : FFaecher[size_t(i)].FGNote;
 }
 
+int tPrognoseBerechnung::GetFachFGNote(QLatin1String fk) const
+{
+    const int i = GetFachIndexByFK(fk);
+    return i < 0 ? -1 : FFaecher[size_t(i)].FGNote;
+}
+
 QString tPrognoseBerechnung::GetFachNiveau(const QString &fk) const
+{
+    const int i = GetFachIndexByFK(fk);
+    return i < 0 ? QString() : FFaecher[size_t(i)].Niveau;
+}
+
+QString tPrognoseBerechnung::GetFachNiveau(QLatin1String fk) const
 {
     const int i = GetFachIndexByFK(fk);
     return i < 0 ? QString() : FFaecher[size_t(i)].Niveau;
@@ -647,8 +690,9 @@ void tPrognoseBerechnung::SetAPOIgnoFaecher()
 {
     for (int i = 1; i <= FAnzahlFaecher; ++i) {
         tPFach &f = FFaecher[size_t(i)];
-        f.APOIgno = FPruefOrdID == 1 ? IstEinerVon(f.Kuerzel, {"LBAL", "AT", "AH", "AW", "PK"})
-                                     : IstEinerVon(f.Kuerzel, {"WP", "TC", "HW"});
+        const quint64 k = m_kuerzelSchluessel[size_t(i)];
+        f.APOIgno = FPruefOrdID == 1 ? IstEinerVon(f.Kuerzel, k, {"LBAL", "AT", "AH", "AW", "PK"})
+                                     : IstEinerVon(f.Kuerzel, k, {"WP", "TC", "HW"});
     }
 }
 
@@ -969,11 +1013,12 @@ bool tPrognoseBerechnung::FaecherGruppenSetzen(tPrognose p, QString *text)
     for (int i = 1; i <= FAnzahlFaecher; ++i) {
         tPFach &f = FFaecher[size_t(i)];
         const QString &fk = f.Kuerzel;
+        const quint64 schluessel = m_kuerzelSchluessel[size_t(i)];
         if (f.APOIgno) {
             merke(ignoriert, fk);
             continue;
         }
-        if (p != pEESA && IstEinerVon(fk, {"LBNW", "LBAL"})) {
+        if (p != pEESA && IstEinerVon(fk, schluessel, {"LBNW", "LBAL"})) {
             merke(ignoriert, fk);
             continue;
         }
@@ -981,7 +1026,7 @@ bool tPrognoseBerechnung::FaecherGruppenSetzen(tPrognose p, QString *text)
         if (f.FGNote == -1) {
             continue;
         }
-        if (glBenotet && IstEinerVon(fk, {"EK", "GE", "PK", "WP"})) {
+        if (glBenotet && IstEinerVon(fk, schluessel, {"EK", "GE", "PK", "WP"})) {
             merke(ignoriert, fk);
             continue;
         }
@@ -995,15 +1040,15 @@ bool tPrognoseBerechnung::FaecherGruppenSetzen(tPrognose p, QString *text)
         bool ignorieren = false;
         switch (p) {
         case pESA:
-            fg1 = IstEinerVon(fk, {"D", "M"});
+            fg1 = IstEinerVon(fk, schluessel, {"D", "M"});
             ignorieren = !fg1 && IsZusaetzlicheFremdsprache(f.Fach);
             break;
         case pEESA:
-            fg1 = IstEinerVon(fk, {"D", "M", "LBNW"}) || (IsAPO05() && IstEinerVon(fk, {"LBAL"}));
+            fg1 = IstEinerVon(fk, schluessel, {"D", "M", "LBNW"}) || (IsAPO05() && IstEinerVon(fk, schluessel, {"LBAL"}));
             if (!fg1) {
-                if (IstEinerVon(fk, {"BI", "PH", "CH"}) ||
-                    (IsAPO05() && IstEinerVon(fk, {"AT", "AW", "AH"})) ||
-                    (IsAPO20() && IstEinerVon(fk, {"LBAL"}))) {
+                if (IstEinerVon(fk, schluessel, {"BI", "PH", "CH"}) ||
+                    (IsAPO05() && IstEinerVon(fk, schluessel, {"AT", "AW", "AH"})) ||
+                    (IsAPO20() && IstEinerVon(fk, schluessel, {"LBAL"}))) {
                     merke(ignoriert, fk);
                     continue;
                 }
@@ -1011,7 +1056,7 @@ bool tPrognoseBerechnung::FaecherGruppenSetzen(tPrognose p, QString *text)
             }
             break;
         default:
-            fg1 = IstEinerVon(fk, {"D", "M", "E", "WPU"});
+            fg1 = IstEinerVon(fk, schluessel, {"D", "M", "E", "WPU"});
             break;
         }
         if (ignorieren) {

@@ -124,9 +124,12 @@ public:
 
     // --- lookups, groups and counts
     int GetFachIndexByFK(const QString &fk) const;
+    int GetFachIndexByFK(QLatin1String fk) const;
     QString GetFachGruppeByFK(const QString &fk) const;
     int GetFachFGNote(const QString &fk) const;
+    int GetFachFGNote(QLatin1String fk) const;
     QString GetFachNiveau(const QString &fk) const;
+    QString GetFachNiveau(QLatin1String fk) const;
     bool IsZusaetzlicheFremdsprache(const QString &fk) const;
     bool IsFKInFachListe(const QString &fk, const QString &fachListe) const;
     QString LoescheFKAusFachListe(const QString &fk, const QString &fachListe) const;

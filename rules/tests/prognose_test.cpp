@@ -60,7 +60,11 @@ TEST(Prognose, KuerzelSuchenNachGeaendertemKuerzel)
         fach.Kuerzel = QString::fromUtf8(f.kuerzel);
         p.SetFach(f.index, fach);
         EXPECT_EQ(p.GetFachIndexByFK(QString::fromUtf8(f.gesucht)), f.gefunden) << f.kuerzel;
+        if (QByteArray(f.gesucht) == QString::fromUtf8(f.gesucht).toLatin1()) { // the rules' own codes
+            EXPECT_EQ(p.GetFachIndexByFK(QLatin1String(f.gesucht)), f.gefunden) << f.kuerzel;
+        }
         EXPECT_EQ(p.GetFachIndexByFK("M"), 3) << f.kuerzel;
+        EXPECT_EQ(p.GetFachIndexByFK(QLatin1String("m")), 3) << f.kuerzel;
     }
 }
 
