@@ -178,14 +178,38 @@ TIMS_Writer::~TIMS_Writer() = default;
 
 void TIMS_Writer::Init()
 {
-    m_list.clear();
+    m_text.clear();
+    m_zeilenAnfang.clear();
+}
+
+void TIMS_Writer::Zeile(const QString &zeile)
+{
+    m_zeilenAnfang.push_back(m_text.size());
+    m_text += zeile;
+    m_text += QLatin1String("\r\n");
+}
+
+QStringView TIMS_Writer::ZeileBei(qsizetype i) const
+{
+    const qsizetype von = m_zeilenAnfang[size_t(i)];
+    const qsizetype bis = size_t(i) + 1 < m_zeilenAnfang.size() ? m_zeilenAnfang[size_t(i) + 1] : m_text.size();
+    return QStringView(m_text).mid(von, bis - von - 2);
+}
+
+QStringList TIMS_Writer::List() const
+{
+    QStringList zeilen;
+    zeilen.reserve(qsizetype(m_zeilenAnfang.size()));
+    for (size_t i = 0; i < m_zeilenAnfang.size(); ++i)
+        zeilen.append(ZeileBei(qsizetype(i)).toString());
+    return zeilen;
 }
 
 void TIMS_Writer::Finish()
 {
     const QString ende = QStringLiteral("</enterprise>");
-    if (m_list.isEmpty() || m_list.constLast() != ende)
-        m_list.append(ende);
+    if (m_zeilenAnfang.empty() || ZeileBei(qsizetype(m_zeilenAnfang.size()) - 1) != ende)
+        Zeile(ende);
 }
 
 QString TIMS_Writer::DatumText(const QDate &d) const
@@ -201,39 +225,30 @@ void TIMS_Writer::KopfSchreiben()
 {
     const QDateTime jetzt = Uhr ? Uhr() : QDateTime::currentDateTime();
     // The declaration names the file's encoding; the value comes from the program.
-    m_list.append(QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(Encoding));
-    m_list.append(Namespace.isEmpty()
+    Zeile(QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(Encoding));
+    Zeile(Namespace.isEmpty()
                       ? Start(QStringLiteral("enterprise"))
                       : Start(QStringLiteral("enterprise"), {{QStringLiteral("xmlns"), Namespace}}));
-    m_list.append(Start(QStringLiteral("properties")));
-    m_list.append(Text(QStringLiteral("datasource"), Source));
-    m_list.append(Text(QStringLiteral("target"), Target));
-    m_list.append(Text(QStringLiteral("type"), WriteType));
+    Zeile(Start(QStringLiteral("properties")));
+    Zeile(Text(QStringLiteral("datasource"), Source));
+    Zeile(Text(QStringLiteral("target"), Target));
+    Zeile(Text(QStringLiteral("type"), WriteType));
     if (DateFormat != QLatin1String("DD-MM-YYYY"))
-        m_list.append(
+        Zeile(
             Text(QStringLiteral("datetime"), DatumText(jetzt.date()) + QLatin1Char('T') +
                                                  jetzt.time().toString(QStringLiteral("HH:mm:ss"))));
     else
-        m_list.append(Text(QStringLiteral("datetime"), DatumText(jetzt.date()) + QLatin1Char(' ') +
+        Zeile(Text(QStringLiteral("datetime"), DatumText(jetzt.date()) + QLatin1Char(' ') +
                                                            jetzt.time().toString(QStringLiteral("HH:mm"))));
-    m_list.append(Ende(QStringLiteral("properties")));
+    Zeile(Ende(QStringLiteral("properties")));
 }
 
 QByteArray TIMS_Writer::Dokument()
 {
     Finish();
-    QString text;
-    qsizetype laenge = 0;
-    for (const QString &z : std::as_const(m_list))
-        laenge += z.size() + 2;
-    text.reserve(laenge);
-    for (const QString &z : std::as_const(m_list)) {
-        text += z;
-        text += QStringLiteral("\r\n");
-    }
     if (Encoding == QLatin1String("UTF-8"))
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    return util::toWindows1252(text);
+        return QByteArray("\xEF\xBB\xBF") + m_text.toUtf8();
+    return util::toWindows1252(m_text);
 }
 
 bool TIMS_Writer::SaveToFile(const QString &fileName, QString *fehler)
@@ -290,7 +305,7 @@ void TPerson::Write()
                                     : !FamilyName.isEmpty() || !GivenName.isEmpty();
     if (!namenOk)
         return;
-    if (Writer->List().isEmpty())
+    if (Writer->Leer())
         Writer->KopfSchreiben();
     TIMS_Writer *w = Writer;
     w->Zeile(Start(QStringLiteral("person"), {{QStringLiteral("recstatus"), RecStatus}}));
@@ -333,7 +348,7 @@ void TGroup::Init()
 
 void TGroup::Write()
 {
-    if (Writer->List().isEmpty())
+    if (Writer->Leer())
         Writer->KopfSchreiben();
     TIMS_Writer *w = Writer;
     w->Zeile(Start(QStringLiteral("group"), {{QStringLiteral("recstatus"), RecStatus}}));
@@ -374,7 +389,7 @@ void TMembership::Init()
 
 void TMembership::Write()
 {
-    if (Writer->List().isEmpty())
+    if (Writer->Leer())
         Writer->KopfSchreiben();
     TIMS_Writer *w = Writer;
     w->Zeile(Start(QStringLiteral("membership")));
