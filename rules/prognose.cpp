@@ -240,11 +240,19 @@ void tPrognoseBerechnung::Trennlinie()
     ZeileAnfuegen(QStringLiteral("<HR>"));
 }
 
-void tPrognoseBerechnung::Kopfzeile(const QString &text)
+void tPrognoseBerechnung::Kopfzeile(tPrognose p)
 {
+    // the same title for every student: made once per check
+    const auto titel = [](const QString &abschluss) {
+        return QStringLiteral("<BODY bgcolor=\"clWhite\"> <FONT color=\"clBlack\"><B>") + QStringLiteral("Prüfe ") +
+               Verweis(QStringLiteral("Uebersicht_") + abschluss, abschluss) + QStringLiteral(":") +
+               QStringLiteral("</B></FONT>");
+    };
+    static const QString kTitel[] = {titel(PrognoseText(pESA)), titel(PrognoseText(pEESA)),
+                                     titel(PrognoseText(pMSA)), titel(PrognoseText(pMSAQ))};
+    const int i = p == pESA ? 0 : p == pEESA ? 1 : p == pMSA ? 2 : 3;
     ZeileAnfuegen(QString());
-    ZeileAnfuegen(QStringLiteral("<BODY bgcolor=\"clWhite\"> <FONT color=\"clBlack\"><B>") + text +
-                  QStringLiteral("</B></FONT>"));
+    ZeileAnfuegen(kTitel[i]);
     Trennlinie();
 }
 
@@ -481,7 +489,12 @@ QString tPrognoseBerechnung::GetNPInfo(const QString &npFaecher) const
 
 QString tPrognoseBerechnung::GetPruefOrdInfo(int modus) const
 {
-    if (FPruefOrdID == 1) {
+    return PruefOrdInfo(FPruefOrdID, modus);
+}
+
+QString PruefOrdInfo(int pruefOrdID, int modus)
+{
+    if (pruefOrdID == 1) {
         return modus == 0 ? QStringLiteral("APO-SI20")
                           : QStringLiteral("APO-SI, mit den Regelungen für Abschlüsse/Berechtigungen, die ab "
                                            "01.08.2020 neu ab Klasse gelten");
@@ -563,8 +576,12 @@ void tPrognoseBerechnung::InitPrognose()
     ZeileAnfuegen(QStringLiteral("Prognose : <B>~Prognose~</B>"));
     ZeileAnfuegen(QStringLiteral("Datum    : <B>") + DatumZeitText() +
                   QStringLiteral("</B>"));
-    ZeileAnfuegen(Verweis(QStringLiteral("APOVer"), QStringLiteral("APOVer")) + QStringLiteral("   : <B>") +
-                  GetPruefOrdInfo(0) + QStringLiteral("</B>"));
+    // the regulation's lines are the same for every student: made once for each
+    static const QString kAPOVer[] = {Verweis(QStringLiteral("APOVer"), QStringLiteral("APOVer")) +
+                                          QStringLiteral("   : <B>") + PruefOrdInfo(0, 0) + QStringLiteral("</B>"),
+                                      Verweis(QStringLiteral("APOVer"), QStringLiteral("APOVer")) +
+                                          QStringLiteral("   : <B>") + PruefOrdInfo(1, 0) + QStringLiteral("</B>")};
+    ZeileAnfuegen(kAPOVer[FPruefOrdID == 1 ? 1 : 0]);
 }
 
 void tPrognoseBerechnung::BerechnePrognose()
@@ -588,14 +605,19 @@ void tPrognoseBerechnung::BerechnePrognose()
         FPrognose = pOA;
     }
 
+    const auto hinweise = [](int pruefOrdID) {
+        return QStringLiteral("<UL>") + kPunkt +
+               QStringLiteral("Das Programm befreit nicht von einer auf der geltenden Rechtslage basierenden "
+                              "Entscheidungsfindung!") +
+               kBR + kPunkt + Verweis(QStringLiteral("APOVer"), QStringLiteral("APOVer:")) +
+               PruefOrdInfo(pruefOrdID, 0) + QStringLiteral(": ") + PruefOrdInfo(pruefOrdID, 1) +
+               QStringLiteral("</UL>");
+    };
+    static const QString kHinweis = Bild(QStringLiteral("hint")) + QStringLiteral("<B>Hinweise:</B>");
+    static const QString kHinweise[] = {hinweise(0), hinweise(1)};
     ZeileAnfuegen(QStringLiteral("<HR>"));
-    ZeileAnfuegen(Bild(QStringLiteral("hint")) + QStringLiteral("<B>Hinweise:</B>"));
-    ZeileAnfuegen(
-        QStringLiteral("<UL>") + kPunkt +
-        QStringLiteral("Das Programm befreit nicht von einer auf der geltenden Rechtslage basierenden "
-                       "Entscheidungsfindung!") +
-        kBR + kPunkt + Verweis(QStringLiteral("APOVer"), QStringLiteral("APOVer:")) + GetPruefOrdInfo(0) +
-        QStringLiteral(": ") + GetPruefOrdInfo(1) + QStringLiteral("</UL>"));
+    ZeileAnfuegen(kHinweis);
+    ZeileAnfuegen(kHinweise[FPruefOrdID == 1 ? 1 : 0]);
 
     PlatzhalterErsetzen(FPrognoseErgebnis, QStringLiteral("~Prognose~"), PrognoseAsString());
     if (!FHTMLCodierung) {

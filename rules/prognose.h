@@ -20,6 +20,8 @@ namespace rules {
 enum tPrognose { pND, pOA, pESA, pEESA, pMSA, pMSAQ, pMSAQ2 };
 
 QString PrognoseText(tPrognose p);
+// The regulation's short name (modus 0) or its title, for the regulation's number (1: APO-SI20).
+QString PruefOrdInfo(int pruefOrdID, int modus);
 
 // A set of grade values.
 class tNoten
@@ -203,7 +205,8 @@ private:
     void DokuListe(const QString &text);
     void DokuZeilen(const QString &text);
     void Trennlinie();
-    void Kopfzeile(const QString &text);
+    // The heading of a check: an empty line, the title and a rule.
+    void Kopfzeile(tPrognose p);
     void AbschnittsKopf(const QString &text);
     void DefiziteAusgeben(const QString &fks1, const QString &fks2);
     QString SchuelerInfo() const;
