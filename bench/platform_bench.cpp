@@ -2,7 +2,8 @@
 // IServ student file and the Pellago LMS user file written by TLernplattformExporter, each against
 // a hand-written loop over the same rows with the same statements prepared once, writing the same
 // lines; and the Pellago sync document against its own look-ups run bare. Prints the absolute
-// times and the ratios (goal: at most 1.5).
+// times and the ratios (goal: at most 1.5). With TESSIL_PELLAGO_AUSGABE=<file> the document is
+// written there first.
 
 #include <QDateTime>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <tuple>
 #include <unordered_map>
@@ -307,6 +309,16 @@ void BM_PellagoHand(benchmark::State &state)
 int main(int argc, char **argv)
 {
     using namespace platformbench;
+    // With TESSIL_PELLAGO_AUSGABE=<file>, the sync document (a fixed clock) is written there first, to
+    // compare two builds byte for byte.
+    if (const char *datei = std::getenv("TESSIL_PELLAGO_AUSGABE")) {
+        QByteArray dokument;
+        QString fehler;
+        QFile f(QString::fromLocal8Bit(datei));
+        if (!schule().ok || !pellagoDokument(schule(), dokument, fehler) ||
+            !f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(dokument) != dokument.size())
+            std::fprintf(stderr, "cannot write %s: %s\n", datei, qPrintable(fehler));
+    }
     benchmark::Initialize(&argc, argv);
     using Fall = std::pair<const char *, void (*)(benchmark::State &)>;
     for (const Fall &f : {Fall{"BM_IServ", BM_IServ}, Fall{"BM_IServHand", BM_IServHand}, Fall{"BM_LMS", BM_LMS},

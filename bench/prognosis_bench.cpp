@@ -1,7 +1,8 @@
 // The prognosis wrapper over the grade-9/10 students of a 2,000-student demo Gesamtschule
 // (SQLite): per student the certificate grade rows are read as the what-if dialog reads them and
 // the wrapper runs on them, with FullDokuMode off and on, against the loop that only reads the
-// same grade rows; both keep the statement over the run, as the command line does. Prints the
+// same grade rows; both keep the statement over the run, and the run its wrapper, as the command
+// line does. Prints the
 // ratios of the fastest rounds at the end (goal with FullDokuMode off: at most 2).
 // With TESSIL_PROGNOSE_AUSGABE=<file>, the cohort's results and reports (both modes, a fixed clock)
 // are written there first, to compare two builds byte for byte.
@@ -91,35 +92,24 @@ GeSchule &geSchule()
     return *s;
 }
 
-// One student's rows and the wrapper that ran over them.
-struct PrognoseLauf
-{
-    std::unique_ptr<rules::PM2ZeilenListe> liste;
-    std::unique_ptr<rules::TPM2Wrapper> wrapper;
-};
-
-// The wrapper over one student's rows, as the command line runs it; false when the rows cannot be read.
-bool prognoseFuer(db::Connection &c, const PrognoseSchueler &p, bool vollDoku, PrognoseLauf &lauf,
-                  const std::function<QDateTime()> &uhr = {})
+// The wrapper over one student's rows within a run, as the command line runs it; null when the rows
+// cannot be read.
+const rules::TPM2Wrapper *prognoseFuer(db::Connection &c, const PrognoseSchueler &p, rules::PrognoseSerie &serie)
 {
     std::vector<rules::PrognoseFachZeile> zeilen;
     if (!rules::PlanspielZeilenLesen(c, p.abschnittId, zeilen, nullptr))
-        return false;
-    lauf.liste = std::make_unique<rules::PM2ZeilenListe>(std::move(zeilen));
-    lauf.wrapper = std::make_unique<rules::TPM2Wrapper>(lauf.liste.get(), false);
-    rules::TPM2Wrapper *w = lauf.wrapper.get();
+        return nullptr;
+    return &serie.Ausfuehren({p.name, p.vorname, p.klasse, p.jahrgang, p.gs, p.nw, p.pruefOrdnung}, std::move(zeilen));
+}
+
+// A run of the command line's kind: html off, the documentation mode and the clock as given.
+std::unique_ptr<rules::PrognoseSerie> serieFuer(bool vollDoku, const std::function<QDateTime()> &uhr = {})
+{
+    auto serie = std::make_unique<rules::PrognoseSerie>(false);
     if (uhr)
-        w->PrognoseBerechnung().setUhr(uhr);
-    w->setFullDokuMode(vollDoku);
-    w->setNachname(p.name);
-    w->setVorname(p.vorname);
-    w->setKlasse(p.klasse);
-    w->setJahrgang(p.jahrgang);
-    w->setGesamtnoteGS(p.gs);
-    w->setGesamtnoteNW(p.nw);
-    w->setPruefOrdnung(p.pruefOrdnung);
-    w->Ausfuehren();
-    return true;
+        serie->wrapper().PrognoseBerechnung().setUhr(uhr);
+    serie->wrapper().setFullDokuMode(vollDoku);
+    return serie;
 }
 
 void ausgabeSchreiben(GeSchule &s, const char *datei)
@@ -131,19 +121,20 @@ void ausgabeSchreiben(GeSchule &s, const char *datei)
     }
     QTextStream out(&f);
     const auto uhr = [] { return QDateTime(QDate(2026, 3, 14), QTime(9, 5, 7)); };
-    for (bool vollDoku : {false, true})
+    for (bool vollDoku : {false, true}) {
+        const auto serie = serieFuer(vollDoku, uhr);
         for (const PrognoseSchueler &p : s.schueler) {
-            PrognoseLauf lauf;
-            if (!prognoseFuer(s.c, p, vollDoku, lauf, uhr))
+            const rules::TPM2Wrapper *w = prognoseFuer(s.c, p, *serie);
+            if (!w)
                 continue;
-            const rules::TPM2Wrapper *w = lauf.wrapper.get();
             out << p.abschnittId << (vollDoku ? " full" : " short") << "\n"
                 << w->Ergebnis() << "\n"
                 << w->NPFaecher() << "\n";
             for (const QString &z : w->EinzelProtokoll())
                 out << "  " << z << "\n";
-            out << lauf.wrapper->PrognoseBerechnung().PrognoseErgebnis() << "\n\n";
+            out << serie->wrapper().PrognoseBerechnung().PrognoseErgebnis() << "\n\n";
         }
+    }
 }
 
 void prognoseLauf(benchmark::State &state, bool vollDoku)
@@ -159,11 +150,11 @@ void prognoseLauf(benchmark::State &state, bool vollDoku)
         ergebnisse = 0;
         // as the command line's run over the students: each statement prepared once
         db::StatementCache kept(s.c);
+        const auto serie = serieFuer(vollDoku);
         for (const PrognoseSchueler &p : s.schueler) {
-            PrognoseLauf lauf;
-            if (!prognoseFuer(s.c, p, vollDoku, lauf))
+            const rules::TPM2Wrapper *w = prognoseFuer(s.c, p, *serie);
+            if (!w)
                 continue;
-            const rules::TPM2Wrapper *w = lauf.wrapper.get();
             ergebnisse += w->Ergebnis().isEmpty() ? 0 : 1;
             benchmark::DoNotOptimize(w->Ergebnis().data());
         }

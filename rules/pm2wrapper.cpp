@@ -155,29 +155,39 @@ void TPM2Wrapper::FaecherUebernehmen()
     }
 
     FDataset->steuerungAus();
-    for (bool da = FDataset->ersteZeile(); da; da = FDataset->naechsteZeile()) {
-        const QString c = FDataset->text(QStringLiteral("Fach"));
-        if (!FStatKrz.contains(c)) {
-            FStatKrz << c;
+    // rows held as texts are taken as they stand; a data set's are read into texts once
+    std::vector<PrognoseFachZeile> gelesen;
+    std::vector<bool> ohneNote;
+    const std::vector<PrognoseFachZeile> *zeilen = FDataset->alleZeilen();
+    if (!zeilen) {
+        for (bool da = FDataset->ersteZeile(); da; da = FDataset->naechsteZeile()) {
+            gelesen.push_back({FDataset->text(QStringLiteral("FachIntern")), FDataset->text(QStringLiteral("Fach")),
+                               FDataset->text(QStringLiteral("FachName")), FDataset->text(QStringLiteral("Kursart")),
+                               FDataset->text(QStringLiteral("Note")), FDataset->text(QStringLiteral("Fachgruppe"))});
+            ohneNote.push_back(FDataset->istNull(QStringLiteral("Note")));
+        }
+        zeilen = &gelesen;
+    }
+    const auto mitNote = [&](size_t i) { return ohneNote.empty() || !ohneNote[i]; };
+
+    for (const PrognoseFachZeile &z : *zeilen) {
+        if (!FStatKrz.contains(z.fach)) {
+            FStatKrz << z.fach;
         } else {
-            FStatKrzDoppelt << c;
+            FStatKrzDoppelt << z.fach;
         }
     }
 
-    std::vector<Zeile> zeilen;
-    zeilen.reserve(size_t(FStatKrz.size() + FStatKrzDoppelt.size()));
     for (QStringList *l : {&FPM2Faecher, &FTessilFaecher, &FTessilFachKrz}) {
         l->reserve(FStatKrz.size() + FStatKrzDoppelt.size() + 3); // every row and the three extra slots
     }
-    for (bool da = FDataset->ersteZeile(); da; da = FDataset->naechsteZeile()) {
-        if (FDataset->istNull(QStringLiteral("Note"))) {
+    for (size_t i = 0; i < zeilen->size(); ++i) {
+        if (!mitNote(i)) {
             continue;
         }
-        Zeile z{FDataset->text(QStringLiteral("FachIntern")), FDataset->text(QStringLiteral("FachName")),
-                FDataset->text(QStringLiteral("Fachgruppe")), FDataset->text(QStringLiteral("Note"))};
-        zeilen.push_back(z);
-        QString c = FDataset->text(QStringLiteral("Fach"));
-        QString k = FDataset->text(QStringLiteral("Kursart"));
+        const PrognoseFachZeile &z = (*zeilen)[i];
+        QString c = z.fach;
+        QString k = z.kursart;
         if (z.fachgruppe == QLatin1String("FS")) {
             c = c.left(1); // the language letter: English gives "E"
         }
@@ -202,9 +212,13 @@ void TPM2Wrapper::FaecherUebernehmen()
     for (int n = 1; n <= 3 && n <= FEF.size(); ++n) {
         const QString ef = QStringLiteral("EF") + QString::number(n);
         const QString &intern = FEF.at(n - 1);
-        const auto z = std::find_if(zeilen.begin(), zeilen.end(),
-                                    [&](const Zeile &r) { return r.fachIntern == intern; });
-        if (z == zeilen.end()) {
+        const PrognoseFachZeile *z = nullptr;
+        for (size_t i = 0; i < zeilen->size() && !z; ++i) {
+            if (mitNote(i) && (*zeilen)[i].fachIntern == intern) {
+                z = &(*zeilen)[i];
+            }
+        }
+        if (!z) {
             continue;
         }
         FPM2Faecher << ef;

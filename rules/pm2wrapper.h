@@ -19,6 +19,12 @@ class Dataset;
 
 namespace rules {
 
+// One certificate subject of the what-if working table.
+struct PrognoseFachZeile
+{
+    QString fachIntern, fach, fachName, kursart, note, fachgruppe;
+};
+
 // The caller's subject rows, read one at a time by column name (columns "Fach", "Note",
 // "Kursart", "FachIntern", "Fachgruppe", "FachName").
 class PM2Zeilen
@@ -34,6 +40,8 @@ public:
     virtual bool istNull(const QString &spalte) const;
     virtual void steuerungAus() {}                          // a shown table need not repaint during the walk
     virtual void steuerungEin() {}
+    // The rows as texts where they are held so, none of them with a null grade; null otherwise.
+    virtual const std::vector<PrognoseFachZeile> *alleZeilen() const { return nullptr; }
 };
 
 // The rows of a data set, such as the what-if dialog's table.
@@ -88,11 +96,6 @@ public:
     void setFullDokuMode(bool v) { FPrognoseBerechnung->setFullDokuMode(v); }
 
 private:
-    struct Zeile
-    {
-        QString fachIntern, fachName, fachgruppe, note;
-    };
-
     void FaecherUebernehmen();
     bool FachNoteSetzen(const QString &fk, const QString &note, const QString &niveau);
     void ZusaetzlicheFSSetzen(const QString &ef);

@@ -240,11 +240,19 @@ void tPrognoseBerechnung::Trennlinie()
     ZeileAnfuegen(QStringLiteral("<HR>"));
 }
 
-void tPrognoseBerechnung::Kopfzeile(const QString &text)
+void tPrognoseBerechnung::Kopfzeile(tPrognose p)
 {
+    // the same title for every student: made once per check
+    const auto titel = [](const QString &abschluss) {
+        return QStringLiteral("<BODY bgcolor=\"clWhite\"> <FONT color=\"clBlack\"><B>") + QStringLiteral("Prüfe ") +
+               Verweis(QStringLiteral("Uebersicht_") + abschluss, abschluss) + QStringLiteral(":") +
+               QStringLiteral("</B></FONT>");
+    };
+    static const QString kTitel[] = {titel(PrognoseText(pESA)), titel(PrognoseText(pEESA)),
+                                     titel(PrognoseText(pMSA)), titel(PrognoseText(pMSAQ))};
+    const int i = p == pESA ? 0 : p == pEESA ? 1 : p == pMSA ? 2 : 3;
     ZeileAnfuegen(QString());
-    ZeileAnfuegen(QStringLiteral("<BODY bgcolor=\"clWhite\"> <FONT color=\"clBlack\"><B>") + text +
-                  QStringLiteral("</B></FONT>"));
+    ZeileAnfuegen(kTitel[i]);
     Trennlinie();
 }
 
@@ -351,10 +359,75 @@ const tPFaecher &PFaecherVorlage()
     return vorlage;
 }
 
+// A code of one to eight ASCII characters without NUL as a number, capitals folded to small letters
+// (what a comparison without case folds there); 0 for any other, which is compared as text.
+template <typename Text>
+quint64 KuerzelSchluessel(const Text &kuerzel)
+{
+    if (kuerzel.isEmpty() || kuerzel.size() > 8) {
+        return 0;
+    }
+    quint64 schluessel = 0;
+    for (const auto c : kuerzel) {
+        char16_t u = QChar(c).unicode();
+        if (u == 0 || u >= 128) {
+            return 0;
+        }
+        if (u >= u'A' && u <= u'Z') {
+            u |= 0x20;
+        }
+        schluessel = (schluessel << 8) | u;
+    }
+    return schluessel;
+}
+
+// The same as IstEinerVon for a code with its number.
+bool IstEinerVon(const QString &fk, quint64 schluessel, std::initializer_list<const char *> liste)
+{
+    if (schluessel == 0) {
+        return IstEinerVon(fk, liste);
+    }
+    for (const char *k : liste) {
+        quint64 s = 0;
+        for (const char *c = k; *c; ++c) {
+            s = (s << 8) | quint64(*c >= 'A' && *c <= 'Z' ? *c | 0x20 : *c);
+        }
+        if (s == schluessel) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The comparison without case of codes that have no number.
+bool KuerzelGleich(const QString &kuerzel, const QString &fk, QString &fkGross)
+{
+    const auto ascii = [](const QString &s) {
+        return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 128; });
+    };
+    if (ascii(fk) && ascii(kuerzel)) {
+        return kuerzel.size() == fk.size() && kuerzel.compare(fk, Qt::CaseInsensitive) == 0;
+    }
+    if (fkGross.isNull()) {
+        fkGross = fk.toUpper();
+    }
+    return kuerzel.toUpper() == fkGross;
+}
+
 } // namespace
 
 // copied, not assigned over a default table
-tPrognoseBerechnung::tPrognoseBerechnung() : FFaecher(PFaecherVorlage()) {}
+tPrognoseBerechnung::tPrognoseBerechnung() : FFaecher(PFaecherVorlage())
+{
+    for (int i = 1; i <= kAnzahlPFaecher; ++i) {
+        KuerzelSchluesselSetzen(i);
+    }
+}
+
+void tPrognoseBerechnung::KuerzelSchluesselSetzen(int index)
+{
+    m_kuerzelSchluessel[size_t(index)] = KuerzelSchluessel(FFaecher[size_t(index)].Kuerzel);
+}
 
 tPFach tPrognoseBerechnung::GetFach(int index) const
 {
@@ -372,6 +445,7 @@ void tPrognoseBerechnung::SetFach(int index, const tPFach &fach)
         f.Niveau.clear();
     }
     FFaecher[size_t(index)] = f;
+    KuerzelSchluesselSetzen(index);
 }
 
 void tPrognoseBerechnung::SetFachNote(int index, const QString &note, const QString &niveau)
@@ -415,7 +489,12 @@ QString tPrognoseBerechnung::GetNPInfo(const QString &npFaecher) const
 
 QString tPrognoseBerechnung::GetPruefOrdInfo(int modus) const
 {
-    if (FPruefOrdID == 1) {
+    return PruefOrdInfo(FPruefOrdID, modus);
+}
+
+QString PruefOrdInfo(int pruefOrdID, int modus)
+{
+    if (pruefOrdID == 1) {
         return modus == 0 ? QStringLiteral("APO-SI20")
                           : QStringLiteral("APO-SI, mit den Regelungen für Abschlüsse/Berechtigungen, die ab "
                                            "01.08.2020 neu ab Klasse gelten");
@@ -470,7 +549,7 @@ void tPrognoseBerechnung::ClearFaecherNotenNiveauPrognose()
 {
     ClearFGNoten();
     FPrognose = pOA;
-    FPrognoseErgebnis.clear();
+    FPrognoseErgebnis.truncate(0); // keeps its room for the next student's report
     m_zeilen = 0;
 }
 
@@ -479,7 +558,7 @@ void tPrognoseBerechnung::InitPrognose()
     PushNotenUndNiveauToInit();
     SetAPOIgnoFaecher();
     FPrognose = pOA;
-    FPrognoseErgebnis.clear();
+    FPrognoseErgebnis.truncate(0); // keeps its room for the next student's report
     m_zeilen = 0;
     FNPFaecherESA.clear();
     FNPFaecherEESA.clear();
@@ -497,8 +576,12 @@ void tPrognoseBerechnung::InitPrognose()
     ZeileAnfuegen(QStringLiteral("Prognose : <B>~Prognose~</B>"));
     ZeileAnfuegen(QStringLiteral("Datum    : <B>") + DatumZeitText() +
                   QStringLiteral("</B>"));
-    ZeileAnfuegen(Verweis(QStringLiteral("APOVer"), QStringLiteral("APOVer")) + QStringLiteral("   : <B>") +
-                  GetPruefOrdInfo(0) + QStringLiteral("</B>"));
+    // the regulation's lines are the same for every student: made once for each
+    static const QString kAPOVer[] = {Verweis(QStringLiteral("APOVer"), QStringLiteral("APOVer")) +
+                                          QStringLiteral("   : <B>") + PruefOrdInfo(0, 0) + QStringLiteral("</B>"),
+                                      Verweis(QStringLiteral("APOVer"), QStringLiteral("APOVer")) +
+                                          QStringLiteral("   : <B>") + PruefOrdInfo(1, 0) + QStringLiteral("</B>")};
+    ZeileAnfuegen(kAPOVer[FPruefOrdID == 1 ? 1 : 0]);
 }
 
 void tPrognoseBerechnung::BerechnePrognose()
@@ -522,14 +605,19 @@ void tPrognoseBerechnung::BerechnePrognose()
         FPrognose = pOA;
     }
 
+    const auto hinweise = [](int pruefOrdID) {
+        return QStringLiteral("<UL>") + kPunkt +
+               QStringLiteral("Das Programm befreit nicht von einer auf der geltenden Rechtslage basierenden "
+                              "Entscheidungsfindung!") +
+               kBR + kPunkt + Verweis(QStringLiteral("APOVer"), QStringLiteral("APOVer:")) +
+               PruefOrdInfo(pruefOrdID, 0) + QStringLiteral(": ") + PruefOrdInfo(pruefOrdID, 1) +
+               QStringLiteral("</UL>");
+    };
+    static const QString kHinweis = Bild(QStringLiteral("hint")) + QStringLiteral("<B>Hinweise:</B>");
+    static const QString kHinweise[] = {hinweise(0), hinweise(1)};
     ZeileAnfuegen(QStringLiteral("<HR>"));
-    ZeileAnfuegen(Bild(QStringLiteral("hint")) + QStringLiteral("<B>Hinweise:</B>"));
-    ZeileAnfuegen(
-        QStringLiteral("<UL>") + kPunkt +
-        QStringLiteral("Das Programm befreit nicht von einer auf der geltenden Rechtslage basierenden "
-                       "Entscheidungsfindung!") +
-        kBR + kPunkt + Verweis(QStringLiteral("APOVer"), QStringLiteral("APOVer:")) + GetPruefOrdInfo(0) +
-        QStringLiteral(": ") + GetPruefOrdInfo(1) + QStringLiteral("</UL>"));
+    ZeileAnfuegen(kHinweis);
+    ZeileAnfuegen(kHinweise[FPruefOrdID == 1 ? 1 : 0]);
 
     PlatzhalterErsetzen(FPrognoseErgebnis, QStringLiteral("~Prognose~"), PrognoseAsString());
     if (!FHTMLCodierung) {
@@ -541,31 +629,28 @@ void tPrognoseBerechnung::BerechnePrognose()
 
 int tPrognoseBerechnung::GetFachIndexByFK(const QString &fk) const
 {
-    // subject codes are ASCII: there a comparison without case is the same as one of the capitals,
-    // without a capital copy of every code
-    const auto ascii = [](const QString &s) {
-        return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 128; });
-    };
-    const bool fkAscii = ascii(fk);
+    // codes are short ASCII texts: numbers compare them as the comparison without case does
     QString gross;
-    const auto gleich = [&](const QString &k) {
-        if (fkAscii && ascii(k)) {
-            // ASCII letters of one case pair differ in bit 0x20 only: other first characters cannot match
-            return k.size() == fk.size() &&
-                   (k.isEmpty() || (k.front().unicode() | 0x20) == (fk.front().unicode() | 0x20)) &&
-                   k.compare(fk, Qt::CaseInsensitive) == 0;
-        }
-        if (gross.isNull()) {
-            gross = fk.toUpper();
-        }
-        return k.toUpper() == gross;
-    };
+    const quint64 schluessel = KuerzelSchluessel(fk);
     for (int i = 1; i <= FAnzahlFaecher; ++i) {
-        if (gleich(FFaecher[size_t(i)].Kuerzel)) {
+        const quint64 k = m_kuerzelSchluessel[size_t(i)];
+        if (schluessel != 0 && k != 0 ? k == schluessel : KuerzelGleich(FFaecher[size_t(i)].Kuerzel, fk, gross)) {
             return i;
         }
     }
     return -1;
+}
+
+int tPrognoseBerechnung::GetFachIndexByFK(QLatin1String fk) const
+{
+    // the rules' own codes, without a text made of each
+    const quint64 schluessel = KuerzelSchluessel(fk);
+    if (schluessel == 0 || std::find(m_kuerzelSchluessel.begin() + 1, m_kuerzelSchluessel.end(), 0) !=
+                               m_kuerzelSchluessel.end()) {
+        return GetFachIndexByFK(QString(fk));
+    }
+    const auto i = std::find(m_kuerzelSchluessel.begin() + 1, m_kuerzelSchluessel.end(), schluessel);
+    return i == m_kuerzelSchluessel.end() ? -1 : int(i - m_kuerzelSchluessel.begin());
 }
 
 QString tPrognoseBerechnung::GetFachGruppeByFK(const QString &fk) const
@@ -580,7 +665,19 @@ int tPrognoseBerechnung::GetFachFGNote(const QString &fk) const
     return i < 0 ? -1 : FFaecher[size_t(i)].FGNote;
 }
 
+int tPrognoseBerechnung::GetFachFGNote(QLatin1String fk) const
+{
+    const int i = GetFachIndexByFK(fk);
+    return i < 0 ? -1 : FFaecher[size_t(i)].FGNote;
+}
+
 QString tPrognoseBerechnung::GetFachNiveau(const QString &fk) const
+{
+    const int i = GetFachIndexByFK(fk);
+    return i < 0 ? QString() : FFaecher[size_t(i)].Niveau;
+}
+
+QString tPrognoseBerechnung::GetFachNiveau(QLatin1String fk) const
 {
     const int i = GetFachIndexByFK(fk);
     return i < 0 ? QString() : FFaecher[size_t(i)].Niveau;
@@ -615,8 +712,9 @@ void tPrognoseBerechnung::SetAPOIgnoFaecher()
 {
     for (int i = 1; i <= FAnzahlFaecher; ++i) {
         tPFach &f = FFaecher[size_t(i)];
-        f.APOIgno = FPruefOrdID == 1 ? IstEinerVon(f.Kuerzel, {"LBAL", "AT", "AH", "AW", "PK"})
-                                     : IstEinerVon(f.Kuerzel, {"WP", "TC", "HW"});
+        const quint64 k = m_kuerzelSchluessel[size_t(i)];
+        f.APOIgno = FPruefOrdID == 1 ? IstEinerVon(f.Kuerzel, k, {"LBAL", "AT", "AH", "AW", "PK"})
+                                     : IstEinerVon(f.Kuerzel, k, {"WP", "TC", "HW"});
     }
 }
 
@@ -937,11 +1035,12 @@ bool tPrognoseBerechnung::FaecherGruppenSetzen(tPrognose p, QString *text)
     for (int i = 1; i <= FAnzahlFaecher; ++i) {
         tPFach &f = FFaecher[size_t(i)];
         const QString &fk = f.Kuerzel;
+        const quint64 schluessel = m_kuerzelSchluessel[size_t(i)];
         if (f.APOIgno) {
             merke(ignoriert, fk);
             continue;
         }
-        if (p != pEESA && IstEinerVon(fk, {"LBNW", "LBAL"})) {
+        if (p != pEESA && IstEinerVon(fk, schluessel, {"LBNW", "LBAL"})) {
             merke(ignoriert, fk);
             continue;
         }
@@ -949,7 +1048,7 @@ bool tPrognoseBerechnung::FaecherGruppenSetzen(tPrognose p, QString *text)
         if (f.FGNote == -1) {
             continue;
         }
-        if (glBenotet && IstEinerVon(fk, {"EK", "GE", "PK", "WP"})) {
+        if (glBenotet && IstEinerVon(fk, schluessel, {"EK", "GE", "PK", "WP"})) {
             merke(ignoriert, fk);
             continue;
         }
@@ -963,15 +1062,15 @@ bool tPrognoseBerechnung::FaecherGruppenSetzen(tPrognose p, QString *text)
         bool ignorieren = false;
         switch (p) {
         case pESA:
-            fg1 = IstEinerVon(fk, {"D", "M"});
+            fg1 = IstEinerVon(fk, schluessel, {"D", "M"});
             ignorieren = !fg1 && IsZusaetzlicheFremdsprache(f.Fach);
             break;
         case pEESA:
-            fg1 = IstEinerVon(fk, {"D", "M", "LBNW"}) || (IsAPO05() && IstEinerVon(fk, {"LBAL"}));
+            fg1 = IstEinerVon(fk, schluessel, {"D", "M", "LBNW"}) || (IsAPO05() && IstEinerVon(fk, schluessel, {"LBAL"}));
             if (!fg1) {
-                if (IstEinerVon(fk, {"BI", "PH", "CH"}) ||
-                    (IsAPO05() && IstEinerVon(fk, {"AT", "AW", "AH"})) ||
-                    (IsAPO20() && IstEinerVon(fk, {"LBAL"}))) {
+                if (IstEinerVon(fk, schluessel, {"BI", "PH", "CH"}) ||
+                    (IsAPO05() && IstEinerVon(fk, schluessel, {"AT", "AW", "AH"})) ||
+                    (IsAPO20() && IstEinerVon(fk, schluessel, {"LBAL"}))) {
                     merke(ignoriert, fk);
                     continue;
                 }
@@ -979,7 +1078,7 @@ bool tPrognoseBerechnung::FaecherGruppenSetzen(tPrognose p, QString *text)
             }
             break;
         default:
-            fg1 = IstEinerVon(fk, {"D", "M", "E", "WPU"});
+            fg1 = IstEinerVon(fk, schluessel, {"D", "M", "E", "WPU"});
             break;
         }
         if (ignorieren) {

@@ -20,6 +20,8 @@ namespace rules {
 enum tPrognose { pND, pOA, pESA, pEESA, pMSA, pMSAQ, pMSAQ2 };
 
 QString PrognoseText(tPrognose p);
+// The regulation's short name (modus 0) or its title, for the regulation's number (1: APO-SI20).
+QString PruefOrdInfo(int pruefOrdID, int modus);
 
 // A set of grade values.
 class tNoten
@@ -124,9 +126,12 @@ public:
 
     // --- lookups, groups and counts
     int GetFachIndexByFK(const QString &fk) const;
+    int GetFachIndexByFK(QLatin1String fk) const;
     QString GetFachGruppeByFK(const QString &fk) const;
     int GetFachFGNote(const QString &fk) const;
+    int GetFachFGNote(QLatin1String fk) const;
     QString GetFachNiveau(const QString &fk) const;
+    QString GetFachNiveau(QLatin1String fk) const;
     bool IsZusaetzlicheFremdsprache(const QString &fk) const;
     bool IsFKInFachListe(const QString &fk, const QString &fachListe) const;
     QString LoescheFKAusFachListe(const QString &fk, const QString &fachListe) const;
@@ -200,7 +205,8 @@ private:
     void DokuListe(const QString &text);
     void DokuZeilen(const QString &text);
     void Trennlinie();
-    void Kopfzeile(const QString &text);
+    // The heading of a check: an empty line, the title and a rule.
+    void Kopfzeile(tPrognose p);
     void AbschnittsKopf(const QString &text);
     void DefiziteAusgeben(const QString &fks1, const QString &fks2);
     QString SchuelerInfo() const;
@@ -222,6 +228,10 @@ private:
     int FPruefOrdID = 0;
     bool FHTMLCodierung = true;
     int m_abschnitt = 0; // section counter of the report, per object so wrappers share nothing
+    // Each subject code packed as a number (0 where it cannot be), kept with the table: the look-up by
+    // code runs for every row and rule.
+    std::array<quint64, kAnzahlPFaecher + 1> m_kuerzelSchluessel{};
+    void KuerzelSchluesselSetzen(int index);
     std::function<QDateTime()> m_uhr;
 };
 

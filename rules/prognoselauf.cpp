@@ -43,6 +43,12 @@ bool PM2ZeilenListe::naechsteZeile()
     return m_pos < m_zeilen.size();
 }
 
+void PM2ZeilenListe::setZeilen(std::vector<PrognoseFachZeile> zeilen)
+{
+    m_zeilen = std::move(zeilen);
+    m_pos = 0;
+}
+
 const QString *PM2ZeilenListe::feld(const QString &spalte) const
 {
     if (m_pos >= m_zeilen.size()) {
@@ -148,8 +154,36 @@ bool PlanspielZeilenLesen(db::Connection &con, int abschnittId, std::vector<Prog
     return true;
 }
 
+PrognoseSerie::PrognoseSerie(bool html) : m_zeilen({}), m_wrapper(&m_zeilen, html) {}
+
+const TPM2Wrapper &PrognoseSerie::Ausfuehren(const PrognoseSchuelerAngaben &schueler,
+                                             std::vector<PrognoseFachZeile> zeilen)
+{
+    m_zeilen.setZeilen(std::move(zeilen));
+    TPM2Wrapper &w = m_wrapper;
+    w.setNachname(schueler.nachname);
+    w.setVorname(schueler.vorname);
+    w.setKlasse(schueler.klasse);
+    w.setJahrgang(schueler.jahrgang);
+    w.setGesamtnoteGS(schueler.gesamtnoteGS);
+    w.setGesamtnoteNW(schueler.gesamtnoteNW);
+    w.setPruefOrdnung(schueler.pruefOrdnung);
+    w.Ausfuehren();
+    return w;
+}
+
 bool PrognoseFuerSchueler(db::Connection &con, int schuelerId, bool html, PrognoseLaufErgebnis &out,
                           QString *fehler, const std::function<QDateTime()> &uhr)
+{
+    PrognoseSerie serie(html);
+    if (uhr) {
+        serie.wrapper().PrognoseBerechnung().setUhr(uhr);
+    }
+    return PrognoseFuerSchueler(con, schuelerId, serie, out, fehler);
+}
+
+bool PrognoseFuerSchueler(db::Connection &con, int schuelerId, PrognoseSerie &serie, PrognoseLaufErgebnis &out,
+                          QString *fehler)
 {
     out = PrognoseLaufErgebnis();
     out.schuelerId = schuelerId;
@@ -191,19 +225,10 @@ bool PrognoseFuerSchueler(db::Connection &con, int schuelerId, bool html, Progno
     if (!PlanspielZeilenLesen(con, abschnittId, zeilen, fehler)) {
         return false;
     }
-    PM2ZeilenListe liste(std::move(zeilen));
-    TPM2Wrapper w(&liste, html);
-    if (uhr) {
-        w.PrognoseBerechnung().setUhr(uhr);
-    }
-    w.setNachname(out.nachname);
-    w.setVorname(out.vorname);
-    w.setKlasse(out.klasse);
-    w.setJahrgang(out.jahrgang);
-    w.setGesamtnoteGS(Lernbereichsnote(Feld(rs, 0, "Gesamtnote_GS")));
-    w.setGesamtnoteNW(Lernbereichsnote(Feld(rs, 0, "Gesamtnote_NW")));
-    w.setPruefOrdnung(Feld(rs, 0, "PruefOrdnung"));
-    w.Ausfuehren();
+    const TPM2Wrapper &w = serie.Ausfuehren({out.nachname, out.vorname, out.klasse, out.jahrgang,
+                                             Lernbereichsnote(Feld(rs, 0, "Gesamtnote_GS")),
+                                             Lernbereichsnote(Feld(rs, 0, "Gesamtnote_NW")), Feld(rs, 0, "PruefOrdnung")},
+                                            std::move(zeilen));
     out.ergebnis = w.Ergebnis();
     out.npFaecher = w.NPFaecher();
     out.protokoll = w.EinzelProtokoll();

@@ -18,12 +18,6 @@ class Connection;
 
 namespace rules {
 
-// One certificate subject of the what-if working table.
-struct PrognoseFachZeile
-{
-    QString fachIntern, fach, fachName, kursart, note, fachgruppe;
-};
-
 // Rows held in memory.
 class PM2ZeilenListe : public PM2Zeilen
 {
@@ -34,6 +28,9 @@ public:
     QVariant wert(const QString &spalte) const override;
     QString text(const QString &spalte) const override;
     bool istNull(const QString &spalte) const override;
+    const std::vector<PrognoseFachZeile> *alleZeilen() const override { return &m_zeilen; }
+    // Another student's rows, from the first.
+    void setZeilen(std::vector<PrognoseFachZeile> zeilen);
 
 private:
     const QString *feld(const QString &spalte) const; // null past the rows or for another column
@@ -47,6 +44,26 @@ QString PlanspielNiveau(const QString &kursart);
 bool PlanspielZeilenLesen(db::Connection &con, int abschnittId, std::vector<PrognoseFachZeile> &zeilen,
                           QString *fehler);
 
+// What the wrapper takes of a student besides his rows.
+struct PrognoseSchuelerAngaben
+{
+    QString nachname, vorname, klasse, jahrgang, gesamtnoteGS, gesamtnoteNW, pruefOrdnung;
+};
+
+// The prognosis for one student after another: one wrapper with its subject table serves them all.
+class PrognoseSerie
+{
+public:
+    explicit PrognoseSerie(bool html);
+    // Report clock and documentation mode, kept for every student.
+    TPM2Wrapper &wrapper() { return m_wrapper; }
+    const TPM2Wrapper &Ausfuehren(const PrognoseSchuelerAngaben &schueler, std::vector<PrognoseFachZeile> zeilen);
+
+private:
+    PM2ZeilenListe m_zeilen;
+    TPM2Wrapper m_wrapper;
+};
+
 struct PrognoseLaufErgebnis
 {
     int schuelerId = 0;
@@ -59,6 +76,9 @@ struct PrognoseLaufErgebnis
 // the student or the section is not found or a statement fails.
 bool PrognoseFuerSchueler(db::Connection &con, int schuelerId, bool html, PrognoseLaufErgebnis &out,
                           QString *fehler, const std::function<QDateTime()> &uhr = {});
+// The same within a run over many students.
+bool PrognoseFuerSchueler(db::Connection &con, int schuelerId, PrognoseSerie &serie, PrognoseLaufErgebnis &out,
+                          QString *fehler);
 
 // Students whose section of the current term is in grade level 9 or 10.
 QList<int> PrognoseSchuelerDesAbschnitts(db::Connection &con, QString *fehler);

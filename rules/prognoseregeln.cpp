@@ -131,8 +131,7 @@ bool tPrognoseBerechnung::CheckESA()
 {
     InitFGNoten();
     FNPFaecherESA.clear();
-    Kopfzeile(QStringLiteral("Prüfe ") + Verweis(QStringLiteral("Uebersicht_ESA"), QStringLiteral("ESA")) +
-              QStringLiteral(":"));
+    Kopfzeile(pESA);
     const QString esa = QStringLiteral("ESA gem. APO-SI §40 (3)");
     if (FASDJahrgang == QLatin1String("10")) {
         DokuZeilen(QStringLiteral("ESA, wegen Versetzung in die 10. Klasse."));
@@ -161,8 +160,7 @@ bool tPrognoseBerechnung::CheckEESA()
 {
     InitFGNoten();
     FNPFaecherEESA.clear();
-    Kopfzeile(QStringLiteral("Prüfe ") + Verweis(QStringLiteral("Uebersicht_EESA"), QStringLiteral("EESA")) +
-              QStringLiteral(":"));
+    Kopfzeile(pEESA);
     QString ergebnis;
     if (!VorpruefungNoten(pEESA, ergebnis)) {
         return false;
@@ -510,8 +508,7 @@ bool tPrognoseBerechnung::CheckMSA()
 {
     InitFGNoten();
     FNPFaecherMSA.clear();
-    Kopfzeile(QStringLiteral("Prüfe ") + Verweis(QStringLiteral("Uebersicht_MSA"), QStringLiteral("MSA")) +
-              QStringLiteral(":"));
+    Kopfzeile(pMSA);
     QString ergebnis;
     if (!VorpruefungNoten(pMSA, ergebnis) || !FaechergruppenAusgeben(pMSA, ergebnis)) {
         return false;
@@ -753,8 +750,7 @@ bool tPrognoseBerechnung::CheckMSAQ()
 {
     InitFGNoten();
     FNPFaecherMSAQ.clear();
-    Kopfzeile(QStringLiteral("Prüfe ") + Verweis(QStringLiteral("Uebersicht_MSAQ"), QStringLiteral("MSAQ")) +
-              QStringLiteral(":"));
+    Kopfzeile(pMSAQ);
     QString ergebnis;
     if (!VorpruefungNoten(pMSAQ, ergebnis) || !FaechergruppenAusgeben(pMSAQ, ergebnis)) {
         return false;

@@ -1,57 +1,117 @@
 #include "exports/platform/imswriter.h"
 
 #include <QSaveFile>
-#include <QXmlStreamWriter>
+#include <algorithm>
 
 #include "core/util/ansitextfile.h"
 
-namespace imswriter_detail {
-
-// A fresh writer per line: the start tag is closed by an empty text, so that the buffer holds
-// the line and nothing of the next one.
-class Zeile
-{
-public:
-    Zeile() : m_xml(&m_text) {}
-    QXmlStreamWriter &xml() { return m_xml; }
-    QString fertig()
-    {
-        m_xml.writeCharacters(QString());
-        return m_text;
-    }
-
-private:
-    QString m_text;
-    QXmlStreamWriter m_xml;
-};
-
-} // namespace imswriter_detail
-
 namespace imsxml {
+
+namespace {
+
+// A value as QXmlStreamWriter writes it, without a writer per line: <, >, & and the double quote as
+// references, in attributes also tab, line feed and carriage return; characters XML cannot hold
+// are left out.
+void Maskieren(QString &out, const QString &text, bool attribut)
+{
+    const auto frei = [](char16_t u) {
+        return u > 0x1f && u < 0xfffe && u != u'<' && u != u'>' && u != u'&' && u != u'"';
+    };
+    const QChar *anfang = text.constData();
+    const QChar *ende = anfang + text.size();
+    const QChar *p = anfang;
+    while (p != ende && frei(p->unicode()))
+        ++p;
+    out.append(anfang, p - anfang);
+    for (; p != ende; ++p) {
+        const char16_t u = p->unicode();
+        switch (u) {
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'"':
+            out += QLatin1String("&quot;");
+            break;
+        case u'\t':
+            out += attribut ? QLatin1String("&#9;") : QLatin1String("\t");
+            break;
+        case u'\n':
+            out += attribut ? QLatin1String("&#10;") : QLatin1String("\n");
+            break;
+        case u'\r':
+            out += attribut ? QLatin1String("&#13;") : QLatin1String("\r");
+            break;
+        default:
+            if (frei(u))
+                out += *p;
+        }
+    }
+}
+
+void Attribute(QString &out, const QList<QPair<QString, QString>> &attribute)
+{
+    for (const auto &a : attribute) {
+        out += QLatin1Char(' ');
+        out += a.first;
+        out += QLatin1String("=\"");
+        Maskieren(out, a.second, true);
+        out += QLatin1Char('"');
+    }
+}
+
+} // namespace
 
 QString Start(const QString &name, const QList<QPair<QString, QString>> &attribute)
 {
-    imswriter_detail::Zeile z;
-    z.xml().writeStartElement(name);
-    for (const auto &a : attribute)
-        z.xml().writeAttribute(a.first, a.second);
-    return z.fertig();
+    QString z;
+    z.reserve(name.size() + 2 + 24 * attribute.size());
+    z += QLatin1Char('<');
+    z += name;
+    Attribute(z, attribute);
+    z += QLatin1Char('>');
+    return z;
 }
 
 QString Text(const QString &name, const QString &text)
 {
-    imswriter_detail::Zeile z;
-    z.xml().writeTextElement(name, text);
-    return z.fertig();
+    QString z;
+    z.reserve(2 * name.size() + 5 + text.size());
+    z += QLatin1Char('<');
+    z += name;
+    z += QLatin1Char('>');
+    Maskieren(z, text, false);
+    z += QLatin1String("</");
+    z += name;
+    z += QLatin1Char('>');
+    return z;
+}
+
+QString TextMitAttributen(const QString &name, const QList<QPair<QString, QString>> &attribute,
+                          const QString &text)
+{
+    QString z = Start(name, attribute);
+    Maskieren(z, text, false);
+    z += QLatin1String("</");
+    z += name;
+    z += QLatin1Char('>');
+    return z;
 }
 
 QString Leer(const QString &name, const QList<QPair<QString, QString>> &attribute)
 {
-    imswriter_detail::Zeile z;
-    z.xml().writeEmptyElement(name);
-    for (const auto &a : attribute)
-        z.xml().writeAttribute(a.first, a.second);
-    return z.fertig();
+    QString z;
+    z.reserve(name.size() + 3 + 24 * attribute.size());
+    z += QLatin1Char('<');
+    z += name;
+    Attribute(z, attribute);
+    z += QLatin1String("/>");
+    return z;
 }
 
 QString Ende(const QString &name)
@@ -73,12 +133,36 @@ using namespace imsxml;
 
 QString EscapeXML(const QString &text)
 {
-    QString s = text;
-    s.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    s.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    s.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-    s.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
-    s.replace(QLatin1Char('\''), QStringLiteral("&apos;"));
+    // one pass; the & of a reference it writes is not escaped again
+    const auto frei = [](QChar c) {
+        return c != QLatin1Char('&') && c != QLatin1Char('<') && c != QLatin1Char('>') &&
+               c != QLatin1Char('"') && c != QLatin1Char('\'');
+    };
+    if (std::all_of(text.cbegin(), text.cend(), frei))
+        return text;
+    QString s;
+    s.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            s += QLatin1String("&amp;");
+            break;
+        case u'<':
+            s += QLatin1String("&lt;");
+            break;
+        case u'>':
+            s += QLatin1String("&gt;");
+            break;
+        case u'"':
+            s += QLatin1String("&quot;");
+            break;
+        case u'\'':
+            s += QLatin1String("&apos;");
+            break;
+        default:
+            s += c;
+        }
+    }
     return s;
 }
 
@@ -94,14 +178,38 @@ TIMS_Writer::~TIMS_Writer() = default;
 
 void TIMS_Writer::Init()
 {
-    m_list.clear();
+    m_text.clear();
+    m_zeilenAnfang.clear();
+}
+
+void TIMS_Writer::Zeile(const QString &zeile)
+{
+    m_zeilenAnfang.push_back(m_text.size());
+    m_text += zeile;
+    m_text += QLatin1String("\r\n");
+}
+
+QStringView TIMS_Writer::ZeileBei(qsizetype i) const
+{
+    const qsizetype von = m_zeilenAnfang[size_t(i)];
+    const qsizetype bis = size_t(i) + 1 < m_zeilenAnfang.size() ? m_zeilenAnfang[size_t(i) + 1] : m_text.size();
+    return QStringView(m_text).mid(von, bis - von - 2);
+}
+
+QStringList TIMS_Writer::List() const
+{
+    QStringList zeilen;
+    zeilen.reserve(qsizetype(m_zeilenAnfang.size()));
+    for (size_t i = 0; i < m_zeilenAnfang.size(); ++i)
+        zeilen.append(ZeileBei(qsizetype(i)).toString());
+    return zeilen;
 }
 
 void TIMS_Writer::Finish()
 {
     const QString ende = QStringLiteral("</enterprise>");
-    if (m_list.isEmpty() || m_list.constLast() != ende)
-        m_list.append(ende);
+    if (m_zeilenAnfang.empty() || ZeileBei(qsizetype(m_zeilenAnfang.size()) - 1) != ende)
+        Zeile(ende);
 }
 
 QString TIMS_Writer::DatumText(const QDate &d) const
@@ -117,35 +225,30 @@ void TIMS_Writer::KopfSchreiben()
 {
     const QDateTime jetzt = Uhr ? Uhr() : QDateTime::currentDateTime();
     // The declaration names the file's encoding; the value comes from the program.
-    m_list.append(QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(Encoding));
-    m_list.append(Namespace.isEmpty()
+    Zeile(QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(Encoding));
+    Zeile(Namespace.isEmpty()
                       ? Start(QStringLiteral("enterprise"))
                       : Start(QStringLiteral("enterprise"), {{QStringLiteral("xmlns"), Namespace}}));
-    m_list.append(Start(QStringLiteral("properties")));
-    m_list.append(Text(QStringLiteral("datasource"), Source));
-    m_list.append(Text(QStringLiteral("target"), Target));
-    m_list.append(Text(QStringLiteral("type"), WriteType));
+    Zeile(Start(QStringLiteral("properties")));
+    Zeile(Text(QStringLiteral("datasource"), Source));
+    Zeile(Text(QStringLiteral("target"), Target));
+    Zeile(Text(QStringLiteral("type"), WriteType));
     if (DateFormat != QLatin1String("DD-MM-YYYY"))
-        m_list.append(
+        Zeile(
             Text(QStringLiteral("datetime"), DatumText(jetzt.date()) + QLatin1Char('T') +
                                                  jetzt.time().toString(QStringLiteral("HH:mm:ss"))));
     else
-        m_list.append(Text(QStringLiteral("datetime"), DatumText(jetzt.date()) + QLatin1Char(' ') +
+        Zeile(Text(QStringLiteral("datetime"), DatumText(jetzt.date()) + QLatin1Char(' ') +
                                                            jetzt.time().toString(QStringLiteral("HH:mm"))));
-    m_list.append(Ende(QStringLiteral("properties")));
+    Zeile(Ende(QStringLiteral("properties")));
 }
 
 QByteArray TIMS_Writer::Dokument()
 {
     Finish();
-    QString text;
-    for (const QString &z : std::as_const(m_list)) {
-        text += z;
-        text += QStringLiteral("\r\n");
-    }
     if (Encoding == QLatin1String("UTF-8"))
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    return util::toWindows1252(text);
+        return QByteArray("\xEF\xBB\xBF") + m_text.toUtf8();
+    return util::toWindows1252(m_text);
 }
 
 bool TIMS_Writer::SaveToFile(const QString &fileName, QString *fehler)
@@ -202,7 +305,7 @@ void TPerson::Write()
                                     : !FamilyName.isEmpty() || !GivenName.isEmpty();
     if (!namenOk)
         return;
-    if (Writer->List().isEmpty())
+    if (Writer->Leer())
         Writer->KopfSchreiben();
     TIMS_Writer *w = Writer;
     w->Zeile(Start(QStringLiteral("person"), {{QStringLiteral("recstatus"), RecStatus}}));
@@ -245,7 +348,7 @@ void TGroup::Init()
 
 void TGroup::Write()
 {
-    if (Writer->List().isEmpty())
+    if (Writer->Leer())
         Writer->KopfSchreiben();
     TIMS_Writer *w = Writer;
     w->Zeile(Start(QStringLiteral("group"), {{QStringLiteral("recstatus"), RecStatus}}));
@@ -253,12 +356,7 @@ void TGroup::Write()
     w->Zeile(Start(QStringLiteral("grouptype")));
     w->Zeile(Text(QStringLiteral("scheme"), Scheme));
     if (!LevelType.isEmpty()) {
-        imswriter_detail::Zeile z;
-        z.xml().writeStartElement(QStringLiteral("typevalue"));
-        z.xml().writeAttribute(QStringLiteral("level"), Level);
-        z.xml().writeCharacters(LevelType);
-        z.xml().writeEndElement();
-        w->Zeile(z.fertig());
+        w->Zeile(TextMitAttributen(QStringLiteral("typevalue"), {{QStringLiteral("level"), Level}}, LevelType));
     } else {
         w->Zeile(Leer(QStringLiteral("typevalue"), {{QStringLiteral("level"), Level}}));
     }
@@ -291,7 +389,7 @@ void TMembership::Init()
 
 void TMembership::Write()
 {
-    if (Writer->List().isEmpty())
+    if (Writer->Leer())
         Writer->KopfSchreiben();
     TIMS_Writer *w = Writer;
     w->Zeile(Start(QStringLiteral("membership")));

@@ -1,9 +1,9 @@
 #pragma once
 
-// The sync document for the learning platform (an IMS Enterprise dialect): kept in memory as
-// lines, one element or element pair per line, written by three reusable items (person, group,
-// membership). Every line is produced by QXmlStreamWriter, so every text and attribute value is
-// escaped. The header goes in before the first item; Finish closes the root element.
+// The sync document for the learning platform (an IMS Enterprise dialect): kept in memory as the
+// text of its lines, one element or element pair per line, written by three reusable items (person,
+// group, membership). Every line is written as QXmlStreamWriter writes it, so every text and
+// attribute value is escaped. The header goes in before the first item; Finish closes the root element.
 
 #include <QByteArray>
 #include <QDate>
@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TIMS_Writer;
 
@@ -93,7 +94,9 @@ public:
     TPerson *Person() const { return m_person.get(); }
     TGroup *Group() const { return m_group.get(); }
     TMembership *Membership() const { return m_membership.get(); }
-    const QStringList &List() const { return m_list; }
+    // The lines so far.
+    QStringList List() const;
+    bool Leer() const { return m_zeilenAnfang.empty(); }
 
     QString Source;
     QString Target;
@@ -117,13 +120,17 @@ public:
 
     // Used by the items.
     void KopfSchreiben();
-    void Zeile(const QString &zeile) { m_list.append(zeile); }
+    void Zeile(const QString &zeile);
 
 private:
     std::unique_ptr<TPerson> m_person;
     std::unique_ptr<TGroup> m_group;
     std::unique_ptr<TMembership> m_membership;
-    QStringList m_list;
+    QStringView ZeileBei(qsizetype i) const;
+
+    // the document as saved, each line ended by CR LF, and where each line starts
+    QString m_text;
+    std::vector<qsizetype> m_zeilenAnfang;
 };
 
 // The escaping of element texts: & first, then <, >, double quote and apostrophe.
@@ -135,6 +142,9 @@ namespace imsxml {
 QString Start(const QString &name, const QList<QPair<QString, QString>> &attribute = {});
 // <name>text</name>
 QString Text(const QString &name, const QString &text);
+// <name a="v" ...>text</name>
+QString TextMitAttributen(const QString &name, const QList<QPair<QString, QString>> &attribute,
+                          const QString &text);
 // <name a="v"/>
 QString Leer(const QString &name, const QList<QPair<QString, QString>> &attribute = {});
 // </name>

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamWriter>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -301,10 +303,72 @@ TEST(PellagoWriter, SavedFileReadsBackInAnXmlParser)
         << py.readAllStandardError().toStdString();
 }
 
+// A line as a writer of its own gives it: the start tag closed by an empty text.
+QString StreamZeile(const std::function<void(QXmlStreamWriter &)> &schreiben)
+{
+    QString text;
+    QXmlStreamWriter x(&text);
+    schreiben(x);
+    x.writeCharacters(QString());
+    return text;
+}
+
+TEST(PellagoWriter, LinesAsTheStreamWriterWritesThem)
+{
+    // every code unit, alone and between others, in a text and in an attribute, and a few mixes
+    std::vector<QString> werte{QString(), QStringLiteral("O'Neil & <Söhne> \"Jo\"\r\n\t\v\f\x01x"),
+                               QStringLiteral("\U0001F600 \uFFFE\uFFFF") + QChar(char16_t(0xD800))};
+    for (char32_t u = 0; u <= 0xFFFF; ++u) {
+        const QChar c{char16_t(u)};
+        werte.push_back(QString(c));
+        werte.push_back(QStringLiteral("a") + c + QStringLiteral("b") + c);
+    }
+    const QString name = QStringLiteral("typevalue");
+    for (const QString &w : werte) {
+        const QList<QPair<QString, QString>> attribute{{QStringLiteral("level"), w}, {QStringLiteral("x"), w}};
+        const auto attributeSchreiben = [&](QXmlStreamWriter &x) {
+            for (const auto &a : attribute)
+                x.writeAttribute(a.first, a.second);
+        };
+        ASSERT_EQ(imsxml::Text(name, w), StreamZeile([&](QXmlStreamWriter &x) { x.writeTextElement(name, w); }))
+            << int(w.isEmpty() ? 0 : w.at(0).unicode());
+        ASSERT_EQ(imsxml::Start(name, attribute), StreamZeile([&](QXmlStreamWriter &x) {
+                      x.writeStartElement(name);
+                      attributeSchreiben(x);
+                  }))
+            << int(w.isEmpty() ? 0 : w.at(0).unicode());
+        ASSERT_EQ(imsxml::Leer(name, attribute), StreamZeile([&](QXmlStreamWriter &x) {
+                      x.writeEmptyElement(name);
+                      attributeSchreiben(x);
+                  }))
+            << int(w.isEmpty() ? 0 : w.at(0).unicode());
+        ASSERT_EQ(imsxml::TextMitAttributen(name, attribute, w), StreamZeile([&](QXmlStreamWriter &x) {
+                      x.writeStartElement(name);
+                      attributeSchreiben(x);
+                      x.writeCharacters(w);
+                      x.writeEndElement();
+                  }))
+            << int(w.isEmpty() ? 0 : w.at(0).unicode());
+    }
+    EXPECT_EQ(imsxml::Start(name), QStringLiteral("<typevalue>"));
+    EXPECT_EQ(imsxml::Leer(name), QStringLiteral("<typevalue/>"));
+}
+
 TEST(PellagoRegeln, EscapeXMLAndIDNamePart)
 {
     EXPECT_EQ(EscapeXML(QStringLiteral("a&b<c>\"d'&lt;")),
               QStringLiteral("a&amp;b&lt;c&gt;&quot;d&apos;&amp;lt;"));
+    // one pass gives what the replacements one after the other give
+    for (const char *t : {"", "plain Ä", "&&", "'\"'", "&amp;<>", "x&"}) {
+        QString s = QString::fromUtf8(t);
+        const QString erwartet = QString(s)
+                                     .replace(QLatin1Char('&'), QStringLiteral("&amp;"))
+                                     .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
+                                     .replace(QLatin1Char('>'), QStringLiteral("&gt;"))
+                                     .replace(QLatin1Char('"'), QStringLiteral("&quot;"))
+                                     .replace(QLatin1Char('\''), QStringLiteral("&apos;"));
+        EXPECT_EQ(EscapeXML(s), erwartet) << t;
+    }
     const std::vector<std::pair<QString, QString>> faelle{
         {QStringLiteral("5a/b Ä&Ö"), QStringLiteral("5a-b-Ae_Oe")},
         {QStringLiteral("Q1 {neu}"), QStringLiteral("Q1--neu-")},

@@ -184,10 +184,11 @@ int prognose(const QCommandLineParser &parser, QStringList args)
     QTextStream &out = ausgabe();
     int fehlgeschlagen = 0;
     db::StatementCache kept(con); // the same statements for every student: each prepared once
+    rules::PrognoseSerie serie(parser.isSet(QStringLiteral("html")));
     for (int id : ids) {
         rules::PrognoseLaufErgebnis e;
         QString f;
-        if (!rules::PrognoseFuerSchueler(con, id, parser.isSet(QStringLiteral("html")), e, &f)) {
+        if (!rules::PrognoseFuerSchueler(con, id, serie, e, &f)) {
             out << "Schüler " << id << ": Fehler: " << f << "\n";
             ++fehlgeschlagen;
             continue;

@@ -43,6 +43,31 @@ TEST(Prognose, FachtabelleUndNiveauBeimSetzen)
     }
 }
 
+TEST(Prognose, KuerzelSuchenNachGeaendertemKuerzel)
+{
+    // the look-up by code follows a code the table is given
+    const struct
+    {
+        int index;
+        const char *kuerzel, *gesucht;
+        int gefunden;
+    } faelle[] = {{6, "BIO", "bio", 6},      {6, "BIO", "BI", -1},          {6, "Bi9", "BI9", 6},
+                  {1, "Deutsch12", "deutsch12", 1}, {1, "Ä", "ä", 1}, {1, "", "", 1},
+                  {21, "SP", "sp", 21}};
+    for (const auto &f : faelle) {
+        tPrognoseBerechnung p;
+        tPFach fach = p.GetFach(f.index);
+        fach.Kuerzel = QString::fromUtf8(f.kuerzel);
+        p.SetFach(f.index, fach);
+        EXPECT_EQ(p.GetFachIndexByFK(QString::fromUtf8(f.gesucht)), f.gefunden) << f.kuerzel;
+        if (QByteArray(f.gesucht) == QString::fromUtf8(f.gesucht).toLatin1()) { // the rules' own codes
+            EXPECT_EQ(p.GetFachIndexByFK(QLatin1String(f.gesucht)), f.gefunden) << f.kuerzel;
+        }
+        EXPECT_EQ(p.GetFachIndexByFK("M"), 3) << f.kuerzel;
+        EXPECT_EQ(p.GetFachIndexByFK(QLatin1String("m")), 3) << f.kuerzel;
+    }
+}
+
 TEST(Prognose, RegelungsversionIgnoriertFaecher)
 {
     Rechner r05("D=3 M=3 WP=2 TC=2 HW=2 PK=2 SP=3", "09", 0);

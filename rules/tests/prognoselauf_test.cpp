@@ -140,6 +140,32 @@ TEST_F(PrognoseLaufTest, ErgebnisProSchueler)
     EXPECT_EQ(f, "Für den Schüler 99 gibt es keinen Lernabschnitt im aktuellen Halbjahr.");
 }
 
+TEST_F(PrognoseLaufTest, EineSerieSiehtJedenSchuelerWieAllein)
+{
+    // one wrapper for a run of students: each result and report as a run of its own gives
+    schueler(1, "Adam", 1, {"1:5:", "3:4:", "2:3:G", "4:5:WP", "5:3:", "6:2:", "7:5:", "8:2:", "9:4:"},
+             "APO-SI05", 3, 4);
+    schueler(2, "Berg", 2,
+             {"1:3:G", "2:3:E", "3:4:E", "4:3:WP", "5:3:", "10:3:G", "11:4:", "6:2:", "7:3:", "8:2:"},
+             "GE/APO-SI20/...", QVariant(), 3);
+    schueler(3, "Cem", 3, {"1:3:", "3:3:"});
+    const auto uhr = [] { return QDateTime(QDate(2026, 6, 19), QTime(9, 5, 7)); };
+    for (const bool html : {false, true}) {
+        PrognoseSerie serie(html);
+        serie.wrapper().PrognoseBerechnung().setUhr(uhr);
+        for (const int id : {1, 2, 3, 1, 3, 2}) {
+            PrognoseLaufErgebnis allein, inSerie;
+            QString f;
+            ASSERT_TRUE(PrognoseFuerSchueler(con, id, html, allein, &f, uhr)) << f.toStdString();
+            ASSERT_TRUE(PrognoseFuerSchueler(con, id, serie, inSerie, &f)) << f.toStdString();
+            EXPECT_EQ(inSerie.ergebnis, allein.ergebnis) << id;
+            EXPECT_EQ(inSerie.npFaecher, allein.npFaecher) << id;
+            EXPECT_EQ(inSerie.protokoll, allein.protokoll) << id;
+            EXPECT_EQ(serie.wrapper().PM2Fach("F"), id == 1 ? "EF1" : "") << id;
+        }
+    }
+}
+
 TEST_F(PrognoseLaufTest, KommandozeileUeberDieJahrgaenge9Und10)
 {
     schueler(1, "Adam", 1, {"1:5:", "3:4:", "2:3:G", "4:5:WP", "5:3:", "6:2:", "7:5:", "8:2:"}, "", 3, 4);
