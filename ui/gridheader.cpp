@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <map>
-#include <utility>
 
 namespace {
 
@@ -43,17 +42,6 @@ QHash<QString, QSize> *GridHeader::sizesFor(const QFont &font) const
 
 void GridHeader::fitContents()
 {
-    // The rows' change has the header laid out anew anyway; the new rows are measured then, once,
-    // and not in the middle of the data's notices.
-    m_fitPending = true;
-    scheduleDelayedItemsLayout();
-}
-
-void GridHeader::doItemsLayout()
-{
-    QHeaderView::doItemsLayout();
-    if (!std::exchange(m_fitPending, false))
-        return;
     for (int i = 0; i < count(); ++i)
         if (sectionResizeMode(i) == ResizeToContents) {
             resizeSections();

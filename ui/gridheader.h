@@ -12,10 +12,8 @@ class GridHeader : public QHeaderView
 public:
     using QHeaderView::QHeaderView;
 
-    // Sections sized by their contents measure them again (the rows changed under the same columns)
-    // when the header next lays itself out: before it paints or tells a size or position.
+    // Sections sized by their contents measure them again (the rows changed under the same columns).
     void fitContents();
-    void doItemsLayout() override;
 
 protected:
     bool event(QEvent *event) override;
@@ -30,5 +28,4 @@ private:
     mutable bool m_sortShown = false;
     mutable bool m_styleSheet = false;
     mutable QHash<QString, QSize> *m_sizes = nullptr;
-    bool m_fitPending = false;
 };
