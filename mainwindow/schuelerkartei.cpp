@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeView>
@@ -280,11 +281,13 @@ QList<TKarteiSeitenInhalt *> TSchuelerKartei::Inhalte(const QString &seite) cons
 
 void TSchuelerKartei::inhalteZeigen()
 {
-    // A content is open when each tab control above it shows the tab it lies on.
+    // A content is open when each tab control above it shows the tab it lies on. A page taken out
+    // of its tab bar (hidden) stays in the control's stack, and is not open either.
     const auto offen = [](QWidget *w) {
         for (QWidget *p = w; p && p->parentWidget(); p = p->parentWidget()) {
-            auto *tabs = qobject_cast<QTabWidget *>(p->parentWidget()->parentWidget());
-            if (tabs && tabs->indexOf(p) >= 0 && tabs->currentWidget() != p)
+            QWidget *stapel = p->parentWidget();
+            auto *tabs = qobject_cast<QTabWidget *>(stapel->parentWidget());
+            if (tabs && qobject_cast<QStackedWidget *>(stapel) && tabs->currentWidget() != p)
                 return false;
         }
         return true;

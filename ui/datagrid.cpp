@@ -19,6 +19,7 @@
 #include <QStaticText>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <exception>
 
@@ -1191,6 +1192,35 @@ void DataGrid::rowsReplaced()
         if (auto *g = dynamic_cast<GridHeader *>(h))
             g->fitContents();
     updateFrozenView();
+}
+
+QRegion DataGrid::visualRegionForSelection(const QItemSelection &selection) const
+{
+    // With columns moved Qt adds each cell of a range to the region, one at a time (the selected
+    // row of every student change); a range repaints as one rectangle around its cells instead.
+    const QHeaderView *h = horizontalHeader();
+    if (!h->sectionsMoved() || verticalHeader()->sectionsMoved())
+        return QTableView::visualRegionForSelection(selection);
+    QRegion region;
+    for (const QItemSelectionRange &range : selection) {
+        if (range.parent() != rootIndex() || !range.isValid())
+            continue;
+        int top = rowViewportPosition(range.top());
+        int bottom = rowViewportPosition(range.bottom()) + rowHeight(range.bottom());
+        if (top > bottom)
+            std::swap(top, bottom);
+        int left = INT_MAX, right = INT_MIN;
+        for (int c = range.left(); c <= range.right(); ++c) {
+            if (h->isSectionHidden(c))
+                continue;
+            const int x = columnViewportPosition(c);
+            left = std::min(left, x);
+            right = std::max(right, x + columnWidth(c));
+        }
+        if (left <= right)
+            region += QRect(left, top, right - left, bottom - top);
+    }
+    return region;
 }
 
 void DataGrid::restoreLayout()

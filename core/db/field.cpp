@@ -291,6 +291,14 @@ QVariant Field::lookupValue(const QVariantList &row)
     Dataset *lds = lookupDataset();
     if (!lds || !lds->isActive() || m_keyIndexes.isEmpty())
         return {};
+    if (m_keyIndexes.size() == 1) { // the most lookups: the row's own value, no list of keys
+        const QVariant &key = row[m_keyIndexes.first()];
+        if (isNullValue(key))
+            return {};
+        if (m_lookupCache)
+            return cachedLookup(lds, &key, 1);
+        return lds->lookup(m_lookupKeyFields, key, m_lookupResultField);
+    }
     QVariantList keys;
     keys.reserve(m_keyIndexes.size());
     for (int i : m_keyIndexes) {
@@ -299,12 +307,12 @@ QVariant Field::lookupValue(const QVariantList &row)
         keys.append(row[i]);
     }
     if (m_lookupCache)
-        return cachedLookup(lds, keys);
+        return cachedLookup(lds, keys.constData(), keys.size());
     const QVariant keyValue = keys.size() == 1 ? keys.first() : QVariant(keys);
     return lds->lookup(m_lookupKeyFields, keyValue, m_lookupResultField);
 }
 
-QVariant Field::cachedLookup(Dataset *lds, const QVariantList &keys)
+QVariant Field::cachedLookup(Dataset *lds, const QVariant *keys, qsizetype count)
 {
     // Cached list: read the lookup data set once, keyed like its index.
     if (!m_lookupListValid) {
@@ -353,7 +361,7 @@ QVariant Field::cachedLookup(Dataset *lds, const QVariantList &keys)
             }
         return key;
     };
-    if (keys.size() == 1) { // the most lookups: no list of normalised keys
+    if (count == 1) { // the most lookups: no list of normalised keys
         const QVariant key = normalise(keys[0], 0);
         if (isIntegralMeta(key.metaType().id())) {
             const auto it = m_lookupByNumber.constFind(key.toLongLong());
@@ -363,8 +371,8 @@ QVariant Field::cachedLookup(Dataset *lds, const QVariantList &keys)
         return m_lookupList.value(lookupKeyText(&key, 1));
     }
     QVariantList normalised;
-    normalised.reserve(keys.size());
-    for (qsizetype i = 0; i < keys.size(); ++i)
+    normalised.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
         normalised.append(normalise(keys[i], i));
     return m_lookupList.value(lookupKeyText(normalised.constData(), normalised.size()));
 }

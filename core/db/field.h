@@ -118,7 +118,7 @@ private:
     friend class Dataset;
     friend class Query;
     QVariant lookupValue(const QVariantList &row);
-    QVariant cachedLookup(Dataset *lookupDataset, const QVariantList &keys);
+    QVariant cachedLookup(Dataset *lookupDataset, const QVariant *keys, qsizetype count);
     void dropLookupList();
 
     Dataset *m_dataset;

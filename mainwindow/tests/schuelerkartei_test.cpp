@@ -559,6 +559,62 @@ TEST_P(SchuelerKarteiTest, RegisteredPageContentsAreBuiltAndToldWhenShown)
     EXPECT_EQ(vermerke->gezeigt, gezeigtAufVermerke);
 }
 
+// A content that also notes the student it was shown for.
+class SchuelerZaehlInhalt : public ZaehlInhalt
+{
+public:
+    using ZaehlInhalt::ZaehlInhalt;
+    void Zeigen() override
+    {
+        ZaehlInhalt::Zeigen();
+        schueler = AktSchueler ? AktSchueler->ID : 0;
+    }
+    qint64 schueler = 0;
+};
+
+TEST_P(SchuelerKarteiTest, HiddenTabDoesNoShowWorkAndShowsTheStudentWhenOpened)
+{
+    std::vector<TKarteiSeitenEintrag> eigene;
+    for (const TKarteiSeitenEintrag &e : KarteiSeitenInhalte())
+        if (e.seite == QLatin1String("tsBKAbschluss"))
+            eigene.push_back(e);
+    KarteiSeitenInhaltRegistrieren(QStringLiteral("tsBKAbschluss"), 0,
+                                   [](QWidget *seite) { return new SchuelerZaehlInhalt(seite); });
+    const auto abmelden = qScopeGuard([eigene] {
+        KarteiSeitenInhaltAbmelden(QStringLiteral("tsBKAbschluss"));
+        for (const TKarteiSeitenEintrag &e : eigene)
+            KarteiSeitenInhaltRegistrieren(e.seite, e.reihenfolge, e.fabrik);
+    });
+    karte = std::make_unique<TSchuelerKartei>();
+    karte->resize(900, 620);
+    karte->Einrichten(umgebung);
+    karte->show();
+    SchuelerZaehlInhalt *bk = nullptr;
+    for (TKarteiSeitenInhalt *i : karte->Inhalte(QStringLiteral("tsBKAbschluss")))
+        if (auto *z = dynamic_cast<SchuelerZaehlInhalt *>(i))
+            bk = z;
+    ASSERT_NE(bk, nullptr);
+
+    // a Gymnasium has no vocational exam: its tab is out of the bar, on every page open
+    oeffne("tsAktHJ");
+    zeige(1);
+    zeige(2);
+    oeffne("tsIndivIDual");
+    zeige(1);
+    ASSERT_FALSE(tab("tsBKAbschluss"));
+    EXPECT_EQ(bk->gezeigt, 0);
+
+    schulform(QStringLiteral("BK"));
+    rechte = {21};
+    exec("UPDATE SchuelerLernabschnittsdaten SET Jahrgang_ID=4 WHERE ID=10");
+    zeige(1);
+    ASSERT_TRUE(tab("tsBKAbschluss"));
+    EXPECT_EQ(bk->gezeigt, 0); // shown in the bar, not open
+    oeffne("tsBKAbschluss");
+    EXPECT_EQ(bk->gezeigt, 1);
+    EXPECT_EQ(bk->schueler, 1);
+}
+
 TEST_P(SchuelerKarteiTest, TabChangeSetsTheDetailKind)
 {
     zeige(1);

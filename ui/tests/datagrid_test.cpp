@@ -89,6 +89,42 @@ TEST(DataGrid, ShowsTheVisibleFieldsAndFollowsTheCurrentRecord)
     EXPECT_FALSE(AbortIfCheckboxColumn(f.grid, f.col("Name")));
 }
 
+// The region a selection repaints, as the grid gives it to its viewport.
+struct RegionGrid : DataGrid
+{
+    using DataGrid::DataGrid;
+    using DataGrid::visualRegionForSelection;
+};
+
+TEST(DataGrid, SelectedRowRepaintsEveryShownCellWithColumnsMoved)
+{
+    Fixture f;
+    auto *grid = new RegionGrid(&f.window);
+    grid->setGeometry(0, 0, 680, 380);
+    grid->setDataset(&f.schueler);
+    f.window.show();
+    for (const bool bewegt : {false, true}) {
+        SCOPED_TRACE(bewegt ? "columns moved" : "columns in order");
+        if (bewegt) {
+            grid->horizontalHeader()->moveSection(0, 3);
+            grid->setColumnHidden(1, true);
+        }
+        grid->setCurrentIndex(grid->model()->index(2, 0));
+        const QItemSelection auswahl = grid->selectionModel()->selection();
+        ASSERT_FALSE(auswahl.isEmpty());
+        const QRegion region = grid->visualRegionForSelection(auswahl);
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (grid->isColumnHidden(c))
+                continue;
+            const QRect zelle = grid->visualRect(grid->model()->index(2, c));
+            EXPECT_TRUE(region.contains(zelle)) << c;
+        }
+        // nothing of the rows above or below
+        EXPECT_FALSE(region.intersects(grid->visualRect(grid->model()->index(1, 0))));
+        EXPECT_FALSE(region.intersects(grid->visualRect(grid->model()->index(3, 0))));
+    }
+}
+
 // A number column reads right-aligned; once it shows texts for its stored keys it reads as text.
 TEST(DataGrid, ValueListColumnsAlignAsText)
 {
