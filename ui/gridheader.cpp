@@ -80,3 +80,9 @@ QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
     sizes->insert(text, size);
     return size;
 }
+
+void GridHeader::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    if (highlightSections())
+        QHeaderView::selectionChanged(selected, deselected);
+}

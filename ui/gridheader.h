@@ -18,6 +18,8 @@ public:
 protected:
     bool event(QEvent *event) override;
     QSize sectionSizeFromContents(int logicalIndex) const override;
+    // Titles that do not highlight the selection show nothing of it: a moved row repaints none.
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
     QHash<QString, QSize> *sizesFor(const QFont &font) const;

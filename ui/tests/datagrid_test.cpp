@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -692,6 +693,68 @@ TEST(DataGrid, GridLinesAsQtDrawsThem)
             t.setFiltered(false);
         }
         EXPECT_TRUE(bilder[0] == bilder[1]) << fall.name;
+    }
+}
+
+// The rows a move of the current row leaves and enters are repainted: what the window shows then
+// is what painting it afresh shows, through moves of the data set, Enter-like and mouse moves,
+// scrolling down and up, a jump, a column change, and title rows with and without highlighting.
+TEST(DataGrid, AMovedRowShowsAsAFreshPaint)
+{
+    db::MemTable t;
+    for (int c = 0; c < 5; ++c)
+        t.addField(QStringLiteral("F%1").arg(c), FieldType::String, 12);
+    t.addField(QStringLiteral("Haken"), FieldType::String, 1);
+    QList<QVariantList> rows;
+    for (int r = 0; r < 50; ++r) {
+        QVariantList z;
+        for (int c = 0; c < 5; ++c)
+            z << QStringLiteral("Zeile %1/%2").arg(r).arg(c);
+        z << (r % 3 ? QStringLiteral("+") : QStringLiteral("-"));
+        rows << z;
+    }
+    t.loadRows(rows);
+    for (const bool highlight : {false, true}) {
+        QWidget window;
+        window.resize(520, 300);
+        auto *grid = new DataGrid(&window);
+        grid->setGeometry(0, 0, 520, 300);
+        grid->setDataset(&t);
+        grid->setCheckBoxColumn(QStringLiteral("Haken"));
+        grid->horizontalHeader()->setHighlightSections(highlight);
+        grid->verticalHeader()->setHighlightSections(highlight);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        t.first();
+        QApplication::processEvents();
+        const auto gleich = [&](const char *schritt) {
+            QApplication::processEvents();
+            const QImage gezeigt =
+                window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage frisch = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_TRUE(gezeigt == frisch) << schritt << (highlight ? " (highlighted)" : "");
+        };
+        gleich("opened");
+        for (int i = 0; i < 14; ++i) {
+            t.next();
+            gleich("next row");
+        }
+        for (int i = 0; i < 16; ++i) {
+            t.prior();
+            gleich("row before");
+        }
+        t.setRecNo(41);
+        gleich("a jump down");
+        grid->setCurrentIndex(grid->model()->index(42, 2));
+        gleich("the next row, another column");
+        grid->setCurrentIndex(grid->model()->index(42, 4));
+        gleich("the same row, another column");
+        const QRect zelle = grid->visualRect(grid->model()->index(grid->currentIndex().row() - 3, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, zelle.center());
+        gleich("a row clicked");
+        EXPECT_EQ(t.recNo(), 40);
+        t.first();
+        gleich("back to the first row");
     }
 }
 
