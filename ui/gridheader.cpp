@@ -1,6 +1,7 @@
 #include "ui/gridheader.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -83,6 +84,30 @@ QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
 
 void GridHeader::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
-    if (highlightSections())
+    if (!highlightSections())
+        return;
+    // Row numbers of whole rows that move: the numbers they leave and enter repaint, found as Qt
+    // finds a section, without Qt's region per range. Anything else is Qt's.
+    const QAbstractItemModel *m = model();
+    const int last = m ? m->columnCount(rootIndex()) - 1 : -1;
+    const auto wholeRows = [&](const QItemSelection &s) {
+        return std::all_of(s.cbegin(), s.cend(), [&](const QItemSelectionRange &r) {
+            return r.left() == 0 && r.right() == last && r.parent() == rootIndex();
+        });
+    };
+    if (orientation() != Qt::Vertical || !isVisible() || !updatesEnabled() || sectionsMoved() ||
+        !wholeRows(selected) || !wholeRows(deselected)) {
         QHeaderView::selectionChanged(selected, deselected);
+        return;
+    }
+    const QRect view = viewport()->rect();
+    for (const QItemSelection *s : {&deselected, &selected})
+        for (const QItemSelectionRange &r : *s) {
+            const int top = sectionViewportPosition(r.top());
+            const QRect band = QRect(0, top, view.width(),
+                                     sectionViewportPosition(r.bottom()) + sectionSize(r.bottom()) - top)
+                                   .intersected(view);
+            if (!band.isEmpty())
+                viewport()->update(band);
+        }
 }

@@ -18,7 +18,8 @@ public:
 protected:
     bool event(QEvent *event) override;
     QSize sectionSizeFromContents(int logicalIndex) const override;
-    // Titles that do not highlight the selection show nothing of it: a moved row repaints none.
+    // A moved row repaints the row numbers it leaves and enters; titles that highlight nothing
+    // show nothing of the selection and repaint none.
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:

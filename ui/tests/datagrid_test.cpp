@@ -698,7 +698,8 @@ TEST(DataGrid, GridLinesAsQtDrawsThem)
 
 // The rows a move of the current row leaves and enters are repainted: what the window shows then
 // is what painting it afresh shows, through moves of the data set, Enter-like and mouse moves,
-// scrolling down and up, a jump, a column change, and title rows with and without highlighting.
+// scrolling down and up, a jump, a column change, a selection alone, and titles with and without
+// highlighting.
 TEST(DataGrid, AMovedRowShowsAsAFreshPaint)
 {
     db::MemTable t;
@@ -753,6 +754,9 @@ TEST(DataGrid, AMovedRowShowsAsAFreshPaint)
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, zelle.center());
         gleich("a row clicked");
         EXPECT_EQ(t.recNo(), 40);
+        grid->selectionModel()->select(grid->model()->index(38, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        gleich("another row selected, the current one kept");
         t.first();
         gleich("back to the first row");
     }
