@@ -168,6 +168,52 @@ TEST(DataGrid, TitleSizesAsQtMeasuresThem)
     gleich("the row header set anew");
 }
 
+// The grid's column titles paint as Qt's own header paints the same titles: centred and
+// right-aligned, cut short, in a font of their own, sorted, disabled. (The row numbers are
+// compared in the group grids' pictures.)
+TEST(DataGrid, TitlesAsQtPaintsThem)
+{
+    Fixture f;
+    f.window.show();
+    QHeaderView qt(Qt::Horizontal);
+    qt.setModel(f.grid->model());
+    qt.show();
+    const auto bild = [](QHeaderView *h) {
+        QImage img(h->size(), QImage::Format_RGB32);
+        img.fill(Qt::magenta);
+        h->render(&img);
+        return img;
+    };
+    const auto gleich = [&](const char *schritt) {
+        QApplication::processEvents();
+        QHeaderView *grid = f.grid->horizontalHeader();
+        qt.setFont(grid->font());
+        qt.setEnabled(grid->isEnabled());
+        qt.setDefaultAlignment(grid->defaultAlignment());
+        qt.setSortIndicatorShown(grid->isSortIndicatorShown());
+        qt.setSortIndicator(grid->sortIndicatorSection(), grid->sortIndicatorOrder());
+        qt.resize(grid->size());
+        for (int i = 0; i < grid->count(); ++i)
+            qt.resizeSection(i, grid->sectionSize(i));
+        QApplication::processEvents();
+        EXPECT_TRUE(bild(&qt) == bild(grid)) << schritt;
+    };
+    gleich("as set up");
+    f.grid->horizontalHeader()->resizeSection(f.col("Name"), 30);
+    gleich("a title cut short");
+    QFont fett = f.grid->horizontalHeader()->font();
+    fett.setBold(true);
+    f.grid->setColumnTitleFont(QStringLiteral("Punkte"), fett);
+    gleich("a bold title");
+    f.grid->setTitleSorting(true);
+    f.grid->horizontalHeader()->setSortIndicator(f.col("Punkte"), Qt::DescendingOrder);
+    gleich("sorted");
+    f.grid->horizontalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    gleich("right-aligned titles");
+    f.grid->setEnabled(false);
+    gleich("disabled");
+}
+
 // A cell asked for all its roles at once (as the delegate asks) answers as asked role by role.
 TEST(DataGrid, EveryRoleAtOnceAsOneByOne)
 {
