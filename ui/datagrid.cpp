@@ -1,5 +1,6 @@
 #include "ui/datagrid.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -631,6 +632,42 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         return;
     if (model && rowChanges)
         FModel->setCurrentRow(current.row());
+}
+
+void DataGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    // A row moving repaints the bands of the rows it leaves and enters, found as Qt finds a row;
+    // Qt's region per selected range costs more than painting it. Other selections are Qt's.
+    const QAbstractItemModel *m = model();
+    const int last = m ? m->columnCount(rootIndex()) - 1 : -1;
+    const auto wholeRows = [&](const QItemSelection &s) {
+        return std::all_of(s.cbegin(), s.cend(), [&](const QItemSelectionRange &r) {
+            return r.left() == 0 && r.right() == last && r.parent() == rootIndex();
+        });
+    };
+    if (!isVisible() || !updatesEnabled() || QAccessible::isActive() || verticalHeader()->sectionsMoved() ||
+        !wholeRows(selected) || !wholeRows(deselected)) {
+        QTableView::selectionChanged(selected, deselected);
+        return;
+    }
+    const QRect view = viewport()->rect();
+    QRect band;
+    for (const QItemSelection *s : {&deselected, &selected})
+        for (const QItemSelectionRange &r : *s) {
+            const int top = rowViewportPosition(r.top());
+            const QRect rows =
+                QRect(0, top, view.width(), rowViewportPosition(r.bottom()) + rowHeight(r.bottom()) - top)
+                    .intersected(view);
+            if (rows.isEmpty())
+                continue;
+            if (band.isValid() && (rows.top() > band.bottom() + 1 || rows.bottom() + 1 < band.top())) {
+                viewport()->update(band);
+                band = QRect();
+            }
+            band = band.isValid() ? band.united(rows) : rows;
+        }
+    if (band.isValid())
+        viewport()->update(band);
 }
 
 void DataGrid::setCheckBoxColumn(const QString &fieldName, const QStringList &keyList)
@@ -1363,6 +1400,13 @@ void DataGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
         QTableView::scrollTo(index.sibling(index.row(), horizontalHeader()->logicalIndex(FFrozenCount)),
                              hint);
         return;
+    }
+    // A cell in full view stays where it is: Qt would work out the scroll position all the same and
+    // repaint the cell, which the move that asks has repainted already.
+    if (hint == EnsureVisible && index.isValid() && index.model() == model()) {
+        const QRect cell = visualRect(index);
+        if (!cell.isEmpty() && viewport()->rect().contains(cell))
+            return;
     }
     QTableView::scrollTo(index, hint);
 }

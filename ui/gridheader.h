@@ -18,6 +18,12 @@ public:
 protected:
     bool event(QEvent *event) override;
     QSize sectionSizeFromContents(int logicalIndex) const override;
+    // A plain title (one line that fits, no icon, not highlighted) is drawn from text laid out once
+    // per font; the section around it and any other title are the style's.
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    // A moved row repaints the row numbers it leaves and enters; titles that highlight nothing
+    // show nothing of the selection and repaint none.
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
     QHash<QString, QSize> *sizesFor(const QFont &font) const;

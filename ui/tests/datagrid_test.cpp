@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -201,6 +202,52 @@ TEST(DataGrid, TitleSizesAsQtMeasuresThem)
     f.grid->setRowCheckBoxes(true);
     f.grid->setRowCheckBoxes(false);
     gleich("the row header set anew");
+}
+
+// The grid's column titles paint as Qt's own header paints the same titles: centred and
+// right-aligned, cut short, in a font of their own, sorted, disabled. (The row numbers are
+// compared in the group grids' pictures.)
+TEST(DataGrid, TitlesAsQtPaintsThem)
+{
+    Fixture f;
+    f.window.show();
+    QHeaderView qt(Qt::Horizontal);
+    qt.setModel(f.grid->model());
+    qt.show();
+    const auto bild = [](QHeaderView *h) {
+        QImage img(h->size(), QImage::Format_RGB32);
+        img.fill(Qt::magenta);
+        h->render(&img);
+        return img;
+    };
+    const auto gleich = [&](const char *schritt) {
+        QApplication::processEvents();
+        QHeaderView *grid = f.grid->horizontalHeader();
+        qt.setFont(grid->font());
+        qt.setEnabled(grid->isEnabled());
+        qt.setDefaultAlignment(grid->defaultAlignment());
+        qt.setSortIndicatorShown(grid->isSortIndicatorShown());
+        qt.setSortIndicator(grid->sortIndicatorSection(), grid->sortIndicatorOrder());
+        qt.resize(grid->size());
+        for (int i = 0; i < grid->count(); ++i)
+            qt.resizeSection(i, grid->sectionSize(i));
+        QApplication::processEvents();
+        EXPECT_TRUE(bild(&qt) == bild(grid)) << schritt;
+    };
+    gleich("as set up");
+    f.grid->horizontalHeader()->resizeSection(f.col("Name"), 30);
+    gleich("a title cut short");
+    QFont fett = f.grid->horizontalHeader()->font();
+    fett.setBold(true);
+    f.grid->setColumnTitleFont(QStringLiteral("Punkte"), fett);
+    gleich("a bold title");
+    f.grid->setTitleSorting(true);
+    f.grid->horizontalHeader()->setSortIndicator(f.col("Punkte"), Qt::DescendingOrder);
+    gleich("sorted");
+    f.grid->horizontalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    gleich("right-aligned titles");
+    f.grid->setEnabled(false);
+    gleich("disabled");
 }
 
 // A cell asked for all its roles at once (as the delegate asks) answers as asked role by role.
@@ -728,6 +775,72 @@ TEST(DataGrid, GridLinesAsQtDrawsThem)
             t.setFiltered(false);
         }
         EXPECT_TRUE(bilder[0] == bilder[1]) << fall.name;
+    }
+}
+
+// The rows a move of the current row leaves and enters are repainted: what the window shows then
+// is what painting it afresh shows, through moves of the data set, Enter-like and mouse moves,
+// scrolling down and up, a jump, a column change, a selection alone, and titles with and without
+// highlighting.
+TEST(DataGrid, AMovedRowShowsAsAFreshPaint)
+{
+    db::MemTable t;
+    for (int c = 0; c < 5; ++c)
+        t.addField(QStringLiteral("F%1").arg(c), FieldType::String, 12);
+    t.addField(QStringLiteral("Haken"), FieldType::String, 1);
+    QList<QVariantList> rows;
+    for (int r = 0; r < 50; ++r) {
+        QVariantList z;
+        for (int c = 0; c < 5; ++c)
+            z << QStringLiteral("Zeile %1/%2").arg(r).arg(c);
+        z << (r % 3 ? QStringLiteral("+") : QStringLiteral("-"));
+        rows << z;
+    }
+    t.loadRows(rows);
+    for (const bool highlight : {false, true}) {
+        QWidget window;
+        window.resize(520, 300);
+        auto *grid = new DataGrid(&window);
+        grid->setGeometry(0, 0, 520, 300);
+        grid->setDataset(&t);
+        grid->setCheckBoxColumn(QStringLiteral("Haken"));
+        grid->horizontalHeader()->setHighlightSections(highlight);
+        grid->verticalHeader()->setHighlightSections(highlight);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        t.first();
+        QApplication::processEvents();
+        const auto gleich = [&](const char *schritt) {
+            QApplication::processEvents();
+            const QImage gezeigt =
+                window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage frisch = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_TRUE(gezeigt == frisch) << schritt << (highlight ? " (highlighted)" : "");
+        };
+        gleich("opened");
+        for (int i = 0; i < 14; ++i) {
+            t.next();
+            gleich("next row");
+        }
+        for (int i = 0; i < 16; ++i) {
+            t.prior();
+            gleich("row before");
+        }
+        t.setRecNo(41);
+        gleich("a jump down");
+        grid->setCurrentIndex(grid->model()->index(42, 2));
+        gleich("the next row, another column");
+        grid->setCurrentIndex(grid->model()->index(42, 4));
+        gleich("the same row, another column");
+        const QRect zelle = grid->visualRect(grid->model()->index(grid->currentIndex().row() - 3, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, zelle.center());
+        gleich("a row clicked");
+        EXPECT_EQ(t.recNo(), 40);
+        grid->selectionModel()->select(grid->model()->index(38, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        gleich("another row selected, the current one kept");
+        t.first();
+        gleich("back to the first row");
     }
 }
 
