@@ -1,0 +1,104 @@
+#pragma once
+
+// Two ways of doing the same work measured by turns, so that a change of the shared machine's load
+// or state falls on both alike rather than on whichever ran at the wrong moment: the work is cut
+// into blocks, each block done one way and then the other (the order swapped from block to block
+// and from pass to pass), after warm-up passes that are not counted. Each way's figure is then the
+// fastest of its passes (the median and the slowest beside it), and the ratio that of the fastest.
+// The thread's CPU time of each pass is kept beside its wall time: where the wall time of a pass
+// grows and its CPU time does not, the machine (other processes) took the time, not the work.
+
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class ImWechsel
+{
+public:
+    // a(pass, block) and b(pass, block) do one block and give its ms; pass is negative for a
+    // warm-up pass. Passes 0 .. zaehlen-1 are counted.
+    template <typename A, typename B>
+    static ImWechsel messen(int bloecke, int aufwaermen, int zaehlen, A &&a, B &&b)
+    {
+        ImWechsel m;
+        for (int p = -aufwaermen; p < zaehlen; ++p) {
+            double msA = 0, msB = 0, cpuA = 0, cpuB = 0;
+            const auto einmal = [](auto &&f, int p, int k, double &ms, double &cpu) {
+                const double c = cpuMs();
+                ms += f(p, k);
+                cpu += cpuMs() - c;
+            };
+            for (int k = 0; k < bloecke; ++k)
+                if ((p + aufwaermen + k) % 2 == 0) {
+                    einmal(a, p, k, msA, cpuA);
+                    einmal(b, p, k, msB, cpuB);
+                } else {
+                    einmal(b, p, k, msB, cpuB);
+                    einmal(a, p, k, msA, cpuA);
+                }
+            if (p >= 0) {
+                m.a.push_back(msA);
+                m.b.push_back(msB);
+                m.cpuA.push_back(cpuA);
+                m.cpuB.push_back(cpuB);
+            }
+        }
+        return m;
+    }
+
+    // The index of the fastest pass of a figure list (0 for none).
+    static int schnellsterDurchgang(const std::vector<double> &v)
+    {
+        return v.empty() ? 0 : int(std::min_element(v.begin(), v.end()) - v.begin());
+    }
+    static double schnellste(const std::vector<double> &v)
+    {
+        return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+    }
+    static double langsamste(const std::vector<double> &v)
+    {
+        return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+    }
+    static double median(std::vector<double> v)
+    {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+
+    // "12.3 ms (median 12.9, up to 14.1; 5 passes)"
+    static std::string text(const std::vector<double> &v)
+    {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "%.1f ms (median %.1f, up to %.1f; %d passes)", schnellste(v), median(v),
+                      langsamste(v), int(v.size()));
+        return buf;
+    }
+
+    // The calling thread's CPU time so far.
+    static double cpuMs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+
+    // "wall 12.3-14.1 ms, CPU 11.9-12.2 ms" over the passes of one way.
+    static std::string wandUndCpu(const std::vector<double> &wand, const std::vector<double> &cpu)
+    {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "wall %.1f-%.1f ms, CPU %.1f-%.1f ms", schnellste(wand), langsamste(wand),
+                      schnellste(cpu), langsamste(cpu));
+        return buf;
+    }
+
+    bool gemessen() const { return !a.empty() && schnellste(b) > 0; }
+    double quotient() const { return gemessen() ? schnellste(a) / schnellste(b) : 0; }
+
+    std::vector<double> a, b;       // wall ms of each counted pass, per way
+    std::vector<double> cpuA, cpuB; // the thread's CPU ms of the same passes
+};
