@@ -381,8 +381,8 @@ int main(int argc, char **argv)
                 kind[0] == '0' ? "SQLite" : "MariaDB", program, bare, program / bare);
             std::printf("  by turns: program %s, bare %s; program %s, bare %s\n",
                         ImWechsel::text(m.zeiten.a).c_str(), ImWechsel::text(m.zeiten.b).c_str(),
-                        ImWechsel::wandUndCpu(m.zeiten.a, m.zeiten.cpuA).c_str(),
-                        ImWechsel::wandUndCpu(m.zeiten.b, m.zeiten.cpuB).c_str());
+                        m.zeiten.wandUndCpuA().c_str(),
+                        m.zeiten.wandUndCpuB().c_str());
         }
         if (leer > 0 && bare > 0)
             std::printf("%s, the same window over no rows (open, paint): %.1f ms, %.2fx the bare SQL\n",

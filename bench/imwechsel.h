@@ -6,10 +6,13 @@
 // and from pass to pass), after warm-up passes that are not counted. Each way's figure is then the
 // fastest of its passes (the median and the slowest beside it), and the ratio that of the fastest.
 // The thread's CPU time of each pass is kept beside its wall time: where the wall time of a pass
-// grows and its CPU time does not, the machine (other processes) took the time, not the work.
+// grows and its CPU time does not, the machine (other processes) took the time, not the work. So
+// are its page faults: a way that faults in fresh memory all the time pays more when the machine's
+// memory is full of other files and has to be reclaimed first.
 
 #include <algorithm>
 #include <ctime>
+#include <sys/resource.h>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,31 +21,37 @@ class ImWechsel
 {
 public:
     // a(pass, block) and b(pass, block) do one block and give its ms; pass is negative for a
-    // warm-up pass. Passes 0 .. zaehlen-1 are counted.
-    template <typename A, typename B>
-    static ImWechsel messen(int bloecke, int aufwaermen, int zaehlen, A &&a, B &&b)
+    // warm-up pass. Passes 0 .. zaehlen-1 are counted. vorA(pass, block), outside every figure,
+    // sets up what a block of a starts from.
+    template <typename A, typename B, typename VorA = void (*)(int, int)>
+    static ImWechsel messen(int bloecke, int aufwaermen, int zaehlen, A &&a, B &&b, VorA &&vorA = [](int, int) {})
     {
         ImWechsel m;
         for (int p = -aufwaermen; p < zaehlen; ++p) {
-            double msA = 0, msB = 0, cpuA = 0, cpuB = 0;
-            const auto einmal = [](auto &&f, int p, int k, double &ms, double &cpu) {
-                const double c = cpuMs();
+            double msA = 0, msB = 0, cpuA = 0, cpuB = 0, fehlA = 0, fehlB = 0;
+            const auto einmal = [](auto &&f, int p, int k, double &ms, double &cpu, double &fehl) {
+                const double c = cpuMs(), s = seitenfehler();
                 ms += f(p, k);
                 cpu += cpuMs() - c;
+                fehl += seitenfehler() - s;
             };
             for (int k = 0; k < bloecke; ++k)
                 if ((p + aufwaermen + k) % 2 == 0) {
-                    einmal(a, p, k, msA, cpuA);
-                    einmal(b, p, k, msB, cpuB);
+                    vorA(p, k);
+                    einmal(a, p, k, msA, cpuA, fehlA);
+                    einmal(b, p, k, msB, cpuB, fehlB);
                 } else {
-                    einmal(b, p, k, msB, cpuB);
-                    einmal(a, p, k, msA, cpuA);
+                    einmal(b, p, k, msB, cpuB, fehlB);
+                    vorA(p, k);
+                    einmal(a, p, k, msA, cpuA, fehlA);
                 }
             if (p >= 0) {
                 m.a.push_back(msA);
                 m.b.push_back(msB);
                 m.cpuA.push_back(cpuA);
                 m.cpuB.push_back(cpuB);
+                m.fehlerA.push_back(fehlA);
+                m.fehlerB.push_back(fehlB);
             }
         }
         return m;
@@ -87,18 +96,30 @@ public:
         return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
     }
 
-    // "wall 12.3-14.1 ms, CPU 11.9-12.2 ms" over the passes of one way.
-    static std::string wandUndCpu(const std::vector<double> &wand, const std::vector<double> &cpu)
+    // The calling thread's page faults so far.
+    static double seitenfehler()
     {
-        char buf[128];
-        std::snprintf(buf, sizeof buf, "wall %.1f-%.1f ms, CPU %.1f-%.1f ms", schnellste(wand), langsamste(wand),
-                      schnellste(cpu), langsamste(cpu));
+        rusage r{};
+        getrusage(RUSAGE_THREAD, &r);
+        return double(r.ru_minflt + r.ru_majflt);
+    }
+
+    // "wall 12.3-14.1 ms, CPU 11.9-12.2 ms, 310-340 page faults" over the passes of one way.
+    static std::string wandUndCpu(const std::vector<double> &wand, const std::vector<double> &cpu,
+                                  const std::vector<double> &fehler)
+    {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "wall %.1f-%.1f ms, CPU %.1f-%.1f ms, %.0f-%.0f page faults", schnellste(wand),
+                      langsamste(wand), schnellste(cpu), langsamste(cpu), schnellste(fehler), langsamste(fehler));
         return buf;
     }
+    std::string wandUndCpuA() const { return wandUndCpu(a, cpuA, fehlerA); }
+    std::string wandUndCpuB() const { return wandUndCpu(b, cpuB, fehlerB); }
 
     bool gemessen() const { return !a.empty() && schnellste(b) > 0; }
     double quotient() const { return gemessen() ? schnellste(a) / schnellste(b) : 0; }
 
     std::vector<double> a, b;       // wall ms of each counted pass, per way
-    std::vector<double> cpuA, cpuB; // the thread's CPU ms of the same passes
+    std::vector<double> cpuA, cpuB;       // the thread's CPU ms of the same passes
+    std::vector<double> fehlerA, fehlerB; // and its page faults
 };

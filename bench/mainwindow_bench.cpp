@@ -307,9 +307,11 @@ const MarkierenMessung &markierenMessen()
     QAbstractItemModel *model = g->model();
     const QItemSelection alle(model->index(0, 0),
                               model->index(model->rowCount() - 1, model->columnCount() - 1));
-    const auto markieren = [&](int, int) {
+    const auto leeren = [&](int, int) {
         g->clearSelection();
         MarkierteSchueler().Clear();
+    };
+    const auto markieren = [&](int, int) {
         QElapsedTimer t;
         t.start();
         g->selectionModel()->select(alle, QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -355,7 +357,7 @@ const MarkierenMessung &markierenMessen()
         m.zeilen = int(texte.size());
         return msSeit(t);
     };
-    m.zeiten = ImWechsel::messen(1, 4, 30, markieren, bare);
+    m.zeiten = ImWechsel::messen(1, 4, 30, markieren, bare, leeren);
     return m;
 }
 
@@ -583,8 +585,8 @@ void seitenSpanne(const SeitenMessung &m)
     std::printf("  by turns: page %s, its data %s, bare %s; data ratio per pass %.2f-%.2f; page %s, bare %s\n",
                 ImWechsel::text(m.zeiten.a).c_str(), ImWechsel::text(m.teile.daten).c_str(),
                 ImWechsel::text(m.zeiten.b).c_str(), ImWechsel::schnellste(quotienten),
-                ImWechsel::langsamste(quotienten), ImWechsel::wandUndCpu(m.zeiten.a, m.zeiten.cpuA).c_str(),
-                ImWechsel::wandUndCpu(m.zeiten.b, m.zeiten.cpuB).c_str());
+                ImWechsel::langsamste(quotienten), m.zeiten.wandUndCpuA().c_str(),
+                m.zeiten.wandUndCpuB().c_str());
 }
 
 // The grade page in blocks of 100 students against the same section and grade rows by bare
@@ -1024,8 +1026,8 @@ int main(int argc, char **argv)
             ImWechsel::schnellste(m->zeiten.a), ImWechsel::schnellste(m->zeiten.b), m->zeiten.quotient());
         std::printf("  by turns: marking %s, bare %s; marking %s, bare %s\n", ImWechsel::text(m->zeiten.a).c_str(),
                     ImWechsel::text(m->zeiten.b).c_str(),
-                    ImWechsel::wandUndCpu(m->zeiten.a, m->zeiten.cpuA).c_str(),
-                    ImWechsel::wandUndCpu(m->zeiten.b, m->zeiten.cpuB).c_str());
+                    m->zeiten.wandUndCpuA().c_str(),
+                    m->zeiten.wandUndCpuB().c_str());
     }
     for (int kind : {0, 1}) {
         if (const auto n = notenMessungen.find(kind); n != notenMessungen.end() && n->second.zeiten.gemessen()) {
