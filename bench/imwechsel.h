@@ -79,13 +79,23 @@ public:
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
 
-    // "12.3 ms (median 12.9, up to 14.1; 5 passes)"
+    // "12.3 ms (median 12.9, up to 14.1; 5 passes)", up to ten passes also in their order
+    // ("12.3 ms (median 12.9, up to 14.1; passes 14.1 12.9 12.3 13.0 12.5)"), which shows whether
+    // a side grows slower over the run (its work changes) or swings (the machine does).
     static std::string text(const std::vector<double> &v)
     {
         char buf[128];
-        std::snprintf(buf, sizeof buf, "%.1f ms (median %.1f, up to %.1f; %d passes)", schnellste(v), median(v),
-                      langsamste(v), int(v.size()));
-        return buf;
+        std::snprintf(buf, sizeof buf, "%.1f ms (median %.1f, up to %.1f; ", schnellste(v), median(v),
+                      langsamste(v));
+        std::string t = buf;
+        if (v.size() > 10)
+            return t + std::to_string(v.size()) + " passes)";
+        t += "passes";
+        for (double ms : v) {
+            std::snprintf(buf, sizeof buf, " %.1f", ms);
+            t += buf;
+        }
+        return t + ")";
     }
 
     // The calling thread's CPU time so far.

@@ -476,7 +476,7 @@ private:
 // The page runs and their bare loops are measured by turns (see bench/imwechsel.h): blocks of
 // students, one pass not counted, then kDurchgaenge counted passes. Each benchmark reports the
 // fastest pass of its side; the other figures are printed at the end.
-constexpr int kAufwaermen = 1, kDurchgaenge = 4;
+constexpr int kAufwaermen = 1, kDurchgaenge = 6;
 
 // Where a page run's time goes, per counted pass (ms for all its students).
 struct SeitenTeile
@@ -589,7 +589,7 @@ void seitenSpanne(const SeitenMessung &m)
                 m.zeiten.wandUndCpuB().c_str());
 }
 
-// The grade page in blocks of 100 students against the same section and grade rows by bare
+// The grade page in blocks of 50 students against the same section and grade rows by bare
 // prepared statements.
 const SeitenMessung &notenMessen(int kind)
 {
@@ -622,7 +622,7 @@ const SeitenMessung &notenMessen(int kind)
         }
         return n;
     };
-    constexpr int kBlock = 100;
+    constexpr int kBlock = 50;
     m.schueler = int(n->ids.size());
     const int bloecke = (m.schueler + kBlock - 1) / kBlock;
     m.teile.anlegen(kDurchgaenge);
@@ -760,7 +760,7 @@ PruefSeite *pruefSeiteOeffnen(School &s, const PruefArt &art)
 std::map<std::string, SeitenMessung> pruefMessungen[2];
 
 // The page adapted for each student (layout, every cell colour through one paint, footers), in
-// blocks of 50 students, against the same head and subject rows by bare prepared statements
+// blocks of 25 students, against the same head and subject rows by bare prepared statements
 // (prepared once per pass, as the loop did once per run over the students).
 const SeitenMessung &pruefMessen(int kind, School *s, PruefSeite *(*oeffnen)(School &), const PruefArt &art,
                                  const char *seite)
@@ -775,7 +775,7 @@ const SeitenMessung &pruefMessen(int kind, School *s, PruefSeite *(*oeffnen)(Sch
         m.fehler = "no examination page or no students with its rows";
     if (!m.fehler.empty())
         return m;
-    constexpr int kBlock = 50;
+    constexpr int kBlock = 25;
     m.schueler = int(p->ids.size());
     const int bloecke = (m.schueler + kBlock - 1) / kBlock;
     m.teile.anlegen(kDurchgaenge);
