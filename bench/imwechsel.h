@@ -45,7 +45,12 @@ public:
                     vorA(p, k);
                     einmal(a, p, k, msA, cpuA, fehlA);
                 }
-            if (p >= 0) {
+            if (p < 0) {
+                m.warmA.push_back(msA);
+                m.warmB.push_back(msB);
+                m.warmCpuA.push_back(cpuA);
+                m.warmCpuB.push_back(cpuB);
+            } else {
                 m.a.push_back(msA);
                 m.b.push_back(msB);
                 m.cpuA.push_back(cpuA);
@@ -123,8 +128,19 @@ public:
                       langsamste(wand), schnellste(cpu), langsamste(cpu), schnellste(fehler), langsamste(fehler));
         return buf;
     }
-    std::string wandUndCpuA() const { return wandUndCpu(a, cpuA, fehlerA); }
-    std::string wandUndCpuB() const { return wandUndCpu(b, cpuB, fehlerB); }
+    std::string wandUndCpuA() const { return wandUndCpu(a, cpuA, fehlerA) + warm(warmA, warmCpuA); }
+    std::string wandUndCpuB() const { return wandUndCpu(b, cpuB, fehlerB) + warm(warmB, warmCpuB); }
+
+    // " (first, not counted: wall 20.1 ms, CPU 19.8 ms)": the first pass pays what the later ones
+    // find ready (first visits, caches, statements).
+    static std::string warm(const std::vector<double> &wand, const std::vector<double> &cpu)
+    {
+        if (wand.empty() || cpu.empty())
+            return {};
+        char buf[96];
+        std::snprintf(buf, sizeof buf, " (first, not counted: wall %.1f ms, CPU %.1f ms)", wand.front(), cpu.front());
+        return buf;
+    }
 
     bool gemessen() const { return !a.empty() && schnellste(b) > 0; }
     double quotient() const { return gemessen() ? schnellste(a) / schnellste(b) : 0; }
@@ -132,4 +148,5 @@ public:
     std::vector<double> a, b;       // wall ms of each counted pass, per way
     std::vector<double> cpuA, cpuB;       // the thread's CPU ms of the same passes
     std::vector<double> fehlerA, fehlerB; // and its page faults
+    std::vector<double> warmA, warmB, warmCpuA, warmCpuB; // the passes not counted
 };
