@@ -813,13 +813,11 @@ void TSchuelerListe::SchuelerMarkieren(bool alle)
         m_host.ResetStandardPage();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int id = q->fieldIndex(QStringLiteral("ID"));
-    for (int r = 0; r < q->recordCount() && id >= 0; ++r) {
-        const auto s = qint32(q->rowValue(r, id).toLongLong());
-        if (alle || !m_marken.IstMarkiert(s))
-            m_marken.Hinzufuegen(s);
-        else
-            m_marken.Loeschen(s);
-    }
+    QList<qint32> ids;
+    ids.reserve(q->recordCount());
+    for (int r = 0; r < q->recordCount() && id >= 0; ++r)
+        ids << qint32(q->rowValue(r, id).toLongLong());
+    m_marken.ListeMarkieren(ids, !alle);
     markenWiederherstellen();
     q->first();
     QApplication::restoreOverrideCursor();

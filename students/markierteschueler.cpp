@@ -84,6 +84,32 @@ void TMarkierteSchueler::HinzufuegenAlle(const QList<qint32> &ids)
         }
 }
 
+void TMarkierteSchueler::ListeMarkieren(const QList<qint32> &ids, bool umkehren)
+{
+    if (!umkehren) {
+        HinzufuegenAlle(ids);
+        return;
+    }
+    // A student twice in the list is turned over twice: in turn, as always.
+    if (QSet<qint32>(ids.cbegin(), ids.cend()).size() != ids.size()) {
+        for (qint32 id : ids)
+            if (!IstMarkiert(id))
+                Hinzufuegen(id);
+            else
+                Loeschen(id);
+        return;
+    }
+    QSet<qint32> markiert;
+    markiert.reserve(m_ids.Count());
+    for (int i = 0; i < m_ids.Count(); ++i)
+        markiert.insert(m_ids[i]);
+    QList<qint32> dazu, weg;
+    for (qint32 id : ids)
+        (markiert.contains(id) ? weg : dazu) << id;
+    Entfernen(weg);
+    HinzufuegenAlle(dazu);
+}
+
 int TMarkierteSchueler::Entfernen(const QList<qint32> &ids)
 {
     // How often each ID is to go: Loeschen takes one occurrence per call, the first one.

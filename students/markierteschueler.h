@@ -42,6 +42,9 @@ public:
     void Hinzufuegen(qint32 id);
     // Hinzufuegen for each in turn, with one look at the marks for all (a whole list marked).
     void HinzufuegenAlle(const QList<qint32> &ids);
+    // The list's students all marked, or (umkehren) each one's mark turned over: as Hinzufuegen or
+    // Loeschen for each in turn, with one look at the marks for all.
+    void ListeMarkieren(const QList<qint32> &ids, bool umkehren);
     // Removes one student; false when he was not marked.
     bool Loeschen(qint32 id);
     // Removes several students (e.g. those just given the delete mark), as Loeschen for each in

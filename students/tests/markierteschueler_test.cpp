@@ -78,6 +78,35 @@ TEST(MarkierteSchueler, MarkingManyAtOnceIsMarkingEachInTurn)
     }
 }
 
+TEST(MarkierteSchueler, MarkingTheListIsMarkingEachRowInTurn)
+{
+    struct Fall
+    {
+        QList<qint32> vorher, liste;
+    };
+    const Fall faelle[] = {
+        {{}, {4, 2, 9}},
+        {{2, 7}, {4, 2, 9}},
+        {{5, 3, 5, 8}, {3, 1, 5, 6, 0}},
+        {{2, 7}, {4, 2, 4, 9, 2}}, // a student twice in the list
+    };
+    for (bool umkehren : {false, true})
+        for (const Fall &f : faelle) {
+            TIntegerList einzeln, alle;
+            for (TIntegerList *l : {&einzeln, &alle})
+                for (qint32 id : f.vorher)
+                    l->Add(id);
+            TMarkierteSchueler e(einzeln), a(alle);
+            for (qint32 id : f.liste)
+                if (!umkehren || !e.IstMarkiert(id))
+                    e.Hinzufuegen(id);
+                else
+                    e.Loeschen(id);
+            a.ListeMarkieren(f.liste, umkehren);
+            EXPECT_EQ(a.IDs(), e.IDs()) << "turned over: " << umkehren << ", " << f.liste.size() << " rows";
+        }
+}
+
 TEST(MarkierteSchueler, IDTextIsParsedOrRefused)
 {
     struct Fall
