@@ -221,8 +221,10 @@ double blankRunde(Schule &s, int runde, QString &fehler)
                 "L.Warndatum, "
                 "L.FehlStd, L.uFehlStd, L.Fachlehrer_ID, L.Zusatzkraft_ID, L.Kurs_ID, L.Kursart, L.Fach_ID, "
                 "L.Sortierung, K.Klasse, K.NotenGesperrt FROM Schueler S, EigeneSchule_Faecher F, "
-                "SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L, Klassen K, EigeneSchule_Jahrgaenge J "
-                "WHERE S.ID IN (%1) AND A.Schueler_ID=S.ID AND A.WechselNr=0 AND A.Schuljahresabschnitts_ID=? "
+                "SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L, Klassen K, EigeneSchule_Jahrgaenge "
+                "J "
+                "WHERE S.ID IN (%1) AND A.Schueler_ID=S.ID AND A.WechselNr=0 AND "
+                "A.Schuljahresabschnitts_ID=? "
                 "AND L.Abschnitt_ID=A.ID AND F.ID=L.Fach_ID AND K.ID=A.Klassen_ID AND (L.Hochrechnung=0 OR "
                 "L.Hochrechnung IS NULL) AND J.ID=A.Jahrgang_ID ORDER BY S.Name, S.Vorname, L.Sortierung")
                 .arg(p.join(QLatin1Char(',')));
@@ -266,16 +268,17 @@ double blankRunde(Schule &s, int runde, QString &fehler)
     for (Zeile &z : rows)
         z.note = kNoten.at(i++ % kNoten.size());
     db::Transaction t(s.c);
-    auto schreib = s.c.prepare(QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, uFehlStd=?, "
-                                              "%1, NotenKrzQuartal=? WHERE ID=?")
-                                   .arg(NoteSetzenSql()));
+    auto schreib =
+        s.c.prepare(QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, uFehlStd=?, "
+                                   "%1, NotenKrzQuartal=? WHERE ID=?")
+                        .arg(NoteSetzenSql()));
     bool ok = schreib != nullptr;
     for (const Zeile &z : rows) {
         if (!ok)
             break;
         schreib->reset();
-        schreib->bindAll({z.warnung.isEmpty() ? QStringLiteral("-") : z.warnung, z.fehlStd, z.uFehlStd, z.note,
-                          z.quartal.isEmpty() ? QVariant() : QVariant(z.quartal), z.id});
+        schreib->bindAll({z.warnung.isEmpty() ? QStringLiteral("-") : z.warnung, z.fehlStd, z.uFehlStd,
+                          z.note, z.quartal.isEmpty() ? QVariant() : QVariant(z.quartal), z.id});
         ok = schreib->exec();
     }
     if (!ok || !t.commit()) {
@@ -381,8 +384,7 @@ int main(int argc, char **argv)
                 kind[0] == '0' ? "SQLite" : "MariaDB", program, bare, program / bare);
             std::printf("  by turns: program %s, bare %s; program %s, bare %s\n",
                         ImWechsel::text(m.zeiten.a).c_str(), ImWechsel::text(m.zeiten.b).c_str(),
-                        m.zeiten.wandUndCpuA().c_str(),
-                        m.zeiten.wandUndCpuB().c_str());
+                        m.zeiten.wandUndCpuA().c_str(), m.zeiten.wandUndCpuB().c_str());
         }
         if (leer > 0 && bare > 0)
             std::printf("%s, the same window over no rows (open, paint): %.1f ms, %.2fx the bare SQL\n",

@@ -11,11 +11,12 @@
 // memory is full of other files and has to be reclaimed first.
 
 #include <algorithm>
-#include <ctime>
-#include <sys/resource.h>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 class ImWechsel
 {
@@ -24,7 +25,8 @@ public:
     // warm-up pass. Passes 0 .. zaehlen-1 are counted. vorA(pass, block), outside every figure,
     // sets up what a block of a starts from.
     template <typename A, typename B, typename VorA = void (*)(int, int)>
-    static ImWechsel messen(int bloecke, int aufwaermen, int zaehlen, A &&a, B &&b, VorA &&vorA = [](int, int) {})
+    static ImWechsel messen(
+        int bloecke, int aufwaermen, int zaehlen, A &&a, B &&b, VorA &&vorA = [](int, int) {})
     {
         ImWechsel m;
         for (int p = -aufwaermen; p < zaehlen; ++p) {
@@ -124,8 +126,9 @@ public:
                                   const std::vector<double> &fehler)
     {
         char buf[160];
-        std::snprintf(buf, sizeof buf, "wall %.1f-%.1f ms, CPU %.1f-%.1f ms, %.0f-%.0f page faults", schnellste(wand),
-                      langsamste(wand), schnellste(cpu), langsamste(cpu), schnellste(fehler), langsamste(fehler));
+        std::snprintf(buf, sizeof buf, "wall %.1f-%.1f ms, CPU %.1f-%.1f ms, %.0f-%.0f page faults",
+                      schnellste(wand), langsamste(wand), schnellste(cpu), langsamste(cpu),
+                      schnellste(fehler), langsamste(fehler));
         return buf;
     }
     std::string wandUndCpuA() const { return wandUndCpu(a, cpuA, fehlerA) + warm(warmA, warmCpuA); }
@@ -138,15 +141,16 @@ public:
         if (wand.empty() || cpu.empty())
             return {};
         char buf[96];
-        std::snprintf(buf, sizeof buf, " (first, not counted: wall %.1f ms, CPU %.1f ms)", wand.front(), cpu.front());
+        std::snprintf(buf, sizeof buf, " (first, not counted: wall %.1f ms, CPU %.1f ms)", wand.front(),
+                      cpu.front());
         return buf;
     }
 
     bool gemessen() const { return !a.empty() && schnellste(b) > 0; }
     double quotient() const { return gemessen() ? schnellste(a) / schnellste(b) : 0; }
 
-    std::vector<double> a, b;       // wall ms of each counted pass, per way
-    std::vector<double> cpuA, cpuB;       // the thread's CPU ms of the same passes
-    std::vector<double> fehlerA, fehlerB; // and its page faults
+    std::vector<double> a, b;                             // wall ms of each counted pass, per way
+    std::vector<double> cpuA, cpuB;                       // the thread's CPU ms of the same passes
+    std::vector<double> fehlerA, fehlerB;                 // and its page faults
     std::vector<double> warmA, warmB, warmCpuA, warmCpuB; // the passes not counted
 };

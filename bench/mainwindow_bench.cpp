@@ -10,11 +10,11 @@
 // of a Berufskolleg with the BK page (page adapted, cells coloured in one paint, footers) against
 // bare SQL of the same rows (on the Abitur page the columns it shows): goal at most 3x; for the
 // grade page the data the student change loads (sections and grades) against bare reads of the
-// same rows, apart from adapting the card and painting. A switch from one student to the next on every page of the card of a 2,000-student
-// school, the card painted: goal under 30 ms on SQLite, under 60 ms on MariaDB (with the variables
-// of scripts/mariadb-test-server.sh; the grade, Abitur and BK pages then run there too, after their
-// SQLite runs). Marking, the card pages and their bare reads are measured by turns in blocks, warm-up
-// passes first (bench/imwechsel.h); each side's figure is its fastest pass, the card switch each
+// same rows, apart from adapting the card and painting. A switch from one student to the next on every page
+// of the card of a 2,000-student school, the card painted: goal under 30 ms on SQLite, under 60 ms on MariaDB
+// (with the variables of scripts/mariadb-test-server.sh; the grade, Abitur and BK pages then run there too,
+// after their SQLite runs). Marking, the card pages and their bare reads are measured by turns in blocks,
+// warm-up passes first (bench/imwechsel.h); each side's figure is its fastest pass, the card switch each
 // page's fastest round. Prints the ratios and times, and each side's spread.
 
 #include <QApplication>
@@ -50,7 +50,6 @@
 #include "core/util/messagedialog.h"
 #include "core/util/registry.h"
 #include "mainwindow/card/notengitter.h"
-#include "upperschool/abitur.h"
 #include "mainwindow/karteiseiten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/schuelerliste.h"
@@ -62,6 +61,7 @@
 #include "students/schueler.h"
 #include "students/schuelerobjekte.h"
 #include "ui/datagrid.h"
+#include "upperschool/abitur.h"
 
 namespace {
 
@@ -511,8 +511,8 @@ template <typename F> void imBlock(const QList<qint64> &ids, int groesse, int k,
 // One block of a page run: each student located (which loads his details, as in the program), the
 // page adapted, its grid painted; the parts added to the pass's figures.
 template <typename Zeigen, typename Malen, typename Zeilen>
-double seitenBlock(const QList<qint64> &ids, int groesse, int pass, int k, SeitenTeile &teile, const qint64 &daten,
-                   Zeigen &&zeigen, Malen &&malen, Zeilen &&zeilen)
+double seitenBlock(const QList<qint64> &ids, int groesse, int pass, int k, SeitenTeile &teile,
+                   const qint64 &daten, Zeigen &&zeigen, Malen &&malen, Zeilen &&zeilen)
 {
     db::Query *q = AktSchueler->Datenquelle();
     double laden = 0, anpassen = 0, bild = 0;
@@ -582,11 +582,11 @@ void seitenSpanne(const SeitenMessung &m)
     for (size_t p = 0; p < m.teile.daten.size() && p < m.zeiten.b.size(); ++p)
         if (m.zeiten.b[p] > 0)
             quotienten.push_back(m.teile.daten[p] / m.zeiten.b[p]);
-    std::printf("  by turns: page %s, its data %s, bare %s; data ratio per pass %.2f-%.2f; page %s, bare %s\n",
-                ImWechsel::text(m.zeiten.a).c_str(), ImWechsel::text(m.teile.daten).c_str(),
-                ImWechsel::text(m.zeiten.b).c_str(), ImWechsel::schnellste(quotienten),
-                ImWechsel::langsamste(quotienten), m.zeiten.wandUndCpuA().c_str(),
-                m.zeiten.wandUndCpuB().c_str());
+    std::printf(
+        "  by turns: page %s, its data %s, bare %s; data ratio per pass %.2f-%.2f; page %s, bare %s\n",
+        ImWechsel::text(m.zeiten.a).c_str(), ImWechsel::text(m.teile.daten).c_str(),
+        ImWechsel::text(m.zeiten.b).c_str(), ImWechsel::schnellste(quotienten),
+        ImWechsel::langsamste(quotienten), m.zeiten.wandUndCpuA().c_str(), m.zeiten.wandUndCpuB().c_str());
 }
 
 // The grade page in blocks of 50 students against the same section and grade rows by bare
@@ -632,7 +632,8 @@ const SeitenMessung &notenMessen(int kind)
     const auto seite = [&](int pass, int k) {
         return seitenBlock(
             n->ids, kBlock, pass, k, m.teile, daten, [n] { n->seite->Zeigen(); },
-            [n] { return n->seite->grdAktHj->grab(); }, [] { return DM2->qrySchuelerLeistungen->recordCount(); });
+            [n] { return n->seite->grdAktHj->grab(); },
+            [] { return DM2->qrySchuelerLeistungen->recordCount(); });
     };
     const auto bare = [&](int pass, int k) {
         QElapsedTimer t;
@@ -702,31 +703,82 @@ struct PruefArt
 // The Abitur page shows these columns of the head row in its bound fields and markings, and of the
 // subject rows in its grid, its cell colours, its calculated points and its footers.
 const PruefArt kAbitur{
-    "tsAbitur", sdAbitur, "SELECT Schueler_ID FROM SchuelerAbitur ORDER BY Schueler_ID",
+    "tsAbitur",
+    sdAbitur,
+    "SELECT Schueler_ID FROM SchuelerAbitur ORDER BY Schueler_ID",
     "SELECT SA.* FROM SchuelerAbitur SA WHERE Schueler_ID=?",
     "SELECT AF.* FROM SchuelerAbiFaecher AF, EigeneSchule_Faecher F WHERE AF.Schueler_ID=? "
     "and F.ID=AF.Fach_ID ORDER BY F.SortierungS2",
-    {"ID", "Schueler_ID", "FS2_SekI_Manuell", "Thema_PJK", "BLL_Art", "BLL_Punkte", "Thema_BLL",
-     "Schuljahresabschnitts_ID", "FehlStd", "uFehlStd", "Kurse_I", "Defizite_I", "LK_Defizite_I",
-     "Punktsumme_I", "Durchschnitt_I", "Zugelassen", "Defizite_II", "LK_Defizite_II", "Punktsumme_II",
-     "PruefungBestanden", "GesamtPunktzahl", "Note", "Notensprung", "AnzRelOK", "AnzDefLK", "AnzDefGK",
+    {"ID",
+     "Schueler_ID",
+     "FS2_SekI_Manuell",
+     "Thema_PJK",
+     "BLL_Art",
+     "BLL_Punkte",
+     "Thema_BLL",
+     "Schuljahresabschnitts_ID",
+     "FehlStd",
+     "uFehlStd",
+     "Kurse_I",
+     "Defizite_I",
+     "LK_Defizite_I",
+     "Punktsumme_I",
+     "Durchschnitt_I",
+     "Zugelassen",
+     "Defizite_II",
+     "LK_Defizite_II",
+     "Punktsumme_II",
+     "PruefungBestanden",
+     "GesamtPunktzahl",
+     "Note",
+     "Notensprung",
+     "AnzRelOK",
+     "AnzDefLK",
+     "AnzDefGK",
      "SummenOK"},
-    {"ID", "Fach_ID", "FachKrz", "KursartAllg", "P12_1", "P12_2", "P13_1", "P13_2", "R12_1", "R12_2",
-     "R13_1", "R13_2", "H12_1", "H12_2", "H13_1", "H13_2", "S12_1", "S12_2", "S13_1", "S13_2", "AbiFach",
-     "Zulassung", "Durchschnitt", "AbiPruefErgebnis", "Zwischenstand", "MdlBestPruefung",
-     "MdlFreiwPruefung", "MdlPruefFolge", "MdlPruefErgebnis", "AbiErgebnis", "R_FA"}};
+    {"ID",
+     "Fach_ID",
+     "FachKrz",
+     "KursartAllg",
+     "P12_1",
+     "P12_2",
+     "P13_1",
+     "P13_2",
+     "R12_1",
+     "R12_2",
+     "R13_1",
+     "R13_2",
+     "H12_1",
+     "H12_2",
+     "H13_1",
+     "H13_2",
+     "S12_1",
+     "S12_2",
+     "S13_1",
+     "S13_2",
+     "AbiFach",
+     "Zulassung",
+     "Durchschnitt",
+     "AbiPruefErgebnis",
+     "Zwischenstand",
+     "MdlBestPruefung",
+     "MdlFreiwPruefung",
+     "MdlPruefFolge",
+     "MdlPruefErgebnis",
+     "AbiErgebnis",
+     "R_FA"}};
 // The BK page shows these columns of the head row in its panels, and of the subject rows in its grid
 // (the branch's layout hides some of them; the teacher is read as his key, which the grid looks up).
-const PruefArt kBK{"tsBKAbschluss", sdBKAbschluss,
-                   "SELECT DISTINCT Schueler_ID FROM SchuelerBKAbschluss ORDER BY Schueler_ID",
-                   "SELECT * FROM SchuelerBKAbschluss WHERE Schueler_ID=? ORDER BY Schueler_ID",
-                   "SELECT * FROM SchuelerBKFaecher WHERE Schueler_ID=? ORDER BY FSortierung",
-                   {"NoteFachpraxis", "PraktPrfNote", "FachPraktAnteilAusr", "BAP_Vorhanden", "ZulassungBA",
-                    "Zulassung", "Bestanden", "BestandenBA", "ZertifikatBK", "ThemaAbschlussarbeit",
-                    "NoteKolloquium"},
-                   {"FachKrz", "Fachlehrer_ID", "FachSchriftlich", "FachSchriftlichBA", "Vornote",
-                    "NoteSchriftlich", "MdlPruefung", "MdlPruefungFW", "NoteMuendlich", "NotePrfGesamt",
-                    "NoteAbschluss", "NoteAbschlussBA"}};
+const PruefArt kBK{
+    "tsBKAbschluss",
+    sdBKAbschluss,
+    "SELECT DISTINCT Schueler_ID FROM SchuelerBKAbschluss ORDER BY Schueler_ID",
+    "SELECT * FROM SchuelerBKAbschluss WHERE Schueler_ID=? ORDER BY Schueler_ID",
+    "SELECT * FROM SchuelerBKFaecher WHERE Schueler_ID=? ORDER BY FSortierung",
+    {"NoteFachpraxis", "PraktPrfNote", "FachPraktAnteilAusr", "BAP_Vorhanden", "ZulassungBA", "Zulassung",
+     "Bestanden", "BestandenBA", "ZertifikatBK", "ThemaAbschlussarbeit", "NoteKolloquium"},
+    {"FachKrz", "Fachlehrer_ID", "FachSchriftlich", "FachSchriftlichBA", "Vornote", "NoteSchriftlich",
+     "MdlPruefung", "MdlPruefungFW", "NoteMuendlich", "NotePrfGesamt", "NoteAbschluss", "NoteAbschlussBA"}};
 
 PruefSeite *pruefSeiteOeffnen(School &s, const PruefArt &art)
 {
@@ -783,7 +835,8 @@ const SeitenMessung &pruefMessen(int kind, School *s, PruefSeite *(*oeffnen)(Sch
     HookUhr datenUhr(DM1->hooks.weitereDatenZeigen, daten);
     const auto seitenLauf = [&](int pass, int k) {
         return seitenBlock(
-            p->ids, kBlock, pass, k, m.teile, daten, [p] { p->seite->Zeigen(); }, [p] { return p->gitter->grab(); },
+            p->ids, kBlock, pass, k, m.teile, daten, [p] { p->seite->Zeigen(); },
+            [p] { return p->gitter->grab(); },
             [p] { return p->gitter->model() ? p->gitter->model()->rowCount() : 0; });
     };
     std::unique_ptr<db::Statement> kopf, faecher;
@@ -873,7 +926,8 @@ BENCHMARK(BM_AbiturSeite_Blaettern)->Arg(0)->Unit(benchmark::kMillisecond)->UseM
 void BM_AbiturSeite_Select(benchmark::State &state)
 {
     const int kind = int(state.range(0));
-    pruefSeiteMelden(state, pruefMessen(kind, gySchule(kind), abiturSeite, kAbitur, "Abitur"), false, kAbitur);
+    pruefSeiteMelden(state, pruefMessen(kind, gySchule(kind), abiturSeite, kAbitur, "Abitur"), false,
+                     kAbitur);
 }
 BENCHMARK(BM_AbiturSeite_Select)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
@@ -969,8 +1023,8 @@ void BM_Karte_Wechsel(benchmark::State &state)
                     benchmark::DoNotOptimize(bild.cacheKey());
                 }
                 if (r >= 0)
-                    runden[karte->Kartei->widget(t)->objectName()].push_back(double(uhr.nsecsElapsed()) / 1e6 /
-                                                                             double(ids.size()));
+                    runden[karte->Kartei->widget(t)->objectName()].push_back(double(uhr.nsecsElapsed()) /
+                                                                             1e6 / double(ids.size()));
             }
     }
     double schlechteste = 0;
@@ -1009,14 +1063,14 @@ int main(int argc, char **argv)
     for (int kind : {0, 1}) {
         const char *db = kind == 0 ? "SQLite" : "MariaDB";
         if (const auto e = erstesZeigen.find(kind); e != erstesZeigen.end())
-            std::printf("%s, ZeigeSchuelerListe with one paint: %.3f s for %d students (aim under 0.2 s)\n", db,
-                        e->second.first, e->second.second);
+            std::printf("%s, ZeigeSchuelerListe with one paint: %.3f s for %d students (aim under 0.2 s)\n",
+                        db, e->second.first, e->second.second);
         const std::string arg = "/" + std::to_string(kind) + "/real_time";
         const double liste = reporter.time("BM_SchuelerListe_Zeigen" + arg),
                      select = reporter.time("BM_SchuelerListe_Select" + arg);
         if (liste > 0 && select > 0)
-            std::printf("%s, ZeigeSchuelerListe %.1f ms, bare SELECT %.1f ms, ratio %.2f (goal at most 2)\n", db,
-                        liste, select, liste / select);
+            std::printf("%s, ZeigeSchuelerListe %.1f ms, bare SELECT %.1f ms, ratio %.2f (goal at most 2)\n",
+                        db, liste, select, liste / select);
     }
     // The figures measured by turns: each side's fastest pass makes the ratio; the spread follows.
     if (const MarkierenMessung *m = markierenMessung(); m && m->zeiten.gemessen()) {
@@ -1024,20 +1078,22 @@ int main(int argc, char **argv)
             "marking all and AusgewaehlteSchueler %.1f ms, bare SELECT of the IDs %.1f ms, ratio %.2f "
             "(goal at most 3)\n",
             ImWechsel::schnellste(m->zeiten.a), ImWechsel::schnellste(m->zeiten.b), m->zeiten.quotient());
-        std::printf("  by turns: marking %s, bare %s; marking %s, bare %s\n", ImWechsel::text(m->zeiten.a).c_str(),
-                    ImWechsel::text(m->zeiten.b).c_str(),
-                    m->zeiten.wandUndCpuA().c_str(),
-                    m->zeiten.wandUndCpuB().c_str());
+        std::printf("  by turns: marking %s, bare %s; marking %s, bare %s\n",
+                    ImWechsel::text(m->zeiten.a).c_str(), ImWechsel::text(m->zeiten.b).c_str(),
+                    m->zeiten.wandUndCpuA().c_str(), m->zeiten.wandUndCpuB().c_str());
     }
     for (int kind : {0, 1}) {
-        if (const auto n = notenMessungen.find(kind); n != notenMessungen.end() && n->second.zeiten.gemessen()) {
+        if (const auto n = notenMessungen.find(kind);
+            n != notenMessungen.end() && n->second.zeiten.gemessen()) {
             const SeitenMessung &m = n->second;
-            const double blaettern = ImWechsel::schnellste(m.zeiten.a), noten = ImWechsel::schnellste(m.zeiten.b),
+            const double blaettern = ImWechsel::schnellste(m.zeiten.a),
+                         noten = ImWechsel::schnellste(m.zeiten.b),
                          daten = ImWechsel::schnellste(m.teile.daten);
-            std::printf("%s, 1,000 students with the grade page: %.1f ms in all, %.2f ms a student (goal under "
-                        "30), its data %.1f ms, bare SELECT of the same sections and grades %.1f ms, ratio %.2f "
-                        "(goal at most 3)\n",
-                        datenbank(kind), blaettern, blaettern / m.schueler, daten, noten, daten / noten);
+            std::printf(
+                "%s, 1,000 students with the grade page: %.1f ms in all, %.2f ms a student (goal under "
+                "30), its data %.1f ms, bare SELECT of the same sections and grades %.1f ms, ratio %.2f "
+                "(goal at most 3)\n",
+                datenbank(kind), blaettern, blaettern / m.schueler, daten, noten, daten / noten);
             seitenSpanne(m);
         }
         for (const char *seite : {"Abitur", "BK"}) {
@@ -1058,7 +1114,8 @@ int main(int argc, char **argv)
             std::printf("%s, one student to the next on the card page %s (%d students): %.1f ms, painting "
                         "included (goal under %d ms); fastest of %d rounds, up to %.1f ms\n",
                         kind == 0 ? "SQLite" : "MariaDB", qPrintable(seite), kWechselSchule,
-                        ImWechsel::schnellste(ms), kind == 0 ? 30 : 60, int(ms.size()), ImWechsel::langsamste(ms));
+                        ImWechsel::schnellste(ms), kind == 0 ? 30 : 60, int(ms.size()),
+                        ImWechsel::langsamste(ms));
     benchmark::Shutdown();
     schuleSchliessen();
     rest::FreeDM_REST();
