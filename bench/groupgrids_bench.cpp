@@ -6,8 +6,10 @@
 // one prepared UPDATE per row in one transaction. It reads the columns the window shows, 18 of the
 // 24 it selects (not the stage's three, the student and class keys the rights test asks about,
 // nor the second teacher the window does not use), and writes a grade as the window writes it. On
-// SQLite always, on MariaDB when the test server runs. Prints the times and the ratio (goal: at
-// most 2; the absolute time well under a second), and the time of the same window over no rows.
+// SQLite always, on MariaDB when the test server runs. The window and the bare way take turns,
+// two rounds each not counted, and each side's figure is its fastest of ten. Prints the times and
+// the ratio (goal: at most 2; the absolute time well under a second), each side's spread, and the
+// time of the same window over no rows.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -23,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/benchschule.h"
+#include "bench/imwechsel.h"
 #include "bench/perfsteuerung.h"
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
@@ -49,6 +52,9 @@ struct Schule
     QList<qint64> schueler;
     QSet<qint64> erlaubt;
     bool ok = false;
+    int zeilen = 0, blankZeilen = 0; // rows of the last round of the window and of the bare way
+    QString blankSql;
+    QVariantList blankWerte;
 };
 
 bool klasseWaehlen(Schule &s)
@@ -116,29 +122,24 @@ bool oeffnen(groups::TFrm_GruppenNMF &fenster)
     return !fenster.Daten().FAbOrt;
 }
 
-void BM_Notengitter(benchmark::State &state)
+// One round of the window: opened, loaded, painted, every grade posted, saved and closed; its ms,
+// or an error in fehler.
+double gitterRunde(Schule &s, int runde, QString &fehler)
 {
-    Schule &s = schule(int(state.range(0)));
-    if (!s.ok) {
-        state.SkipWithError("no demo school on this database kind");
-        return;
-    }
     int zeilen = 0;
-    int runde = 0;
-    perfSteuern("enable");
-    for (auto _ : state) {
+    QElapsedTimer uhr;
+    uhr.start();
+    {
         auto daten = std::make_unique<groups::TGruppenNMFDaten>(s.c);
         daten->Schueler_IDs = s.schueler;
         daten->Schuljahresabschnitts_ID = s.term;
         daten->leistungsdatenErlaubt = [&s](qint64 id, int) { return s.erlaubt.contains(id); };
         daten->inKursLehrerListe = [](qint64) { return false; };
-        QElapsedTimer uhr;
-        uhr.start();
         groups::TFrm_GruppenNMF fenster(std::move(daten), true);
         const qint64 t0 = uhr.nsecsElapsed() / 1000;
         if (!oeffnen(fenster)) {
-            state.SkipWithError("load stopped");
-            break;
+            fehler = QStringLiteral("load stopped");
+            return 0;
         }
         const qint64 t1 = uhr.nsecsElapsed() / 1000;
         // Painted once, with the paint of the shown window, into a picture rather than the backing
@@ -148,7 +149,6 @@ void BM_Notengitter(benchmark::State &state)
         const qint64 t2 = uhr.nsecsElapsed() / 1000;
         db::MemTable &t = fenster.Daten().mtblNMF();
         db::Field *note = t.fieldByName(QStringLiteral("Note"));
-        ++runde;
         int i = runde;
         for (bool ok = t.first(); ok && !t.eof(); ok = t.next()) {
             t.edit();
@@ -156,11 +156,8 @@ void BM_Notengitter(benchmark::State &state)
             t.post();
         }
         const qint64 t3 = uhr.nsecsElapsed() / 1000;
-        QString fehler;
-        if (!fenster.Daten().DatenSpeichern(&fehler)) {
-            state.SkipWithError(qPrintable(fehler));
-            break;
-        }
+        if (!fenster.Daten().DatenSpeichern(&fehler))
+            return 0;
         zeilen = t.recordCount();
         // Closed as "In Datenbank übernehmen" closes it after the save.
         fenster.accept();
@@ -168,8 +165,8 @@ void BM_Notengitter(benchmark::State &state)
             std::fprintf(stderr, "µs: window %lld show+load %lld paint %lld edits %lld save+close %lld\n", t0,
                          t1 - t0, t2 - t1, t3 - t2, uhr.nsecsElapsed() / 1000 - t3);
     }
-    perfSteuern("disable");
-    state.counters["rows"] = zeilen;
+    s.zeilen = zeilen;
+    return double(uhr.nsecsElapsed()) / 1e6;
 }
 
 // The same window over no rows: opened, loaded, painted once, nothing to save. What no work on
@@ -209,94 +206,143 @@ struct Zeile
 
 // The bare way: the same rows through a prepared SELECT into structs, one prepared UPDATE per
 // row in one transaction; the grade written as the window writes it (a projection it replaces
-// is cleared).
-void BM_BlankesSql(benchmark::State &state)
+// is cleared). One round's ms, or an error in fehler.
+double blankRunde(Schule &s, int runde, QString &fehler)
+{
+    if (s.blankSql.isEmpty()) {
+        QStringList p;
+        for (int i = 0; i < s.schueler.size(); ++i)
+            p << QStringLiteral("?");
+        s.blankSql =
+            QStringLiteral(
+                "SELECT S.Name, S.Vorname, A.Jahrgang_ID, J.ASDJahrgang, F.FachKrz, F.Bezeichnung, "
+                "A.Schueler_ID, "
+                "A.ASDSchulgliederung, A.Klassen_ID, L.ID, L.NotenKrz, L.NotenKrzQuartal, L.Warnung, "
+                "L.Warndatum, "
+                "L.FehlStd, L.uFehlStd, L.Fachlehrer_ID, L.Zusatzkraft_ID, L.Kurs_ID, L.Kursart, L.Fach_ID, "
+                "L.Sortierung, K.Klasse, K.NotenGesperrt FROM Schueler S, EigeneSchule_Faecher F, "
+                "SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L, Klassen K, EigeneSchule_Jahrgaenge "
+                "J "
+                "WHERE S.ID IN (%1) AND A.Schueler_ID=S.ID AND A.WechselNr=0 AND "
+                "A.Schuljahresabschnitts_ID=? "
+                "AND L.Abschnitt_ID=A.ID AND F.ID=L.Fach_ID AND K.ID=A.Klassen_ID AND (L.Hochrechnung=0 OR "
+                "L.Hochrechnung IS NULL) AND J.ID=A.Jahrgang_ID ORDER BY S.Name, S.Vorname, L.Sortierung")
+                .arg(p.join(QLatin1Char(',')));
+        for (qint64 id : std::as_const(s.schueler))
+            s.blankWerte << id;
+        s.blankWerte << s.term;
+    }
+    QElapsedTimer uhr;
+    uhr.start();
+    auto lies = s.c.prepare(s.blankSql);
+    if (!lies) {
+        fehler = s.c.lastErrorText();
+        return 0;
+    }
+    lies->bindAll(s.blankWerte);
+    std::vector<Zeile> rows;
+    if (lies->exec())
+        while (lies->next()) {
+            Zeile z;
+            z.name = lies->value(0).toString();
+            z.vorname = lies->value(1).toString();
+            z.fachKrz = lies->value(4).toString();
+            z.fachBezeichnung = lies->value(5).toString();
+            z.id = lies->value(9).toLongLong();
+            z.note = lies->value(10).toString();
+            z.quartal = lies->value(11).toString();
+            z.warnung = lies->value(12).toString();
+            z.warndatum = lies->value(13).isValid();
+            z.fehlStd = lies->value(14).toInt();
+            z.uFehlStd = lies->value(15).toInt();
+            z.fachlehrerId = lies->value(16).toLongLong();
+            z.kursId = lies->value(18).toLongLong();
+            z.kursart = lies->value(19).toString();
+            z.fachId = lies->value(20).toLongLong();
+            z.sortierung = lies->value(21).toInt();
+            z.klasse = lies->value(22).toString();
+            z.gesperrt = lies->value(23).toString();
+            rows.push_back(std::move(z));
+        }
+    int i = runde;
+    for (Zeile &z : rows)
+        z.note = kNoten.at(i++ % kNoten.size());
+    db::Transaction t(s.c);
+    auto schreib =
+        s.c.prepare(QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, uFehlStd=?, "
+                                   "%1, NotenKrzQuartal=? WHERE ID=?")
+                        .arg(NoteSetzenSql()));
+    bool ok = schreib != nullptr;
+    for (const Zeile &z : rows) {
+        if (!ok)
+            break;
+        schreib->reset();
+        schreib->bindAll({z.warnung.isEmpty() ? QStringLiteral("-") : z.warnung, z.fehlStd, z.uFehlStd,
+                          z.note, z.quartal.isEmpty() ? QVariant() : QVariant(z.quartal), z.id});
+        ok = schreib->exec();
+    }
+    if (!ok || !t.commit()) {
+        fehler = s.c.lastErrorText();
+        return 0;
+    }
+    s.blankZeilen = int(rows.size());
+    return double(uhr.nsecsElapsed()) / 1e6;
+}
+
+// The window and the bare way by turns (see bench/imwechsel.h), two rounds of each not counted,
+// then ten of each; each benchmark reports the fastest of its side.
+struct GitterMessung
+{
+    ImWechsel zeiten; // a: the window, b: the bare way
+    QString fehler;
+};
+
+std::map<int, GitterMessung> messungen;
+
+const GitterMessung &gitterMessen(int kind)
+{
+    if (const auto m = messungen.find(kind); m != messungen.end())
+        return m->second;
+    GitterMessung &m = messungen[kind];
+    Schule &s = schule(kind);
+    if (!s.ok) {
+        m.fehler = QStringLiteral("no demo school on this database kind");
+        return m;
+    }
+    // each way's own count, so that each writes grades that differ from those it stored before
+    int runde[2] = {0, 0};
+    const auto gitter = [&](int, int) {
+        perfSteuern("enable");
+        const double ms = m.fehler.isEmpty() ? gitterRunde(s, ++runde[0], m.fehler) : 0;
+        perfSteuern("disable");
+        return ms;
+    };
+    const auto blank = [&](int, int) { return m.fehler.isEmpty() ? blankRunde(s, ++runde[1], m.fehler) : 0; };
+    m.zeiten = ImWechsel::messen(1, 2, 10, gitter, blank);
+    return m;
+}
+
+void gitterMelden(benchmark::State &state, bool fenster)
 {
     Schule &s = schule(int(state.range(0)));
-    if (!s.ok) {
-        state.SkipWithError("no demo school on this database kind");
+    const GitterMessung &m = gitterMessen(int(state.range(0)));
+    if (!m.fehler.isEmpty()) {
+        state.SkipWithError(qPrintable(m.fehler));
         return;
     }
-    QStringList p;
-    for (int i = 0; i < s.schueler.size(); ++i)
-        p << QStringLiteral("?");
-    const QString sql =
-        QStringLiteral(
-            "SELECT S.Name, S.Vorname, A.Jahrgang_ID, J.ASDJahrgang, F.FachKrz, F.Bezeichnung, "
-            "A.Schueler_ID, "
-            "A.ASDSchulgliederung, A.Klassen_ID, L.ID, L.NotenKrz, L.NotenKrzQuartal, L.Warnung, "
-            "L.Warndatum, "
-            "L.FehlStd, L.uFehlStd, L.Fachlehrer_ID, L.Zusatzkraft_ID, L.Kurs_ID, L.Kursart, L.Fach_ID, "
-            "L.Sortierung, K.Klasse, K.NotenGesperrt FROM Schueler S, EigeneSchule_Faecher F, "
-            "SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L, Klassen K, EigeneSchule_Jahrgaenge J "
-            "WHERE S.ID IN (%1) AND A.Schueler_ID=S.ID AND A.WechselNr=0 AND A.Schuljahresabschnitts_ID=? "
-            "AND L.Abschnitt_ID=A.ID AND F.ID=L.Fach_ID AND K.ID=A.Klassen_ID AND (L.Hochrechnung=0 OR "
-            "L.Hochrechnung IS NULL) AND J.ID=A.Jahrgang_ID ORDER BY S.Name, S.Vorname, L.Sortierung")
-            .arg(p.join(QLatin1Char(',')));
-    QVariantList werte;
-    for (qint64 id : std::as_const(s.schueler))
-        werte << id;
-    werte << s.term;
-    int zeilen = 0;
-    int runde = 0;
-    perfSteuern("enable");
-    for (auto _ : state) {
-        auto lies = s.c.prepare(sql);
-        if (!lies) {
-            state.SkipWithError(qPrintable(s.c.lastErrorText()));
-            break;
-        }
-        lies->bindAll(werte);
-        std::vector<Zeile> rows;
-        if (lies->exec())
-            while (lies->next()) {
-                Zeile z;
-                z.name = lies->value(0).toString();
-                z.vorname = lies->value(1).toString();
-                z.fachKrz = lies->value(4).toString();
-                z.fachBezeichnung = lies->value(5).toString();
-                z.id = lies->value(9).toLongLong();
-                z.note = lies->value(10).toString();
-                z.quartal = lies->value(11).toString();
-                z.warnung = lies->value(12).toString();
-                z.warndatum = lies->value(13).isValid();
-                z.fehlStd = lies->value(14).toInt();
-                z.uFehlStd = lies->value(15).toInt();
-                z.fachlehrerId = lies->value(16).toLongLong();
-                z.kursId = lies->value(18).toLongLong();
-                z.kursart = lies->value(19).toString();
-                z.fachId = lies->value(20).toLongLong();
-                z.sortierung = lies->value(21).toInt();
-                z.klasse = lies->value(22).toString();
-                z.gesperrt = lies->value(23).toString();
-                rows.push_back(std::move(z));
-            }
-        ++runde;
-        int i = runde;
-        for (Zeile &z : rows)
-            z.note = kNoten.at(i++ % kNoten.size());
-        db::Transaction t(s.c);
-        auto schreib = s.c.prepare(
-            QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, uFehlStd=?, %1, "
-                           "NotenKrzQuartal=? WHERE ID=?")
-                .arg(NoteSetzenSql()));
-        bool ok = schreib != nullptr;
-        for (const Zeile &z : rows) {
-            if (!ok)
-                break;
-            schreib->reset();
-            schreib->bindAll({z.warnung.isEmpty() ? QStringLiteral("-") : z.warnung, z.fehlStd, z.uFehlStd,
-                              z.note, z.quartal.isEmpty() ? QVariant() : QVariant(z.quartal), z.id});
-            ok = schreib->exec();
-        }
-        if (!ok || !t.commit()) {
-            state.SkipWithError(qPrintable(s.c.lastErrorText()));
-            break;
-        }
-        zeilen = int(rows.size());
-    }
-    perfSteuern("disable");
-    state.counters["rows"] = zeilen;
+    for (auto _ : state)
+        state.SetIterationTime(ImWechsel::schnellste(fenster ? m.zeiten.a : m.zeiten.b) / 1e3);
+    state.counters["rows"] = fenster ? s.zeilen : s.blankZeilen;
+}
+
+void BM_Notengitter(benchmark::State &state)
+{
+    gitterMelden(state, true);
+}
+
+void BM_BlankesSql(benchmark::State &state)
+{
+    gitterMelden(state, false);
 }
 
 } // namespace
@@ -309,11 +355,13 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark("BM_Notengitter", BM_Notengitter)
             ->Arg(kind)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(10);
+            ->UseManualTime()
+            ->Iterations(1);
         benchmark::RegisterBenchmark("BM_BlankesSql", BM_BlankesSql)
             ->Arg(kind)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(10);
+            ->UseManualTime()
+            ->Iterations(1);
         benchmark::RegisterBenchmark("BM_LeeresFenster", BM_LeeresFenster)
             ->Arg(kind)
             ->Unit(benchmark::kMillisecond)
@@ -323,14 +371,21 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char *kind : {"0", "1"}) {
-        const double program = reporter.time(std::string("BM_Notengitter/") + kind + "/iterations:10");
-        const double bare = reporter.time(std::string("BM_BlankesSql/") + kind + "/iterations:10");
+        const auto gemessen = messungen.find(kind[0] - '0');
+        if (gemessen == messungen.end())
+            continue;
+        const GitterMessung &m = gemessen->second;
+        const double program = ImWechsel::schnellste(m.zeiten.a), bare = ImWechsel::schnellste(m.zeiten.b);
         const double leer = reporter.time(std::string("BM_LeeresFenster/") + kind + "/iterations:10");
-        if (program > 0 && bare > 0)
+        if (m.zeiten.gemessen()) {
             std::printf(
                 "%s, grade grid of one class (open, post every grade, save): program %.1f ms, bare SQL "
                 "%.1f ms, ratio %.2f (goal: at most 2)\n",
                 kind[0] == '0' ? "SQLite" : "MariaDB", program, bare, program / bare);
+            std::printf("  by turns: program %s, bare %s; program %s, bare %s\n",
+                        ImWechsel::text(m.zeiten.a).c_str(), ImWechsel::text(m.zeiten.b).c_str(),
+                        m.zeiten.wandUndCpuA().c_str(), m.zeiten.wandUndCpuB().c_str());
+        }
         if (leer > 0 && bare > 0)
             std::printf("%s, the same window over no rows (open, paint): %.1f ms, %.2fx the bare SQL\n",
                         kind[0] == '0' ? "SQLite" : "MariaDB", leer, leer / bare);

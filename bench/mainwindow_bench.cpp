@@ -10,10 +10,12 @@
 // of a Berufskolleg with the BK page (page adapted, cells coloured in one paint, footers) against
 // bare SQL of the same rows (on the Abitur page the columns it shows): goal at most 3x; for the
 // grade page the data the student change loads (sections and grades) against bare reads of the
-// same rows, apart from adapting the card and painting. A switch from one student to the next on every page of the card of a 2,000-student
-// school, the card painted: goal under 30 ms on SQLite, under 60 ms on MariaDB (with the variables
-// of scripts/mariadb-test-server.sh; the grade, Abitur and BK pages then run there too, after their
-// SQLite runs). Prints the ratios and times.
+// same rows, apart from adapting the card and painting. A switch from one student to the next on every page
+// of the card of a 2,000-student school, the card painted: goal under 30 ms on SQLite, under 60 ms on MariaDB
+// (with the variables of scripts/mariadb-test-server.sh; the grade, Abitur and BK pages then run there too,
+// after their SQLite runs). Marking, the card pages and their bare reads are measured by turns in blocks,
+// warm-up passes first (bench/imwechsel.h); each side's figure is its fastest pass, the card switch each
+// page's fastest round. Prints the ratios and times, and each side's spread.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/benchschule.h"
+#include "bench/imwechsel.h"
 #include "bench/ratioreporter.h"
 #include "core/datamodule/dm1.h"
 #include "core/datamodule/schoolsettings.h"
@@ -47,7 +50,6 @@
 #include "core/util/messagedialog.h"
 #include "core/util/registry.h"
 #include "mainwindow/card/notengitter.h"
-#include "upperschool/abitur.h"
 #include "mainwindow/karteiseiten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/schuelerliste.h"
@@ -59,6 +61,7 @@
 #include "students/schueler.h"
 #include "students/schuelerobjekte.h"
 #include "ui/datagrid.h"
+#include "upperschool/abitur.h"
 
 namespace {
 
@@ -255,42 +258,70 @@ void BM_SchuelerListe_Select(benchmark::State &state)
 }
 BENCHMARK(BM_SchuelerListe_Select)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Marking every row through the grid's check boxes, then the marked IDs as the window hands them
-// on (AusgewaehlteSchueler). The marks are cleared outside the timing.
-void BM_AlleMarkieren_Ausgewaehlte(benchmark::State &state)
+// Under "perf record --control fifo:<fifo> -D -1", only the timed loop is recorded.
+void perfSteuern(const char *befehl)
 {
+    if (const char *fifo = std::getenv("TESSIL_PERF_FIFO")) {
+        QFile f(QString::fromLocal8Bit(fifo));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QByteArray(befehl) + '\n');
+    }
+}
+
+double msSeit(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Marking every row through the grid's check boxes, then the marked IDs as the window hands them
+// on (AusgewaehlteSchueler), against the same IDs read back by bare prepared statements with
+// every ID bound, 500 to a statement (SQLite's limit of bound values is below 5,000). The two
+// are measured by turns, a few rounds not counted; the marks are cleared outside the timing.
+struct MarkierenMessung
+{
+    ImWechsel zeiten; // a: marking and AusgewaehlteSchueler, b: the bare SELECT
+    int ids = 0, markiert = 0, zeilen = 0;
+    std::string fehler;
+};
+
+std::unique_ptr<MarkierenMessung> messung;
+
+// Null until the marking benchmarks ran.
+const MarkierenMessung *markierenMessung()
+{
+    return messung.get();
+}
+
+const MarkierenMessung &markierenMessen()
+{
+    if (messung)
+        return *messung;
+    messung = std::make_unique<MarkierenMessung>();
+    MarkierenMessung &m = *messung;
     School *s = gySchule();
     if (!s) {
-        state.SkipWithError("no school database");
-        return;
+        m.fehler = "no school database";
+        return m;
     }
     DataGrid *g = s->liste->grdSchueler;
-    QAbstractItemModel *m = g->model();
-    const QItemSelection alle(m->index(0, 0), m->index(m->rowCount() - 1, m->columnCount() - 1));
-    QString text;
-    for (auto _ : state) {
-        state.PauseTiming();
+    QAbstractItemModel *model = g->model();
+    const QItemSelection alle(model->index(0, 0),
+                              model->index(model->rowCount() - 1, model->columnCount() - 1));
+    const auto leeren = [&](int, int) {
         g->clearSelection();
         MarkierteSchueler().Clear();
-        state.ResumeTiming();
+    };
+    const auto markieren = [&](int, int) {
+        QElapsedTimer t;
+        t.start();
         g->selectionModel()->select(alle, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        text = s->liste->AusgewaehlteSchueler();
+        const QString text = s->liste->AusgewaehlteSchueler();
         benchmark::DoNotOptimize(text.data());
-    }
-    state.counters["ids"] = double(text.count(QLatin1Char(',')) + 1);
-    state.counters["marked"] = double(MarkierteSchueler().Count());
-}
-BENCHMARK(BM_AlleMarkieren_Ausgewaehlte)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same IDs read back by bare prepared statements with every ID bound, 500 to a statement
-// (SQLite's limit of bound values is below 5,000).
-void BM_AlleMarkieren_Select(benchmark::State &state)
-{
-    School *s = gySchule();
-    if (!s) {
-        state.SkipWithError("no school database");
-        return;
-    }
+        const double ms = msSeit(t);
+        m.ids = int(text.count(QLatin1Char(',')) + 1);
+        m.markiert = MarkierteSchueler().Count();
+        return ms;
+    };
     db::Query *q = AktSchueler->Datenquelle();
     const int f = q->fieldIndex(QStringLiteral("ID"));
     QVariantList ids;
@@ -302,12 +333,13 @@ void BM_AlleMarkieren_Select(benchmark::State &state)
         platz << QStringLiteral("?");
     const QString sql =
         QStringLiteral("select ID from Schueler where ID in (%1)").arg(platz.join(QLatin1Char(',')));
-    qint64 zeilen = 0;
-    for (auto _ : state) {
+    const auto bare = [&](int, int) {
+        QElapsedTimer t;
+        t.start();
         auto st = s->conn.prepare(sql);
         if (!st) {
-            state.SkipWithError(qPrintable(s->conn.lastErrorText()));
-            return;
+            m.fehler = qPrintable(s->conn.lastErrorText());
+            return 0.0;
         }
         QStringList texte;
         for (int von = 0; von < ids.size(); von += kStueck) {
@@ -321,22 +353,40 @@ void BM_AlleMarkieren_Select(benchmark::State &state)
                 texte << st->value(0).toString();
         }
         const QString text = texte.join(QLatin1Char(','));
-        zeilen = texte.size();
         benchmark::DoNotOptimize(text.data());
-    }
-    state.counters["rows"] = double(zeilen);
+        m.zeilen = int(texte.size());
+        return msSeit(t);
+    };
+    m.zeiten = ImWechsel::messen(1, 4, 30, markieren, bare, leeren);
+    return m;
 }
-BENCHMARK(BM_AlleMarkieren_Select)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Under "perf record --control fifo:<fifo> -D -1", only the timed loop is recorded.
-void perfSteuern(const char *befehl)
+void BM_AlleMarkieren_Ausgewaehlte(benchmark::State &state)
 {
-    if (const char *fifo = std::getenv("TESSIL_PERF_FIFO")) {
-        QFile f(QString::fromLocal8Bit(fifo));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(QByteArray(befehl) + '\n');
+    const MarkierenMessung &m = markierenMessen();
+    if (!m.fehler.empty()) {
+        state.SkipWithError(m.fehler.c_str());
+        return;
     }
+    for (auto _ : state)
+        state.SetIterationTime(ImWechsel::schnellste(m.zeiten.a) / 1e3);
+    state.counters["ids"] = m.ids;
+    state.counters["marked"] = m.markiert;
 }
+BENCHMARK(BM_AlleMarkieren_Ausgewaehlte)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_AlleMarkieren_Select(benchmark::State &state)
+{
+    const MarkierenMessung &m = markierenMessen();
+    if (!m.fehler.empty()) {
+        state.SkipWithError(m.fehler.c_str());
+        return;
+    }
+    for (auto _ : state)
+        state.SetIterationTime(ImWechsel::schnellste(m.zeiten.b) / 1e3);
+    state.counters["rows"] = m.zeilen;
+}
+BENCHMARK(BM_AlleMarkieren_Select)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // --- moving through students with the grade page open
 
@@ -423,69 +473,140 @@ private:
     std::function<void(A...)> m_alt;
 };
 
-// The data part of the last page run (ms for all its students), for the ratio to the bare reads.
-double notenDatenMs[2] = {0, 0};
+// The page runs and their bare loops are measured by turns (see bench/imwechsel.h): blocks of
+// students, one pass not counted, then kDurchgaenge counted passes. Each benchmark reports the
+// fastest pass of its side; the other figures are printed at the end.
+constexpr int kAufwaermen = 1, kDurchgaenge = 6;
 
-void BM_NotenSeite_Blaettern(benchmark::State &state)
+// Where a page run's time goes, per counted pass (ms for all its students).
+struct SeitenTeile
 {
-    const int kind = int(state.range(0));
-    School *s = gySchule(kind);
-    NotenSeite *n = s ? notenSeite(*s) : nullptr;
-    if (!n) {
-        state.SkipWithError(s ? "no grade page" : keineSchule(kind));
-        return;
-    }
-    db::Query *q = AktSchueler->Datenquelle();
+    std::vector<double> daten, karte, seite, malen;
     qint64 zeilen = 0;
-    // Where the time goes: the student's data loaded (the detail objects reopened), the card
-    // adapted to the student, the grade rule and footers, painting.
-    qint64 laden = 0, daten = 0, anpassen = 0, malen = 0;
-    HookUhr datenUhr(DM1->hooks.weitereDatenZeigen, daten);
+
+    void anlegen(int passes)
+    {
+        for (auto *v : {&daten, &karte, &seite, &malen})
+            v->assign(passes, 0);
+    }
+};
+
+// A page run against its bare loop, measured once per page and database and reported by both.
+struct SeitenMessung
+{
+    ImWechsel zeiten; // a: the page, b: the bare loop
+    SeitenTeile teile;
+    int schueler = 0;
+    qint64 bareZeilen = 0;
+    std::string fehler;
+};
+
+// The students of block k of those given, blocks of `groesse`.
+template <typename F> void imBlock(const QList<qint64> &ids, int groesse, int k, F &&f)
+{
+    for (int i = k * groesse; i < std::min<int>(ids.size(), (k + 1) * groesse); ++i)
+        f(i, ids.at(i));
+}
+
+// One block of a page run: each student located (which loads his details, as in the program), the
+// page adapted, its grid painted; the parts added to the pass's figures.
+template <typename Zeigen, typename Malen, typename Zeilen>
+double seitenBlock(const QList<qint64> &ids, int groesse, int pass, int k, SeitenTeile &teile,
+                   const qint64 &daten, Zeigen &&zeigen, Malen &&malen, Zeilen &&zeilen)
+{
+    db::Query *q = AktSchueler->Datenquelle();
+    double laden = 0, anpassen = 0, bild = 0;
+    const qint64 datenVorher = daten;
+    qint64 gelesen = 0;
     QElapsedTimer t;
     perfSteuern("enable");
-    for (auto _ : state) {
-        zeilen = 0;
-        for (qint64 id : std::as_const(n->ids)) {
-            t.start();
-            q->locate(QStringLiteral("ID"), id); // loads the details and adapts the card, as in the program
-            laden += t.nsecsElapsed();
-            t.start();
-            n->seite->Zeigen();
-            anpassen += t.nsecsElapsed();
-            t.start();
-            const QPixmap bild = n->seite->grdAktHj->grab();
-            benchmark::DoNotOptimize(bild.cacheKey());
-            malen += t.nsecsElapsed();
-            zeilen += DM2->qrySchuelerLeistungen->recordCount();
-        }
-    }
+    imBlock(ids, groesse, k, [&](int, qint64 id) {
+        t.start();
+        q->locate(QStringLiteral("ID"), id);
+        laden += msSeit(t);
+        t.start();
+        zeigen();
+        anpassen += msSeit(t);
+        t.start();
+        const QPixmap p = malen();
+        benchmark::DoNotOptimize(p.cacheKey());
+        bild += msSeit(t);
+        gelesen += zeilen();
+    });
     perfSteuern("disable");
-    const double runden = double(state.iterations()) * 1e6;
-    notenDatenMs[kind] = double(daten) / runden;
-    state.counters["data_ms"] = double(daten) / runden;
-    state.counters["card_ms"] = double(laden - daten) / runden;
-    state.counters["rule_ms"] = double(anpassen) / runden;
-    state.counters["paint_ms"] = double(malen) / runden;
-    state.counters["students"] = n->ids.size();
-    state.counters["rows"] = double(zeilen);
+    if (pass >= 0) {
+        const double d = double(daten - datenVorher) / 1e6;
+        teile.daten[pass] += d;
+        teile.karte[pass] += laden - d;
+        teile.seite[pass] += anpassen;
+        teile.malen[pass] += bild;
+        if (k == 0)
+            teile.zeilen = 0;
+        teile.zeilen += gelesen;
+    }
+    return laden + anpassen + bild;
 }
-BENCHMARK(BM_NotenSeite_Blaettern)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same section and grade rows by bare prepared statements.
-void BM_NotenSeite_Select(benchmark::State &state)
+// The reported figure of one side: its fastest pass, as the benchmark's time.
+void seiteMelden(benchmark::State &state, const SeitenMessung &m, bool seite)
 {
-    const int kind = int(state.range(0));
+    if (!m.fehler.empty()) {
+        state.SkipWithError(m.fehler.c_str());
+        return;
+    }
+    const std::vector<double> &v = seite ? m.zeiten.a : m.zeiten.b;
+    for (auto _ : state)
+        state.SetIterationTime(ImWechsel::schnellste(v) / 1e3);
+}
+
+// The counters of the page's side, from its fastest pass.
+void teileMelden(benchmark::State &state, const SeitenMessung &m, const char *seitenZaehler)
+{
+    const int p = ImWechsel::schnellsterDurchgang(m.zeiten.a);
+    if (m.teile.daten.empty())
+        return;
+    state.counters["data_ms"] = m.teile.daten[p];
+    state.counters["card_ms"] = m.teile.karte[p];
+    state.counters[seitenZaehler] = m.teile.seite[p];
+    state.counters["paint_ms"] = m.teile.malen[p];
+    state.counters["students"] = m.schueler;
+    state.counters["rows"] = double(m.teile.zeilen);
+}
+
+std::map<int, SeitenMessung> notenMessungen;
+
+// Each side's passes and the ratio of the data part per pass, under a page's line.
+void seitenSpanne(const SeitenMessung &m)
+{
+    std::vector<double> quotienten;
+    for (size_t p = 0; p < m.teile.daten.size() && p < m.zeiten.b.size(); ++p)
+        if (m.zeiten.b[p] > 0)
+            quotienten.push_back(m.teile.daten[p] / m.zeiten.b[p]);
+    std::printf(
+        "  by turns: page %s, its data %s, bare %s; data ratio per pass %.2f-%.2f; page %s, bare %s\n",
+        ImWechsel::text(m.zeiten.a).c_str(), ImWechsel::text(m.teile.daten).c_str(),
+        ImWechsel::text(m.zeiten.b).c_str(), ImWechsel::schnellste(quotienten),
+        ImWechsel::langsamste(quotienten), m.zeiten.wandUndCpuA().c_str(), m.zeiten.wandUndCpuB().c_str());
+}
+
+// The grade page in blocks of 50 students against the same section and grade rows by bare
+// prepared statements.
+const SeitenMessung &notenMessen(int kind)
+{
+    if (const auto m = notenMessungen.find(kind); m != notenMessungen.end())
+        return m->second;
+    SeitenMessung &m = notenMessungen[kind];
     School *s = gySchule(kind);
     NotenSeite *n = s ? notenSeite(*s) : nullptr;
     if (!n) {
-        state.SkipWithError(s ? "no grade page" : keineSchule(kind));
-        return;
+        m.fehler = s ? "no grade page" : keineSchule(kind);
+        return m;
     }
     auto abschnitte = s->conn.prepare(DM2->qrySchuelerLernabschnitte->sql());
     auto noten = s->conn.prepare(DM2->qrySchuelerLeistungen->sql());
     if (!abschnitte || !noten) {
-        state.SkipWithError(qPrintable(s->conn.lastErrorText()));
-        return;
+        m.fehler = qPrintable(s->conn.lastErrorText());
+        return m;
     }
     const QVariant uid = DM2->qrySchuelerLernabschnitte->param(QStringLiteral("UID"));
     const auto lies = [](db::Statement &st) {
@@ -501,22 +622,58 @@ void BM_NotenSeite_Select(benchmark::State &state)
         }
         return n;
     };
-    qint64 zeilen = 0;
-    for (auto _ : state) {
-        zeilen = 0;
-        for (int i = 0; i < n->ids.size(); ++i) {
+    constexpr int kBlock = 50;
+    m.schueler = int(n->ids.size());
+    const int bloecke = (m.schueler + kBlock - 1) / kBlock;
+    m.teile.anlegen(kDurchgaenge);
+    // The student change reaches the data through this hook: its time is the page's data part.
+    qint64 daten = 0;
+    HookUhr datenUhr(DM1->hooks.weitereDatenZeigen, daten);
+    const auto seite = [&](int pass, int k) {
+        return seitenBlock(
+            n->ids, kBlock, pass, k, m.teile, daten, [n] { n->seite->Zeigen(); },
+            [n] { return n->seite->grdAktHj->grab(); },
+            [] { return DM2->qrySchuelerLeistungen->recordCount(); });
+    };
+    const auto bare = [&](int pass, int k) {
+        QElapsedTimer t;
+        t.start();
+        qint64 zeilen = 0;
+        imBlock(n->ids, kBlock, k, [&](int i, qint64 id) {
             abschnitte->reset();
-            abschnitte->bind(QStringLiteral("SID"), n->ids.at(i));
+            abschnitte->bind(QStringLiteral("SID"), id);
             abschnitte->bind(QStringLiteral("UID"), uid);
             lies(*abschnitte);
             noten->reset();
             noten->bind(QStringLiteral("ID"), n->abschnitte.at(i));
             zeilen += lies(*noten);
-        }
-    }
-    state.counters["rows"] = double(zeilen);
+        });
+        if (pass >= 0)
+            m.bareZeilen = (k == 0 ? 0 : m.bareZeilen) + zeilen;
+        return msSeit(t);
+    };
+    m.zeiten = ImWechsel::messen(bloecke, kAufwaermen, kDurchgaenge, seite, bare);
+    return m;
 }
-BENCHMARK(BM_NotenSeite_Select)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Moving through 1,000 students with the grade page open: the details loaded, the card adapted,
+// the grade rule and footers, painting.
+void BM_NotenSeite_Blaettern(benchmark::State &state)
+{
+    const SeitenMessung &m = notenMessen(int(state.range(0)));
+    seiteMelden(state, m, true);
+    teileMelden(state, m, "rule_ms");
+}
+BENCHMARK(BM_NotenSeite_Blaettern)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The same section and grade rows by bare prepared statements.
+void BM_NotenSeite_Select(benchmark::State &state)
+{
+    const SeitenMessung &m = notenMessen(int(state.range(0)));
+    seiteMelden(state, m, false);
+    state.counters["rows"] = double(m.bareZeilen);
+}
+BENCHMARK(BM_NotenSeite_Select)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // --- moving through students with the Abitur or the BK page open
 
@@ -530,9 +687,6 @@ struct PruefSeite
     DataGrid *gitter = nullptr;
     QList<qint64> ids;
 };
-
-// The data part of the last run of each examination page (ms for all its students).
-std::map<std::string, double> pruefDatenMs[2];
 
 struct PruefArt
 {
@@ -549,31 +703,82 @@ struct PruefArt
 // The Abitur page shows these columns of the head row in its bound fields and markings, and of the
 // subject rows in its grid, its cell colours, its calculated points and its footers.
 const PruefArt kAbitur{
-    "tsAbitur", sdAbitur, "SELECT Schueler_ID FROM SchuelerAbitur ORDER BY Schueler_ID",
+    "tsAbitur",
+    sdAbitur,
+    "SELECT Schueler_ID FROM SchuelerAbitur ORDER BY Schueler_ID",
     "SELECT SA.* FROM SchuelerAbitur SA WHERE Schueler_ID=?",
     "SELECT AF.* FROM SchuelerAbiFaecher AF, EigeneSchule_Faecher F WHERE AF.Schueler_ID=? "
     "and F.ID=AF.Fach_ID ORDER BY F.SortierungS2",
-    {"ID", "Schueler_ID", "FS2_SekI_Manuell", "Thema_PJK", "BLL_Art", "BLL_Punkte", "Thema_BLL",
-     "Schuljahresabschnitts_ID", "FehlStd", "uFehlStd", "Kurse_I", "Defizite_I", "LK_Defizite_I",
-     "Punktsumme_I", "Durchschnitt_I", "Zugelassen", "Defizite_II", "LK_Defizite_II", "Punktsumme_II",
-     "PruefungBestanden", "GesamtPunktzahl", "Note", "Notensprung", "AnzRelOK", "AnzDefLK", "AnzDefGK",
+    {"ID",
+     "Schueler_ID",
+     "FS2_SekI_Manuell",
+     "Thema_PJK",
+     "BLL_Art",
+     "BLL_Punkte",
+     "Thema_BLL",
+     "Schuljahresabschnitts_ID",
+     "FehlStd",
+     "uFehlStd",
+     "Kurse_I",
+     "Defizite_I",
+     "LK_Defizite_I",
+     "Punktsumme_I",
+     "Durchschnitt_I",
+     "Zugelassen",
+     "Defizite_II",
+     "LK_Defizite_II",
+     "Punktsumme_II",
+     "PruefungBestanden",
+     "GesamtPunktzahl",
+     "Note",
+     "Notensprung",
+     "AnzRelOK",
+     "AnzDefLK",
+     "AnzDefGK",
      "SummenOK"},
-    {"ID", "Fach_ID", "FachKrz", "KursartAllg", "P12_1", "P12_2", "P13_1", "P13_2", "R12_1", "R12_2",
-     "R13_1", "R13_2", "H12_1", "H12_2", "H13_1", "H13_2", "S12_1", "S12_2", "S13_1", "S13_2", "AbiFach",
-     "Zulassung", "Durchschnitt", "AbiPruefErgebnis", "Zwischenstand", "MdlBestPruefung",
-     "MdlFreiwPruefung", "MdlPruefFolge", "MdlPruefErgebnis", "AbiErgebnis", "R_FA"}};
+    {"ID",
+     "Fach_ID",
+     "FachKrz",
+     "KursartAllg",
+     "P12_1",
+     "P12_2",
+     "P13_1",
+     "P13_2",
+     "R12_1",
+     "R12_2",
+     "R13_1",
+     "R13_2",
+     "H12_1",
+     "H12_2",
+     "H13_1",
+     "H13_2",
+     "S12_1",
+     "S12_2",
+     "S13_1",
+     "S13_2",
+     "AbiFach",
+     "Zulassung",
+     "Durchschnitt",
+     "AbiPruefErgebnis",
+     "Zwischenstand",
+     "MdlBestPruefung",
+     "MdlFreiwPruefung",
+     "MdlPruefFolge",
+     "MdlPruefErgebnis",
+     "AbiErgebnis",
+     "R_FA"}};
 // The BK page shows these columns of the head row in its panels, and of the subject rows in its grid
 // (the branch's layout hides some of them; the teacher is read as his key, which the grid looks up).
-const PruefArt kBK{"tsBKAbschluss", sdBKAbschluss,
-                   "SELECT DISTINCT Schueler_ID FROM SchuelerBKAbschluss ORDER BY Schueler_ID",
-                   "SELECT * FROM SchuelerBKAbschluss WHERE Schueler_ID=? ORDER BY Schueler_ID",
-                   "SELECT * FROM SchuelerBKFaecher WHERE Schueler_ID=? ORDER BY FSortierung",
-                   {"NoteFachpraxis", "PraktPrfNote", "FachPraktAnteilAusr", "BAP_Vorhanden", "ZulassungBA",
-                    "Zulassung", "Bestanden", "BestandenBA", "ZertifikatBK", "ThemaAbschlussarbeit",
-                    "NoteKolloquium"},
-                   {"FachKrz", "Fachlehrer_ID", "FachSchriftlich", "FachSchriftlichBA", "Vornote",
-                    "NoteSchriftlich", "MdlPruefung", "MdlPruefungFW", "NoteMuendlich", "NotePrfGesamt",
-                    "NoteAbschluss", "NoteAbschlussBA"}};
+const PruefArt kBK{
+    "tsBKAbschluss",
+    sdBKAbschluss,
+    "SELECT DISTINCT Schueler_ID FROM SchuelerBKAbschluss ORDER BY Schueler_ID",
+    "SELECT * FROM SchuelerBKAbschluss WHERE Schueler_ID=? ORDER BY Schueler_ID",
+    "SELECT * FROM SchuelerBKFaecher WHERE Schueler_ID=? ORDER BY FSortierung",
+    {"NoteFachpraxis", "PraktPrfNote", "FachPraktAnteilAusr", "BAP_Vorhanden", "ZulassungBA", "Zulassung",
+     "Bestanden", "BestandenBA", "ZertifikatBK", "ThemaAbschlussarbeit", "NoteKolloquium"},
+    {"FachKrz", "Fachlehrer_ID", "FachSchriftlich", "FachSchriftlichBA", "Vornote", "NoteSchriftlich",
+     "MdlPruefung", "MdlPruefungFW", "NoteMuendlich", "NotePrfGesamt", "NoteAbschluss", "NoteAbschlussBA"}};
 
 PruefSeite *pruefSeiteOeffnen(School &s, const PruefArt &art)
 {
@@ -603,63 +808,51 @@ PruefSeite *pruefSeiteOeffnen(School &s, const PruefArt &art)
     return p;
 }
 
-// The page adapted for each student (layout, every cell colour through one paint, footers).
-void pruefSeiteBlaettern(benchmark::State &state, PruefSeite *p, const char *seite)
-{
-    const int kind = int(state.range(0));
-    if (!p || !p->seite || !p->gitter || p->ids.isEmpty()) {
-        state.SkipWithError("no examination page or no students with its rows");
-        return;
-    }
-    db::Query *q = AktSchueler->Datenquelle();
-    qint64 zeilen = 0;
-    // Where the time goes: the student's data loaded, the card adapted, the page, painting.
-    qint64 laden = 0, daten = 0, anpassen = 0, malen = 0;
-    HookUhr datenUhr(DM1->hooks.weitereDatenZeigen, daten);
-    QElapsedTimer t;
-    perfSteuern("enable");
-    for (auto _ : state) {
-        zeilen = 0;
-        for (qint64 id : std::as_const(p->ids)) {
-            t.start();
-            q->locate(QStringLiteral("ID"), id); // loads the student's details, as in the program
-            laden += t.nsecsElapsed();
-            t.start();
-            p->seite->Zeigen();
-            anpassen += t.nsecsElapsed();
-            t.start();
-            const QPixmap bild = p->gitter->grab();
-            benchmark::DoNotOptimize(bild.cacheKey());
-            malen += t.nsecsElapsed();
-            zeilen += p->gitter->model() ? p->gitter->model()->rowCount() : 0;
-        }
-    }
-    perfSteuern("disable");
-    const double runden = double(state.iterations()) * 1e6;
-    pruefDatenMs[kind][seite] = double(daten) / runden;
-    state.counters["data_ms"] = double(daten) / runden;
-    state.counters["card_ms"] = double(laden - daten) / runden;
-    state.counters["page_ms"] = double(anpassen) / runden;
-    state.counters["paint_ms"] = double(malen) / runden;
-    state.counters["students"] = p->ids.size();
-    state.counters["rows"] = double(zeilen);
-}
+// Per database and page ("Abitur", "BK"): the page run against the bare SQL of its rows.
+std::map<std::string, SeitenMessung> pruefMessungen[2];
 
-// The same head and subject rows by bare prepared statements.
-void pruefSeiteSelect(benchmark::State &state, School &s, PruefSeite *p, const PruefArt &art)
+// The page adapted for each student (layout, every cell colour through one paint, footers), in
+// blocks of 25 students, against the same head and subject rows by bare prepared statements
+// (prepared once per pass, as the loop did once per run over the students).
+const SeitenMessung &pruefMessen(int kind, School *s, PruefSeite *(*oeffnen)(School &), const PruefArt &art,
+                                 const char *seite)
 {
-    if (!p || p->ids.isEmpty()) {
-        state.SkipWithError("no students with the page's rows");
-        return;
-    }
-    qint64 zeilen = 0;
-    for (auto _ : state) {
-        zeilen = 0;
-        auto kopf = s.conn.prepare(QString::fromLatin1(art.kopf));
-        auto faecher = s.conn.prepare(QString::fromLatin1(art.faecher));
+    if (const auto m = pruefMessungen[kind].find(seite); m != pruefMessungen[kind].end())
+        return m->second;
+    SeitenMessung &m = pruefMessungen[kind][seite];
+    PruefSeite *p = s ? oeffnen(*s) : nullptr;
+    if (!s)
+        m.fehler = keineSchule(kind);
+    else if (!p || !p->seite || !p->gitter || p->ids.isEmpty())
+        m.fehler = "no examination page or no students with its rows";
+    if (!m.fehler.empty())
+        return m;
+    constexpr int kBlock = 25;
+    m.schueler = int(p->ids.size());
+    const int bloecke = (m.schueler + kBlock - 1) / kBlock;
+    m.teile.anlegen(kDurchgaenge);
+    qint64 daten = 0;
+    HookUhr datenUhr(DM1->hooks.weitereDatenZeigen, daten);
+    const auto seitenLauf = [&](int pass, int k) {
+        return seitenBlock(
+            p->ids, kBlock, pass, k, m.teile, daten, [p] { p->seite->Zeigen(); },
+            [p] { return p->gitter->grab(); },
+            [p] { return p->gitter->model() ? p->gitter->model()->rowCount() : 0; });
+    };
+    std::unique_ptr<db::Statement> kopf, faecher;
+    QList<int> spalten[2];
+    const auto bare = [&](int pass, int k) {
+        QElapsedTimer t;
+        t.start();
+        if (k == 0) {
+            kopf = s->conn.prepare(QString::fromLatin1(art.kopf));
+            faecher = s->conn.prepare(QString::fromLatin1(art.faecher));
+            spalten[0].clear();
+            spalten[1].clear();
+        }
         if (!kopf || !faecher) {
-            state.SkipWithError(qPrintable(s.conn.lastErrorText()));
-            return;
+            m.fehler = qPrintable(s->conn.lastErrorText());
+            return 0.0;
         }
         // the positions of the shown columns, found once per statement
         const auto positionen = [](db::Statement &st, const QStringList &namen) {
@@ -669,21 +862,18 @@ void pruefSeiteSelect(benchmark::State &state, School &s, PruefSeite *p, const P
                     p << c;
             return p;
         };
-        QList<int> spalten[2];
-        bool gefunden[2] = {false, false};
-        for (qint64 id : std::as_const(p->ids))
+        qint64 zeilen = 0;
+        imBlock(p->ids, kBlock, k, [&](int, qint64 id) {
             for (int i = 0; i < 2; ++i) {
                 db::Statement *st = i == 0 ? kopf.get() : faecher.get();
                 st->reset();
                 st->bindAll({id});
                 st->exec();
-                if (!std::exchange(gefunden[i], true)) {
+                if (spalten[i].isEmpty()) {
                     const QStringList &namen = i == 0 ? art.kopfSpalten : art.faecherSpalten;
                     spalten[i] = positionen(*st, namen);
-                    if (!namen.isEmpty() && spalten[i].size() != namen.size()) {
-                        state.SkipWithError("a column the page shows is missing from its statement");
-                        return;
-                    }
+                    if (!namen.isEmpty() && spalten[i].size() != namen.size())
+                        m.fehler = "a column the page shows is missing from its statement";
                 }
                 while (st->next()) {
                     for (int c : std::as_const(spalten[i]))
@@ -691,9 +881,24 @@ void pruefSeiteSelect(benchmark::State &state, School &s, PruefSeite *p, const P
                     ++zeilen;
                 }
             }
+        });
+        if (pass >= 0)
+            m.bareZeilen = (k == 0 ? 0 : m.bareZeilen) + zeilen;
+        return msSeit(t);
+    };
+    m.zeiten = ImWechsel::messen(bloecke, kAufwaermen, kDurchgaenge, seitenLauf, bare);
+    return m;
+}
+
+void pruefSeiteMelden(benchmark::State &state, const SeitenMessung &m, bool seite, const PruefArt &art)
+{
+    seiteMelden(state, m, seite);
+    if (seite) {
+        teileMelden(state, m, "page_ms");
+    } else {
+        state.counters["rows"] = double(m.bareZeilen);
+        state.counters["columns"] = double(art.kopfSpalten.size() + art.faecherSpalten.size());
     }
-    state.counters["rows"] = double(zeilen);
-    state.counters["columns"] = double(art.kopfSpalten.size() + art.faecherSpalten.size());
 }
 
 PruefSeite *abiturSeite(School &s)
@@ -713,25 +918,18 @@ PruefSeite *abiturSeite(School &s)
 
 void BM_AbiturSeite_Blaettern(benchmark::State &state)
 {
-    School *s = gySchule(int(state.range(0)));
-    if (!s) {
-        state.SkipWithError(keineSchule(int(state.range(0))));
-        return;
-    }
-    pruefSeiteBlaettern(state, abiturSeite(*s), "Abitur");
+    const int kind = int(state.range(0));
+    pruefSeiteMelden(state, pruefMessen(kind, gySchule(kind), abiturSeite, kAbitur, "Abitur"), true, kAbitur);
 }
-BENCHMARK(BM_AbiturSeite_Blaettern)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AbiturSeite_Blaettern)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_AbiturSeite_Select(benchmark::State &state)
 {
-    School *s = gySchule(int(state.range(0)));
-    if (!s) {
-        state.SkipWithError(keineSchule(int(state.range(0))));
-        return;
-    }
-    pruefSeiteSelect(state, *s, abiturSeite(*s), kAbitur);
+    const int kind = int(state.range(0));
+    pruefSeiteMelden(state, pruefMessen(kind, gySchule(kind), abiturSeite, kAbitur, "Abitur"), false,
+                     kAbitur);
 }
-BENCHMARK(BM_AbiturSeite_Select)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AbiturSeite_Select)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 School *bkSchule(int kind)
 {
@@ -753,40 +951,33 @@ PruefSeite *bkSeite(School &s)
 
 void BM_BKSeite_Blaettern(benchmark::State &state)
 {
-    School *s = bkSchule(int(state.range(0)));
-    if (!s) {
-        state.SkipWithError(keineSchule(int(state.range(0))));
-        return;
-    }
-    pruefSeiteBlaettern(state, bkSeite(*s), "BK");
+    const int kind = int(state.range(0));
+    pruefSeiteMelden(state, pruefMessen(kind, bkSchule(kind), bkSeite, kBK, "BK"), true, kBK);
 }
-BENCHMARK(BM_BKSeite_Blaettern)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BKSeite_Blaettern)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_BKSeite_Select(benchmark::State &state)
 {
-    School *s = bkSchule(int(state.range(0)));
-    if (!s) {
-        state.SkipWithError(keineSchule(int(state.range(0))));
-        return;
-    }
-    pruefSeiteSelect(state, *s, bkSeite(*s), kBK);
+    const int kind = int(state.range(0));
+    pruefSeiteMelden(state, pruefMessen(kind, bkSchule(kind), bkSeite, kBK, "BK"), false, kBK);
 }
-BENCHMARK(BM_BKSeite_Select)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BKSeite_Select)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // The same pages on the MariaDB test server, after the SQLite runs: one school at a time.
-BENCHMARK(BM_NotenSeite_Blaettern)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_NotenSeite_Select)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_AbiturSeite_Blaettern)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_AbiturSeite_Select)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BKSeite_Blaettern)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BKSeite_Select)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NotenSeite_Blaettern)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_NotenSeite_Select)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_AbiturSeite_Blaettern)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_AbiturSeite_Select)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_BKSeite_Blaettern)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_BKSeite_Select)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // --- a switch from one student to the next on every page of the card, painting included
 
 constexpr int kWechselSchule = 2000, kWechsel = 40;
 
-// Per page (tab of the card): the mean ms of one switch, by database (0 SQLite, 1 MariaDB).
-std::map<QString, double> wechselMs[2];
+// Per page (tab of the card): the mean ms of one switch in each counted round, by database (0
+// SQLite, 1 MariaDB).
+std::map<QString, std::vector<double>> wechselMs[2];
 
 // The list on MariaDB after the Berufskolleg's pages, before the smaller school of the card switch.
 BENCHMARK(BM_SchuelerListe_Zeigen)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -813,24 +1004,33 @@ void BM_Karte_Wechsel(benchmark::State &state)
     QList<qint64> ids;
     for (bool ok = q->first(); ok && !q->eof() && ids.size() < kWechsel; ok = q->next())
         ids << q->fieldByName(QStringLiteral("ID"))->asLargeInt();
-    double schlechteste = 0;
+    // Every page in turn per round, one round not counted: each page's figure is its fastest
+    // round, so that a moment of load on the shared machine does not make a page's figure.
+    constexpr int kRunden = 3;
+    std::map<QString, std::vector<double>> runden;
     for (auto _ : state) {
-        for (int t = 0; t < karte->Kartei->count(); ++t) {
-            if (!karte->Kartei->isTabVisible(t))
-                continue;
-            karte->Kartei->setCurrentIndex(t);
-            QApplication::processEvents();
-            QElapsedTimer uhr;
-            uhr.start();
-            for (qint64 id : std::as_const(ids)) {
-                q->locate(QStringLiteral("ID"), id);
-                const QPixmap bild = karte->grab();
-                benchmark::DoNotOptimize(bild.cacheKey());
+        for (int r = -1; r < kRunden; ++r)
+            for (int t = 0; t < karte->Kartei->count(); ++t) {
+                if (!karte->Kartei->isTabVisible(t))
+                    continue;
+                karte->Kartei->setCurrentIndex(t);
+                QApplication::processEvents();
+                QElapsedTimer uhr;
+                uhr.start();
+                for (qint64 id : std::as_const(ids)) {
+                    q->locate(QStringLiteral("ID"), id);
+                    const QPixmap bild = karte->grab();
+                    benchmark::DoNotOptimize(bild.cacheKey());
+                }
+                if (r >= 0)
+                    runden[karte->Kartei->widget(t)->objectName()].push_back(double(uhr.nsecsElapsed()) /
+                                                                             1e6 / double(ids.size()));
             }
-            const double ms = double(uhr.nsecsElapsed()) / 1e6 / double(ids.size());
-            wechselMs[kind][karte->Kartei->widget(t)->objectName()] = ms;
-            schlechteste = std::max(schlechteste, ms);
-        }
+    }
+    double schlechteste = 0;
+    for (const auto &[seite, ms] : runden) {
+        wechselMs[kind][seite] = ms;
+        schlechteste = std::max(schlechteste, ImWechsel::schnellste(ms));
     }
     state.counters["worst_ms"] = schlechteste;
     state.counters["students"] = ids.size();
@@ -863,52 +1063,59 @@ int main(int argc, char **argv)
     for (int kind : {0, 1}) {
         const char *db = kind == 0 ? "SQLite" : "MariaDB";
         if (const auto e = erstesZeigen.find(kind); e != erstesZeigen.end())
-            std::printf("%s, ZeigeSchuelerListe with one paint: %.3f s for %d students (aim under 0.2 s)\n", db,
-                        e->second.first, e->second.second);
+            std::printf("%s, ZeigeSchuelerListe with one paint: %.3f s for %d students (aim under 0.2 s)\n",
+                        db, e->second.first, e->second.second);
         const std::string arg = "/" + std::to_string(kind) + "/real_time";
         const double liste = reporter.time("BM_SchuelerListe_Zeigen" + arg),
                      select = reporter.time("BM_SchuelerListe_Select" + arg);
         if (liste > 0 && select > 0)
-            std::printf("%s, ZeigeSchuelerListe %.1f ms, bare SELECT %.1f ms, ratio %.2f (goal at most 2)\n", db,
-                        liste, select, liste / select);
+            std::printf("%s, ZeigeSchuelerListe %.1f ms, bare SELECT %.1f ms, ratio %.2f (goal at most 2)\n",
+                        db, liste, select, liste / select);
     }
-    const double markieren = reporter.time("BM_AlleMarkieren_Ausgewaehlte/real_time"),
-                 ids = reporter.time("BM_AlleMarkieren_Select/real_time");
-    if (markieren > 0 && ids > 0)
+    // The figures measured by turns: each side's fastest pass makes the ratio; the spread follows.
+    if (const MarkierenMessung *m = markierenMessung(); m && m->zeiten.gemessen()) {
         std::printf(
             "marking all and AusgewaehlteSchueler %.1f ms, bare SELECT of the IDs %.1f ms, ratio %.2f "
             "(goal at most 3)\n",
-            markieren, ids, markieren / ids);
+            ImWechsel::schnellste(m->zeiten.a), ImWechsel::schnellste(m->zeiten.b), m->zeiten.quotient());
+        std::printf("  by turns: marking %s, bare %s; marking %s, bare %s\n",
+                    ImWechsel::text(m->zeiten.a).c_str(), ImWechsel::text(m->zeiten.b).c_str(),
+                    m->zeiten.wandUndCpuA().c_str(), m->zeiten.wandUndCpuB().c_str());
+    }
     for (int kind : {0, 1}) {
-        const std::string arg = "/" + std::to_string(kind) + "/real_time";
-        const double blaettern = reporter.time("BM_NotenSeite_Blaettern" + arg),
-                     noten = reporter.time("BM_NotenSeite_Select" + arg);
-        if (blaettern > 0 && noten > 0)
-            std::printf("%s, 1,000 students with the grade page: %.1f ms in all, %.2f ms a student (goal under "
-                        "30), its data %.1f ms, bare SELECT of the same sections and grades %.1f ms, ratio %.2f "
-                        "(goal at most 3)\n",
-                        datenbank(kind), blaettern, blaettern / kBlaettern, notenDatenMs[kind], noten,
-                        notenDatenMs[kind] / noten);
-        const struct
-        {
-            const char *seite, *name;
-        } pruefSeiten[] = {{"Abitur", "BM_AbiturSeite"}, {"BK", "BM_BKSeite"}};
-        for (const auto &p : pruefSeiten) {
-            const double mit = reporter.time(std::string(p.name) + "_Blaettern" + arg),
-                         ohne = reporter.time(std::string(p.name) + "_Select" + arg);
-            const double daten = pruefDatenMs[kind][p.seite];
-            if (mit > 0 && ohne > 0)
-                std::printf("%s, up to %d students with the %s page %.1f ms, bare SQL of their rows %.1f ms, "
-                            "ratio %.2f; its data %.1f ms, ratio %.2f (goal at most 3)\n",
-                            datenbank(kind), kPruefSchueler, p.seite, mit, ohne, mit / ohne, daten, daten / ohne);
+        if (const auto n = notenMessungen.find(kind);
+            n != notenMessungen.end() && n->second.zeiten.gemessen()) {
+            const SeitenMessung &m = n->second;
+            const double blaettern = ImWechsel::schnellste(m.zeiten.a),
+                         noten = ImWechsel::schnellste(m.zeiten.b),
+                         daten = ImWechsel::schnellste(m.teile.daten);
+            std::printf(
+                "%s, 1,000 students with the grade page: %.1f ms in all, %.2f ms a student (goal under "
+                "30), its data %.1f ms, bare SELECT of the same sections and grades %.1f ms, ratio %.2f "
+                "(goal at most 3)\n",
+                datenbank(kind), blaettern, blaettern / m.schueler, daten, noten, daten / noten);
+            seitenSpanne(m);
+        }
+        for (const char *seite : {"Abitur", "BK"}) {
+            const auto p = pruefMessungen[kind].find(seite);
+            if (p == pruefMessungen[kind].end() || !p->second.zeiten.gemessen())
+                continue;
+            const SeitenMessung &m = p->second;
+            const double mit = ImWechsel::schnellste(m.zeiten.a), ohne = ImWechsel::schnellste(m.zeiten.b),
+                         daten = ImWechsel::schnellste(m.teile.daten);
+            std::printf("%s, up to %d students with the %s page %.1f ms, bare SQL of their rows %.1f ms, "
+                        "ratio %.2f; its data %.1f ms, ratio %.2f (goal at most 3)\n",
+                        datenbank(kind), kPruefSchueler, seite, mit, ohne, mit / ohne, daten, daten / ohne);
+            seitenSpanne(m);
         }
     }
     for (int kind : {0, 1})
         for (const auto &[seite, ms] : wechselMs[kind])
             std::printf("%s, one student to the next on the card page %s (%d students): %.1f ms, painting "
-                        "included (goal under %d ms)\n",
-                        kind == 0 ? "SQLite" : "MariaDB", qPrintable(seite), kWechselSchule, ms,
-                        kind == 0 ? 30 : 60);
+                        "included (goal under %d ms); fastest of %d rounds, up to %.1f ms\n",
+                        kind == 0 ? "SQLite" : "MariaDB", qPrintable(seite), kWechselSchule,
+                        ImWechsel::schnellste(ms), kind == 0 ? 30 : 60, int(ms.size()),
+                        ImWechsel::langsamste(ms));
     benchmark::Shutdown();
     schuleSchliessen();
     rest::FreeDM_REST();

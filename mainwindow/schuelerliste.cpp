@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -732,13 +733,16 @@ int TSchuelerListe::ZeigeSchuelerListe()
     return ergebnis;
 }
 
-qint64 TSchuelerListe::zeilenID(int zeile) const
+QList<qint32> TSchuelerListe::zeilenIDs(const QList<int> &zeilen) const
 {
+    QList<qint32> ids;
+    ids.reserve(zeilen.size());
     db::Dataset *q = grdSchueler->dataset();
-    if (!q || !q->isActive() || zeile < 0 || zeile >= q->recordCount())
-        return 0;
-    const int id = q->fieldIndex(QStringLiteral("ID"));
-    return id < 0 ? 0 : q->rowValue(zeile, id).toLongLong();
+    const int id = q && q->isActive() ? q->fieldIndex(QStringLiteral("ID")) : -1;
+    const int anzahl = id >= 0 ? q->recordCount() : 0;
+    for (int z : zeilen)
+        ids << (z >= 0 && z < anzahl ? qint32(q->rowValue(z, id).toLongLong()) : 0);
+    return ids;
 }
 
 qint64 TSchuelerListe::aktuelleID() const
@@ -763,9 +767,9 @@ QList<qint32> TSchuelerListe::markierteZeilenIDs() const
             zeilen << z;
     std::sort(zeilen.begin(), zeilen.end());
     zeilen.erase(std::unique(zeilen.begin(), zeilen.end()), zeilen.end());
-    for (int z : zeilen)
-        if (const qint64 id = zeilenID(z); id > 0)
-            ids << qint32(id);
+    for (qint32 id : zeilenIDs(zeilen))
+        if (id > 0)
+            ids << id;
     return ids;
 }
 
@@ -809,13 +813,11 @@ void TSchuelerListe::SchuelerMarkieren(bool alle)
         m_host.ResetStandardPage();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int id = q->fieldIndex(QStringLiteral("ID"));
-    for (int r = 0; r < q->recordCount() && id >= 0; ++r) {
-        const auto s = qint32(q->rowValue(r, id).toLongLong());
-        if (alle || !m_marken.IstMarkiert(s))
-            m_marken.Hinzufuegen(s);
-        else
-            m_marken.Loeschen(s);
-    }
+    QList<qint32> ids;
+    ids.reserve(q->recordCount());
+    for (int r = 0; r < q->recordCount() && id >= 0; ++r)
+        ids << qint32(q->rowValue(r, id).toLongLong());
+    m_marken.ListeMarkieren(ids, !alle);
     markenWiederherstellen();
     q->first();
     QApplication::restoreOverrideCursor();
@@ -864,19 +866,24 @@ void TSchuelerListe::grdSchuelerSelectedRowsItemChanged(const QItemSelection &se
     grdSchueler->verticalHeader()->viewport()->update();
     if (m_markenSetzen || !m_schueler || m_schueler->Automatic || aktuelleID() == 0)
         return;
+    // The rows of a selection, each once, in the order they appear.
     auto zeilen = [](const QItemSelection &s) {
         QList<int> z;
+        QSet<int> gesehen;
         for (const QItemSelectionRange &r : s)
             for (int i = r.top(); i <= r.bottom(); ++i)
-                if (!z.contains(i))
+                if (s.size() == 1 || !gesehen.contains(i)) {
+                    gesehen.insert(i);
                     z << i;
+                }
         return z;
     };
-    for (int z : zeilen(selected))
-        m_marken.Hinzufuegen(qint32(zeilenID(z)));
+    m_marken.HinzufuegenAlle(zeilenIDs(zeilen(selected)));
+    QList<int> weg;
     for (int z : zeilen(deselected))
         if (!grdSchueler->selectionModel()->isRowSelected(z, QModelIndex()))
-            m_marken.Loeschen(qint32(zeilenID(z)));
+            weg << z;
+    m_marken.Entfernen(zeilenIDs(weg));
     markenMelden();
 }
 

@@ -185,7 +185,8 @@ private:
     void markenWiederherstellen();
     void markenMelden();
     qint64 aktuelleID() const;
-    qint64 zeilenID(int zeile) const;
+    // The students of the rows (0 for a row without one), the ID column found once.
+    QList<qint32> zeilenIDs(const QList<int> &zeilen) const;
     QList<qint32> markierteZeilenIDs() const;
     void navAusfuehren(TSchuelerNavAktion aktion);
     void navigatorAnpassen();

@@ -1,6 +1,7 @@
 #include "core/db/sqlutils.h"
 #include "students/markierteschueler.h"
 
+#include <QHash>
 #include <QStringList>
 #include <limits>
 
@@ -69,12 +70,62 @@ bool TMarkierteSchueler::Loeschen(qint32 id)
     return m_ids.Remove(id) >= 0;
 }
 
+void TMarkierteSchueler::HinzufuegenAlle(const QList<qint32> &ids)
+{
+    // A search of the marks per ID makes marking a large list quadratic.
+    QSet<qint32> markiert;
+    markiert.reserve(m_ids.Count() + ids.size());
+    for (int i = 0; i < m_ids.Count(); ++i)
+        markiert.insert(m_ids[i]);
+    for (qint32 id : ids)
+        if (id > 0 && !markiert.contains(id)) {
+            markiert.insert(id);
+            m_ids.Add(id);
+        }
+}
+
+void TMarkierteSchueler::ListeMarkieren(const QList<qint32> &ids, bool umkehren)
+{
+    if (!umkehren) {
+        HinzufuegenAlle(ids);
+        return;
+    }
+    // A student twice in the list is turned over twice: in turn, as always.
+    if (QSet<qint32>(ids.cbegin(), ids.cend()).size() != ids.size()) {
+        for (qint32 id : ids)
+            if (!IstMarkiert(id))
+                Hinzufuegen(id);
+            else
+                Loeschen(id);
+        return;
+    }
+    QSet<qint32> markiert;
+    markiert.reserve(m_ids.Count());
+    for (int i = 0; i < m_ids.Count(); ++i)
+        markiert.insert(m_ids[i]);
+    QList<qint32> dazu, weg;
+    for (qint32 id : ids)
+        (markiert.contains(id) ? weg : dazu) << id;
+    Entfernen(weg);
+    HinzufuegenAlle(dazu);
+}
+
 int TMarkierteSchueler::Entfernen(const QList<qint32> &ids)
 {
-    int anzahl = 0;
+    // How often each ID is to go: Loeschen takes one occurrence per call, the first one.
+    QHash<qint32, int> offen;
     for (qint32 id : ids)
-        if (Loeschen(id))
-            ++anzahl;
+        ++offen[id];
+    int behalten = 0;
+    for (int i = 0; i < m_ids.Count(); ++i) {
+        const qint32 id = m_ids[i];
+        if (auto o = offen.find(id); o != offen.end() && o.value() > 0)
+            --o.value();
+        else
+            m_ids.Put(behalten++, id);
+    }
+    const int anzahl = m_ids.Count() - behalten;
+    m_ids.SetCount(behalten);
     return anzahl;
 }
 

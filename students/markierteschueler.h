@@ -40,9 +40,15 @@ public:
 
     // Adds a student once; IDs below 1 (the empty row of an insert) are ignored.
     void Hinzufuegen(qint32 id);
+    // Hinzufuegen for each in turn, with one look at the marks for all (a whole list marked).
+    void HinzufuegenAlle(const QList<qint32> &ids);
+    // The list's students all marked, or (umkehren) each one's mark turned over: as Hinzufuegen or
+    // Loeschen for each in turn, with one look at the marks for all.
+    void ListeMarkieren(const QList<qint32> &ids, bool umkehren);
     // Removes one student; false when he was not marked.
     bool Loeschen(qint32 id);
-    // Removes several students (e.g. those just given the delete mark); the number removed.
+    // Removes several students (e.g. those just given the delete mark), as Loeschen for each in
+    // turn, in one pass over the marks; the number removed.
     int Entfernen(const QList<qint32> &ids);
     void Leeren() { m_ids.Clear(); }
 

@@ -44,6 +44,69 @@ TEST(MarkierteSchueler, MarkingFollowsTheRows)
     EXPECT_EQ(m.IDs(), ids({20}));
 }
 
+TEST(MarkierteSchueler, MarkingManyAtOnceIsMarkingEachInTurn)
+{
+    // The program-wide list may carry duplicates or be kept sorted by whoever filled it.
+    struct Fall
+    {
+        TIntegerSortOption sortierung;
+        QList<qint32> vorher, dazu, weg;
+    };
+    const Fall faelle[] = {
+        {IntegerSortNone, {}, {4, 2, 4, 0, -1, 7}, {7, 9}},
+        {IntegerSortNone, {5, 3, 5, 8}, {3, 1, 6, 1}, {5, 5, 5, 1, 0}},
+        {IntegerSortUpWithDup, {2, 2, 9}, {9, 4, 3}, {2, 9, 12}},
+        {IntegerSortDownNoDup, {1, 8}, {8, 6, 7}, {1, 7}},
+    };
+    for (const Fall &f : faelle) {
+        TIntegerList einzeln, alle;
+        for (TIntegerList *l : {&einzeln, &alle}) {
+            l->SetSortType(f.sortierung);
+            for (qint32 id : f.vorher)
+                l->Add(id);
+        }
+        TMarkierteSchueler e(einzeln), a(alle);
+        for (qint32 id : f.dazu)
+            e.Hinzufuegen(id);
+        a.HinzufuegenAlle(f.dazu);
+        EXPECT_EQ(a.IDs(), e.IDs()) << "added, sort " << f.sortierung;
+        int entfernt = 0;
+        for (qint32 id : f.weg)
+            entfernt += e.Loeschen(id) ? 1 : 0;
+        EXPECT_EQ(a.Entfernen(f.weg), entfernt) << "sort " << f.sortierung;
+        EXPECT_EQ(a.IDs(), e.IDs()) << "removed, sort " << f.sortierung;
+    }
+}
+
+TEST(MarkierteSchueler, MarkingTheListIsMarkingEachRowInTurn)
+{
+    struct Fall
+    {
+        QList<qint32> vorher, liste;
+    };
+    const Fall faelle[] = {
+        {{}, {4, 2, 9}},
+        {{2, 7}, {4, 2, 9}},
+        {{5, 3, 5, 8}, {3, 1, 5, 6, 0}},
+        {{2, 7}, {4, 2, 4, 9, 2}}, // a student twice in the list
+    };
+    for (bool umkehren : {false, true})
+        for (const Fall &f : faelle) {
+            TIntegerList einzeln, alle;
+            for (TIntegerList *l : {&einzeln, &alle})
+                for (qint32 id : f.vorher)
+                    l->Add(id);
+            TMarkierteSchueler e(einzeln), a(alle);
+            for (qint32 id : f.liste)
+                if (!umkehren || !e.IstMarkiert(id))
+                    e.Hinzufuegen(id);
+                else
+                    e.Loeschen(id);
+            a.ListeMarkieren(f.liste, umkehren);
+            EXPECT_EQ(a.IDs(), e.IDs()) << "turned over: " << umkehren << ", " << f.liste.size() << " rows";
+        }
+}
+
 TEST(MarkierteSchueler, IDTextIsParsedOrRefused)
 {
     struct Fall
