@@ -1,6 +1,8 @@
 // The examination rows: texts, the statements of the technical-college rows and the checks of
 // the vocational exam subjects.
 
+#include <array>
+
 #include "core/datamodule/dm1.h"
 #include "core/db/connection.h"
 #include "core/db/field.h"
@@ -40,13 +42,51 @@ QString dm2pJaNein(const QString &s, bool mitRuecktritt = false)
 }
 
 // Points of a term, in square brackets when the term's mark is "/".
-QVariant dm2pPunkte(db::Dataset &d, const QString &punkte, const QString &marke)
+QVariant dm2pPunkte(const QVariant &p, const QVariant &marke)
 {
-    const QVariant p = dm2pWert(d, punkte);
-    if (dm2pWert(d, marke).toString() == QLatin1String("/"))
+    if (marke.toString() == QLatin1String("/"))
         return QStringLiteral("[") + p.toString() + QStringLiteral("]");
     return p.isNull() ? QVariant() : QVariant(p.toString());
 }
+
+// A shown points column and the points and mark it is made of, by their names.
+struct PunkteSpalte
+{
+    QString anzeige, punkte, marke;
+};
+
+// The subject rows' calculation runs for every row of each student's open: the names are made
+// once, the fields found once per field list (a list made anew has a new stamp).
+struct PunkteSpalten
+{
+    QList<PunkteSpalte> namen;
+    quint64 stamp = 0;
+    QList<std::array<db::Field *, 3>> felder;
+
+    PunkteSpalten(std::initializer_list<const char *> terme, const char *anzeige, const char *punkte,
+                  const char *marke)
+    {
+        for (const char *t : terme) {
+            const QString term = QString::fromLatin1(t);
+            namen.append({QString::fromLatin1(anzeige) + term, QString::fromLatin1(punkte) + term,
+                          QString::fromLatin1(marke) + term});
+        }
+    }
+
+    void setzen(db::Dataset &d)
+    {
+        if (stamp != d.fieldsStamp() || felder.size() != namen.size()) {
+            felder.clear();
+            for (const PunkteSpalte &n : std::as_const(namen))
+                felder.append({d.findField(n.anzeige), d.findField(n.punkte), d.findField(n.marke)});
+            stamp = d.fieldsStamp();
+        }
+        for (const auto &[anzeige, punkte, marke] : std::as_const(felder))
+            if (anzeige)
+                anzeige->setValue(
+                    dm2pPunkte(punkte ? punkte->value() : QVariant(), marke ? marke->value() : QVariant()));
+    }
+};
 
 void dm2pJahrAbschnitt(db::Dataset &d)
 {
@@ -158,22 +198,17 @@ void TDM2::bindExamHandlers()
         dm2pJahrAbschnitt(d);
     };
     qrySchuelerAbiFaecher->onCalcFields = [](db::Dataset &d) {
-        for (const char *t : {"12_1", "12_2", "13_1", "13_2"}) {
-            const QString term = QString::fromLatin1(t);
-            dm2pSetze(d, QStringLiteral("PS") + term,
-                      dm2pPunkte(d, QStringLiteral("P") + term, QStringLiteral("R") + term));
-        }
+        static PunkteSpalten spalten({"12_1", "12_2", "13_1", "13_2"}, "PS", "P", "R");
+        spalten.setzen(d);
     };
     qrySchuelerFHR->beforeOpen = [this](db::Dataset &) { FHRStatementsSetzen(); };
     qrySchuelerFHR->onCalcFields = [](db::Dataset &d) {
         dm2pSetze(d, QStringLiteral("FHRErreichtText"), dm2pJaNein(dm2pText(d, "FHRErreicht")));
     };
     qrySchuelerFHRFaecher->onCalcFields = [](db::Dataset &d) {
-        for (const char *t : {"2_1", "2_2", "2_1_W", "2_2_W", "3_1", "3_2", "3_1_W", "3_2_W"}) {
-            const QString term = QString::fromLatin1(t);
-            dm2pSetze(d, QStringLiteral("CPSII_") + term,
-                      dm2pPunkte(d, QStringLiteral("PSII_") + term, QStringLiteral("RSII_") + term));
-        }
+        static PunkteSpalten spalten({"2_1", "2_2", "2_1_W", "2_2_W", "3_1", "3_2", "3_1_W", "3_2_W"},
+                                     "CPSII_", "PSII_", "RSII_");
+        spalten.setzen(d);
     };
     qrySchuelerBKAbschluss->onCalcFields = [](db::Dataset &d) {
         dm2pSetze(d, QStringLiteral("ZulassungText"), dm2pJaNein(dm2pText(d, "Zulassung")));

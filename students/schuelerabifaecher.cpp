@@ -389,11 +389,15 @@ bool TSchuelerAbiFaecher::AbiJahrgaengeErmitteln(qint64 schuelerID)
     // The same catalogue rows (shared with the connection's kept copy, so compared at once) and
     // the same choice give the same levels: a student change does not pick them out again.
     const TJahrgangsWahl wahl{jahrgaenge, gewaehlt, g9, nachSekStufe, bk, gliederung};
-    if (m_jahrgangsWahl && m_jahrgangsWahl->first == wahl) {
-        slAbiJG = m_jahrgangsWahl->second;
+    const auto gemerkt = std::find_if(m_jahrgangsWahlen.cbegin(), m_jahrgangsWahlen.cend(),
+                                      [&wahl](const auto &w) { return w.first == wahl; });
+    if (gemerkt != m_jahrgangsWahlen.cend()) {
+        slAbiJG = gemerkt->second;
     } else {
         jahrgaengeWaehlen(wahl);
-        m_jahrgangsWahl.emplace(wahl, slAbiJG);
+        if (m_jahrgangsWahlen.size() >= kJahrgangsWahlen)
+            m_jahrgangsWahlen.removeLast();
+        m_jahrgangsWahlen.prepend({wahl, slAbiJG});
     }
     if (slAbiJG.size() < (proJahr == 1 ? 2 : 4)) {
         util::MessageDialog(QStringLiteral("Zu wenig Abitur-Jahrgänge definiert"), util::mtError, util::mbOK);
@@ -455,13 +459,22 @@ void TSchuelerAbiFaecher::SpaltenTitelSetzen()
     db::Query *q = Datenquelle();
     if (!q)
         return;
-    const QHash<QString, QString> t = SpaltenTitel();
-    for (auto it = t.cbegin(); it != t.cend(); ++it) {
-        // The grid shows the points with their mark (PS..), the editor the plain points.
-        for (const QString &name : {it.key(), QStringLiteral("PS") + it.key().mid(1)})
-            if (db::Field *f = q->findField(name))
-                f->setDisplayLabel(it.value());
+    // made again only when what they are made of changes, not for every student
+    const std::tuple<QStringList, bool, int> grund{slAbiJG, IstG8G9Pruefungsordnung(fPrfOrdnung),
+                                                   EigeneSchuleObj ? EigeneSchuleObj->AnzJGS_Jahr() : 1};
+    if (m_spaltenTitelGrund != grund) {
+        m_spaltenTitel.clear();
+        const QHash<QString, QString> t = SpaltenTitel();
+        for (auto it = t.cbegin(); it != t.cend(); ++it) {
+            // The grid shows the points with their mark (PS..), the editor the plain points.
+            m_spaltenTitel.append({it.key(), it.value()});
+            m_spaltenTitel.append({QStringLiteral("PS") + it.key().mid(1), it.value()});
+        }
+        m_spaltenTitelGrund = grund;
     }
+    for (const auto &[name, titel] : std::as_const(m_spaltenTitel))
+        if (db::Field *f = q->findField(name); f && f->displayLabel() != titel)
+            f->setDisplayLabel(titel);
 }
 
 // --- rebuild
@@ -873,19 +886,28 @@ void TSchuelerAbiFaecher::ZugriffSetzen(bool fAutoReadOnly, bool fPrfReadOnly)
 {
     m_autoReadOnly = fAutoReadOnly;
     m_prfReadOnly = fPrfReadOnly;
-    static const char *const automatisch[] = {
-        "FachKrz",       "KursartAllgAnz",     "AbiFach", "Zulassung", "Durchschnitt",
-        "Zwischenstand", "MdlPflichtPruefung", "P12_1",   "P12_2",     "P13_1",
-        "P13_2"};
-    static const char *const pruefung[] = {"MdlBestPruefung",  "AbiErgebnis",   "AbiPruefErgebnis",
-                                           "MdlFreiwPruefung", "MdlPruefFolge", "MdlPruefErgebnis"};
+    // names made once: the page sets the access for every student
+    static const QStringList automatisch = {QStringLiteral("FachKrz"),
+                                            QStringLiteral("KursartAllgAnz"),
+                                            QStringLiteral("AbiFach"),
+                                            QStringLiteral("Zulassung"),
+                                            QStringLiteral("Durchschnitt"),
+                                            QStringLiteral("Zwischenstand"),
+                                            QStringLiteral("MdlPflichtPruefung"),
+                                            QStringLiteral("P12_1"),
+                                            QStringLiteral("P12_2"),
+                                            QStringLiteral("P13_1"),
+                                            QStringLiteral("P13_2")};
+    static const QStringList pruefung = {
+        QStringLiteral("MdlBestPruefung"),  QStringLiteral("AbiErgebnis"),
+        QStringLiteral("AbiPruefErgebnis"), QStringLiteral("MdlFreiwPruefung"),
+        QStringLiteral("MdlPruefFolge"),    QStringLiteral("MdlPruefErgebnis")};
     db::Query *q = Datenquelle();
     if (!q)
         return;
     auto *dq = qobject_cast<TDMQuery *>(q);
-    auto setzen = [&](const char *name, bool nurLesen) {
-        const QString n = QString::fromLatin1(name);
-        // the page sets the access for every student: the list changes only where it differs
+    auto setzen = [&](const QString &n, bool nurLesen) {
+        // the list changes only where it differs
         if (dq && dq->readOnlyFields.contains(n) != nurLesen) {
             dq->readOnlyFields.removeAll(n);
             if (nurLesen)
@@ -894,9 +916,9 @@ void TSchuelerAbiFaecher::ZugriffSetzen(bool fAutoReadOnly, bool fPrfReadOnly)
         if (db::Field *f = q->findField(n); f && f->isReadOnly() != nurLesen)
             f->setReadOnly(nurLesen);
     };
-    for (const char *n : automatisch)
+    for (const QString &n : automatisch)
         setzen(n, fAutoReadOnly);
-    for (const char *n : pruefung)
+    for (const QString &n : pruefung)
         setzen(n, fPrfReadOnly);
 }
 

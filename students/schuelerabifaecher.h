@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -192,7 +193,8 @@ private:
     bool endstandIntern(qint64 s_id, const QString &PrfOrdnung);
     bool auswirkungenIntern(bool nur_MAP, bool &frage, qint64 &frageID);
 
-    // What the Abitur grade levels are picked from, and the last pick.
+    // What the Abitur grade levels are picked from, and the last picks (students of both
+    // examination regulations alternate in a list).
     struct TJahrgangsWahl
     {
         QList<QVariantList> zeilen; // the grade-level catalogue
@@ -202,7 +204,11 @@ private:
         bool operator==(const TJahrgangsWahl &) const = default;
     };
     void jahrgaengeWaehlen(const TJahrgangsWahl &wahl);
-    std::optional<std::pair<TJahrgangsWahl, QStringList>> m_jahrgangsWahl;
+    QList<std::pair<TJahrgangsWahl, QStringList>> m_jahrgangsWahlen;
+    // The field titles as last made (field name, title) and what they were made from.
+    QList<std::pair<QString, QString>> m_spaltenTitel;
+    std::optional<std::tuple<QStringList, bool, int>> m_spaltenTitelGrund;
+    static constexpr qsizetype kJahrgangsWahlen = 4;
 
     bool m_autoReadOnly = true, m_prfReadOnly = true;
     QString m_regelFehler;

@@ -80,7 +80,8 @@ QHash<QString, QSize> *GridHeader::sizesFor(const QFont &font) const
 
 void GridHeader::fitContents()
 {
-    for (int i = 0; i < count(); ++i)
+    // asked once: the count lays out what is posted, and a grid follows its rows per student
+    for (int i = 0, n = count(); i < n; ++i)
         if (sectionResizeMode(i) == ResizeToContents) {
             resizeSections();
             return;

@@ -351,6 +351,35 @@ TEST_P(DM2Test, AbiturRowsTextsAndChecks)
                                     QString(), QStringLiteral("4")));
 }
 
+// The shown points follow the rows of each open, also when the subject rows' fields are made anew.
+TEST_P(DM2Test, AbiturPointsFollowEachOpenAndNewFields)
+{
+    schule("GY");
+    schueler(100, "A01");
+    exec(QStringLiteral("INSERT INTO EigeneSchule_Faecher (ID, FachKrz, SortierungS2) VALUES (1, 'D', 1)"));
+    exec(QStringLiteral("INSERT INTO SchuelerAbiFaecher (ID, Schueler_ID, Fach_ID, P12_1, R12_1, P13_2) "
+                        "VALUES (1, 100, 1, '10', '/', '04')"));
+    const auto punkte = [](const char *feld) {
+        TDMQuery *q = DM2->qrySchuelerAbiFaecher;
+        q->close();
+        q->setParam(QStringLiteral("S_ID"), 100);
+        EXPECT_TRUE(q->open()) << q->lastError().toStdString();
+        return q->fieldByName(QString::fromLatin1(feld))->value();
+    };
+    EXPECT_EQ(punkte("PS12_1"), QVariant(QStringLiteral("[10]")));
+    EXPECT_EQ(punkte("PS13_2"), QVariant(QStringLiteral("04")));
+    EXPECT_TRUE(punkte("PS12_2").isNull());
+    exec(QStringLiteral("UPDATE SchuelerAbiFaecher SET R12_1 = NULL, P12_2 = '07', R12_2 = '/' WHERE ID = 1"));
+    EXPECT_EQ(punkte("PS12_1"), QVariant(QStringLiteral("10")));
+    EXPECT_EQ(punkte("PS12_2"), QVariant(QStringLiteral("[07]")));
+    // a data module made anew has fields of its own
+    freeDM2();
+    createDM2(&conn());
+    exec(QStringLiteral("UPDATE SchuelerAbiFaecher SET R12_1 = '/' WHERE ID = 1"));
+    EXPECT_EQ(punkte("PS12_1"), QVariant(QStringLiteral("[10]")));
+    EXPECT_EQ(punkte("PS12_2"), QVariant(QStringLiteral("[07]")));
+}
+
 TEST_P(DM2Test, TechnicalCollegeRowsUseTheirOwnStatements)
 {
     TDMQuery *q = DM2->qrySchuelerFHR;

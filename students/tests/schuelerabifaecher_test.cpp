@@ -284,6 +284,30 @@ TEST_P(AbiFaecher, CaptionsFollowTheRegulationAndTheGradeLevelTitles)
     }
 }
 
+// The titles reach the fields when what they are made of changes, and again where a field lost its title.
+TEST_P(AbiFaecher, FieldTitlesFollowTheGradeLevelsAndComeBackWhereLost)
+{
+    TDMQuery *q = DM2->qrySchuelerAbiFaecher;
+    q->setParam(QStringLiteral("S_ID"), schuelerMitAbi());
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    const auto titel = [q](const char *feld) {
+        return q->fieldByName(QString::fromLatin1(feld))->displayLabel();
+    };
+    af->fPrfOrdnung = QString::fromLatin1(kG8);
+    af->slAbiJG = QStringList{"1;SII-1;EF", "2;SII-2;Q1", "3;SII-3;Q2"};
+    af->SpaltenTitelSetzen();
+    EXPECT_EQ(titel("P12_1"), QStringLiteral("Q1.1"));
+    EXPECT_EQ(titel("PS13_2"), QStringLiteral("Q2.2"));
+    af->fPrfOrdnung = QStringLiteral("APO-GOSt(B)");
+    af->slAbiJG = QStringList{"2;SII-2;12", "3;SII-3;13"};
+    af->SpaltenTitelSetzen();
+    EXPECT_EQ(titel("P12_2"), QStringLiteral("12/2"));
+    EXPECT_EQ(titel("PS13_1"), QStringLiteral("13/1"));
+    q->fieldByName(QStringLiteral("PS13_1"))->setDisplayLabel(QStringLiteral("PS13_1"));
+    af->SpaltenTitelSetzen();
+    EXPECT_EQ(titel("PS13_1"), QStringLiteral("13/1"));
+}
+
 TEST_P(AbiFaecher, WorkingTableStepsMergeSubjectsAndCompleteYearEleven)
 {
     auto z = [](int lfd, const char *code, const char *sprache, const char *abiFach, QStringList p) {
