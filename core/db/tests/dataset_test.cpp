@@ -685,6 +685,40 @@ TEST_P(QueryTest, KeptWriteStatementsSurviveReopenAndSchemaChange)
               QStringLiteral("X"));
 }
 
+// The written statement of the caller's SQL and the refresh after the post are kept between posts:
+// the refresh still reads what another statement changed, and the placeholders (a name twice in
+// another case, OLD_ and NEW_ forms) still find their fields when the select list is another.
+TEST_P(QueryTest, KeptExplicitStatementsFollowOutsideChangesAndNewFieldLists)
+{
+    auto q = schueler();
+    q->setModifySql(QStringLiteral("UPDATE Schueler SET Name=:Name, Vorname=:vorname, Bemerkung=:NEW_name "
+                                   "WHERE ID=:OLD_ID AND Klasse_ID=:old_klasse_id AND ID=:Old_Id"));
+    q->setRefreshSql(QStringLiteral("SELECT Note FROM Schueler WHERE ID=:ID"));
+    const auto speichern = [&](const QString &name) {
+        ASSERT_TRUE(q->locate(QStringLiteral("ID"), 1));
+        ASSERT_TRUE(q->edit());
+        q->fieldByName(QStringLiteral("Name"))->setValue(name);
+        ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+        EXPECT_EQ(dbValue(QStringLiteral("SELECT Name FROM Schueler WHERE ID=1")).toString(), name);
+        EXPECT_EQ(dbValue(QStringLiteral("SELECT Bemerkung FROM Schueler WHERE ID=1")).toString(), name);
+        EXPECT_EQ(dbValue(QStringLiteral("SELECT Vorname FROM Schueler WHERE ID=1")).toString(),
+                  QStringLiteral("Jürgen"));
+    };
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    speichern(QStringLiteral("Kaya"));
+    EXPECT_DOUBLE_EQ(q->fieldByName(QStringLiteral("Note"))->asFloat(), 2.5);
+    exec(QStringLiteral("UPDATE Schueler SET Note=4.5 WHERE ID=1"));
+    speichern(QStringLiteral("Lange"));
+    EXPECT_DOUBLE_EQ(q->fieldByName(QStringLiteral("Note"))->asFloat(), 4.5);
+    q->close();
+    q->setSql(QStringLiteral("SELECT Note, Klasse_ID, Bemerkung, Vorname, ID, Name FROM Schueler ORDER BY ID"));
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    exec(QStringLiteral("UPDATE Schueler SET Note=1.5 WHERE ID=1"));
+    speichern(QStringLiteral("Yılmaz"));
+    EXPECT_DOUBLE_EQ(q->fieldByName(QStringLiteral("Note"))->asFloat(), 1.5);
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT COUNT(*) FROM Schueler WHERE Name='Yılmaz'")).toInt(), 1);
+}
+
 // A query may outlive its connection (closed or destroyed) without touching the gone session.
 TEST_P(QueryTest, QueryOutlivesItsConnection)
 {
