@@ -186,9 +186,9 @@ void TKurs::SetzeFilter(int SJA_ID, const QString &Jahrgang_IDs, const QString &
     auto fachPasst = [&](const TKursRec &r) {
         return FFilterFaecher_IDs.isEmpty() || faecher.contains(QStringLiteral(",%1,").arg(r.Fach_ID));
     };
-    QStringList jahrgaenge;
+    QStringList jahrgaenge; // as ",ID," for the search in a course's list
     for (const QString &s : FFilterJahrgang_IDs.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        jahrgaenge.append(s.trimmed());
+        jahrgaenge.append(QLatin1Char(',') + s.trimmed() + QLatin1Char(','));
     for (const TKursRec &r : FKursDaten) {
         if (SJA_ID >= 1 && r.SJA_ID != SJA_ID)
             continue;
@@ -201,7 +201,7 @@ void TKurs::SetzeFilter(int SJA_ID, const QString &Jahrgang_IDs, const QString &
         } else {
             nehmen = true;
             for (const QString &jg : std::as_const(jahrgaenge))
-                if (!ohneJahrgang && !r.Jahrgaenge.contains(QLatin1Char(',') + jg + QLatin1Char(',')))
+                if (!ohneJahrgang && !r.Jahrgaenge.contains(jg))
                     nehmen = false;
             nehmen = nehmen && fachPasst(r) && (FFilterKursart.isEmpty() || r.Kursart == FFilterKursart) &&
                      (!ohneJahrgang || FZeigeOhneJahrgang);

@@ -116,8 +116,8 @@ struct ExplicitStatement
     struct Binding
     {
         int position = 0;
-        int field = -1;     // -1: bound with the query's parameter
-        bool old = false;   // the field's value before the edit
+        int field = -1;   // -1: bound with the query's parameter
+        bool old = false; // the field's value before the edit
         QString param;
     };
     std::unique_ptr<Statement> statement;
@@ -176,6 +176,14 @@ struct QueryPrivate
     bool paramCheck = true;
     QVariantList positional; // values of the "?" placeholders while paramCheck is off
     std::unique_ptr<Statement> select;
+    // Where each parameter of the SELECT stands, found when it is prepared: a list of many
+    // parameters is bound without looking each name up in the statement.
+    struct SelectBinding
+    {
+        QString key; // lower case, as the values are kept
+        QList<int> positions;
+    };
+    std::vector<SelectBinding> selectBindings;
     Connection *selectConnection = nullptr;
     qint64 selectStamp = -1; // the connection's schema stamp when the SELECT was prepared
     // Result column -> persistent field of the last open; holds while the SELECT, its columns
@@ -204,10 +212,81 @@ struct QueryPrivate
     int closeHook = 0;
     Connection *hookConnection = nullptr;
 
+    // SELECTs of earlier texts, so that a query whose text goes back and forth (a filter switched
+    // between a few lists) finds them prepared, with their bindings and column maps.
+    struct EarlierSelect
+    {
+        QString sql;
+        std::unique_ptr<Statement> statement;
+        std::vector<SelectBinding> bindings;
+        Connection *connection = nullptr;
+        qint64 stamp = -1;
+        QList<QPair<int, int>> columnMap;
+        bool columnMapped = false;
+        quint64 columnMapFields = 0;
+        int columnMapColumns = -1;
+    };
+    static constexpr size_t kEarlierSelects = 4;
+    std::vector<EarlierSelect> earlierSelects; // the newest last
+
+    // Before the text changes: the SELECT of the old text goes to the earlier ones.
+    void keepSelect()
+    {
+        if (!select)
+            return;
+        if (selectStamp < 0 || !selectConnection) {
+            select.reset();
+            return;
+        }
+        select->reset();
+        EarlierSelect e;
+        e.sql = sql;
+        e.connection = selectConnection;
+        e.stamp = selectStamp;
+        e.bindings = std::move(selectBindings);
+        if (columnMapStatement == select.get()) {
+            e.columnMapped = true;
+            e.columnMap = columnMap;
+            e.columnMapFields = columnMapFields;
+            e.columnMapColumns = columnMapColumns;
+        }
+        e.statement = std::move(select);
+        columnMapStatement = nullptr;
+        selectConnection = nullptr;
+        selectBindings.clear();
+        earlierSelects.push_back(std::move(e));
+        if (earlierSelects.size() > kEarlierSelects)
+            earlierSelects.erase(earlierSelects.begin());
+    }
+
+    // The SELECT of the current text from the earlier ones, while the schema is the same.
+    void takeEarlierSelect(Connection *conn, qint64 stamp)
+    {
+        for (auto it = earlierSelects.begin(); it != earlierSelects.end(); ++it) {
+            if (it->sql != sql)
+                continue;
+            if (it->connection == conn && stamp >= 0 && it->stamp == stamp) {
+                select = std::move(it->statement);
+                selectBindings = std::move(it->bindings);
+                selectConnection = conn;
+                selectStamp = stamp;
+                if (it->columnMapped) {
+                    columnMap = std::move(it->columnMap);
+                    columnMapStatement = select.get();
+                    columnMapFields = it->columnMapFields;
+                    columnMapColumns = it->columnMapColumns;
+                }
+            }
+            earlierSelects.erase(it);
+            return;
+        }
+    }
+
     void dropStatements()
     {
         clearWrites();
         explicitStatements.clear();
+        earlierSelects.clear();
         select.reset();
         selectConnection = nullptr;
         columnMapStatement = nullptr;
@@ -314,6 +393,7 @@ void Query::setSql(const QString &sql)
     if (sql == d->sql)
         return;
     close();
+    d->keepSelect();
     d->sql = sql;
     d->paramNames = d->paramCheck ? parseParamNames(sql) : QStringList();
     d->select.reset();
@@ -332,6 +412,7 @@ void Query::setParamCheck(bool on)
     d->paramCheck = on;
     d->paramNames = on ? parseParamNames(d->sql) : QStringList();
     d->select.reset();
+    d->earlierSelects.clear(); // bound by the other rule
 }
 
 QVariantList Query::positionalParams() const
@@ -526,6 +607,8 @@ bool Query::internalOpen()
     // The statement of an earlier open is used again; one that fails (a MariaDB statement gone
     // stale after a schema change) is prepared anew once.
     const qint64 stamp = conn->schemaStamp();
+    if (!d->select && !d->earlierSelects.empty())
+        d->takeEarlierSelect(conn, stamp);
     bool reused = d->select && d->selectConnection == conn && stamp >= 0 && stamp == d->selectStamp;
     for (;;) {
         if (!reused) {
@@ -540,12 +623,21 @@ bool Query::internalOpen()
                 setError(conn->lastErrorText(), conn->lastError());
                 return false;
             }
+            d->selectBindings.clear();
+            if (!d->paramNames.isEmpty()) {
+                const ParsedSql parsed = parseSqlParameters(d->sql);
+                for (const QString &name : std::as_const(d->paramNames))
+                    d->selectBindings.push_back({name.toLower(), parsed.indexesOf(name)});
+            }
         } else {
             d->select->reset();
         }
         Statement &st = *d->select;
-        for (const QString &name : std::as_const(d->paramNames))
-            st.bind(name, d->params.value(name.toLower()));
+        for (const QueryPrivate::SelectBinding &b : d->selectBindings) {
+            const QVariant value = d->params.value(b.key);
+            for (int p : b.positions)
+                st.bind(p, value);
+        }
         if (!d->paramCheck) {
             for (int i = 0; i < st.parameterCount(); ++i)
                 st.bind(i, d->positional.value(i));
