@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/perfsteuerung.h"
 #include "bench/ratioreporter.h"
 #include "core/datamodule/dm1.h"
 #include "core/datamodule/schoolsettings.h"
@@ -200,6 +201,7 @@ void BM_Students_Save(benchmark::State &state)
     liste->first();
     db::Field *bemerkung = liste->fieldByName(QStringLiteral("LSBemerkung"));
     int n = 0;
+    perfSteuern("enable");
     for (auto _ : state)
         for (int i = 0; i < kSteps; ++i) {
             liste->edit();
@@ -207,9 +209,11 @@ void BM_Students_Save(benchmark::State &state)
             if (!liste->post()) {
                 state.SkipWithError(qPrintable(liste->lastError()));
                 liste->cancel();
+                perfSteuern("disable");
                 return;
             }
         }
+    perfSteuern("disable");
 }
 BENCHMARK(BM_Students_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 

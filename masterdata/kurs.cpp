@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <charconv>
 #include <memory>
 
 #include "core/datamodule/datenmodulabfragen.h"
@@ -35,6 +36,16 @@ using db::Field;
 
 const char *const kKursCalcFelder[] = {"AlleJahrgaenge", "AnzeigeText", "FachKrz", "Lehrkraft"};
 
+// ",n," in one allocation (made for every course when the list is read).
+QString kuListenEintrag(int n)
+{
+    char text[16];
+    text[0] = ',';
+    char *ende = std::to_chars(text + 1, text + sizeof text - 1, n).ptr;
+    *ende = ',';
+    return QString::fromLatin1(text, ende + 1 - text);
+}
+
 // ",a,b," for a grade-level ID and list; "-1" without grade level.
 QString kuJahrgangText(const QVariant &jahrgangID, const QString &jahrgaenge)
 {
@@ -42,7 +53,7 @@ QString kuJahrgangText(const QVariant &jahrgangID, const QString &jahrgaenge)
     const QString liste = jahrgaenge.trimmed();
     if (ohneID && liste.isEmpty())
         return QStringLiteral("-1");
-    const QString id = ohneID ? QString() : QStringLiteral(",%1,").arg(jahrgangID.toInt());
+    const QString id = ohneID ? QString() : kuListenEintrag(jahrgangID.toInt());
     if (liste.isEmpty())
         return id;
     QString text = QLatin1Char(',') + liste + QLatin1Char(',');
@@ -90,6 +101,10 @@ TKurs::TKurs(db::Query *query) : TBasisObjekt(query)
             if (!dmq->findField(QLatin1String(name)))
                 dmq->addField(QLatin1String(name), db::FieldType::WideMemo, 0, db::FieldKind::Calculated);
     }
+    // The courses' texts and lookups wait for their first read: the list opens at sign-in and with
+    // every filter, and is seldom shown whole.
+    if (q)
+        q->setCalcOnRead(true);
     ResetCalcFields();
 }
 
@@ -123,23 +138,17 @@ void TKurs::kursDatenLaden()
     if (!c || !c->isOpen())
         return;
     ++FLadevorgaenge;
-    // Every course of the filtered term and of the three school years before it; all courses
-    // when no term is filtered or the term is unknown.
-    QVariant jahr;
-    if (FFilterSJA_ID > 0)
-        jahr =
-            c->scalar(QStringLiteral("select Jahr from Schuljahresabschnitte where ID=?"), {FFilterSJA_ID});
+    // The courses of the filtered term, the only ones the filter takes (the list is read anew when
+    // the term changes); all courses when no term is filtered.
     // Read as a plain result: the list is only a few numbers and texts per course.
     const QString spalten = QStringLiteral(
         "select ID, Schuljahresabschnitts_ID, Jahrgang_ID, Fach_ID, Jahrgaenge, KursartAllg from Kurse");
     db::ResultSet liste;
     const bool ok =
-        db::isNullValue(jahr)
+        FFilterSJA_ID < 1
             ? c->select(spalten + QStringLiteral(" order by ID desc"), liste)
-            : c->select(spalten + QStringLiteral(" where Schuljahresabschnitts_ID in (select SJA.ID from "
-                                                 "Schuljahresabschnitte SJA where SJA.Jahr >= ?) order "
-                                                 "by ID desc"),
-                        liste, {jahr.toInt() - 3});
+            : c->select(spalten + QStringLiteral(" where Schuljahresabschnitts_ID=? order by ID desc"), liste,
+                        {FFilterSJA_ID});
     if (!ok)
         return;
     FKursDaten.reserve(size_t(liste.rows.size()));
@@ -186,9 +195,9 @@ void TKurs::SetzeFilter(int SJA_ID, const QString &Jahrgang_IDs, const QString &
     auto fachPasst = [&](const TKursRec &r) {
         return FFilterFaecher_IDs.isEmpty() || faecher.contains(QStringLiteral(",%1,").arg(r.Fach_ID));
     };
-    QStringList jahrgaenge;
+    QStringList jahrgaenge; // as ",ID," for the search in a course's list
     for (const QString &s : FFilterJahrgang_IDs.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        jahrgaenge.append(s.trimmed());
+        jahrgaenge.append(QLatin1Char(',') + s.trimmed() + QLatin1Char(','));
     for (const TKursRec &r : FKursDaten) {
         if (SJA_ID >= 1 && r.SJA_ID != SJA_ID)
             continue;
@@ -201,7 +210,7 @@ void TKurs::SetzeFilter(int SJA_ID, const QString &Jahrgang_IDs, const QString &
         } else {
             nehmen = true;
             for (const QString &jg : std::as_const(jahrgaenge))
-                if (!ohneJahrgang && !r.Jahrgaenge.contains(QLatin1Char(',') + jg + QLatin1Char(',')))
+                if (!ohneJahrgang && !r.Jahrgaenge.contains(jg))
                     nehmen = false;
             nehmen = nehmen && fachPasst(r) && (FFilterKursart.isEmpty() || r.Kursart == FFilterKursart) &&
                      (!ohneJahrgang || FZeigeOhneJahrgang);

@@ -258,6 +258,11 @@ void TLehrer::DoAfterDelete()
 
 double TLehrer::UnterrichtsStunden(int SJA_ID)
 {
+    return UnterrichtsStunden(SJA_ID, EigeneSchuleObj ? EigeneSchuleObj->DauerUnterrichtseinheit() : 0);
+}
+
+double TLehrer::UnterrichtsStunden(int SJA_ID, int dauer)
+{
     db::Query *q = Datenquelle();
     db::Connection *c = q ? q->connection() : nullptr;
     const QVariant id = leFeld(q, "ID");
@@ -268,7 +273,10 @@ double TLehrer::UnterrichtsStunden(int SJA_ID)
     const int anzahl = EigeneSchuleObj ? EigeneSchuleObj->AnzahlAbschnitte() : 0;
     const bool zweiteHaelfte = (anzahl == 4 && nr >= 3) || (anzahl == 2 && nr == 2);
     auto klassenStunden = [&](const char *stunden, const char *lehrer) {
-        auto zeilen = NewReadOnlyQuery(c);
+        if (!FStundenZeilen || FStundenZeilen->connection() != c)
+            FStundenZeilen = NewReadOnlyQuery(c);
+        db::Query *zeilen = FStundenZeilen.get();
+        zeilen->close();
         zeilen->setSql(
             QStringLiteral(
                 "select L.Fach_ID, K.Klasse, L.%1 as Std from SchuelerLernabschnittsdaten A, "
@@ -285,11 +293,14 @@ double TLehrer::UnterrichtsStunden(int SJA_ID)
         if (zweiteHaelfte)
             zeilen->setParam(QStringLiteral("Abgeschl"), QStringLiteral("+"));
         TLehrerStundenManager manager;
-        if (zeilen->open())
+        if (zeilen->open()) {
+            const db::Field *klasse = zeilen->fieldByName(QStringLiteral("Klasse"));
+            const db::Field *std = zeilen->fieldByName(QStringLiteral("Std"));
+            const db::Field *fach = zeilen->fieldByName(QStringLiteral("Fach_ID"));
             for (zeilen->first(); !zeilen->eof(); zeilen->next())
-                manager.Add(zeilen->fieldByName(QStringLiteral("Klasse"))->asString(), 0,
-                            zeilen->fieldByName(QStringLiteral("Std"))->asInteger(),
-                            zeilen->fieldByName(QStringLiteral("Fach_ID"))->asInteger());
+                manager.Add(klasse->asString(), 0, std->asInteger(), fach->asInteger());
+        }
+        zeilen->close();
         return manager.WochenstdSumme();
     };
     double summe = klassenStunden("Wochenstunden", "Fachlehrer_ID");
@@ -304,7 +315,6 @@ double TLehrer::UnterrichtsStunden(int SJA_ID)
                            "KL.Lehrer_ID=? and K.Schuljahresabschnitts_ID=? and KL.Anteil > 0"),
                        {id, SJA_ID})
                  .toDouble();
-    const int dauer = EigeneSchuleObj ? EigeneSchuleObj->DauerUnterrichtseinheit() : 0;
     if (dauer > 0 && dauer != 45)
         summe = summe * dauer / 45.0;
     return summe;

@@ -50,6 +50,8 @@ public:
     void Bearbeiten() override;
     // The weekly teaching hours of the current teacher in a term.
     double UnterrichtsStunden(int SJA_ID);
+    // The same with the school's lesson length in minutes (0: 45), read once for a run over all.
+    double UnterrichtsStunden(int SJA_ID, int dauerUnterrichtseinheit);
     // Copies teacher Copy_ID's data onto the current teacher (one transaction); false on failure.
     bool DatenKopieren(int Copy_ID);
     // Stores an image file as the current teacher's photo; false when nothing was stored.
@@ -75,6 +77,7 @@ public:
 private:
     bool FNeu = false;
     std::shared_ptr<masterdata::TLoeschTransaktion> m_loeschTransaktion;
+    std::unique_ptr<db::Query> FStundenZeilen; // the grade rows of the hours, kept for the next teacher
 };
 
 TLehrer *LehrerObjekt();

@@ -290,12 +290,14 @@ int TLehrerBearbeitenLogik::alleStundenBerechnen(const std::function<void(int, i
         return 0;
     const int anzahl = q->recordCount();
     int schritt = 0, fertig = 0;
+    // One user action: the school's lesson length is read once, not for every teacher.
+    const int dauer = EigeneSchuleObj->DauerUnterrichtseinheit();
     q->disableControls();
     for (q->first(); !q->eof(); q->next()) {
         ++schritt;
         if (!lbFeldWert(q, "Kuerzel").toString().trimmed().isEmpty() &&
             !lbFeldWert(q, "Nachname").toString().trimmed().isEmpty()) {
-            const double u = m_liste->UnterrichtsStunden(sja);
+            const double u = m_liste->UnterrichtsStunden(sja, dauer);
             if (m_dml->StundenSummenBerechnen(lehrerId(), sja, u))
                 ++fertig;
         }

@@ -20,11 +20,11 @@ namespace {
 
 using db::Field;
 
-// After the first read the class object shows the visible classes of the current term.
+// After the first read the class object shows the visible classes of the current term (the class
+// leaders were read when it was made, just before).
 [[maybe_unused]] const bool schulKlasseEinrichtung =
     KatalogEinrichtungRegistrieren(QStringLiteral("TSchulKlasse"), [](TBasisObjekt &objekt) {
         auto &klassen = static_cast<TSchulKlasse &>(objekt);
-        klassen.KlassenleitungenErmitteln();
         klassen.Filtern(EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0, 0, true);
     });
 

@@ -7,6 +7,7 @@
 
 #include "core/db/connection.h"
 #include "core/db/datasource.h"
+#include "core/db/drivers/sqlparams.h"
 
 namespace db {
 
@@ -108,6 +109,55 @@ FieldType typeOfValue(const QVariant &v)
 const QString kNotFound = QStringLiteral("Der Datensatz wurde nicht gefunden; er wurde vermutlich von einem "
                                          "anderen Benutzer geändert oder gelöscht.");
 
+// A statement of the caller's own SQL, with how each of its placeholders is bound: worked out
+// once per field list, since a list of a hundred columns posts it over and over.
+struct ExplicitStatement
+{
+    struct Binding
+    {
+        int position = 0;
+        int field = -1;   // -1: bound with the query's parameter
+        bool old = false; // the field's value before the edit
+        QString param;
+    };
+    std::unique_ptr<Statement> statement;
+    bool planned = false;
+    quint64 planFields = 0;
+    std::vector<Binding> plan;
+};
+
+// Each placeholder bound as the names of parseParamNames bind it: OLD_/NEW_ and a field's name
+// take the field's value, any other name the query's parameter; a plain "?" stays unbound.
+void planBindings(const Dataset &ds, const QString &sql, ExplicitStatement &kept)
+{
+    QHash<QString, QString> spelling; // case-folded -> the first spelling, which names resolve by
+    for (const QString &name : parseParamNames(sql))
+        spelling.insert(name.toCaseFolded(), name);
+    kept.plan.clear();
+    const ParsedSql parsed = parseSqlParameters(sql);
+    for (int p = 0; p < parsed.names.size(); ++p) {
+        const auto it = spelling.constFind(parsed.names.at(p).toCaseFolded());
+        if (parsed.names.at(p).isEmpty() || it == spelling.constEnd())
+            continue;
+        const QString &name = *it;
+        ExplicitStatement::Binding b;
+        b.position = p;
+        if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && ds.findField(name.mid(4))) {
+            b.field = ds.fieldIndex(name.mid(4));
+            b.old = true;
+        } else if (name.startsWith(QLatin1String("NEW_"), Qt::CaseInsensitive) && ds.findField(name.mid(4))) {
+            b.field = ds.fieldIndex(name.mid(4));
+        } else if (const int i = ds.fieldIndex(name); i >= 0) {
+            b.field = i;
+        } else {
+            b.param = name;
+        }
+        kept.plan.push_back(b);
+    }
+    kept.planned = true;
+    kept.planFields = ds.fieldsStamp();
+}
+
 struct WriteStatement
 {
     std::unique_ptr<Statement> statement;
@@ -126,6 +176,14 @@ struct QueryPrivate
     bool paramCheck = true;
     QVariantList positional; // values of the "?" placeholders while paramCheck is off
     std::unique_ptr<Statement> select;
+    // Where each parameter of the SELECT stands, found when it is prepared: a list of many
+    // parameters is bound without looking each name up in the statement.
+    struct SelectBinding
+    {
+        QString key; // lower case, as the values are kept
+        QList<int> positions;
+    };
+    std::vector<SelectBinding> selectBindings;
     Connection *selectConnection = nullptr;
     qint64 selectStamp = -1; // the connection's schema stamp when the SELECT was prepared
     // Result column -> persistent field of the last open; holds while the SELECT, its columns
@@ -147,17 +205,88 @@ struct QueryPrivate
     std::map<std::string, WriteStatement> writes;
     std::string lastShape; // the shape of the last post and its statement, the usual next one
     WriteStatement *lastWrite = nullptr;
-    std::map<QString, std::unique_ptr<Statement>> explicitStatements;
+    std::map<QString, ExplicitStatement> explicitStatements;
 
     // Registered with the connection that the statements were prepared on, so they go
     // before its session does.
     int closeHook = 0;
     Connection *hookConnection = nullptr;
 
+    // SELECTs of earlier texts, so that a query whose text goes back and forth (a filter switched
+    // between a few lists) finds them prepared, with their bindings and column maps.
+    struct EarlierSelect
+    {
+        QString sql;
+        std::unique_ptr<Statement> statement;
+        std::vector<SelectBinding> bindings;
+        Connection *connection = nullptr;
+        qint64 stamp = -1;
+        QList<QPair<int, int>> columnMap;
+        bool columnMapped = false;
+        quint64 columnMapFields = 0;
+        int columnMapColumns = -1;
+    };
+    static constexpr size_t kEarlierSelects = 4;
+    std::vector<EarlierSelect> earlierSelects; // the newest last
+
+    // Before the text changes: the SELECT of the old text goes to the earlier ones.
+    void keepSelect()
+    {
+        if (!select)
+            return;
+        if (selectStamp < 0 || !selectConnection) {
+            select.reset();
+            return;
+        }
+        select->reset();
+        EarlierSelect e;
+        e.sql = sql;
+        e.connection = selectConnection;
+        e.stamp = selectStamp;
+        e.bindings = std::move(selectBindings);
+        if (columnMapStatement == select.get()) {
+            e.columnMapped = true;
+            e.columnMap = columnMap;
+            e.columnMapFields = columnMapFields;
+            e.columnMapColumns = columnMapColumns;
+        }
+        e.statement = std::move(select);
+        columnMapStatement = nullptr;
+        selectConnection = nullptr;
+        selectBindings.clear();
+        earlierSelects.push_back(std::move(e));
+        if (earlierSelects.size() > kEarlierSelects)
+            earlierSelects.erase(earlierSelects.begin());
+    }
+
+    // The SELECT of the current text from the earlier ones, while the schema is the same.
+    void takeEarlierSelect(Connection *conn, qint64 stamp)
+    {
+        for (auto it = earlierSelects.begin(); it != earlierSelects.end(); ++it) {
+            if (it->sql != sql)
+                continue;
+            if (it->connection == conn && stamp >= 0 && it->stamp == stamp) {
+                select = std::move(it->statement);
+                selectBindings = std::move(it->bindings);
+                selectConnection = conn;
+                selectStamp = stamp;
+                if (it->columnMapped) {
+                    columnMap = std::move(it->columnMap);
+                    columnMapStatement = select.get();
+                    columnMapFields = it->columnMapFields;
+                    columnMapColumns = it->columnMapColumns;
+                }
+            }
+            earlierSelects.erase(it);
+            return;
+        }
+    }
+
     void dropStatements()
     {
         clearWrites();
         explicitStatements.clear();
+        earlierSelects.clear();
         select.reset();
         selectConnection = nullptr;
         columnMapStatement = nullptr;
@@ -264,6 +393,7 @@ void Query::setSql(const QString &sql)
     if (sql == d->sql)
         return;
     close();
+    d->keepSelect();
     d->sql = sql;
     d->paramNames = d->paramCheck ? parseParamNames(sql) : QStringList();
     d->select.reset();
@@ -282,6 +412,7 @@ void Query::setParamCheck(bool on)
     d->paramCheck = on;
     d->paramNames = on ? parseParamNames(d->sql) : QStringList();
     d->select.reset();
+    d->earlierSelects.clear(); // bound by the other rule
 }
 
 QVariantList Query::positionalParams() const
@@ -476,6 +607,8 @@ bool Query::internalOpen()
     // The statement of an earlier open is used again; one that fails (a MariaDB statement gone
     // stale after a schema change) is prepared anew once.
     const qint64 stamp = conn->schemaStamp();
+    if (!d->select && !d->earlierSelects.empty())
+        d->takeEarlierSelect(conn, stamp);
     bool reused = d->select && d->selectConnection == conn && stamp >= 0 && stamp == d->selectStamp;
     for (;;) {
         if (!reused) {
@@ -490,12 +623,21 @@ bool Query::internalOpen()
                 setError(conn->lastErrorText(), conn->lastError());
                 return false;
             }
+            d->selectBindings.clear();
+            if (!d->paramNames.isEmpty()) {
+                const ParsedSql parsed = parseSqlParameters(d->sql);
+                for (const QString &name : std::as_const(d->paramNames))
+                    d->selectBindings.push_back({name.toLower(), parsed.indexesOf(name)});
+            }
         } else {
             d->select->reset();
         }
         Statement &st = *d->select;
-        for (const QString &name : std::as_const(d->paramNames))
-            st.bind(name, d->params.value(name.toLower()));
+        for (const QueryPrivate::SelectBinding &b : d->selectBindings) {
+            const QVariant value = d->params.value(b.key);
+            for (int p : b.positions)
+                st.bind(p, value);
+        }
         if (!d->paramCheck) {
             for (int i = 0; i < st.parameterCount(); ++i)
                 st.bind(i, d->positional.value(i));
@@ -669,10 +811,13 @@ bool Query::runExplicit(const QString &sql, bool inserting, bool checkAffected)
     constexpr size_t kHoechstens = 64;
     if (d->explicitStatements.size() >= kHoechstens && !d->explicitStatements.count(sql))
         d->explicitStatements.clear();
-    auto &slot = d->explicitStatements[sql];
+    ExplicitStatement &kept = d->explicitStatements[sql];
+    auto &slot = kept.statement;
     bool reused = bool(slot);
     const QVariantList &now = editBuffer().isEmpty() && currentValues() ? *currentValues() : editBuffer();
     const QVariantList &before = oldBuffer().isEmpty() ? now : oldBuffer();
+    if (!kept.planned || kept.planFields != fieldsStamp())
+        planBindings(*this, sql, kept);
     for (;;) {
         if (!slot) {
             d->hookTo(conn);
@@ -685,20 +830,8 @@ bool Query::runExplicit(const QString &sql, bool inserting, bool checkAffected)
         }
         Statement &st = *slot;
         st.reset();
-        for (const QString &name : parseParamNames(sql)) {
-            QVariant value;
-            if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && findField(name.mid(4))) {
-                value = before[fieldIndex(name.mid(4))];
-            } else if (name.startsWith(QLatin1String("NEW_"), Qt::CaseInsensitive) &&
-                       findField(name.mid(4))) {
-                value = now[fieldIndex(name.mid(4))];
-            } else if (const int i = fieldIndex(name); i >= 0) {
-                value = now[i];
-            } else {
-                value = param(name);
-            }
-            st.bind(name, value);
-        }
+        for (const ExplicitStatement::Binding &b : kept.plan)
+            st.bind(b.position, b.field < 0 ? param(b.param) : b.old ? before[b.field] : now[b.field]);
         if (st.exec())
             break;
         if (reused) {
@@ -918,25 +1051,59 @@ bool Query::internalDelete()
 bool Query::readRow(const QString &sql, const QVariantMap &params, QVariantList &values, bool &found)
 {
     found = false;
-    auto st = d->connection->prepare(sql);
-    if (!st) {
-        setError(d->connection->lastErrorText(), d->connection->lastError());
+    Connection *conn = d->connection;
+    // Kept like the written statements (a list refreshes its row after every post); only on kinds
+    // that tell a schema change, and one that fails after reuse is prepared anew once.
+    const bool keep = conn->schemaStamp() >= 0;
+    std::unique_ptr<Statement> fresh;
+    std::unique_ptr<Statement> *slot = &fresh;
+    if (keep) {
+        constexpr size_t kHoechstens = 64;
+        if (d->explicitStatements.size() >= kHoechstens && !d->explicitStatements.count(sql))
+            d->explicitStatements.clear();
+        slot = &d->explicitStatements[sql].statement;
+    }
+    bool reused = bool(*slot);
+    for (;;) {
+        if (!*slot) {
+            if (keep)
+                d->hookTo(conn);
+            *slot = conn->prepare(sql);
+            if (!*slot) {
+                if (keep)
+                    d->explicitStatements.erase(sql);
+                setError(conn->lastErrorText(), conn->lastError());
+                return false;
+            }
+        }
+        Statement &st = **slot;
+        st.reset();
+        for (auto it = params.begin(); it != params.end(); ++it)
+            st.bind(it.key(), it.value());
+        if (st.exec())
+            break;
+        if (reused) {
+            reused = false;
+            slot->reset();
+            continue;
+        }
+        setError(st.error().message, st.error());
+        st.reset();
         return false;
     }
-    for (auto it = params.begin(); it != params.end(); ++it)
-        st->bind(it.key(), it.value());
-    if (!st->exec()) {
-        setError(st->error().message, st->error());
-        return false;
+    Statement &st = **slot;
+    if (!st.next()) {
+        const bool ok = st.error().isEmpty();
+        st.reset();
+        return ok;
     }
-    if (!st->next())
-        return st->error().isEmpty();
     found = true;
-    for (int c = 0; c < st->columnCount(); ++c) {
-        const int i = fieldIndex(st->column(c).name);
+    for (int c = 0; c < st.columnCount(); ++c) {
+        const int i = fieldIndex(st.column(c).name);
         if (i >= 0 && field(i)->isDataField())
-            values[i] = st->value(c);
+            values[i] = st.value(c);
     }
+    st.reset(); // a kept statement must not hold the read open
     return true;
 }
 

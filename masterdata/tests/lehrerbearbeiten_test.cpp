@@ -769,6 +769,69 @@ TEST_P(LehrerBearbeitenTest, TeachingDialogOfTheTermRowThenRecalculated)
     }
 }
 
+// The run over all teachers stores each one's hours as the single teacher's recalculation does,
+// in the school's lesson length, for teachers one after another with and without grade rows.
+TEST_P(LehrerBearbeitenTest, AllTeachersHoursAsEachAloneInTheLessonLength)
+{
+    exec(QStringLiteral("update EigeneSchule set DauerUnterrichtseinheit=60"));
+    exec(QStringLiteral("insert into Klassen (ID, Schuljahresabschnitts_ID, Klasse) values (901, ?, '9x')"),
+         {sja});
+    // teacher, his grade rows' hours (each for a student of his own), his course hours
+    const struct
+    {
+        int id;
+        QList<int> stunden;
+        int kurs;
+    } faelle[] = {{1, {4, 4, 2}, 3}, {2, {}, 0}, {3, {5}, 0}, {4, {}, 2}};
+    int zeile = 900;
+    for (const auto &f : faelle) {
+        lehrer(f.id, QStringLiteral("L%1").arg(f.id), QStringLiteral("Lehrer%1").arg(f.id));
+        exec(QStringLiteral("insert into LehrerAbschnittsdaten (ID, Lehrer_ID, Schuljahresabschnitts_ID, "
+                            "PflichtstdSoll) values (?, ?, ?, 25)"),
+             {10 + f.id, f.id, sja});
+        int fach = 7;
+        for (int std : f.stunden) {
+            ++zeile;
+            exec(QStringLiteral("insert into Schueler (ID, Status, Geloescht) values (?, 2, '-')"), {zeile});
+            exec(QStringLiteral("insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, "
+                                "Schuljahresabschnitts_ID, Klassen_ID, WechselNr) values (?, ?, ?, 901, 0)"),
+                 {zeile, zeile, sja});
+            exec(QStringLiteral(
+                     "insert into SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Fachlehrer_ID, "
+                     "Wochenstunden) values (?, ?, ?, ?, ?)"),
+                 {zeile, zeile, fach++, f.id, std});
+        }
+        if (f.kurs)
+            exec(QStringLiteral("insert into Kurse (ID, KurzBez, Lehrer_ID, Schuljahresabschnitts_ID, "
+                                "WochenstdKL) values (?, 'K', ?, ?, ?)"),
+                 {900 + f.id, f.id, sja, f.kurs});
+    }
+    TFrm_LehrerBearbeiten *w = editor();
+    QMap<int, double> einzeln;
+    for (const auto &f : faelle) {
+        ASSERT_TRUE(aufLehrer(f.id));
+        einzeln[f.id] = w->Logik().liste()->UnterrichtsStunden(sja);
+    }
+    EXPECT_EQ(w->Logik().alleStundenBerechnen(), 4);
+    for (const auto &f : faelle) {
+        double erwartet = f.kurs;
+        for (int std : f.stunden)
+            erwartet += std; // each row a group of its own
+        erwartet = erwartet * 60 / 45;
+        EXPECT_DOUBLE_EQ(einzeln.value(f.id), erwartet) << f.id;
+        EXPECT_DOUBLE_EQ(
+            wert(QStringLiteral("select UnterrichtsStd from LehrerAbschnittsdaten where ID=?"), {10 + f.id})
+                .toDouble(),
+            erwartet)
+            << f.id;
+        EXPECT_DOUBLE_EQ(
+            wert(QStringLiteral("select RestStd from LehrerAbschnittsdaten where ID=?"), {10 + f.id})
+                .toDouble(),
+            25 - erwartet)
+            << f.id;
+    }
+}
+
 // The pop-up entries of the teacher list follow the rights; the password entries need marks,
 // copying onto the same teacher is refused, and a resubmission takes the marked teachers.
 TEST_P(LehrerBearbeitenTest, PopupEntriesOnMarkedTeachers)

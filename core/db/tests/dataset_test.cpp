@@ -685,6 +685,76 @@ TEST_P(QueryTest, KeptWriteStatementsSurviveReopenAndSchemaChange)
               QStringLiteral("X"));
 }
 
+// The written statement of the caller's SQL and the refresh after the post are kept between posts:
+// the refresh still reads what another statement changed, and the placeholders (a name twice in
+// another case, OLD_ and NEW_ forms) still find their fields when the select list is another.
+TEST_P(QueryTest, KeptExplicitStatementsFollowOutsideChangesAndNewFieldLists)
+{
+    auto q = schueler();
+    q->setModifySql(QStringLiteral("UPDATE Schueler SET Name=:Name, Vorname=:vorname, Bemerkung=:NEW_name "
+                                   "WHERE ID=:OLD_ID AND Klasse_ID=:old_klasse_id AND ID=:Old_Id"));
+    q->setRefreshSql(QStringLiteral("SELECT Note FROM Schueler WHERE ID=:ID"));
+    const auto speichern = [&](const QString &name) {
+        ASSERT_TRUE(q->locate(QStringLiteral("ID"), 1));
+        ASSERT_TRUE(q->edit());
+        q->fieldByName(QStringLiteral("Name"))->setValue(name);
+        ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+        EXPECT_EQ(dbValue(QStringLiteral("SELECT Name FROM Schueler WHERE ID=1")).toString(), name);
+        EXPECT_EQ(dbValue(QStringLiteral("SELECT Bemerkung FROM Schueler WHERE ID=1")).toString(), name);
+        EXPECT_EQ(dbValue(QStringLiteral("SELECT Vorname FROM Schueler WHERE ID=1")).toString(),
+                  QStringLiteral("Jürgen"));
+    };
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    speichern(QStringLiteral("Kaya"));
+    EXPECT_DOUBLE_EQ(q->fieldByName(QStringLiteral("Note"))->asFloat(), 2.5);
+    exec(QStringLiteral("UPDATE Schueler SET Note=4.5 WHERE ID=1"));
+    speichern(QStringLiteral("Lange"));
+    EXPECT_DOUBLE_EQ(q->fieldByName(QStringLiteral("Note"))->asFloat(), 4.5);
+    q->close();
+    q->setSql(
+        QStringLiteral("SELECT Note, Klasse_ID, Bemerkung, Vorname, ID, Name FROM Schueler ORDER BY ID"));
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    exec(QStringLiteral("UPDATE Schueler SET Note=1.5 WHERE ID=1"));
+    speichern(QStringLiteral("Yılmaz"));
+    EXPECT_DOUBLE_EQ(q->fieldByName(QStringLiteral("Note"))->asFloat(), 1.5);
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT COUNT(*) FROM Schueler WHERE Name='Yılmaz'")).toInt(), 1);
+}
+
+// A query whose text goes back and forth keeps the SELECTs of the earlier texts: back on one, it
+// binds its parameters anew and reads what changed meanwhile, also after the table was built anew
+// with its columns in another order.
+TEST_P(QueryTest, EarlierSelectTextsReadChangesAndNewTables)
+{
+    const QString nachKlasse = QStringLiteral("SELECT * FROM Schueler WHERE Klasse_ID=:K ORDER BY ID");
+    const QString nachName = QStringLiteral("SELECT ID, Name FROM Schueler WHERE Name<>:N ORDER BY ID");
+    auto q = schueler(nachKlasse);
+    const auto namen = [&](const QString &sql, const QString &param, const QVariant &wert) {
+        q->close();
+        q->setSql(sql);
+        q->setParam(param, wert);
+        QStringList l;
+        EXPECT_TRUE(q->open()) << q->lastError().toStdString();
+        for (q->first(); !q->eof(); q->next())
+            l << q->fieldByName(QStringLiteral("Name"))->asString();
+        return l;
+    };
+    EXPECT_EQ(namen(nachKlasse, QStringLiteral("K"), 1),
+              (QStringList{QStringLiteral("Müller"), QStringLiteral("Özdemir")}));
+    EXPECT_EQ(namen(nachName, QStringLiteral("N"), QStringLiteral("Müller")),
+              (QStringList{QStringLiteral("Özdemir"), QStringLiteral("Schäfer")}));
+    exec(QStringLiteral("INSERT INTO Schueler (ID, Name, Klasse_ID) VALUES (4, 'Adler', 2)"));
+    EXPECT_EQ(namen(nachKlasse, QStringLiteral("K"), 2),
+              (QStringList{QStringLiteral("Schäfer"), QStringLiteral("Adler")}));
+    exec(QStringLiteral("DROP TABLE Schueler"));
+    exec(QStringLiteral("CREATE TABLE Schueler (Klasse_ID INT, Bemerkung VARCHAR(100), Name VARCHAR(40), "
+                        "ID INT NOT NULL PRIMARY KEY)"));
+    exec(QStringLiteral("INSERT INTO Schueler (ID, Name, Klasse_ID) VALUES (1, 'Berg', 2), (2, 'Celik', 1)"));
+    EXPECT_EQ(namen(nachName, QStringLiteral("N"), QStringLiteral("Berg")),
+              QStringList{QStringLiteral("Celik")});
+    EXPECT_EQ(namen(nachKlasse, QStringLiteral("K"), 2), QStringList{QStringLiteral("Berg")});
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Klasse_ID"))->asInteger(), 2);
+}
+
 // A query may outlive its connection (closed or destroyed) without touching the gone session.
 TEST_P(QueryTest, QueryOutlivesItsConnection)
 {
