@@ -41,7 +41,7 @@ public:
     virtual void steuerungAus() {}                          // a shown table need not repaint during the walk
     virtual void steuerungEin() {}
     // The rows as texts where they are held so, none of them with a null grade; null otherwise.
-    virtual const std::vector<PrognoseFachZeile> *alleZeilen() const { return nullptr; }
+    virtual const std::vector<PrognoseFachZeile> *alleZeilen() const = 0;
 };
 
 // The rows of a data set, such as the what-if dialog's table.
@@ -52,6 +52,7 @@ public:
     bool ersteZeile() override;
     bool naechsteZeile() override;
     QVariant wert(const QString &spalte) const override;
+    const std::vector<PrognoseFachZeile> *alleZeilen() const override { return nullptr; }
     void steuerungAus() override;
     void steuerungEin() override;
 

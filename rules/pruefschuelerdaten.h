@@ -106,6 +106,7 @@ public:
     bool ersteZeile() override;
     bool naechsteZeile() override;
     QVariant wert(const QString &spalte) const override;
+    const std::vector<PrognoseFachZeile> *alleZeilen() const override { return nullptr; }
 
 private:
     const TFachTabelle &m_t;

@@ -42,6 +42,7 @@ class TPrognosePlanspiel::Adapter : public rules::PM2Zeilen
 {
 public:
     explicit Adapter(std::vector<TPlanspielZeile> &z) : m_z(z) {}
+    const std::vector<rules::PrognoseFachZeile> *alleZeilen() const override { return nullptr; }
     bool ersteZeile() override
     {
         m_pos = 0;
