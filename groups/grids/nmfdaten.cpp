@@ -1,7 +1,9 @@
 #include "groups/grids/nmfdaten.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
+#include <vector>
 
 #include "core/db/connection.h"
 #include "core/db/field.h"
@@ -204,6 +206,18 @@ bool TGruppenNMFDaten::DatenLaden()
               iSid = idx("Schueler_ID");
     // The stage per grade level once: the school objects' answer moves the grade-level list.
     QHash<QString, QString> stufen;
+    // A student's rows come together and share the term's row: its stage and the name shown are
+    // worked out once per student.
+    struct
+    {
+        int jahrgangId = 0;
+        QString asdJg, sgl, stufe;
+        bool gueltig = false;
+    } letzteStufe;
+    QString letzterName;
+    bool letzterNameGesperrt = false;
+    qint64 letzterNameSchueler = -1;
+    QSet<int> faecherIds;
     for (int z = 0; z < gesamt; ++z) {
         if (fortschritt && !fortschritt(z, gesamt)) {
             FAbOrt = true;
@@ -228,12 +242,16 @@ bool TGruppenNMFDaten::DatenLaden()
         const int jahrgangId = r.at(2).toInt();
         const QString asdJg = r.at(3).toString();
         const QString sgl = r.at(7).toString();
-        const QString stufenSchluessel =
-            QString::number(jahrgangId) + QLatin1Char('|') + asdJg + QLatin1Char('|') + sgl;
-        auto st = stufen.constFind(stufenSchluessel);
-        if (st == stufen.cend())
-            st = stufen.insert(stufenSchluessel, Stufe(jahrgangId, asdJg, sgl));
-        const QString &stufe = *st;
+        if (!letzteStufe.gueltig || letzteStufe.jahrgangId != jahrgangId || letzteStufe.asdJg != asdJg ||
+            letzteStufe.sgl != sgl) {
+            const QString stufenSchluessel =
+                QString::number(jahrgangId) + QLatin1Char('|') + asdJg + QLatin1Char('|') + sgl;
+            auto st = stufen.constFind(stufenSchluessel);
+            if (st == stufen.cend())
+                st = stufen.insert(stufenSchluessel, Stufe(jahrgangId, asdJg, sgl));
+            letzteStufe = {jahrgangId, asdJg, sgl, *st, true};
+        }
+        const QString &stufe = letzteStufe.stufe;
         if (stufe != QLatin1String("SII-2") && stufe != QLatin1String("SII-3"))
             oberstufeAus = true;
         if (schuelerId != letzterSchueler) {
@@ -243,10 +261,14 @@ bool TGruppenNMFDaten::DatenLaden()
         const bool locked = NoteneingabeGesperrt || r.at(23).toString() == QLatin1String("+");
         QVariantList s(nFelder);
         s[iLfd] = 0;
-        QString name = r.at(0).toString() + QStringLiteral(", ") + r.at(1).toString();
-        if (locked)
-            name += QStringLiteral(" (Noten Gesperrt)");
-        s[iName] = name;
+        if (schuelerId != letzterNameSchueler || locked != letzterNameGesperrt) {
+            letzterName = r.at(0).toString() + QStringLiteral(", ") + r.at(1).toString();
+            if (locked)
+                letzterName += QStringLiteral(" (Noten Gesperrt)");
+            letzterNameSchueler = schuelerId;
+            letzterNameGesperrt = locked;
+        }
+        s[iName] = letzterName;
         s[iKlasse] = r.at(22);
         s[iAsd] = asdJg;
         s[iSgl] = sgl;
@@ -284,9 +306,10 @@ bool TGruppenNMFDaten::DatenLaden()
         s[iSid] = schuelerId;
         saetze << s;
         const int fachId = r.at(20).toInt();
-        if (std::none_of(Faecher.cbegin(), Faecher.cend(),
-                         [fachId](const TNMFFach &f) { return f.ID == fachId; }))
+        if (!faecherIds.contains(fachId)) {
+            faecherIds.insert(fachId);
             Faecher.append({fachId, r.at(4).toString(), r.at(5).toString()});
+        }
     }
     if (fortschritt && !FAbOrt)
         fortschritt(gesamt, gesamt);
@@ -345,21 +368,38 @@ void TGruppenNMFDaten::zeilenSortieren(QList<QVariantList> &zeilen) const
     const int iKurs = m_tbl->fieldIndex(QStringLiteral("Kurs"));
     const int iLfd = m_tbl->fieldIndex(QStringLiteral("LfdNr"));
     const TSortierung art = m_sortierung;
-    std::stable_sort(zeilen.begin(), zeilen.end(), [=](const QVariantList &a, const QVariantList &b) {
-        const int sa = a.at(iSort).toInt(), sb = b.at(iSort).toInt();
-        const int na = a.at(iSNr).toInt(), nb = b.at(iSNr).toInt();
+    // The keys read once per row, not twice per comparison.
+    struct Schluessel
+    {
+        int sortierung, sNr;
+        QString kurs;
+        qsizetype zeile;
+    };
+    std::vector<Schluessel> schluessel;
+    schluessel.reserve(size_t(zeilen.size()));
+    for (qsizetype i = 0; i < zeilen.size(); ++i) {
+        const QVariantList &z = zeilen.at(i);
+        schluessel.push_back({z.at(iSort).toInt(), z.at(iSNr).toInt(),
+                              art == soKursSchueler ? z.at(iKurs).toString() : QString(), i});
+    }
+    std::stable_sort(schluessel.begin(), schluessel.end(), [art](const Schluessel &a, const Schluessel &b) {
         switch (art) {
         case soSchuelerFach:
-            return na != nb ? na < nb : sa < sb;
+            return a.sNr != b.sNr ? a.sNr < b.sNr : a.sortierung < b.sortierung;
         case soKursSchueler: {
-            const int k = QString::compare(a.at(iKurs).toString(), b.at(iKurs).toString());
-            return k != 0 ? k < 0 : na < nb;
+            const int k = QString::compare(a.kurs, b.kurs);
+            return k != 0 ? k < 0 : a.sNr < b.sNr;
         }
         case soFachSchueler:
             break;
         }
-        return sa != sb ? sa < sb : na < nb;
+        return a.sortierung != b.sortierung ? a.sortierung < b.sortierung : a.sNr < b.sNr;
     });
+    QList<QVariantList> sortiert;
+    sortiert.reserve(zeilen.size());
+    for (const Schluessel &k : schluessel)
+        sortiert.append(std::move(zeilen[k.zeile]));
+    zeilen = std::move(sortiert);
     for (int i = 0; i < zeilen.size(); ++i)
         zeilen[i][iLfd] = i + 1;
 }
