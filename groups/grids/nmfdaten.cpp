@@ -189,8 +189,16 @@ bool TGruppenNMFDaten::DatenLaden()
 
     int sNr = 0;
     qint64 letzterSchueler = -1;
-    int erlaubterKurs = 0;
-    int kursTreffer = -1;
+    // The rights test per student and class and the course teacher's per course, not per row:
+    // a student's rows come together.
+    struct
+    {
+        qint64 schuelerId = -1;
+        int klassenId = 0;
+        bool erlaubt = false;
+    } letztesRecht;
+    QHash<int, bool> kursRechte;
+    QHash<int, QString> kursNamen; // of the course list, by key
     QList<QVariantList> saetze;
     saetze.reserve(zeilen.size());
     const int gesamt = int(zeilen.size());
@@ -227,15 +235,16 @@ bool TGruppenNMFDaten::DatenLaden()
         const qint64 schuelerId = r.at(6).toLongLong();
         const int klassenId = r.at(8).toInt();
         const int kursId = r.at(18).isNull() ? 0 : r.at(18).toInt();
-        bool erlaubt = leistungsdatenErlaubt && leistungsdatenErlaubt(schuelerId, klassenId);
+        if (schuelerId != letztesRecht.schuelerId || klassenId != letztesRecht.klassenId)
+            letztesRecht = {schuelerId, klassenId,
+                            leistungsdatenErlaubt && leistungsdatenErlaubt(schuelerId, klassenId)};
+        bool erlaubt = letztesRecht.erlaubt;
         if (!erlaubt && kursId >= 1 && NoteneingabeAlle) {
-            if (kursId == erlaubterKurs)
-                erlaubt = true;
-            else {
-                erlaubt =
-                    inKursLehrerListe ? inKursLehrerListe(kursId) : (DM2 && DM2->InKursLehrerListe(kursId));
-                erlaubterKurs = erlaubt ? kursId : 0;
-            }
+            auto k = kursRechte.constFind(kursId);
+            if (k == kursRechte.cend())
+                k = kursRechte.insert(kursId, inKursLehrerListe ? inKursLehrerListe(kursId)
+                                                                : (DM2 && DM2->InKursLehrerListe(kursId)));
+            erlaubt = *k;
         }
         if (!erlaubt)
             continue;
@@ -280,16 +289,11 @@ bool TGruppenNMFDaten::DatenLaden()
         s[iKa] = kursarten.value(r.at(19).toString());
         if (kursId >= 1 && !KursListe.isEmpty()) {
             s[iKursId] = kursId;
-            if (kursTreffer < 0 || KursListe.at(kursTreffer).first != kursId) {
-                kursTreffer = -1;
-                for (int k = 0; k < KursListe.size(); ++k)
-                    if (KursListe.at(k).first == kursId) {
-                        kursTreffer = k;
-                        break;
-                    }
-            }
-            if (kursTreffer >= 0)
-                s[iKurs] = KursListe.at(kursTreffer).second;
+            if (kursNamen.isEmpty())
+                for (auto k = KursListe.crbegin(); k != KursListe.crend(); ++k)
+                    kursNamen.insert(k->first, k->second); // the first of equal keys wins
+            if (const auto k = kursNamen.constFind(kursId); k != kursNamen.cend())
+                s[iKurs] = *k;
         }
         s[iMahn] = r.at(12).toString() == QLatin1String("+") ? QStringLiteral("+") : QStringLiteral("-");
         s[iHat] = r.at(13).isNull() ? QStringLiteral("-") : QStringLiteral("+");
