@@ -268,7 +268,8 @@ bool TGruppenNMFDaten::DatenLaden()
             letzterSchueler = schuelerId;
         }
         const bool locked = NoteneingabeGesperrt || r.at(23).toString() == QLatin1String("+");
-        QVariantList s(nFelder);
+        QVariantList satz(nFelder);
+        QVariant *s = satz.data(); // detached once, not at every field
         s[iLfd] = 0;
         if (schuelerId != letzterNameSchueler || locked != letzterNameGesperrt) {
             letzterName = r.at(0).toString() + QStringLiteral(", ") + r.at(1).toString();
@@ -308,7 +309,7 @@ bool TGruppenNMFDaten::DatenLaden()
         s[iMod] = false;
         s[iSNr] = sNr;
         s[iSid] = schuelerId;
-        saetze << s;
+        saetze.append(std::move(satz));
         const int fachId = r.at(20).toInt();
         if (!faecherIds.contains(fachId)) {
             faecherIds.insert(fachId);
