@@ -311,14 +311,8 @@ bool TFrm_GruppenNMF::DatenLaden()
                            ? QStringLiteral("Zum Umschalten von Noten auf Punkte (oder umgekehrt) auf "
                                             "den entsprechenden Spaltentitel klicken")
                            : QString());
-    // The warning column means nothing in the upper stage; the columns are read anew only when
-    // it comes or goes (the load has reset the rows already).
-    db::Field *mahnung = m_daten->mtblNMF().fieldByName(QStringLiteral("Mahnung"));
-    if (mahnung->isVisible() == m_daten->f12_13) {
-        mahnung->setVisible(!m_daten->f12_13);
-        setDataset(nullptr);
-        setDataset(&m_daten->mtblNMF());
-    }
+    // The load's reset brought the columns already (the warning column goes in the upper stage):
+    // the grid keeps its model.
     notenListeSetzen();
     grid()->resizeColumnsToContents();
     m_geladen = true;

@@ -90,7 +90,7 @@ void TGruppenNMFDaten::felderAnlegen()
     // Asked on every post, move and filtered record: looked up by name once.
     auto feld = [this](const char *n) { return m_tbl->fieldByName(QLatin1String(n)); };
     m_felder = {feld("FehlStd"), feld("uFehlStd"), feld("Modified"), feld("Note"),
-                feld("Locked"),  feld("Fach_ID"),  feld("Kurs_ID")};
+                feld("Locked"),  feld("Fach_ID"),  feld("Kurs_ID"),  feld("Mahnung")};
 }
 
 QString TGruppenNMFDaten::Stufe(int jahrgangId, const QString &asdJahrgang, const QString &gliederung) const
@@ -326,6 +326,9 @@ bool TGruppenNMFDaten::DatenLaden()
     std::sort(Faecher.begin(), Faecher.end(),
               [](const TNMFFach &a, const TNMFFach &b) { return a.FachKrz < b.FachKrz; });
     f12_13 = !oberstufeAus && !m_tbl->isEmpty() && gelesen;
+    // The warning column means nothing in the upper stage. Set before the views read the rows
+    // again, so that the one reset of the load brings the columns too.
+    m_felder.mahnung->setVisible(!f12_13);
     m_tbl->setFiltered(true);
     m_tbl->enableControls();
     m_tbl->first();
