@@ -42,6 +42,16 @@ std::optional<int> ganzzahlAbNull(const QString &text)
     return v;
 }
 
+// The next "%s" from position ab, -1 when none: a search for the one character, which nearly every
+// message text lacks, instead of a search for the pair.
+qsizetype platzhalterAb(const QString &text, qsizetype ab)
+{
+    for (qsizetype at = text.indexOf(QLatin1Char('%'), ab); at >= 0; at = text.indexOf(QLatin1Char('%'), at + 1))
+        if (at + 1 < text.size() && text.at(at + 1) == QLatin1Char('s'))
+            return at;
+    return -1;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- course counter
@@ -547,15 +557,36 @@ void TFachIndex::clear()
     m_gefunden.leeren();
 }
 
+namespace {
+
+// kleinGeschrieben(a) == kleinGeschrieben(b), without lowering copies where both are ASCII.
+bool gleichKlein(const QString &a, const QString &b)
+{
+    // Beyond ASCII lowering may change the length: as kleinGeschrieben compares.
+    const auto ascii = [](const QString &s) {
+        return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    if (!ascii(a) || !ascii(b))
+        return kleinGeschrieben(a) == kleinGeschrieben(b);
+    if (a.size() != b.size())
+        return false;
+    const auto klein = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (klein(a[i].unicode()) != klein(b[i].unicode()))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void TFachIndex::hinzu(const QString &internKrz, int zeile)
 {
     m_gefunden.leeren();
-    const QString klein = kleinGeschrieben(internKrz);
-    const auto it =
-        std::find_if(m_klein.cbegin(), m_klein.cend(), [&](const auto &e) { return gleich(e.first, klein); });
+    const auto it = std::find_if(m_klein.cbegin(), m_klein.cend(),
+                                 [&](const auto &e) { return gleichKlein(e.first, internKrz); });
     const int erste = it == m_klein.cend() ? zeile : it->second;
     if (it == m_klein.cend())
-        m_klein.emplace_back(klein, zeile);
+        m_klein.emplace_back(internKrz, zeile);
     if (std::none_of(m_genau.cbegin(), m_genau.cend(), [&](const auto &e) { return gleich(e.first, internKrz); }))
         m_genau.emplace_back(internKrz, erste);
 }
@@ -574,9 +605,8 @@ int TFachIndex::finden(const QString &internKrz) const
     for (const auto &[text, zeile] : m_genau)
         if (gleich(text, internKrz))
             return m_gefunden.merken(internKrz, zeile);
-    const QString klein = kleinGeschrieben(internKrz);
     for (const auto &[text, zeile] : m_klein)
-        if (gleich(text, klein))
+        if (gleichKlein(text, internKrz))
             return m_gefunden.merken(internKrz, zeile);
     return m_gefunden.merken(internKrz, -1);
 }
@@ -629,9 +659,12 @@ bool TAbiturBelegPruefer::IstGKSBelegt(const QString &fach, int von, int bis) co
 
 bool TAbiturBelegPruefer::IstGKBelegt(const QString &fach, int von, int bis) const
 {
-    return jedesHalbjahr(fach, von, bis, [](const TFachZeile &z, int n) {
-        return istEinesVon(z.KA[n], {"GKS", "GKM", "ZK"});
-    });
+    return jedesHalbjahr(fach, von, bis, &TAbiturBelegPruefer::grundkursImHalbjahr);
+}
+
+bool TAbiturBelegPruefer::grundkursImHalbjahr(const TFachZeile &z, int n)
+{
+    return istEinesVon(z.KA[n], {"GKS", "GKM", "ZK"});
 }
 
 bool TAbiturBelegPruefer::IstZKBelegt(const QString &fach, int von, int bis) const
@@ -662,10 +695,13 @@ bool TAbiturBelegPruefer::MuendlichBelegt(const QString &fach, int von, int bis)
 
 bool TAbiturBelegPruefer::IstBelegt(const QString &fach, int von, int bis, const QString &filter) const
 {
-    return jedesHalbjahr(fach, von, bis, [&](const TFachZeile &z, int n) {
-        return filterPasst(z, n, filter) && hatKurs(z, n) &&
-               (!FFuerAbitur || n < 3 || hatPunkte(z, n) || gleich(z.KA[n], "AT"));
-    });
+    return jedesHalbjahr(fach, von, bis, [&](const TFachZeile &z, int n) { return belegtImHalbjahr(z, n, filter); });
+}
+
+bool TAbiturBelegPruefer::belegtImHalbjahr(const TFachZeile &z, int n, const QString &filter) const
+{
+    return filterPasst(z, n, filter) && hatKurs(z, n) &&
+           (!FFuerAbitur || n < 3 || hatPunkte(z, n) || gleich(z.KA[n], "AT"));
 }
 
 bool TAbiturBelegPruefer::BelegtMitPunkten(const QString &fach, int von, int bis) const
@@ -753,7 +789,7 @@ int TAbiturBelegPruefer::AnzahlMarkiert(const QString &fach, int von, int bis, c
         return 0;
     int n = 0;
     for (int h = std::max(von, 3); h <= std::min(bis, 6); ++h)
-        if (filterPasst(*z, h, filter) && QStringView(z->MA[h]).trimmed() == QLatin1String("+"))
+        if (filterPasst(*z, h, filter) && gleichGetrimmt(z->MA[h], QLatin1StringView("+")))
             ++n;
     return n;
 }
@@ -1090,15 +1126,20 @@ void TAbiturBelegPruefer::FaecherListenBilden()
         }
         if (!gleich(z.Unterrichtssprache, "D") && gleich(z.Fremdsprache, "-"))
             hinzu(L6, I);
+        // A row's entry once per list, whatever half-years give it (adding it again changes nothing).
+        bool lk = false, gk = false, zk = false;
         for (int h = 3; h <= 6; ++h) {
             const QString &K = z.KA[h];
-            if (gleich(K, "LK"))
-                hinzu(L_LK, I);
-            if (istEinesVon(K, {"GKS", "GKM", "ZK"}))
-                hinzu(L_GK, I);
-            if (gleich(K, "ZK"))
-                hinzu(L_ZK, I);
+            lk = lk || gleich(K, "LK");
+            gk = gk || istEinesVon(K, {"GKS", "GKM", "ZK"});
+            zk = zk || gleich(K, "ZK");
         }
+        if (lk)
+            hinzu(L_LK, I);
+        if (gk)
+            hinzu(L_GK, I);
+        if (zk)
+            hinzu(L_ZK, I);
     }
     for (size_t l = 0; l < listen.size(); ++l)
         fertig(l);
@@ -1173,7 +1214,7 @@ void TAbiturBelegPruefer::FehlerAusgeben(const QString &fcode, const QString &ft
     }
     // Placeholders that no caller fills never reach the user as "%s".
     int i = 0;
-    for (int at = text.indexOf(QLatin1String("%s")); at >= 0; at = text.indexOf(QLatin1String("%s"), at)) {
+    for (qsizetype at = platzhalterAb(text, 0); at >= 0; at = platzhalterAb(text, at)) {
         const QString name = i < namen.size() ? namen.at(i) : QStringLiteral("nicht angegeben");
         text.replace(at, 2, name);
         at += int(name.size());

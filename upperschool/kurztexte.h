@@ -63,6 +63,14 @@ inline bool nurLeerraum(QStringView s) noexcept
     return true;
 }
 
+// As QStringView(s).trimmed() == l: compared in place where s has no white space at either end.
+inline bool gleichGetrimmt(QStringView s, QLatin1StringView l) noexcept
+{
+    if (s.isEmpty() || (!s.front().isSpace() && !s.back().isSpace()))
+        return gleich(s, l);
+    return s.trimmed() == l;
+}
+
 // As QString::toUpper(), sharing the text where it has nothing to raise.
 inline QString grossGeschrieben(const QString &s)
 {

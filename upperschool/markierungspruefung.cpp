@@ -19,7 +19,7 @@ using markierung::punkte;
 
 bool pruefungMarkiert(const TFachZeile &z, int h)
 {
-    return QStringView(z.MA[h]).trimmed() == QLatin1String("+");
+    return gleichGetrimmt(z.MA[h], QLatin1StringView("+"));
 }
 
 bool pruefungSchriftlich(const QString &ka)
