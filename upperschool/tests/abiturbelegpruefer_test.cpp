@@ -420,6 +420,9 @@ TEST(AbiturBelegPruefer, KurztexteWieQt)
         EXPECT_EQ(nurLeerraum(t), QStringView(t).trimmed().isEmpty());
         for (const QString &u : texte)
             EXPECT_EQ(gleich(t, u), t == u) << qPrintable(u);
+        for (const QString &u : texte)
+            EXPECT_EQ(gleichOhneGross(QStringView(t), QStringView(u)), t.compare(u, Qt::CaseInsensitive) == 0)
+                << qPrintable(u);
         for (const char *l : literale) {
             const QLatin1StringView lat(l);
             EXPECT_EQ(gleich(t, lat), t == lat) << l;
