@@ -14,12 +14,10 @@ namespace upperschool {
 
 namespace {
 
-bool istEinesVon(const QString &s, std::initializer_list<const char *> werte)
+// Whether s is one of the literals, their lengths known where they stand.
+template <qsizetype... N> bool istEinesVon(const QString &s, const char (&...werte)[N])
 {
-    for (const char *w : werte)
-        if (gleich(s, QLatin1StringView(w)))
-            return true;
-    return false;
+    return (gleich(s, werte) || ...);
 }
 
 std::optional<int> ganzzahlAbNull(const QString &text)
@@ -98,7 +96,7 @@ int TKursZaehler::Gesamtzahl()
     int musik = 0, musikArt = 0, praktisch = 0, literatur = 0;
     for (TKursZahlRecord &r : FKursZahlen) {
         const QString &k = r.StatistikKrz;
-        const bool praxisOderLi = istEinesVon(k, {"LI", "IV", "IN", "VO"});
+        const bool praxisOderLi = istEinesVon(k, "LI", "IV", "IN", "VO");
         if (praxisOderLi && r.AnzahlKurse > 2) {
             r.AnzahlKurse = 2;
         } else if (gleich(k, "PX")) {
@@ -120,7 +118,7 @@ int TKursZaehler::Gesamtzahl()
         if (gleich(k, "MU")) {
             musik += r.AnzahlKurse;
             musikArt = r.AbiturArt;
-        } else if (istEinesVon(k, {"IV", "IN", "VO"})) {
+        } else if (istEinesVon(k, "IV", "IN", "VO")) {
             praktisch += r.AnzahlKurse;
         } else if (gleich(k, "LI")) {
             literatur += r.AnzahlKurse;
@@ -128,7 +126,7 @@ int TKursZaehler::Gesamtzahl()
     }
     int rest = 0;
     for (const TKursZahlRecord &r : FKursZahlen)
-        if (!istEinesVon(r.StatistikKrz, {"LI", "IV", "IN", "VO", "MU"}))
+        if (!istEinesVon(r.StatistikKrz, "LI", "IV", "IN", "VO", "MU"))
             rest += r.AnzahlKurse;
     const int frei = (musikArt == 2 ? 4 : musikArt == 1 ? 6 : 5) - musik;
     if (literatur == 0) {
@@ -360,7 +358,7 @@ bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
         if (!beginn.isEmpty()) {
             if (wb && gleich(d.sprfolge, "1"))
                 beginn = QStringLiteral("05");
-            else if (wb && istEinesVon(d.sprfolge, {"N", "P", "2"}))
+            else if (wb && istEinesVon(d.sprfolge, "N", "P", "2"))
                 beginn = QStringLiteral("11");
             else if (gleich(beginn, "1"))
                 beginn = QStringLiteral("5");
@@ -664,7 +662,8 @@ bool TAbiturBelegPruefer::IstGKBelegt(const QString &fach, int von, int bis) con
 
 bool TAbiturBelegPruefer::grundkursImHalbjahr(const TFachZeile &z, int n)
 {
-    return istEinesVon(z.KA[n], {"GKS", "GKM", "ZK"});
+    const QString &k = z.KA[n]; // asked per half-year of every row: the literals' lengths known
+    return gleich(k, "GKS") || gleich(k, "GKM") || gleich(k, "ZK");
 }
 
 bool TAbiturBelegPruefer::IstZKBelegt(const QString &fach, int von, int bis) const
@@ -1087,7 +1086,7 @@ void TAbiturBelegPruefer::FaecherListenBilden()
             hinzu(L1_4, I);
         } else if (gleich(G, "ME")) {
             hinzu(L1_5, I);
-            if (istEinesVon(S, {"VO", "IN", "IV"}))
+            if (istEinesVon(S, "VO", "IN", "IV"))
                 hinzu(L1_6, I);
         } else if (gleich(G, "M")) {
             hinzu(L3_1, I);
@@ -1109,7 +1108,7 @@ void TAbiturBelegPruefer::FaecherListenBilden()
                 hinzu(L2_1, I);
             else if (gleich(S, "SW"))
                 hinzu(L2_2, I);
-            else if (istEinesVon(S, {"EK", "PA", "RK", "PS"}))
+            else if (istEinesVon(S, "EK", "PA", "RK", "PS"))
                 hinzu(L2_3, I);
             else if (gleich(S, "PL"))
                 hinzu(L2_4, I);
@@ -1131,7 +1130,7 @@ void TAbiturBelegPruefer::FaecherListenBilden()
         for (int h = 3; h <= 6; ++h) {
             const QString &K = z.KA[h];
             lk = lk || gleich(K, "LK");
-            gk = gk || istEinesVon(K, {"GKS", "GKM", "ZK"});
+            gk = gk || grundkursImHalbjahr(z, h);
             zk = zk || gleich(K, "ZK");
         }
         if (lk)
@@ -1195,7 +1194,7 @@ void TAbiturBelegPruefer::FehlerAusgeben(const QString &fcode, const QString &ft
 {
     QString text = ftext;
     QString gruppe = QStringLiteral("B");
-    if (istEinesVon(FSchulform, {"GY", "GE", "WB"})) {
+    if (istEinesVon(FSchulform, "GY", "GE", "WB")) {
         const TFarelMessenger *tabelle = FarelMessenger;
         if (!tabelle ||
             (tabelle->Schulform() == QLatin1String("WB")) != (gleich(FSchulform, "WB"))) {
