@@ -14,12 +14,19 @@
 // The wizard and the bulk change are also measured by turns with their plain ways (bench/imwechsel.h:
 // one round of each not counted, then seven of each, the fastest of each side compared), since a
 // single pass of three rounds swung with what the machine did at that moment.
+//
+// With TESSIL_TERMCHANGE_AUSGABE=<file> the rows of the tables the wizard touches, after its run on
+// each database kind, are written there first (<file>.sqlite, <file>.mariadb), to compare two builds
+// byte for byte.
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -292,6 +299,32 @@ int assistentLaufen(db::Connection &c, QString &fehler)
     return ok ? zeilen : -1;
 }
 
+// Every row of the tables a term change touches, one line each, sorted.
+QByteArray beruehrteZeilen(db::Connection &c)
+{
+    QByteArray out;
+    for (const char *t :
+         {"EigeneSchule", "Schuljahresabschnitte", "Klassen", "KlassenLehrer", "EigeneSchule_Abteilungen",
+          "EigeneSchule_Abt_Kl", "LehrerAbschnittsdaten", "LehrerAnrechnung", "LehrerEntlastung",
+          "LehrerMehrleistung", "LehrerFunktionen", "Kurse", "KursLehrer", "Schueler",
+          "SchuelerLernabschnittsdaten", "SchuelerLD_PSFachBem", "SchuelerLeistungsdaten",
+          "SchuelerListe_Inhalt"}) {
+        db::ResultSet rs;
+        c.select(QStringLiteral("select * from %1").arg(QLatin1String(t)), rs);
+        QList<QByteArray> zeilen;
+        for (const QVariantList &r : std::as_const(rs.rows)) {
+            QByteArray z = t;
+            for (const QVariant &v : r)
+                z += '|' + (v.isNull() ? QByteArray("NULL") : v.toString().toUtf8());
+            zeilen << z;
+        }
+        std::sort(zeilen.begin(), zeilen.end());
+        for (const QByteArray &z : std::as_const(zeilen))
+            out += z + '\n';
+    }
+    return out;
+}
+
 void BM_Assistent(benchmark::State &state)
 {
     Schule &s = schule(int(state.range(0)));
@@ -486,6 +519,21 @@ void BM_ImWechsel(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    if (const char *datei = std::getenv("TESSIL_TERMCHANGE_AUSGABE")) {
+        for (int kind : {0, 1}) {
+            Schule &s = schule(kind);
+            if (!s.ok)
+                continue;
+            QString fehler;
+            s.c.begin();
+            const bool ok = assistentLaufen(s.c, fehler) >= 0;
+            QFile f(QString::fromLocal8Bit(datei) +
+                    (kind == 0 ? QStringLiteral(".sqlite") : QStringLiteral(".mariadb")));
+            if (!ok || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(beruehrteZeilen(s.c)) < 0)
+                std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(f.fileName()), qPrintable(fehler));
+            s.c.rollback();
+        }
+    }
     for (int kind : {0, 1}) {
         benchmark::RegisterBenchmark("BM_Jahreswechsel", BM_Jahreswechsel)
             ->Arg(kind)
