@@ -300,6 +300,7 @@ bool TAbschnittswechselRaster::SchuelerdatenHolen()
     };
     QStringList ids;
     const int anzahl = int(rs.rows.size());
+    db::StatementCache cache(*c); // the proposals read the same statements per student
     r.disableControls();
     for (int i = 0; i < anzahl; ++i) {
         if (fortschritt)
