@@ -303,12 +303,11 @@ int assistentLaufen(db::Connection &c, QString &fehler)
 QByteArray beruehrteZeilen(db::Connection &c)
 {
     QByteArray out;
-    for (const char *t :
-         {"EigeneSchule", "Schuljahresabschnitte", "Klassen", "KlassenLehrer", "EigeneSchule_Abteilungen",
-          "EigeneSchule_Abt_Kl", "LehrerAbschnittsdaten", "LehrerAnrechnung", "LehrerEntlastung",
-          "LehrerMehrleistung", "LehrerFunktionen", "Kurse", "KursLehrer", "Schueler",
-          "SchuelerLernabschnittsdaten", "SchuelerLD_PSFachBem", "SchuelerLeistungsdaten",
-          "SchuelerListe_Inhalt"}) {
+    for (const char *t : {"EigeneSchule", "Schuljahresabschnitte", "Klassen", "KlassenLehrer",
+                          "EigeneSchule_Abteilungen", "EigeneSchule_Abt_Kl", "LehrerAbschnittsdaten",
+                          "LehrerAnrechnung", "LehrerEntlastung", "LehrerMehrleistung", "LehrerFunktionen",
+                          "Kurse", "KursLehrer", "Schueler", "SchuelerLernabschnittsdaten",
+                          "SchuelerLD_PSFachBem", "SchuelerLeistungsdaten", "SchuelerListe_Inhalt"}) {
         db::ResultSet rs;
         c.select(QStringLiteral("select * from %1").arg(QLatin1String(t)), rs);
         QList<QByteArray> zeilen;
@@ -388,9 +387,10 @@ int gruppenLaufen(db::Connection &c, const QList<qint64> &ids, int sja, QString 
 
 bool bareLaufen(db::Connection &c, const QList<qint64> &ids, int sja, QString &fehler)
 {
-    auto st = c.prepare(QStringLiteral("update SchuelerLernabschnittsdaten set SemesterWertung=?, DatumVon=?, "
-                                       "DatumBis=?, FehlstundenGrenzwert=? where Schueler_ID=? and "
-                                       "Schuljahresabschnitts_ID=?"));
+    auto st =
+        c.prepare(QStringLiteral("update SchuelerLernabschnittsdaten set SemesterWertung=?, DatumVon=?, "
+                                 "DatumBis=?, FehlstundenGrenzwert=? where Schueler_ID=? and "
+                                 "Schuljahresabschnitts_ID=?"));
     if (!st) {
         fehler = c.lastErrorText();
         return false;
@@ -529,7 +529,8 @@ int main(int argc, char **argv)
             const bool ok = assistentLaufen(s.c, fehler) >= 0;
             QFile f(QString::fromLocal8Bit(datei) +
                     (kind == 0 ? QStringLiteral(".sqlite") : QStringLiteral(".mariadb")));
-            if (!ok || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(beruehrteZeilen(s.c)) < 0)
+            if (!ok || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                f.write(beruehrteZeilen(s.c)) < 0)
                 std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(f.fileName()), qPrintable(fehler));
             s.c.rollback();
         }
@@ -589,19 +590,20 @@ int main(int argc, char **argv)
         const Wechselmessung &m = gemessen->second;
         const char *name = kind[0] == '0' ? "SQLite" : "MariaDB";
         if (m.assistent.gemessen())
-            std::printf("%s, by turns: wizard %.0f ms, plain statements %.0f ms, ratio %.2f (goal: at most 3)\n"
-                        "  wizard %s; %s\n  plain %s; %s\n",
-                        name, ImWechsel::schnellste(m.assistent.a), ImWechsel::schnellste(m.assistent.b),
-                        m.assistent.quotient(), ImWechsel::text(m.assistent.a).c_str(),
-                        m.assistent.wandUndCpuA().c_str(), ImWechsel::text(m.assistent.b).c_str(),
-                        m.assistent.wandUndCpuB().c_str());
+            std::printf(
+                "%s, by turns: wizard %.0f ms, plain statements %.0f ms, ratio %.2f (goal: at most 3)\n"
+                "  wizard %s; %s\n  plain %s; %s\n",
+                name, ImWechsel::schnellste(m.assistent.a), ImWechsel::schnellste(m.assistent.b),
+                m.assistent.quotient(), ImWechsel::text(m.assistent.a).c_str(),
+                m.assistent.wandUndCpuA().c_str(), ImWechsel::text(m.assistent.b).c_str(),
+                m.assistent.wandUndCpuB().c_str());
         if (m.gruppen.gemessen())
-            std::printf("%s, by turns: bulk change %.1f ms, bare UPDATEs %.1f ms, ratio %.2f (goal: at most 2)\n"
-                        "  bulk %s; %s\n  bare %s; %s\n",
-                        name, ImWechsel::schnellste(m.gruppen.a), ImWechsel::schnellste(m.gruppen.b),
-                        m.gruppen.quotient(), ImWechsel::text(m.gruppen.a).c_str(),
-                        m.gruppen.wandUndCpuA().c_str(), ImWechsel::text(m.gruppen.b).c_str(),
-                        m.gruppen.wandUndCpuB().c_str());
+            std::printf(
+                "%s, by turns: bulk change %.1f ms, bare UPDATEs %.1f ms, ratio %.2f (goal: at most 2)\n"
+                "  bulk %s; %s\n  bare %s; %s\n",
+                name, ImWechsel::schnellste(m.gruppen.a), ImWechsel::schnellste(m.gruppen.b),
+                m.gruppen.quotient(), ImWechsel::text(m.gruppen.a).c_str(), m.gruppen.wandUndCpuA().c_str(),
+                ImWechsel::text(m.gruppen.b).c_str(), m.gruppen.wandUndCpuB().c_str());
     }
     benchmark::Shutdown();
     return 0;
