@@ -17,11 +17,13 @@
 //
 // With TESSIL_TERMCHANGE_AUSGABE=<file> the rows of the tables the wizard touches, after its run on
 // each database kind, are written there first (<file>.sqlite, <file>.mariadb), to compare two builds
-// byte for byte.
+// byte for byte; <file>.<kind>.schluessel names the students' sections by student and term instead
+// of by key.
 
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QMap>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -299,9 +301,23 @@ int assistentLaufen(db::Connection &c, QString &fehler)
     return ok ? zeilen : -1;
 }
 
-// Every row of the tables a term change touches, one line each, sorted.
-QByteArray beruehrteZeilen(db::Connection &c)
+// Every row of the tables a term change touches, one line each, sorted. nachSchluessel: the
+// students' sections by student, term and change number instead of their keys, their grade and
+// remark rows without keys of their own, since students of the same class and name come in no
+// fixed order on MariaDB, so that their new sections' keys differ from run to run.
+QByteArray beruehrteZeilen(db::Connection &c, bool nachSchluessel)
 {
+    QHash<QString, QByteArray> abschnitt; // section key -> student, term, change number
+    if (nachSchluessel) {
+        db::ResultSet rs;
+        c.select(QStringLiteral("select ID, Schueler_ID, Schuljahresabschnitts_ID, WechselNr from "
+                                "SchuelerLernabschnittsdaten"),
+                 rs);
+        for (const QVariantList &r : std::as_const(rs.rows))
+            abschnitt.insert(r.at(0).toString(), "A(" + r.at(1).toString().toUtf8() + ',' +
+                                                     r.at(2).toString().toUtf8() + ',' +
+                                                     r.at(3).toString().toUtf8() + ')');
+    }
     QByteArray out;
     for (const char *t : {"EigeneSchule", "Schuljahresabschnitte", "Klassen", "KlassenLehrer",
                           "EigeneSchule_Abteilungen", "EigeneSchule_Abt_Kl", "LehrerAbschnittsdaten",
@@ -310,11 +326,24 @@ QByteArray beruehrteZeilen(db::Connection &c)
                           "SchuelerLD_PSFachBem", "SchuelerLeistungsdaten", "SchuelerListe_Inhalt"}) {
         db::ResultSet rs;
         c.select(QStringLiteral("select * from %1").arg(QLatin1String(t)), rs);
+        const QByteArray tabelle = t;
+        const bool abschnitte = nachSchluessel && tabelle == "SchuelerLernabschnittsdaten";
+        const bool jeAbschnitt =
+            nachSchluessel && (tabelle == "SchuelerLeistungsdaten" || tabelle == "SchuelerLD_PSFachBem");
+        const int id = rs.indexOf(QStringLiteral("ID"));
+        const int abschnittId = rs.indexOf(QStringLiteral("Abschnitt_ID"));
         QList<QByteArray> zeilen;
         for (const QVariantList &r : std::as_const(rs.rows)) {
-            QByteArray z = t;
-            for (const QVariant &v : r)
-                z += '|' + (v.isNull() ? QByteArray("NULL") : v.toString().toUtf8());
+            QByteArray z = tabelle;
+            for (int i = 0; i < r.size(); ++i) {
+                const QVariant &v = r.at(i);
+                QByteArray wert = v.isNull() ? QByteArray("NULL") : v.toString().toUtf8();
+                if ((abschnitte && i == id) || (jeAbschnitt && i == abschnittId))
+                    wert = abschnitt.value(v.toString(), wert);
+                else if (jeAbschnitt && i == id)
+                    wert = "-";
+                z += '|' + wert;
+            }
             zeilen << z;
         }
         std::sort(zeilen.begin(), zeilen.end());
@@ -527,11 +556,15 @@ int main(int argc, char **argv)
             QString fehler;
             s.c.begin();
             const bool ok = assistentLaufen(s.c, fehler) >= 0;
-            QFile f(QString::fromLocal8Bit(datei) +
-                    (kind == 0 ? QStringLiteral(".sqlite") : QStringLiteral(".mariadb")));
-            if (!ok || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                f.write(beruehrteZeilen(s.c)) < 0)
-                std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(f.fileName()), qPrintable(fehler));
+            for (bool nachSchluessel : {false, true}) {
+                QFile f(QString::fromLocal8Bit(datei) +
+                        (kind == 0 ? QStringLiteral(".sqlite") : QStringLiteral(".mariadb")) +
+                        (nachSchluessel ? QStringLiteral(".schluessel") : QString()));
+                if (!ok || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                    f.write(beruehrteZeilen(s.c, nachSchluessel)) < 0)
+                    std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(f.fileName()),
+                                 qPrintable(fehler));
+            }
             s.c.rollback();
         }
     }
