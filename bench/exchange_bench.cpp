@@ -907,9 +907,9 @@ int main(int argc, char **argv)
         const auto m = alleArtenImWechsel.find(kind[0] - '0');
         if (m != alleArtenImWechsel.end() && m->second.gemessen())
             std::printf("%s, every kind of %d students into an empty school, by turns: import %.2f s, bare "
-                        "inserts %.2f s, ratio %.2f (goal: at most 4)\n  import %s\n  bare %s\n",
+                        "inserts %.2f s, ratio %.2f, of the medians %.2f (goal: at most 4)\n  import %s\n  bare %s\n",
                         kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, ImWechsel::schnellste(m->second.a) / 1000,
-                        ImWechsel::schnellste(m->second.b) / 1000, m->second.quotient(),
+                        ImWechsel::schnellste(m->second.b) / 1000, m->second.quotient(), m->second.quotientDerMediane(),
                         ImWechsel::text(m->second.a).c_str(), ImWechsel::text(m->second.b).c_str());
     }
     benchmark::Shutdown();

@@ -624,19 +624,22 @@ int main(int argc, char **argv)
         const char *name = kind[0] == '0' ? "SQLite" : "MariaDB";
         if (m.assistent.gemessen())
             std::printf(
-                "%s, by turns: wizard %.0f ms, plain statements %.0f ms, ratio %.2f (goal: at most 3)\n"
+                "%s, by turns: wizard %.0f ms, plain statements %.0f ms, ratio %.2f, of the medians %.2f "
+                "(goal: at most 3)\n"
                 "  wizard %s; %s\n  plain %s; %s\n",
                 name, ImWechsel::schnellste(m.assistent.a), ImWechsel::schnellste(m.assistent.b),
-                m.assistent.quotient(), ImWechsel::text(m.assistent.a).c_str(),
-                m.assistent.wandUndCpuA().c_str(), ImWechsel::text(m.assistent.b).c_str(),
-                m.assistent.wandUndCpuB().c_str());
+                m.assistent.quotient(), m.assistent.quotientDerMediane(),
+                ImWechsel::text(m.assistent.a).c_str(), m.assistent.wandUndCpuA().c_str(),
+                ImWechsel::text(m.assistent.b).c_str(), m.assistent.wandUndCpuB().c_str());
         if (m.gruppen.gemessen())
             std::printf(
-                "%s, by turns: bulk change %.1f ms, bare UPDATEs %.1f ms, ratio %.2f (goal: at most 2)\n"
+                "%s, by turns: bulk change %.1f ms, bare UPDATEs %.1f ms, ratio %.2f, of the medians %.2f "
+                "(goal: at most 2)\n"
                 "  bulk %s; %s\n  bare %s; %s\n",
                 name, ImWechsel::schnellste(m.gruppen.a), ImWechsel::schnellste(m.gruppen.b),
-                m.gruppen.quotient(), ImWechsel::text(m.gruppen.a).c_str(), m.gruppen.wandUndCpuA().c_str(),
-                ImWechsel::text(m.gruppen.b).c_str(), m.gruppen.wandUndCpuB().c_str());
+                m.gruppen.quotient(), m.gruppen.quotientDerMediane(), ImWechsel::text(m.gruppen.a).c_str(),
+                m.gruppen.wandUndCpuA().c_str(), ImWechsel::text(m.gruppen.b).c_str(),
+                m.gruppen.wandUndCpuB().c_str());
     }
     benchmark::Shutdown();
     return 0;
