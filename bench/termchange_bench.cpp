@@ -601,10 +601,10 @@ int main(int argc, char **argv)
         const double engine = reporter.time(std::string("BM_Jahreswechsel/") + kind + "/iterations:3");
         const double plain = reporter.time(std::string("BM_PlainStatements/") + kind + "/iterations:3");
         if (engine > 0 && plain > 0)
-            std::printf(
-                "%s, year change of %d students: engine %.2f s, plain statements %.2f s, ratio %.2f\n",
-                kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, engine / 1000, plain / 1000,
-                engine / plain);
+            std::printf("%s, year change of %d students: engine %.2f s, plain statements %.2f s, ratio %.2f "
+                        "(goal: at most 3)\n",
+                        kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, engine / 1000, plain / 1000,
+                        engine / plain);
         const double wizard = reporter.time(std::string("BM_Assistent/") + kind + "/iterations:3");
         if (wizard > 0 && plain > 0)
             std::printf("%s, year change of %d students through the wizard: %.2f s, plain statements %.2f s, "
