@@ -6,10 +6,14 @@
 // removed, against bare prepared INSERTs of the rows the import wrote, in one transaction
 // (goal: at most 4).
 // Every kind of the same school through `tessil-exchange import` into an empty school, against
-// bare prepared INSERTs of every row the import wrote, in one transaction (goal: at most 4).
+// bare prepared INSERTs of every row the import wrote, in one transaction (goal: at most 4); the
+// same pair also by turns (bench/imwechsel.h: on SQLite one round of each not counted, then three
+// of each; on MariaDB two of each), the fastest of each side compared, since one round of each
+// swung with the machine's load.
 // EXCHANGE_SCHUELER=<n> runs a school of n students instead of 2,000.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
@@ -20,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/benchschule.h"
+#include "bench/imwechsel.h"
 #include "bench/perfsteuerung.h"
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
@@ -730,6 +735,34 @@ void BM_AlleArtenImportieren(benchmark::State &state)
     state.counters["Zeilen"] = n;
 }
 
+// Every row the import wrote, with bare prepared INSERTs in one transaction.
+void alleArtenBare(LeereSchule &z, const AlleArtenDaten &d, QString &fehler)
+{
+    z.c.begin();
+    for (auto it = d.zeilen.cbegin(); it != d.zeilen.cend(); ++it) {
+        QStringList namen, marken;
+        for (const auto &c : it.value().columns) {
+            namen << c.name;
+            marken << QStringLiteral("?");
+        }
+        auto st = z.c.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
+                                   .arg(it.key(), namen.join(QLatin1Char(',')), marken.join(QLatin1Char(','))));
+        if (!st) {
+            if (fehler.isEmpty())
+                fehler = it.key() + QStringLiteral(": ") + z.c.lastErrorText();
+            continue;
+        }
+        for (const auto &r : it.value().rows) {
+            st->reset();
+            st->bindAll(r);
+            if (!st->exec() && fehler.isEmpty())
+                fehler = it.key() + QStringLiteral(": ") + st->error().message;
+        }
+    }
+    if (!z.c.commit() && fehler.isEmpty())
+        fehler = z.c.lastErrorText();
+}
+
 void BM_AlleArtenBareInserts(benchmark::State &state)
 {
     const int kind = int(state.range(0));
@@ -750,29 +783,7 @@ void BM_AlleArtenBareInserts(benchmark::State &state)
             z->c.execute(QStringLiteral("delete from %1").arg(it.key()));
         state.ResumeTiming();
         QString fehler;
-        z->c.begin();
-        for (auto it = d.zeilen.cbegin(); it != d.zeilen.cend(); ++it) {
-            QStringList namen, marken;
-            for (const auto &c : it.value().columns) {
-                namen << c.name;
-                marken << QStringLiteral("?");
-            }
-            auto st = z->c.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
-                                       .arg(it.key(), namen.join(QLatin1Char(',')), marken.join(QLatin1Char(','))));
-            if (!st) {
-                if (fehler.isEmpty())
-                    fehler = it.key() + QStringLiteral(": ") + z->c.lastErrorText();
-                continue;
-            }
-            for (const auto &r : it.value().rows) {
-                st->reset();
-                st->bindAll(r);
-                if (!st->exec() && fehler.isEmpty())
-                    fehler = it.key() + QStringLiteral(": ") + st->error().message;
-            }
-        }
-        if (!z->c.commit() && fehler.isEmpty())
-            fehler = z->c.lastErrorText();
+        alleArtenBare(*z, d, fehler);
         // A row the bare way did not write would make it look cheaper than the import.
         if (!fehler.isEmpty()) {
             state.SkipWithError(qPrintable(QStringLiteral("bare insert failed: ") + fehler));
@@ -782,6 +793,49 @@ void BM_AlleArtenBareInserts(benchmark::State &state)
         z.reset();
         state.ResumeTiming();
     }
+}
+
+// The import and the bare INSERTs by turns, each into an empty school made outside its time.
+std::map<int, ImWechsel> alleArtenImWechsel;
+
+void BM_AlleArtenImWechsel(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    Schule &s = schule(kind);
+    AlleArtenDaten &d = alleArtenDaten(kind);
+    if (!s.ok || d.zeilen.isEmpty()) {
+        ohneSchule(state, s, "no imported rows");
+        return;
+    }
+    QString fehler;
+    const auto runde = [&](bool importieren) {
+        std::unique_ptr<LeereSchule> z = leereSchule(kind, s.c);
+        if (!z || !fehler.isEmpty()) {
+            if (fehler.isEmpty())
+                fehler = QStringLiteral("no empty school");
+            return 0.0;
+        }
+        if (!importieren)
+            for (auto it = d.zeilen.cbegin(); it != d.zeilen.cend(); ++it)
+                z->c.execute(QStringLiteral("delete from %1").arg(it.key()));
+        QElapsedTimer uhr;
+        uhr.start();
+        if (importieren) {
+            perfSteuern("enable");
+            if (!alleArtenImportieren(z->c, d.ordner.path()))
+                fehler = QStringLiteral("import failed");
+            perfSteuern("disable");
+        } else {
+            alleArtenBare(*z, d, fehler);
+        }
+        return double(uhr.nsecsElapsed()) / 1e6;
+    };
+    for (auto _ : state)
+        alleArtenImWechsel[kind] = ImWechsel::messen(
+            1, kind == 0 ? 1 : 0, kind == 0 ? 3 : 2, [&](int, int) { return runde(true); },
+            [&](int, int) { return runde(false); });
+    if (!fehler.isEmpty())
+        state.SkipWithError(qPrintable(fehler));
 }
 
 } // namespace
@@ -820,6 +874,10 @@ int main(int argc, char **argv)
             ->Arg(kind)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
+        benchmark::RegisterBenchmark("BM_AlleArtenImWechsel", BM_AlleArtenImWechsel)
+            ->Arg(kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -828,14 +886,15 @@ int main(int argc, char **argv)
         const double ex = reporter.time(std::string("BM_DatenExportieren/") + kind + "/iterations:3");
         const double bare = reporter.time(std::string("BM_BareDump/") + kind + "/iterations:3");
         if (ex > 0 && bare > 0)
-            std::printf("%s, every kind of %d students: exporter %.2f s, bare dump %.2f s, ratio %.2f\n",
+            std::printf("%s, every kind of %d students: exporter %.2f s, bare dump %.2f s, ratio %.2f (goal: at most 3)\n",
                         kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, ex / 1000, bare / 1000, ex / bare);
     }
     for (const char *kind : {"0", "1"}) {
         const double imp = reporter.time(std::string("BM_Importieren/") + kind + "/iterations:3");
         const double bare = reporter.time(std::string("BM_BareInserts/") + kind + "/iterations:3");
         if (imp > 0 && bare > 0)
-            std::printf("%s, base and extra data of %d students: import %.2f s, bare inserts %.2f s, ratio %.2f\n",
+            std::printf("%s, base and extra data of %d students: import %.2f s, bare inserts %.2f s, ratio %.2f "
+                        "(goal: at most 4)\n",
                         kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, imp / 1000, bare / 1000, imp / bare);
     }
     for (const char *kind : {"0", "1"}) {
@@ -843,8 +902,15 @@ int main(int argc, char **argv)
         const double bare = reporter.time(std::string("BM_AlleArtenBareInserts/") + kind + "/iterations:1");
         if (imp > 0 && bare > 0)
             std::printf("%s, every kind of %d students into an empty school: import %.2f s, bare inserts %.2f s, "
-                        "ratio %.2f\n",
+                        "ratio %.2f (goal: at most 4)\n",
                         kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, imp / 1000, bare / 1000, imp / bare);
+        const auto m = alleArtenImWechsel.find(kind[0] - '0');
+        if (m != alleArtenImWechsel.end() && m->second.gemessen())
+            std::printf("%s, every kind of %d students into an empty school, by turns: import %.2f s, bare "
+                        "inserts %.2f s, ratio %.2f, of the medians %.2f (goal: at most 4)\n  import %s\n  bare %s\n",
+                        kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, ImWechsel::schnellste(m->second.a) / 1000,
+                        ImWechsel::schnellste(m->second.b) / 1000, m->second.quotient(), m->second.quotientDerMediane(),
+                        ImWechsel::text(m->second.a).c_str(), ImWechsel::text(m->second.b).c_str());
     }
     benchmark::Shutdown();
     return 0;

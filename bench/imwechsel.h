@@ -148,6 +148,8 @@ public:
 
     bool gemessen() const { return !a.empty() && schnellste(b) > 0; }
     double quotient() const { return gemessen() ? schnellste(a) / schnellste(b) : 0; }
+    // The medians' ratio, which one lucky pass of either side moves less than the fastest's.
+    double quotientDerMediane() const { return gemessen() && median(b) > 0 ? median(a) / median(b) : 0; }
 
     std::vector<double> a, b;                             // wall ms of each counted pass, per way
     std::vector<double> cpuA, cpuB;                       // the thread's CPU ms of the same passes

@@ -10,11 +10,25 @@
 // one transaction) against the same plain statements. And the bulk change of student data, page
 // "Lernabschnitte", over the 2,000 students against bare UPDATEs prepared once in one transaction
 // (goal: at most 2).
+//
+// The wizard and the bulk change are also measured by turns with their plain ways (bench/imwechsel.h:
+// one round of each not counted, then seven of each, the fastest of each side compared), since a
+// single pass of three rounds swung with what the machine did at that moment.
+//
+// With TESSIL_TERMCHANGE_AUSGABE=<file> the rows of the tables the wizard touches, after its run on
+// each database kind, are written there first (<file>.sqlite, <file>.mariadb), to compare two builds
+// byte for byte; <file>.<kind>.schluessel names the students' sections by student and term instead
+// of by key.
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
 #include <QMap>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +36,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/imwechsel.h"
 #include "bench/perfsteuerung.h"
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
@@ -191,6 +206,27 @@ std::vector<Statement> engineRows(db::Connection &c)
     return out;
 }
 
+// The plain statements of an engine run, in one transaction.
+bool plainLaufen(db::Connection &c, const std::vector<Statement> &statements, QString &fehler)
+{
+    for (const Statement &st : statements) {
+        auto stmt = c.prepare(st.sql);
+        if (!stmt) {
+            fehler = c.lastErrorText();
+            return false;
+        }
+        for (const QVariantList &row : st.rows) {
+            stmt->reset();
+            stmt->bindAll(row);
+            if (!stmt->exec()) {
+                fehler = stmt->error().message;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void BM_Jahreswechsel(benchmark::State &state)
 {
     Schule &s = schule(int(state.range(0)));
@@ -223,29 +259,100 @@ void BM_PlainStatements(benchmark::State &state)
     state.counters["rows"] = double(rows);
     for (auto _ : state) {
         s.c.begin();
-        for (const Statement &st : statements) {
-            auto stmt = s.c.prepare(st.sql);
-            if (!stmt) {
-                state.SkipWithError(qPrintable(s.c.lastErrorText()));
-                break;
-            }
-            for (const QVariantList &row : st.rows) {
-                stmt->reset();
-                stmt->bindAll(row);
-                if (!stmt->exec()) {
-                    state.SkipWithError(qPrintable(stmt->error().message));
-                    break;
-                }
-            }
-        }
+        QString fehler;
+        const bool ok = plainLaufen(s.c, statements, fehler);
         state.PauseTiming();
         s.c.rollback();
         state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError(qPrintable(fehler));
+            break;
+        }
     }
 }
 
 // The wizard's road: page 1 (target term), the grid with the engine's proposals, the writer with
-// moving and the school's move.
+// moving and the school's move. Gives the grid's rows, or -1 with the wizard's messages.
+int assistentLaufen(db::Connection &c, QString &fehler)
+{
+    QStringList meldungen;
+    bool ok = false;
+    int zeilen = 0;
+    {
+        groups::TAbschnittswechselAssistent a(&c, false);
+        a.frage = [](const QString &) { return true; };
+        a.information = [](const QString &) {};
+        a.meldungen = [&meldungen](const QString &k, const QStringList &z) {
+            meldungen << k + QStringLiteral(": ") + z.join(QLatin1Char('|'));
+        };
+        a.Raster().darfAendern = [](qint64, int) { return true; };
+        a.Raster().trotzInkonsistenzFortfahren = [](const QStringList &) { return true; };
+        if (a.Bereit()) {
+            a.Anzeigen();
+            a.FaecherKopieren = true;
+            ok = a.FJahrNeu && a.SchuljahrWeiter() == groups::TAbschnittswechselAssistent::TWeiter::SeiteZwei;
+            zeilen = a.Raster().Raster().recordCount();
+            ok = ok && a.SchuljahrFertigstellen();
+        }
+    }
+    JahrgangTesterFreigeben();
+    if (!ok)
+        fehler = QStringLiteral("wizard: ") + meldungen.join(QLatin1Char('\n'));
+    return ok ? zeilen : -1;
+}
+
+// Every row of the tables a term change touches, one line each, sorted. nachSchluessel: the
+// students' sections by student, term and change number instead of their keys, their grade and
+// remark rows without keys of their own, since students of the same class and name come in no
+// fixed order on MariaDB, so that their new sections' keys differ from run to run.
+QByteArray beruehrteZeilen(db::Connection &c, bool nachSchluessel)
+{
+    QHash<QString, QByteArray> abschnitt; // section key -> student, term, change number
+    if (nachSchluessel) {
+        db::ResultSet rs;
+        c.select(QStringLiteral("select ID, Schueler_ID, Schuljahresabschnitts_ID, WechselNr from "
+                                "SchuelerLernabschnittsdaten"),
+                 rs);
+        for (const QVariantList &r : std::as_const(rs.rows))
+            abschnitt.insert(r.at(0).toString(), "A(" + r.at(1).toString().toUtf8() + ',' +
+                                                     r.at(2).toString().toUtf8() + ',' +
+                                                     r.at(3).toString().toUtf8() + ')');
+    }
+    QByteArray out;
+    for (const char *t : {"EigeneSchule", "Schuljahresabschnitte", "Klassen", "KlassenLehrer",
+                          "EigeneSchule_Abteilungen", "EigeneSchule_Abt_Kl", "LehrerAbschnittsdaten",
+                          "LehrerAnrechnung", "LehrerEntlastung", "LehrerMehrleistung", "LehrerFunktionen",
+                          "Kurse", "KursLehrer", "Schueler", "SchuelerLernabschnittsdaten",
+                          "SchuelerLD_PSFachBem", "SchuelerLeistungsdaten", "SchuelerListe_Inhalt"}) {
+        db::ResultSet rs;
+        c.select(QStringLiteral("select * from %1").arg(QLatin1String(t)), rs);
+        const QByteArray tabelle = t;
+        const bool abschnitte = nachSchluessel && tabelle == "SchuelerLernabschnittsdaten";
+        const bool jeAbschnitt =
+            nachSchluessel && (tabelle == "SchuelerLeistungsdaten" || tabelle == "SchuelerLD_PSFachBem");
+        const int id = rs.indexOf(QStringLiteral("ID"));
+        const int abschnittId = rs.indexOf(QStringLiteral("Abschnitt_ID"));
+        QList<QByteArray> zeilen;
+        for (const QVariantList &r : std::as_const(rs.rows)) {
+            QByteArray z = tabelle;
+            for (int i = 0; i < r.size(); ++i) {
+                const QVariant &v = r.at(i);
+                QByteArray wert = v.isNull() ? QByteArray("NULL") : v.toString().toUtf8();
+                if ((abschnitte && i == id) || (jeAbschnitt && i == abschnittId))
+                    wert = abschnitt.value(v.toString(), wert);
+                else if (jeAbschnitt && i == id)
+                    wert = "-";
+                z += '|' + wert;
+            }
+            zeilen << z;
+        }
+        std::sort(zeilen.begin(), zeilen.end());
+        for (const QByteArray &z : std::as_const(zeilen))
+            out += z + '\n';
+    }
+    return out;
+}
+
 void BM_Assistent(benchmark::State &state)
 {
     Schule &s = schule(int(state.range(0)));
@@ -257,32 +364,13 @@ void BM_Assistent(benchmark::State &state)
     perfSteuern("enable");
     for (auto _ : state) {
         s.c.begin();
-        QStringList meldungen;
-        bool ok = false;
-        {
-            groups::TAbschnittswechselAssistent a(&s.c, false);
-            a.frage = [](const QString &) { return true; };
-            a.information = [](const QString &) {};
-            a.meldungen = [&meldungen](const QString &c, const QStringList &z) {
-                meldungen << c + QStringLiteral(": ") + z.join(QLatin1Char('|'));
-            };
-            a.Raster().darfAendern = [](qint64, int) { return true; };
-            a.Raster().trotzInkonsistenzFortfahren = [](const QStringList &) { return true; };
-            if (a.Bereit()) {
-                a.Anzeigen();
-                a.FaecherKopieren = true;
-                ok = a.FJahrNeu &&
-                     a.SchuljahrWeiter() == groups::TAbschnittswechselAssistent::TWeiter::SeiteZwei;
-                zeilen = a.Raster().Raster().recordCount();
-                ok = ok && a.SchuljahrFertigstellen();
-            }
-        }
-        JahrgangTesterFreigeben();
+        QString fehler;
+        zeilen = assistentLaufen(s.c, fehler);
         state.PauseTiming();
         s.c.rollback();
         state.ResumeTiming();
-        if (!ok) {
-            state.SkipWithError(qPrintable(QStringLiteral("wizard: ") + meldungen.join(QLatin1Char('\n'))));
+        if (zeilen < 0) {
+            state.SkipWithError(qPrintable(fehler));
             break;
         }
     }
@@ -310,6 +398,43 @@ QList<qint64> alleSchueler(db::Connection &c, int &sja)
     return ids;
 }
 
+// The bulk change as the dialog runs it; gives the changed students, or -1.
+int gruppenLaufen(db::Connection &c, const QList<qint64> &ids, int sja, QString &fehler)
+{
+    groups::TGaKontext k;
+    k.aktAbschnittID = sja;
+    k.benutzer = QStringLiteral("bench");
+    groups::TGruppenAendernPlan plan(c, k);
+    plan.seite = groups::TGaSeite::Lernabschnitte;
+    plan.werte = kLernabschnitte;
+    plan.werte.insert(QStringLiteral("Schuljahr"), QString::number(sja));
+    const groups::TGaErgebnis e = plan.Ausfuehren(ids, [](qint64) { return true; });
+    if (!e.ok)
+        fehler = e.fehler;
+    return e.ok ? e.geaendert : -1;
+}
+
+bool bareLaufen(db::Connection &c, const QList<qint64> &ids, int sja, QString &fehler)
+{
+    auto st =
+        c.prepare(QStringLiteral("update SchuelerLernabschnittsdaten set SemesterWertung=?, DatumVon=?, "
+                                 "DatumBis=?, FehlstundenGrenzwert=? where Schueler_ID=? and "
+                                 "Schuljahresabschnitts_ID=?"));
+    if (!st) {
+        fehler = c.lastErrorText();
+        return false;
+    }
+    for (qint64 id : ids) {
+        st->reset();
+        st->bindAll({QStringLiteral("+"), QDate(2026, 2, 1), QDate(2026, 7, 31), 30, id, sja});
+        if (!st->exec()) {
+            fehler = st->error().message;
+            return false;
+        }
+    }
+    return true;
+}
+
 void BM_GruppenAendern(benchmark::State &state)
 {
     Schule &s = schule(int(state.range(0)));
@@ -319,23 +444,16 @@ void BM_GruppenAendern(benchmark::State &state)
     }
     int sja = 0;
     const QList<qint64> ids = alleSchueler(s.c, sja);
-    groups::TGaKontext k;
-    k.aktAbschnittID = sja;
-    k.benutzer = QStringLiteral("bench");
     int geaendert = 0;
     for (auto _ : state) {
         s.c.begin();
-        groups::TGruppenAendernPlan plan(s.c, k);
-        plan.seite = groups::TGaSeite::Lernabschnitte;
-        plan.werte = kLernabschnitte;
-        plan.werte.insert(QStringLiteral("Schuljahr"), QString::number(sja));
-        const groups::TGaErgebnis e = plan.Ausfuehren(ids, [](qint64) { return true; });
-        geaendert = e.geaendert;
+        QString fehler;
+        geaendert = gruppenLaufen(s.c, ids, sja, fehler);
         state.PauseTiming();
         s.c.rollback();
         state.ResumeTiming();
-        if (!e.ok) {
-            state.SkipWithError(qPrintable(e.fehler));
+        if (geaendert < 0) {
+            state.SkipWithError(qPrintable(fehler));
             break;
         }
     }
@@ -354,28 +472,102 @@ void BM_GruppenAendern_Plain(benchmark::State &state)
     const QList<qint64> ids = alleSchueler(s.c, sja);
     for (auto _ : state) {
         s.c.begin();
-        auto st = s.c.prepare(QStringLiteral(
-            "update SchuelerLernabschnittsdaten set SemesterWertung=?, DatumVon=?, DatumBis=?, "
-            "FehlstundenGrenzwert=? where Schueler_ID=? and Schuljahresabschnitts_ID=?"));
-        for (qint64 id : ids) {
-            st->reset();
-            st->bindAll({QStringLiteral("+"), QDate(2026, 2, 1), QDate(2026, 7, 31), 30, id, sja});
-            if (!st->exec()) {
-                state.SkipWithError(qPrintable(st->error().message));
-                break;
-            }
-        }
-        st.reset();
+        QString fehler;
+        const bool ok = bareLaufen(s.c, ids, sja, fehler);
         state.PauseTiming();
         s.c.rollback();
         state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError(qPrintable(fehler));
+            break;
+        }
     }
+}
+
+// The wizard against the plain statements and the bulk change against the bare UPDATEs, each pair
+// by turns (bench/imwechsel.h); every round in a transaction rolled back outside its time.
+struct Wechselmessung
+{
+    ImWechsel assistent; // a: the wizard, b: the plain statements
+    ImWechsel gruppen;   // a: the bulk change, b: the bare UPDATEs
+    QString fehler;
+};
+
+std::map<int, Wechselmessung> messungen;
+
+template <typename F> double zurueckgerollt(db::Connection &c, QString &fehler, F &&f)
+{
+    if (!fehler.isEmpty())
+        return 0;
+    c.begin();
+    QElapsedTimer uhr;
+    uhr.start();
+    f();
+    const double ms = double(uhr.nsecsElapsed()) / 1e6;
+    c.rollback();
+    return ms;
+}
+
+void BM_ImWechsel(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    Schule &s = schule(kind);
+    if (!s.ok) {
+        state.SkipWithError("no demo school on this database kind");
+        return;
+    }
+    Wechselmessung &m = messungen[kind];
+    const std::vector<Statement> statements = engineRows(s.c);
+    int sja = 0;
+    const QList<qint64> ids = alleSchueler(s.c, sja);
+    const auto assistent = [&](int, int) {
+        return zurueckgerollt(s.c, m.fehler, [&] {
+            perfSteuern("enable");
+            assistentLaufen(s.c, m.fehler);
+            perfSteuern("disable");
+        });
+    };
+    const auto plain = [&](int, int) {
+        return zurueckgerollt(s.c, m.fehler, [&] { plainLaufen(s.c, statements, m.fehler); });
+    };
+    const auto gruppen = [&](int, int) {
+        return zurueckgerollt(s.c, m.fehler, [&] { gruppenLaufen(s.c, ids, sja, m.fehler); });
+    };
+    const auto bare = [&](int, int) {
+        return zurueckgerollt(s.c, m.fehler, [&] { bareLaufen(s.c, ids, sja, m.fehler); });
+    };
+    for (auto _ : state) {
+        m.assistent = ImWechsel::messen(1, 1, 7, assistent, plain);
+        m.gruppen = ImWechsel::messen(1, 1, 7, gruppen, bare);
+    }
+    if (!m.fehler.isEmpty())
+        state.SkipWithError(qPrintable(m.fehler));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (const char *datei = std::getenv("TESSIL_TERMCHANGE_AUSGABE")) {
+        for (int kind : {0, 1}) {
+            Schule &s = schule(kind);
+            if (!s.ok)
+                continue;
+            QString fehler;
+            s.c.begin();
+            const bool ok = assistentLaufen(s.c, fehler) >= 0;
+            for (bool nachSchluessel : {false, true}) {
+                QFile f(QString::fromLocal8Bit(datei) +
+                        (kind == 0 ? QStringLiteral(".sqlite") : QStringLiteral(".mariadb")) +
+                        (nachSchluessel ? QStringLiteral(".schluessel") : QString()));
+                if (!ok || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                    f.write(beruehrteZeilen(s.c, nachSchluessel)) < 0)
+                    std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(f.fileName()),
+                                 qPrintable(fehler));
+            }
+            s.c.rollback();
+        }
+    }
     for (int kind : {0, 1}) {
         benchmark::RegisterBenchmark("BM_Jahreswechsel", BM_Jahreswechsel)
             ->Arg(kind)
@@ -397,6 +589,10 @@ int main(int argc, char **argv)
             ->Arg(kind)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
+        benchmark::RegisterBenchmark("BM_ImWechsel", BM_ImWechsel)
+            ->Arg(kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -405,10 +601,10 @@ int main(int argc, char **argv)
         const double engine = reporter.time(std::string("BM_Jahreswechsel/") + kind + "/iterations:3");
         const double plain = reporter.time(std::string("BM_PlainStatements/") + kind + "/iterations:3");
         if (engine > 0 && plain > 0)
-            std::printf(
-                "%s, year change of %d students: engine %.2f s, plain statements %.2f s, ratio %.2f\n",
-                kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, engine / 1000, plain / 1000,
-                engine / plain);
+            std::printf("%s, year change of %d students: engine %.2f s, plain statements %.2f s, ratio %.2f "
+                        "(goal: at most 3)\n",
+                        kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, engine / 1000, plain / 1000,
+                        engine / plain);
         const double wizard = reporter.time(std::string("BM_Assistent/") + kind + "/iterations:3");
         if (wizard > 0 && plain > 0)
             std::printf("%s, year change of %d students through the wizard: %.2f s, plain statements %.2f s, "
@@ -421,6 +617,29 @@ int main(int argc, char **argv)
             std::printf("%s, bulk change \"Lernabschnitte\" of %d students: %.0f ms, bare UPDATEs %.0f ms, "
                         "ratio %.2f (goal: at most 2)\n",
                         kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, bulk, bare, bulk / bare);
+        const auto gemessen = messungen.find(kind[0] - '0');
+        if (gemessen == messungen.end() || !gemessen->second.fehler.isEmpty())
+            continue;
+        const Wechselmessung &m = gemessen->second;
+        const char *name = kind[0] == '0' ? "SQLite" : "MariaDB";
+        if (m.assistent.gemessen())
+            std::printf(
+                "%s, by turns: wizard %.0f ms, plain statements %.0f ms, ratio %.2f, of the medians %.2f "
+                "(goal: at most 3)\n"
+                "  wizard %s; %s\n  plain %s; %s\n",
+                name, ImWechsel::schnellste(m.assistent.a), ImWechsel::schnellste(m.assistent.b),
+                m.assistent.quotient(), m.assistent.quotientDerMediane(),
+                ImWechsel::text(m.assistent.a).c_str(), m.assistent.wandUndCpuA().c_str(),
+                ImWechsel::text(m.assistent.b).c_str(), m.assistent.wandUndCpuB().c_str());
+        if (m.gruppen.gemessen())
+            std::printf(
+                "%s, by turns: bulk change %.1f ms, bare UPDATEs %.1f ms, ratio %.2f, of the medians %.2f "
+                "(goal: at most 2)\n"
+                "  bulk %s; %s\n  bare %s; %s\n",
+                name, ImWechsel::schnellste(m.gruppen.a), ImWechsel::schnellste(m.gruppen.b),
+                m.gruppen.quotient(), m.gruppen.quotientDerMediane(), ImWechsel::text(m.gruppen.a).c_str(),
+                m.gruppen.wandUndCpuA().c_str(), ImWechsel::text(m.gruppen.b).c_str(),
+                m.gruppen.wandUndCpuB().c_str());
     }
     benchmark::Shutdown();
     return 0;

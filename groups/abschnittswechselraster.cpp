@@ -1,6 +1,7 @@
 #include "groups/abschnittswechselraster.h"
 
 #include <QVariant>
+#include <unordered_map>
 
 #include "core/db/connection.h"
 #include "core/db/memtable.h"
@@ -300,6 +301,14 @@ bool TAbschnittswechselRaster::SchuelerdatenHolen()
     };
     QStringList ids;
     const int anzahl = int(rs.rows.size());
+    db::StatementCache cache(*c); // the proposals read the same statements per student
+    std::unordered_map<const char *, db::Field *> felder; // each field looked up once per fill
+    auto set = [&r, &felder](const char *feld, const QVariant &wert) {
+        db::Field *&f = felder[feld];
+        if (!f)
+            f = r.fieldByName(QString::fromLatin1(feld));
+        f->setValue(wert);
+    };
     r.disableControls();
     for (int i = 0; i < anzahl; ++i) {
         if (fortschritt)
@@ -310,9 +319,6 @@ bool TAbschnittswechselRaster::SchuelerdatenHolen()
             continue;
         if (!r.append())
             continue;
-        auto set = [&r](const char *feld, const QVariant &wert) {
-            r.fieldByName(QString::fromLatin1(feld))->setValue(wert);
-        };
         set("Name", QStringLiteral("%1, %2").arg(awText(q.at(1)), awText(q.at(2))).left(50));
         set("Schueler_ID", sid);
         set("Schulbesuchsjahre", q.at(3));
@@ -500,8 +506,12 @@ bool TAbschnittswechselRaster::AbschnittswechselDurchfuehren(bool SchuelerUebert
     QList<Zeile> zeilen;
     db::MemTable &r = *m_raster;
     const int n = r.recordCount();
-    auto wert = [&r](int i, const char *feld) {
-        return r.rowValue(i, r.fieldIndex(QString::fromLatin1(feld)));
+    std::unordered_map<const char *, int> spalten; // each column looked up once for all rows
+    auto wert = [&r, &spalten](int i, const char *feld) {
+        const auto it = spalten.try_emplace(feld, -1).first;
+        if (it->second < 0)
+            it->second = r.fieldIndex(QString::fromLatin1(feld));
+        return r.rowValue(i, it->second);
     };
     for (int i = 0; i < n; ++i) {
         Zeile z;

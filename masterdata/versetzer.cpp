@@ -164,6 +164,9 @@ public:
         if (m_v.d->tiefe++ == 0) {
             m_v.m_message.clear();
             m_v.d->schritt = schritt;
+            // an operation runs the same statements per student: each is prepared once
+            if (m_v.m_con && m_v.m_con->isOpen())
+                m_kept = std::make_unique<db::StatementCache>(*m_v.m_con);
         }
         if (m_v.m_con && m_v.m_con->isOpen() && !m_v.m_con->inTransaction()) {
             m_t = std::make_unique<db::Transaction>(*m_v.m_con);
@@ -210,6 +213,7 @@ public:
 
 private:
     TTessilVersetzer &m_v;
+    std::unique_ptr<db::StatementCache> m_kept;
     std::unique_ptr<db::Transaction> m_t;
     QString m_startFehler;
 };

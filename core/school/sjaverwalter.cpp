@@ -1,7 +1,9 @@
 #include "core/school/sjaverwalter.h"
 
+#include <QHash>
 #include <QSet>
 #include <QVariantList>
+#include <vector>
 
 #include "core/db/connection.h"
 #include "core/db/field.h"
@@ -325,6 +327,8 @@ public:
                 return;
             }
         }
+        // the copies run the same statements per class and teacher: each is prepared once
+        m_kept = std::make_unique<db::StatementCache>(*c);
         m_ok = true;
     }
     ~Vorgang()
@@ -375,6 +379,7 @@ public:
 private:
     TSJA_Verwalter &m_owner;
     QString m_schritt;
+    std::unique_ptr<db::StatementCache> m_kept;
     std::unique_ptr<db::Transaction> m_transaction;
     bool m_ok = false;
 };
@@ -627,6 +632,28 @@ bool TSJA_Verwalter::lehrerKopieren(Vorgang &v, int quellSJA_ID, int zielSJA_ID)
                      {"Schuljahresabschnitts_ID", "Jahr", "Abschnitt"});
     const QStringList nebenTabellen{"LehrerAnrechnung", "LehrerEntlastung", "LehrerMehrleistung",
                                     "LehrerFunktionen"};
+    // Each side table's rows of the source term at once, by teacher section in their order.
+    struct Neben
+    {
+        db::ResultSet zeilen;
+        QHash<int, QList<int>> jeAbschnitt;
+        std::unique_ptr<RowCopier> copier;
+    };
+    std::vector<Neben> neben(nebenTabellen.size());
+    for (qsizetype t = 0; t < nebenTabellen.size(); ++t) {
+        Neben &n = neben[size_t(t)];
+        if (!v.select(QStringLiteral("select N.* from %1 N, LehrerAbschnittsdaten L where "
+                                     "L.ID=N.Abschnitt_ID and L.Schuljahresabschnitts_ID=? order by N.ID")
+                          .arg(nebenTabellen.at(t)),
+                      n.zeilen, {quellSJA_ID}))
+            return false;
+        const int abschnitt = n.zeilen.indexOf(QStringLiteral("Abschnitt_ID"));
+        for (int r = 0; r < n.zeilen.rows.size(); ++r)
+            n.jeAbschnitt[n.zeilen.rows.at(r).at(abschnitt).toInt()] << r;
+        if (!n.zeilen.rows.isEmpty())
+            n.copier = std::make_unique<RowCopier>(v.conn(), nebenTabellen.at(t), n.zeilen,
+                                                   QStringList{"Abschnitt_ID", "Jahr", "Abschnitt"});
+    }
     for (const QVariantList &l : lehrer.rows) {
         const int lehrerId = l.at(0).toInt();
         const QString kuerzel = l.at(1).toString();
@@ -648,20 +675,14 @@ bool TSJA_Verwalter::lehrerKopieren(Vorgang &v, int quellSJA_ID, int zielSJA_ID)
         if (neu == 0)
             return v.fail(copier.message(), QStringLiteral("Lehrer %1").arg(kuerzel));
         const int alt = cell(quelle, *it, QStringLiteral("ID")).toInt();
-        for (const QString &tabelle : nebenTabellen) {
-            db::ResultSet zeilen;
-            if (!v.select(QStringLiteral("select * from %1 where Abschnitt_ID=? order by ID").arg(tabelle),
-                          zeilen, {alt}))
-                return false;
-            if (zeilen.rows.isEmpty())
-                continue;
-            RowCopier neben(v.conn(), tabelle, zeilen, {"Abschnitt_ID", "Jahr", "Abschnitt"});
-            QVariantMap nebenSet = zielTerm;
-            nebenSet.insert(QStringLiteral("Abschnitt_ID"), neu);
-            for (const QVariantList &zeile : zeilen.rows) {
-                if (neben.copy(zeile, nebenSet) == 0)
-                    return v.fail(neben.message(), QStringLiteral("Lehrer %1, %2").arg(kuerzel, tabelle));
-            }
+        QVariantMap nebenSet = zielTerm;
+        nebenSet.insert(QStringLiteral("Abschnitt_ID"), neu);
+        for (qsizetype t = 0; t < nebenTabellen.size(); ++t) {
+            Neben &n = neben[size_t(t)];
+            for (int r : n.jeAbschnitt.value(alt))
+                if (n.copier->copy(n.zeilen.rows.at(r), nebenSet) == 0)
+                    return v.fail(n.copier->message(),
+                                  QStringLiteral("Lehrer %1, %2").arg(kuerzel, nebenTabellen.at(t)));
         }
     }
     return true;

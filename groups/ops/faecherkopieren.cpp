@@ -36,7 +36,18 @@ QString kopText(const QVariant &v)
 
 bool kopLeer(const QVariant &v)
 {
-    return v.isNull() || v.toString().trimmed().isEmpty();
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return false; // a number's text is never empty
+    case QMetaType::QString:
+        return QStringView(*static_cast<const QString *>(v.constData())).trimmed().isEmpty();
+    default:
+        return v.toString().trimmed().isEmpty();
+    }
 }
 
 QVariant kopIdOderNull(const QVariant &v)
@@ -359,10 +370,15 @@ int TGruppenFachKopierer::kopieren(const TFachKopierInfo &alt, const TFachKopier
     const bool zielFrueher = d->j10a(neu.Schuljahresabschnitts_ID) < d->j10a(alt.Schuljahresabschnitts_ID);
     const bool bk = d->schulform == QLatin1String("BK") || d->schulform == QLatin1String("SB");
 
+    // Only the rows of the kind asked for are read: the others are never taken.
+    QLatin1String nurArt;
+    if (alt.Faecher.isEmpty() && ForceCopyK != ForceCopyF)
+        nurArt = ForceCopyK ? QLatin1String(" and Kurs_ID is not null and Kurs_ID<>0")
+                            : QLatin1String(" and (Kurs_ID is null or Kurs_ID=0)");
     db::ResultSet quelle;
     if (!con.select(QStringLiteral("select %1 from SchuelerLeistungsdaten where Abschnitt_ID=? and "
-                                   "(Hochrechnung=0 or Hochrechnung is null) order by ID")
-                        .arg(QLatin1String(kKopierSpalten)),
+                                   "(Hochrechnung=0 or Hochrechnung is null)%2 order by ID")
+                        .arg(QLatin1String(kKopierSpalten), nurArt),
                     quelle, {alt.Abschnitt_ID}))
         return d->fehlgeschlagen(), -1;
     QList<QVariantList> zeilen;
