@@ -101,11 +101,18 @@ void TAbiErgebnisVerwalter::restAnhaengen(int fach_id, int abschnitt, int punkte
     m_cursor = int(FFachAbschnitte.size()) - 1;
 }
 
+void TAbiErgebnisVerwalter::ebeneEintragen(int fach_id, int abschnitt, int ebene, int punkte)
+{
+    if (EbeneneintragVorhanden(fach_id, abschnitt, ebene))
+        return;
+    FFachAbschnitteEbenen.push_back({fach_id, abschnitt, ebene, punkte});
+    m_tiefsteEbene = std::max(m_tiefsteEbene, ebene);
+}
+
 void TAbiErgebnisVerwalter::restEintragAufEbene(int i, int ebene)
 {
     const TFachAbschnitt e = FFachAbschnitte[i];
-    if (!EbeneneintragVorhanden(e.Fach_ID, e.Abschnitt, ebene))
-        FFachAbschnitteEbenen.push_back({e.Fach_ID, e.Abschnitt, ebene, e.Punkte});
+    ebeneEintragen(e.Fach_ID, e.Abschnitt, ebene, e.Punkte);
     restEntfernen(i);
 }
 
@@ -115,6 +122,7 @@ void TAbiErgebnisVerwalter::Reset()
     FDaten.clear();
     FFachAbschnitte.clear();
     FFachAbschnitteEbenen.clear();
+    m_tiefsteEbene = 0;
     m_cursor = 0;
 }
 
@@ -165,8 +173,7 @@ void TAbiErgebnisVerwalter::EintragAufEbeneVerschieben(int fach_id, int abschnit
 {
     if (!FachAbschnittVorhanden(fach_id, abschnitt))
         return;
-    if (!EbeneneintragVorhanden(fach_id, abschnitt, ebene))
-        FFachAbschnitteEbenen.push_back({fach_id, abschnitt, ebene, punkte});
+    ebeneEintragen(fach_id, abschnitt, ebene, punkte);
     restEntfernen(m_cursor);
 }
 
@@ -302,18 +309,26 @@ void TAbiErgebnisVerwalter::KnotenebeneWiederherstellen(int ebene, int f1_id, co
         const int pos = e.Abschnitt - 3;
         return e.Fach_ID == id && pos >= 0 && pos < bel.size() && bel[pos] == QLatin1Char('+');
     };
+    // Most restores find nothing at or below their level: the levels that took nothing made no node.
+    if (FFachAbschnitteEbenen.empty() || ebene > m_tiefsteEbene)
+        return;
     // The entries that stay close up in one pass; the others go back to the rest list in their order.
     std::size_t behalten = 0;
+    int tiefste = 0;
     for (std::size_t i = 0; i < FFachAbschnitteEbenen.size(); ++i) {
         const TFachAbschnittEbene e = FFachAbschnitteEbenen[i];
         if (e.Knotenebene < ebene || bleibt(e, f1_id, f1_bel) || bleibt(e, f2_id, f2_bel)) {
-            FFachAbschnitteEbenen[behalten++] = e;
+            if (behalten != i)
+                FFachAbschnitteEbenen[behalten] = e;
+            ++behalten;
+            tiefste = std::max(tiefste, e.Knotenebene);
             continue;
         }
         if (restIndex(e.Fach_ID, e.Abschnitt) < 0)
             restAnhaengen(e.Fach_ID, e.Abschnitt, e.Punkte);
     }
     FFachAbschnitteEbenen.resize(behalten);
+    m_tiefsteEbene = tiefste;
 }
 
 void TAbiErgebnisVerwalter::NaechstHoehereEbene(int node_id, int &rootnode_id, int &fach_id,

@@ -144,6 +144,8 @@ private:
     bool EbeneneintragVorhanden(int fach_id, int abschnitt, int ebene) const;
     // Moves rest-list entry i to the level table at that level.
     void restEintragAufEbene(int i, int ebene);
+    // Enters an entry in the level table unless it stands there at that level.
+    void ebeneEintragen(int fach_id, int abschnitt, int ebene, int punkte);
     void restEntfernen(int i);
     void restAnhaengen(int fach_id, int abschnitt, int punkte);
 
@@ -155,6 +157,7 @@ private:
     QString FPruefOrdnung;
     int FDurchlauf = 0;
     int m_cursor = 0; // current entry of the rest list
+    int m_tiefsteEbene = 0; // no entry of the level table stands at a deeper level
     // The list the tag bits were worked out from. Its copy pins the buffer, so that any change of
     // FSpezial_IDs through its reference gives it a buffer of its own and the bits are worked out again.
     mutable QStringList m_spezialStand;
