@@ -339,7 +339,7 @@ void TAbiErgebnisVerwalter::NaechstHoehereEbene(int node_id, int &rootnode_id, i
             continue;
         rootnode_id = k.RootNode_ID;
         fach_id = k.Fach_ID;
-        markierung = k.Markierung.text();
+        k.Markierung.nach(markierung);
         return;
     }
 }
@@ -403,14 +403,14 @@ int TAbiErgebnisVerwalter::BestesErgebnisSuchen(const QString &gliederung, int &
             continue;
         rootnode_id = k.RootNode_ID;
         fach_id = k.Fach_ID;
-        markierung = k.Markierung.text();
+        k.Markierung.nach(markierung);
         return 1;
     }
     if (FDaten.empty() || !FDaten.front().Ergebnis)
         return 0;
     rootnode_id = FDaten.front().RootNode_ID;
     fach_id = FDaten.front().Fach_ID;
-    markierung = FDaten.front().Markierung.text();
+    FDaten.front().Markierung.nach(markierung);
     return -1;
 }
 

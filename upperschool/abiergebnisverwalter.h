@@ -31,6 +31,15 @@ template <int N> struct TKurzText
     qsizetype size() const { return n; }
     QChar at(qsizetype i) const { return QChar(z[i]); }
     QString text() const { return ansicht().toString(); }
+    // Writes the text into ziel, in its own buffer where that is free and large enough: the marking
+    // reads a pattern per level of the best run into one text.
+    void nach(QString &ziel) const
+    {
+        if (QStringView(ziel) == ansicht())
+            return;
+        ziel.resize(n);
+        std::copy_n(z, n, reinterpret_cast<char16_t *>(ziel.data()));
+    }
     operator QString() const { return text(); }
     friend bool operator==(const TKurzText &a, QStringView b) { return a.ansicht() == b; }
     friend bool operator==(const TKurzText &a, const QString &b) { return a.ansicht() == QStringView(b); }
