@@ -384,12 +384,15 @@ int TAbiErgebnisVerwalter::BestesErgebnisSuchen(const QString &gliederung, int &
         const TAbiKnoten &k = FDaten[i];
         m_rang.push_back({k.Ergebnis.value_or(0), k.Defizite_Total, int(i), k.Ergebnis.has_value()});
     }
-    std::stable_sort(m_rang.begin(), m_rang.end(), [](const TRangSchluessel &a, const TRangSchluessel &b) {
+    // The position decides last: the order of a stable sort, without its buffer.
+    std::sort(m_rang.begin(), m_rang.end(), [](const TRangSchluessel &a, const TRangSchluessel &b) {
         if (a.hatErgebnis != b.hatErgebnis)
             return a.hatErgebnis;
         if (a.hatErgebnis && a.ergebnis != b.ergebnis)
             return a.ergebnis > b.ergebnis;
-        return a.defizite < b.defizite;
+        if (a.defizite != b.defizite)
+            return a.defizite < b.defizite;
+        return a.pos < b.pos;
     });
     m_sortiert.clear();
     m_sortiert.reserve(FDaten.size());

@@ -392,3 +392,35 @@ TEST(AbiErgebnisVerwalter, EbenenOhneEintraegeUndTiefereDanach)
     EXPECT_EQ(verwalterRest(v),
               (std::vector<VerwalterEintrag>{{20, 5, 6}, {20, 6, 7}, {20, 3, 4}, {20, 4, 5}}));
 }
+
+TEST(AbiErgebnisVerwalter, GleicheLaeufeInDerReihenfolgeIhrerKnoten)
+{
+    // Three runs with the same result and deficits and a node without a result between them: the
+    // runs keep the order they were made in, the nodes without a result follow in theirs.
+    TAbiErgebnisVerwalter v;
+    v.WurzelKnotenErzeugen(0, 0, 32);
+    for (int fach : {10, 20, 30}) {
+        v.FachAbschnittHinzu(fach, 3, 5);
+        v.FachAbschnittHinzu(fach, 4, 5);
+    }
+    v.FachAbschnittHinzu(40, 3, 9);
+    const auto lauf = [&v](int fach, int p, const char *muster, bool ergebnis) {
+        v.NeuenKnotenErzeugen("XY", "Fall 9", 1, 0, fach, p, p, 0, 0, muster);
+        if (ergebnis)
+            v.EinzelErgebnisBerechnen();
+        v.KnotenebeneWiederherstellen(1, 0, "----", 0, "----");
+    };
+    lauf(20, 5, "++--", true);
+    lauf(10, 5, "++--", true);
+    lauf(40, 9, "+---", false);
+    lauf(30, 5, "++--", true);
+    int eltern = 0, fach = 0;
+    QString muster = "alt, länger als ein Muster";
+    EXPECT_EQ(v.BestesErgebnisSuchen("", eltern, fach, muster), 1);
+    EXPECT_EQ(fach, 20);
+    EXPECT_EQ(muster, "++--");
+    std::vector<int> reihenfolge;
+    for (const TAbiKnoten &k : v.Daten())
+        reihenfolge.push_back(k.Node_ID);
+    EXPECT_EQ(reihenfolge, (std::vector<int>{1, 2, 4, 0, 3}));
+}
