@@ -128,10 +128,13 @@ void Tfrm_Hauptformular::FensterAufbauen()
     m_splitter->setSizes({250, 850});
     // Nothing to show before the sign-in.
     m_splitter->hide();
-    connect(m_splitter, &QSplitter::splitterMoved, this, [] {
-        if (ModeSwitcher())
-            ModeSwitcher()->splitterMainMoved();
-    });
+    // the current term's bar shares the main bar's handler
+    for (QSplitter *s : {m_splitter, m_kartei->findChild<QSplitter *>(QStringLiteral("spltAktHjHorz"))})
+        if (s)
+            connect(s, &QSplitter::splitterMoved, this, [] {
+                if (ModeSwitcher())
+                    ModeSwitcher()->splitterMainMoved();
+            });
 }
 
 void Tfrm_Hauptformular::RibbonFuellen()

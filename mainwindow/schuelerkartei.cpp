@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFormLayout>
@@ -17,11 +18,13 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "core/datamodule/dm1.h"
@@ -103,6 +106,29 @@ void skAnwenden(QWidget *karte, const TLayoutZustand &z)
     TWidgetNamen namen(karte);
     skAnwenden(karte, z, namen);
 }
+
+// Until the user moves the term's bar: the fields take at most two fifths of its height, so
+// that a small screen leaves the grades more than a row or two.
+class TTeilungBisZumZiehen : public QObject
+{
+public:
+    explicit TTeilungBisZumZiehen(QSplitter *s) : QObject(s)
+    {
+        s->installEventFilter(this);
+        connect(s, &QSplitter::splitterMoved, this, &QObject::deleteLater);
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        auto *s = static_cast<QSplitter *>(o);
+        if (e->type() == QEvent::Resize && s->count() == 2) {
+            const int summe = s->sizes().value(0) + s->sizes().value(1);
+            const int oben = std::min(s->widget(0)->sizeHint().height(), summe * 2 / 5);
+            if (summe > 0 && s->sizes().value(0) != oben)
+                s->setSizes({oben, summe - oben});
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -396,7 +422,18 @@ QWidget *TSchuelerKartei::individual1Aufbauen()
 
 QWidget *TSchuelerKartei::aktHJAufbauen(QWidget *seite)
 {
-    pgLD = new QTabWidget(seite);
+    // the term's fields go above the term's tabs; on a small screen the user drags the bar up to
+    // give the grades more rows
+    auto *spltAktHjHorz = new QSplitter(Qt::Vertical, seite);
+    spltAktHjHorz->setObjectName(QStringLiteral("spltAktHjHorz"));
+    spltAktHjHorz->setChildrenCollapsible(false);
+    new TTeilungBisZumZiehen(spltAktHjHorz);
+    // below the bar: the term's commands (placed by the term's fields) and its tabs
+    auto *unten = new QWidget(spltAktHjHorz);
+    unten->setObjectName(QStringLiteral("pnlAktHjUnten"));
+    auto *untenLay = new QVBoxLayout(unten);
+    untenLay->setContentsMargins(0, 0, 0, 0);
+    pgLD = new QTabWidget(unten);
     pgLD->setObjectName(QStringLiteral("pgLD"));
     auto *faecher = new QWidget;
     faecher->setObjectName(QStringLiteral("tsLD_Faecher"));
@@ -411,7 +448,10 @@ QWidget *TSchuelerKartei::aktHJAufbauen(QWidget *seite)
     pgLD->addTab(faecher, QStringLiteral("Leistungsdaten"));
     pgLD->addTab(berechnung, QStringLiteral("Ergebnis Versetzungs-/Abschluss-Berechnung"));
     pgLD->setCurrentIndex(0);
-    seite->layout()->addWidget(pgLD);
+    untenLay->addWidget(pgLD, 1);
+    spltAktHjHorz->addWidget(unten);
+    spltAktHjHorz->setStretchFactor(0, 1);
+    qobject_cast<QBoxLayout *>(seite->layout())->addWidget(spltAktHjHorz, 1);
     return pgLD;
 }
 

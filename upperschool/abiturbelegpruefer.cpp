@@ -14,12 +14,10 @@ namespace upperschool {
 
 namespace {
 
-bool istEinesVon(const QString &s, std::initializer_list<const char *> werte)
+// Whether s is one of the literals, their lengths known where they stand.
+template <qsizetype... N> bool istEinesVon(const QString &s, const char (&...werte)[N])
 {
-    for (const char *w : werte)
-        if (gleich(s, QLatin1StringView(w)))
-            return true;
-    return false;
+    return (gleich(s, werte) || ...);
 }
 
 std::optional<int> ganzzahlAbNull(const QString &text)
@@ -40,6 +38,16 @@ std::optional<int> ganzzahlAbNull(const QString &text)
     if (!ok || v < 0)
         return std::nullopt;
     return v;
+}
+
+// The next "%s" from position ab, -1 when none: a search for the one character, which nearly every
+// message text lacks, instead of a search for the pair.
+qsizetype platzhalterAb(const QString &text, qsizetype ab)
+{
+    for (qsizetype at = text.indexOf(QLatin1Char('%'), ab); at >= 0; at = text.indexOf(QLatin1Char('%'), at + 1))
+        if (at + 1 < text.size() && text.at(at + 1) == QLatin1Char('s'))
+            return at;
+    return -1;
 }
 
 } // namespace
@@ -88,7 +96,7 @@ int TKursZaehler::Gesamtzahl()
     int musik = 0, musikArt = 0, praktisch = 0, literatur = 0;
     for (TKursZahlRecord &r : FKursZahlen) {
         const QString &k = r.StatistikKrz;
-        const bool praxisOderLi = istEinesVon(k, {"LI", "IV", "IN", "VO"});
+        const bool praxisOderLi = istEinesVon(k, "LI", "IV", "IN", "VO");
         if (praxisOderLi && r.AnzahlKurse > 2) {
             r.AnzahlKurse = 2;
         } else if (gleich(k, "PX")) {
@@ -110,7 +118,7 @@ int TKursZaehler::Gesamtzahl()
         if (gleich(k, "MU")) {
             musik += r.AnzahlKurse;
             musikArt = r.AbiturArt;
-        } else if (istEinesVon(k, {"IV", "IN", "VO"})) {
+        } else if (istEinesVon(k, "IV", "IN", "VO")) {
             praktisch += r.AnzahlKurse;
         } else if (gleich(k, "LI")) {
             literatur += r.AnzahlKurse;
@@ -118,7 +126,7 @@ int TKursZaehler::Gesamtzahl()
     }
     int rest = 0;
     for (const TKursZahlRecord &r : FKursZahlen)
-        if (!istEinesVon(r.StatistikKrz, {"LI", "IV", "IN", "VO", "MU"}))
+        if (!istEinesVon(r.StatistikKrz, "LI", "IV", "IN", "VO", "MU"))
             rest += r.AnzahlKurse;
     const int frei = (musikArt == 2 ? 4 : musikArt == 1 ? 6 : 5) - musik;
     if (literatur == 0) {
@@ -350,7 +358,7 @@ bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
         if (!beginn.isEmpty()) {
             if (wb && gleich(d.sprfolge, "1"))
                 beginn = QStringLiteral("05");
-            else if (wb && istEinesVon(d.sprfolge, {"N", "P", "2"}))
+            else if (wb && istEinesVon(d.sprfolge, "N", "P", "2"))
                 beginn = QStringLiteral("11");
             else if (gleich(beginn, "1"))
                 beginn = QStringLiteral("5");
@@ -547,15 +555,36 @@ void TFachIndex::clear()
     m_gefunden.leeren();
 }
 
+namespace {
+
+// kleinGeschrieben(a) == kleinGeschrieben(b), without lowering copies where both are ASCII.
+bool gleichKlein(const QString &a, const QString &b)
+{
+    // Beyond ASCII lowering may change the length: as kleinGeschrieben compares.
+    const auto ascii = [](const QString &s) {
+        return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    if (!ascii(a) || !ascii(b))
+        return kleinGeschrieben(a) == kleinGeschrieben(b);
+    if (a.size() != b.size())
+        return false;
+    const auto klein = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (klein(a[i].unicode()) != klein(b[i].unicode()))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void TFachIndex::hinzu(const QString &internKrz, int zeile)
 {
     m_gefunden.leeren();
-    const QString klein = kleinGeschrieben(internKrz);
-    const auto it =
-        std::find_if(m_klein.cbegin(), m_klein.cend(), [&](const auto &e) { return gleich(e.first, klein); });
+    const auto it = std::find_if(m_klein.cbegin(), m_klein.cend(),
+                                 [&](const auto &e) { return gleichKlein(e.first, internKrz); });
     const int erste = it == m_klein.cend() ? zeile : it->second;
     if (it == m_klein.cend())
-        m_klein.emplace_back(klein, zeile);
+        m_klein.emplace_back(internKrz, zeile);
     if (std::none_of(m_genau.cbegin(), m_genau.cend(), [&](const auto &e) { return gleich(e.first, internKrz); }))
         m_genau.emplace_back(internKrz, erste);
 }
@@ -574,9 +603,8 @@ int TFachIndex::finden(const QString &internKrz) const
     for (const auto &[text, zeile] : m_genau)
         if (gleich(text, internKrz))
             return m_gefunden.merken(internKrz, zeile);
-    const QString klein = kleinGeschrieben(internKrz);
     for (const auto &[text, zeile] : m_klein)
-        if (gleich(text, klein))
+        if (gleichKlein(text, internKrz))
             return m_gefunden.merken(internKrz, zeile);
     return m_gefunden.merken(internKrz, -1);
 }
@@ -629,9 +657,13 @@ bool TAbiturBelegPruefer::IstGKSBelegt(const QString &fach, int von, int bis) co
 
 bool TAbiturBelegPruefer::IstGKBelegt(const QString &fach, int von, int bis) const
 {
-    return jedesHalbjahr(fach, von, bis, [](const TFachZeile &z, int n) {
-        return istEinesVon(z.KA[n], {"GKS", "GKM", "ZK"});
-    });
+    return jedesHalbjahr(fach, von, bis, &TAbiturBelegPruefer::grundkursImHalbjahr);
+}
+
+bool TAbiturBelegPruefer::grundkursImHalbjahr(const TFachZeile &z, int n)
+{
+    const QString &k = z.KA[n]; // asked per half-year of every row: the literals' lengths known
+    return gleich(k, "GKS") || gleich(k, "GKM") || gleich(k, "ZK");
 }
 
 bool TAbiturBelegPruefer::IstZKBelegt(const QString &fach, int von, int bis) const
@@ -662,10 +694,13 @@ bool TAbiturBelegPruefer::MuendlichBelegt(const QString &fach, int von, int bis)
 
 bool TAbiturBelegPruefer::IstBelegt(const QString &fach, int von, int bis, const QString &filter) const
 {
-    return jedesHalbjahr(fach, von, bis, [&](const TFachZeile &z, int n) {
-        return filterPasst(z, n, filter) && hatKurs(z, n) &&
-               (!FFuerAbitur || n < 3 || hatPunkte(z, n) || gleich(z.KA[n], "AT"));
-    });
+    return jedesHalbjahr(fach, von, bis, [&](const TFachZeile &z, int n) { return belegtImHalbjahr(z, n, filter); });
+}
+
+bool TAbiturBelegPruefer::belegtImHalbjahr(const TFachZeile &z, int n, const QString &filter) const
+{
+    return filterPasst(z, n, filter) && hatKurs(z, n) &&
+           (!FFuerAbitur || n < 3 || hatPunkte(z, n) || gleich(z.KA[n], "AT"));
 }
 
 bool TAbiturBelegPruefer::BelegtMitPunkten(const QString &fach, int von, int bis) const
@@ -753,7 +788,7 @@ int TAbiturBelegPruefer::AnzahlMarkiert(const QString &fach, int von, int bis, c
         return 0;
     int n = 0;
     for (int h = std::max(von, 3); h <= std::min(bis, 6); ++h)
-        if (filterPasst(*z, h, filter) && QStringView(z->MA[h]).trimmed() == QLatin1String("+"))
+        if (filterPasst(*z, h, filter) && gleichGetrimmt(z->MA[h], QLatin1StringView("+")))
             ++n;
     return n;
 }
@@ -1051,7 +1086,7 @@ void TAbiturBelegPruefer::FaecherListenBilden()
             hinzu(L1_4, I);
         } else if (gleich(G, "ME")) {
             hinzu(L1_5, I);
-            if (istEinesVon(S, {"VO", "IN", "IV"}))
+            if (istEinesVon(S, "VO", "IN", "IV"))
                 hinzu(L1_6, I);
         } else if (gleich(G, "M")) {
             hinzu(L3_1, I);
@@ -1073,7 +1108,7 @@ void TAbiturBelegPruefer::FaecherListenBilden()
                 hinzu(L2_1, I);
             else if (gleich(S, "SW"))
                 hinzu(L2_2, I);
-            else if (istEinesVon(S, {"EK", "PA", "RK", "PS"}))
+            else if (istEinesVon(S, "EK", "PA", "RK", "PS"))
                 hinzu(L2_3, I);
             else if (gleich(S, "PL"))
                 hinzu(L2_4, I);
@@ -1090,15 +1125,20 @@ void TAbiturBelegPruefer::FaecherListenBilden()
         }
         if (!gleich(z.Unterrichtssprache, "D") && gleich(z.Fremdsprache, "-"))
             hinzu(L6, I);
+        // A row's entry once per list, whatever half-years give it (adding it again changes nothing).
+        bool lk = false, gk = false, zk = false;
         for (int h = 3; h <= 6; ++h) {
             const QString &K = z.KA[h];
-            if (gleich(K, "LK"))
-                hinzu(L_LK, I);
-            if (istEinesVon(K, {"GKS", "GKM", "ZK"}))
-                hinzu(L_GK, I);
-            if (gleich(K, "ZK"))
-                hinzu(L_ZK, I);
+            lk = lk || gleich(K, "LK");
+            gk = gk || grundkursImHalbjahr(z, h);
+            zk = zk || gleich(K, "ZK");
         }
+        if (lk)
+            hinzu(L_LK, I);
+        if (gk)
+            hinzu(L_GK, I);
+        if (zk)
+            hinzu(L_ZK, I);
     }
     for (size_t l = 0; l < listen.size(); ++l)
         fertig(l);
@@ -1154,7 +1194,7 @@ void TAbiturBelegPruefer::FehlerAusgeben(const QString &fcode, const QString &ft
 {
     QString text = ftext;
     QString gruppe = QStringLiteral("B");
-    if (istEinesVon(FSchulform, {"GY", "GE", "WB"})) {
+    if (istEinesVon(FSchulform, "GY", "GE", "WB")) {
         const TFarelMessenger *tabelle = FarelMessenger;
         if (!tabelle ||
             (tabelle->Schulform() == QLatin1String("WB")) != (gleich(FSchulform, "WB"))) {
@@ -1173,7 +1213,7 @@ void TAbiturBelegPruefer::FehlerAusgeben(const QString &fcode, const QString &ft
     }
     // Placeholders that no caller fills never reach the user as "%s".
     int i = 0;
-    for (int at = text.indexOf(QLatin1String("%s")); at >= 0; at = text.indexOf(QLatin1String("%s"), at)) {
+    for (qsizetype at = platzhalterAb(text, 0); at >= 0; at = platzhalterAb(text, at)) {
         const QString name = i < namen.size() ? namen.at(i) : QStringLiteral("nicht angegeben");
         text.replace(at, 2, name);
         at += int(name.size());

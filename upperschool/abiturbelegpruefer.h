@@ -259,7 +259,7 @@ public:
 
 private:
     // A student has a few dozen rows at most: lists beat hashes with a node per row.
-    std::vector<std::pair<QString, int>> m_klein; // lower case -> first row
+    std::vector<std::pair<QString, int>> m_klein; // first spelling of each lower case -> its first row
     std::vector<std::pair<QString, int>> m_genau; // as spelt -> the row of its lower case
     // The answers so far: the rules ask the same few texts of the subject lists at every step.
     mutable TTextMerker<int> m_gefunden;
@@ -574,6 +574,12 @@ private:
         return gleich(ka, "LK") || gleich(ka, "GKS");
     }
     static bool filterPasst(const TFachZeile &z, int n, const QString &filter);
+    // IstBelegt and IstGKBelegt of one half-year, on a row already found.
+    bool belegtImHalbjahr(const TFachZeile &z, int n, const QString &filter) const;
+    static bool grundkursImHalbjahr(const TFachZeile &z, int n);
+    // Per row of fC0 the row its abbreviation finds (the first of its spelling), null where none.
+    std::vector<const TFachZeile *> ZeilenDerKuerzel() const;
+    bool InhaltsgleicheFaecherEinmalig(int halbjahr, const std::vector<const TFachZeile *> &kuerzelZeilen) const;
     int WochenstundenErmitteln(const TFachZeile &z, int n, const TFachDaten &d) const;
     template <typename Pred> bool jedesHalbjahr(const QString &fach, int von, int bis, Pred pred) const;
     void AbiturfaecherPruefen(const QString &codeFelder, const QString &codeDeutschMathe,

@@ -19,6 +19,19 @@ QString vereinigt(std::initializer_list<const QString *> listen)
     return out;
 }
 
+// AddToList of one entry on a list held as its entries: false where the list keeps it out (an entry
+// it holds, or an empty entry into the empty list).
+bool eintragHinzu(std::vector<const QString *> &liste, const QString &eintrag)
+{
+    if (liste.empty() && eintrag.isEmpty())
+        return false;
+    for (const QString *e : liste)
+        if (*e == eintrag)
+            return false;
+    liste.push_back(&eintrag);
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- Gymnasium and Gesamtschule
@@ -48,9 +61,21 @@ void TAbiturBelegPruefer::AbiturfaecherPruefen(const QString &codeFelder, const 
             FehlerAusgeben(codeFelder);
     }
     {
-        const QString x = IntersectionOfLists(vereinigt({&W1_1, &W3_1, &W1_2, &W1_3}), W_AF);
-        if (ListCount(x) < 2 ||
-            (!StatKrzInListe(QStringLiteral("D"), x) && !StatKrzInListe(QStringLiteral("M"), x)))
+        // The entries of the Abitur subjects in German, mathematics and the languages as the union
+        // of those lists intersected with W_AF holds them, walked over the lists' own entries.
+        const QStringList listen[] = {listenEintraege(W1_1), listenEintraege(W3_1), listenEintraege(W1_2),
+                                      listenEintraege(W1_3)};
+        std::vector<const QString *> vereinigung, schnitt;
+        bool deutschOderMathe = false;
+        for (const QStringList &l : listen)
+            for (const QString &f : l) {
+                if (!eintragHinzu(vereinigung, f) || !IsInList(f, W_AF) || !eintragHinzu(schnitt, f))
+                    continue;
+                const TFachZeile *z = zeile(f);
+                const QString &k = z ? z->FachStatKrz : QString();
+                deutschOderMathe = deutschOderMathe || k == QLatin1String("D") || k == QLatin1String("M");
+            }
+        if (schnitt.size() < 2 || !deutschOderMathe)
             FehlerAusgeben(codeDeutschMathe);
     }
     {
@@ -251,9 +276,11 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
             continue;
         if (gleich(k, "PX") && !IstBelegt(f, 3, 4) && !IstBelegt(f, 4, 5) && !IstBelegt(f, 5, 5))
             continue;
-        for (int h = 3; h <= 6; ++h)
-            if (IstBelegt(f, h, h) && IstGKBelegt(f, h, h))
-                ++FSummen[size_t(h)].AnzGK;
+        // The row found once for its four half-years.
+        if (const TFachZeile *z = zeile(f))
+            for (int h = 3; h <= 6; ++h)
+                if (belegtImHalbjahr(*z, h, QString()) && grundkursImHalbjahr(*z, h))
+                    ++FSummen[size_t(h)].AnzGK;
     }
     for (int h = 3; h <= 6; ++h)
         if (FSummen[size_t(h)].AnzGK < 7) {
@@ -337,14 +364,19 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
             FehlerAusgeben(QStringLiteral("ABI_12"));
     }
     AbiturfaecherPruefen(QStringLiteral("LK1_13"), QStringLiteral("ABI_10"), QStringLiteral("ABI_11"));
-    for (int h = 3; h <= 6; ++h) {
-        int n = 0;
+    {
+        std::vector<const TFachZeile *> lk; // the rows of W_LK, found once for the four half-years
         for (const QString &f : listenEintraege(W_LK))
-            if (IstLKBelegt(f, h, h))
-                ++n;
-        if (n > 2) {
-            FehlerAusgeben(QStringLiteral("LK_11"));
-            break;
+            lk.push_back(zeile(f));
+        for (int h = 3; h <= 6; ++h) {
+            int n = 0;
+            for (const TFachZeile *z : lk)
+                if (z && gleich(z->KA[h], "LK"))
+                    ++n;
+            if (n > 2) {
+                FehlerAusgeben(QStringLiteral("LK_11"));
+                break;
+            }
         }
     }
     for (const TFachZeile &z : fC0())
@@ -352,8 +384,9 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
             FehlerAusgeben(QStringLiteral("ABI_16"));
             break;
         }
+    const std::vector<const TFachZeile *> kuerzelZeilen = ZeilenDerKuerzel(); // found once for the four
     for (int h = 1; h <= 4; ++h)
-        if (!InhaltsgleicheFaecherEinmalig(h)) {
+        if (!InhaltsgleicheFaecherEinmalig(h, kuerzelZeilen)) {
             FehlerAusgeben(QStringLiteral("IGF_10"));
             break;
         }
@@ -455,13 +488,33 @@ void TAbiturBelegPruefer::BilingualPruefen(int)
 
 bool TAbiturBelegPruefer::InhaltsgleicheFaecherEinmalig(int halbjahr) const
 {
+    return InhaltsgleicheFaecherEinmalig(halbjahr, ZeilenDerKuerzel());
+}
+
+std::vector<const TFachZeile *> TAbiturBelegPruefer::ZeilenDerKuerzel() const
+{
+    std::vector<const TFachZeile *> zeilen;
+    zeilen.reserve(fC0().size());
+    for (const TFachZeile &z : fC0())
+        zeilen.push_back(zeile(z.FachInternKrz));
+    return zeilen;
+}
+
+bool TAbiturBelegPruefer::InhaltsgleicheFaecherEinmalig(int halbjahr,
+                                                        const std::vector<const TFachZeile *> &kuerzelZeilen) const
+{
     // A few rows: a list beats a hash set built per half-year.
     std::vector<const QString *> gesehen;
     gesehen.reserve(fC0().size());
-    for (const TFachZeile &z : fC0()) {
+    for (size_t i = 0; i < fC0().size(); ++i) {
+        const TFachZeile &z = fC0()[i];
         if (gleichOhneGross(z.Basisfach, QLatin1StringView("VX")))
             continue;
-        if (!BelegtMitPunkten(z.FachInternKrz, halbjahr, halbjahr))
+        // BelegtMitPunkten of the row its abbreviation finds, for the one half-year (outside the six,
+        // no half-year to fail).
+        const TFachZeile *r = kuerzelZeilen[i];
+        const bool imBereich = halbjahr >= 1 && halbjahr <= 6;
+        if (!r || (imBereich && !(hatKurs(*r, halbjahr) && (!FFuerAbitur || halbjahr < 3 || hatPunkte(*r, halbjahr)))))
             continue;
         for (const QString *b : gesehen)
             if (gleich(*b, z.Basisfach))

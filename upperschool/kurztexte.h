@@ -54,6 +54,23 @@ inline bool gleichOhneGross(QStringView s, QLatin1StringView l) noexcept
     return true;
 }
 
+// As a.compare(b, Qt::CaseInsensitive) == 0; inline for ASCII text.
+inline bool gleichOhneGross(QStringView a, QStringView b) noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x >= 0x80 || y >= 0x80) // folding beyond ASCII: as Qt folds
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        const auto klein = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        if (klein(x) != klein(y))
+            return false;
+    }
+    return true;
+}
+
 // As QStringView(s).trimmed().isEmpty(): nothing but white space.
 inline bool nurLeerraum(QStringView s) noexcept
 {
@@ -61,6 +78,14 @@ inline bool nurLeerraum(QStringView s) noexcept
         if (!c.isSpace())
             return false;
     return true;
+}
+
+// As QStringView(s).trimmed() == l: compared in place where s has no white space at either end.
+inline bool gleichGetrimmt(QStringView s, QLatin1StringView l) noexcept
+{
+    if (s.isEmpty() || (!s.front().isSpace() && !s.back().isSpace()))
+        return gleich(s, l);
+    return s.trimmed() == l;
 }
 
 // As QString::toUpper(), sharing the text where it has nothing to raise.

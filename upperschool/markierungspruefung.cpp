@@ -14,12 +14,23 @@ namespace upperschool {
 
 namespace {
 
-using markierung::inListe;
 using markierung::punkte;
+
+// As markierung::inListe (membership ignoring case), the entries compared inline: asked per row
+// and rule.
+bool hatFach(const QString &fach, const QString &liste)
+{
+    if (liste.isEmpty())
+        return false;
+    for (const QStringView e : QStringView(liste).tokenize(QLatin1Char(';')))
+        if (gleichOhneGross(e, QStringView(fach)))
+            return true;
+    return false;
+}
 
 bool pruefungMarkiert(const TFachZeile &z, int h)
 {
-    return QStringView(z.MA[h]).trimmed() == QLatin1String("+");
+    return gleichGetrimmt(z.MA[h], QLatin1StringView("+"));
 }
 
 bool pruefungSchriftlich(const QString &ka)
@@ -161,9 +172,9 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
             continue;
         musik += markiert(f);
         if (gleich(stat, "MU")) {
-            if (inListe(f, W_LK))
+            if (hatFach(f, W_LK))
                 musikLK = true;
-            else if (inListe(f, W_AF))
+            else if (hatFach(f, W_AF))
                 musikAbi = true;
         }
     }
@@ -192,7 +203,7 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
         verstoss("Es muss ein gesellschaftswissenschaftliches Fach durchgehend markiert werden.");
 
     // 13. Religion and philosophy
-    const auto istAbifach = [&](const QString &f) { return inListe(f, W_AF); };
+    const auto istAbifach = [&](const QString &f) { return hatFach(f, W_AF); };
     const bool reliAbi = einesMit(W4, istAbifach);
     const bool philAbi = einesMit(W2_4, istAbifach);
     if (!reliAbi && !philAbi) {
@@ -275,7 +286,7 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
     int gewichtet = 0;
     int gewichtetePunkte = 0;
     for (const TFachZeile &z : m_fC0) {
-        const int faktor = inListe(z.FachInternKrz, W_LK) ? 2 : 1;
+        const int faktor = hatFach(z.FachInternKrz, W_LK) ? 2 : 1;
         for (int h = 3; h <= 6; ++h) {
             const int p = punkte(z, h);
             if (!pruefungMarkiert(z, h)) {
@@ -317,7 +328,7 @@ bool TAbiturBelegPruefer::BessererKursVorhanden(double durchschnitt)
 {
     FAbiErgebnisVerwalter.FachAbschnitteLeeren();
     for (const TFachZeile &z : m_fC0) {
-        if (inListe(z.FachInternKrz, W_PF) && !PKVerwendbar)
+        if (hatFach(z.FachInternKrz, W_PF) && !PKVerwendbar)
             continue;
         for (int h = 3; h <= 6; ++h)
             if (!nurLeerraum(z.KA[h]) && !pruefungMarkiert(z, h))

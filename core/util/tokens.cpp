@@ -1,6 +1,7 @@
 #include "tokens.h"
 
 #include <QStringList>
+#include <algorithm>
 
 #include "core/util/textfunctions.h"
 
@@ -169,18 +170,30 @@ QString NextToken(const QString &text, QChar separator)
 
 namespace {
 
+// The end of the item that starts at from: the next ';' or the list's end. Items are a few
+// characters: a loop in place beats a library search per item.
+inline qsizetype eintragsEnde(QStringView list, qsizetype from)
+{
+    const char16_t *const d = list.utf16();
+    qsizetype end = from;
+    while (end < list.size() && d[end] != u';')
+        ++end;
+    return end;
+}
+
 // Whether item (one item, without ';') is one of the list's items.
 bool istEintrag(QStringView item, QStringView list)
 {
+    const char16_t *const d = list.utf16();
+    const char16_t *const e = item.utf16();
     qsizetype from = 0;
     for (;;) {
-        const qsizetype end = list.indexOf(QLatin1Char(';'), from);
-        const qsizetype stop = end < 0 ? list.size() : end;
-        if (stop - from == item.size() && list.sliced(from, stop - from) == item)
+        const qsizetype stop = eintragsEnde(list, from);
+        if (stop - from == item.size() && std::equal(d + from, d + stop, e))
             return true;
-        if (end < 0)
+        if (stop == list.size())
             return false;
-        from = end + 1;
+        from = stop + 1;
     }
 }
 
@@ -204,9 +217,9 @@ template <typename F> void jederEintrag(QStringView list, F f)
         return;
     qsizetype from = 0;
     for (;;) {
-        const qsizetype end = list.indexOf(QLatin1Char(';'), from);
-        f(list.sliced(from, (end < 0 ? list.size() : end) - from));
-        if (end < 0)
+        const qsizetype end = eintragsEnde(list, from);
+        f(list.sliced(from, end - from));
+        if (end == list.size())
             return;
         from = end + 1;
     }

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QStyleOptionViewItem>
 #include <QToolButton>
 
@@ -38,6 +39,28 @@ QToolButton *leerenKnopf(QWidget *parent, const char *name)
     b->setText(QStringLiteral("x"));
     b->setToolTip(QStringLiteral("Auswahl löschen"));
     return b;
+}
+
+// The choices as one insert into the drop-down's own model: added one by one, each item costs the
+// drop-down its row insert and size bookkeeping (a term holds a hundred courses and more).
+void auswahlSetzen(QComboBox *cb, const QList<QPair<QString, QVariant>> &eintraege)
+{
+    cb->clear();
+    auto *modell = qobject_cast<QStandardItemModel *>(cb->model());
+    if (!modell) {
+        for (const auto &[text, wert] : eintraege)
+            cb->addItem(text, wert);
+        return;
+    }
+    QList<QStandardItem *> zeilen;
+    zeilen.reserve(eintraege.size());
+    for (const auto &[text, wert] : eintraege) {
+        auto *item = new QStandardItem(text);
+        item->setData(wert, Qt::UserRole);
+        zeilen.append(item);
+    }
+    if (!zeilen.isEmpty())
+        modell->invisibleRootItem()->appendRows(zeilen);
 }
 
 } // namespace
@@ -271,13 +294,16 @@ bool TFrm_GruppenNMF::DatenLaden()
     progress()->hide();
     if (!ok)
         Frage(QStringLiteral("Abbruch durch Benutzer"), util::mtInformation, util::mbOK);
-    cbFach->clear();
+    QList<QPair<QString, QVariant>> faecher, kurse;
+    faecher.reserve(m_daten->Faecher.size());
     for (const TNMFFach &f : std::as_const(m_daten->Faecher))
-        cbFach->addItem(f.FachKrz + QStringLiteral(" - ") + f.Bezeichnung, f.ID);
+        faecher.append({f.FachKrz + QStringLiteral(" - ") + f.Bezeichnung, f.ID});
+    auswahlSetzen(cbFach, faecher);
     cbFach->setCurrentIndex(-1);
-    cbKurs->clear();
+    kurse.reserve(m_daten->KursListe.size());
     for (const auto &[id, krz] : std::as_const(m_daten->KursListe))
-        cbKurs->addItem(krz, id);
+        kurse.append({krz, id});
+    auswahlSetzen(cbKurs, kurse);
     cbKurs->setCurrentIndex(-1);
     btnUebernehmen()->setEnabled(false);
     m_punkte = m_daten->f12_13;
@@ -285,14 +311,8 @@ bool TFrm_GruppenNMF::DatenLaden()
                            ? QStringLiteral("Zum Umschalten von Noten auf Punkte (oder umgekehrt) auf "
                                             "den entsprechenden Spaltentitel klicken")
                            : QString());
-    // The warning column means nothing in the upper stage; the columns are read anew only when
-    // it comes or goes (the load has reset the rows already).
-    db::Field *mahnung = m_daten->mtblNMF().fieldByName(QStringLiteral("Mahnung"));
-    if (mahnung->isVisible() == m_daten->f12_13) {
-        mahnung->setVisible(!m_daten->f12_13);
-        setDataset(nullptr);
-        setDataset(&m_daten->mtblNMF());
-    }
+    // The load's reset brought the columns already (the warning column goes in the upper stage):
+    // the grid keeps its model.
     notenListeSetzen();
     grid()->resizeColumnsToContents();
     m_geladen = true;

@@ -1,7 +1,9 @@
 #include "groups/grids/nmfdaten.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
+#include <vector>
 
 #include "core/db/connection.h"
 #include "core/db/field.h"
@@ -88,7 +90,7 @@ void TGruppenNMFDaten::felderAnlegen()
     // Asked on every post, move and filtered record: looked up by name once.
     auto feld = [this](const char *n) { return m_tbl->fieldByName(QLatin1String(n)); };
     m_felder = {feld("FehlStd"), feld("uFehlStd"), feld("Modified"), feld("Note"),
-                feld("Locked"),  feld("Fach_ID"),  feld("Kurs_ID")};
+                feld("Locked"),  feld("Fach_ID"),  feld("Kurs_ID"),  feld("Mahnung")};
 }
 
 QString TGruppenNMFDaten::Stufe(int jahrgangId, const QString &asdJahrgang, const QString &gliederung) const
@@ -187,8 +189,16 @@ bool TGruppenNMFDaten::DatenLaden()
 
     int sNr = 0;
     qint64 letzterSchueler = -1;
-    int erlaubterKurs = 0;
-    int kursTreffer = -1;
+    // The rights test per student and class and the course teacher's per course, not per row:
+    // a student's rows come together.
+    struct
+    {
+        qint64 schuelerId = -1;
+        int klassenId = 0;
+        bool erlaubt = false;
+    } letztesRecht;
+    QHash<int, bool> kursRechte;
+    QHash<int, QString> kursNamen; // of the course list, by key
     QList<QVariantList> saetze;
     saetze.reserve(zeilen.size());
     const int gesamt = int(zeilen.size());
@@ -204,6 +214,18 @@ bool TGruppenNMFDaten::DatenLaden()
               iSid = idx("Schueler_ID");
     // The stage per grade level once: the school objects' answer moves the grade-level list.
     QHash<QString, QString> stufen;
+    // A student's rows come together and share the term's row: its stage and the name shown are
+    // worked out once per student.
+    struct
+    {
+        int jahrgangId = 0;
+        QString asdJg, sgl, stufe;
+        bool gueltig = false;
+    } letzteStufe;
+    QString letzterName;
+    bool letzterNameGesperrt = false;
+    qint64 letzterNameSchueler = -1;
+    QSet<int> faecherIds;
     for (int z = 0; z < gesamt; ++z) {
         if (fortschritt && !fortschritt(z, gesamt)) {
             FAbOrt = true;
@@ -213,27 +235,32 @@ bool TGruppenNMFDaten::DatenLaden()
         const qint64 schuelerId = r.at(6).toLongLong();
         const int klassenId = r.at(8).toInt();
         const int kursId = r.at(18).isNull() ? 0 : r.at(18).toInt();
-        bool erlaubt = leistungsdatenErlaubt && leistungsdatenErlaubt(schuelerId, klassenId);
+        if (schuelerId != letztesRecht.schuelerId || klassenId != letztesRecht.klassenId)
+            letztesRecht = {schuelerId, klassenId,
+                            leistungsdatenErlaubt && leistungsdatenErlaubt(schuelerId, klassenId)};
+        bool erlaubt = letztesRecht.erlaubt;
         if (!erlaubt && kursId >= 1 && NoteneingabeAlle) {
-            if (kursId == erlaubterKurs)
-                erlaubt = true;
-            else {
-                erlaubt =
-                    inKursLehrerListe ? inKursLehrerListe(kursId) : (DM2 && DM2->InKursLehrerListe(kursId));
-                erlaubterKurs = erlaubt ? kursId : 0;
-            }
+            auto k = kursRechte.constFind(kursId);
+            if (k == kursRechte.cend())
+                k = kursRechte.insert(kursId, inKursLehrerListe ? inKursLehrerListe(kursId)
+                                                                : (DM2 && DM2->InKursLehrerListe(kursId)));
+            erlaubt = *k;
         }
         if (!erlaubt)
             continue;
         const int jahrgangId = r.at(2).toInt();
         const QString asdJg = r.at(3).toString();
         const QString sgl = r.at(7).toString();
-        const QString stufenSchluessel =
-            QString::number(jahrgangId) + QLatin1Char('|') + asdJg + QLatin1Char('|') + sgl;
-        auto st = stufen.constFind(stufenSchluessel);
-        if (st == stufen.cend())
-            st = stufen.insert(stufenSchluessel, Stufe(jahrgangId, asdJg, sgl));
-        const QString &stufe = *st;
+        if (!letzteStufe.gueltig || letzteStufe.jahrgangId != jahrgangId || letzteStufe.asdJg != asdJg ||
+            letzteStufe.sgl != sgl) {
+            const QString stufenSchluessel =
+                QString::number(jahrgangId) + QLatin1Char('|') + asdJg + QLatin1Char('|') + sgl;
+            auto st = stufen.constFind(stufenSchluessel);
+            if (st == stufen.cend())
+                st = stufen.insert(stufenSchluessel, Stufe(jahrgangId, asdJg, sgl));
+            letzteStufe = {jahrgangId, asdJg, sgl, *st, true};
+        }
+        const QString &stufe = letzteStufe.stufe;
         if (stufe != QLatin1String("SII-2") && stufe != QLatin1String("SII-3"))
             oberstufeAus = true;
         if (schuelerId != letzterSchueler) {
@@ -241,12 +268,17 @@ bool TGruppenNMFDaten::DatenLaden()
             letzterSchueler = schuelerId;
         }
         const bool locked = NoteneingabeGesperrt || r.at(23).toString() == QLatin1String("+");
-        QVariantList s(nFelder);
+        QVariantList satz(nFelder);
+        QVariant *s = satz.data(); // detached once, not at every field
         s[iLfd] = 0;
-        QString name = r.at(0).toString() + QStringLiteral(", ") + r.at(1).toString();
-        if (locked)
-            name += QStringLiteral(" (Noten Gesperrt)");
-        s[iName] = name;
+        if (schuelerId != letzterNameSchueler || locked != letzterNameGesperrt) {
+            letzterName = r.at(0).toString() + QStringLiteral(", ") + r.at(1).toString();
+            if (locked)
+                letzterName += QStringLiteral(" (Noten Gesperrt)");
+            letzterNameSchueler = schuelerId;
+            letzterNameGesperrt = locked;
+        }
+        s[iName] = letzterName;
         s[iKlasse] = r.at(22);
         s[iAsd] = asdJg;
         s[iSgl] = sgl;
@@ -258,16 +290,11 @@ bool TGruppenNMFDaten::DatenLaden()
         s[iKa] = kursarten.value(r.at(19).toString());
         if (kursId >= 1 && !KursListe.isEmpty()) {
             s[iKursId] = kursId;
-            if (kursTreffer < 0 || KursListe.at(kursTreffer).first != kursId) {
-                kursTreffer = -1;
-                for (int k = 0; k < KursListe.size(); ++k)
-                    if (KursListe.at(k).first == kursId) {
-                        kursTreffer = k;
-                        break;
-                    }
-            }
-            if (kursTreffer >= 0)
-                s[iKurs] = KursListe.at(kursTreffer).second;
+            if (kursNamen.isEmpty())
+                for (auto k = KursListe.crbegin(); k != KursListe.crend(); ++k)
+                    kursNamen.insert(k->first, k->second); // the first of equal keys wins
+            if (const auto k = kursNamen.constFind(kursId); k != kursNamen.cend())
+                s[iKurs] = *k;
         }
         s[iMahn] = r.at(12).toString() == QLatin1String("+") ? QStringLiteral("+") : QStringLiteral("-");
         s[iHat] = r.at(13).isNull() ? QStringLiteral("-") : QStringLiteral("+");
@@ -282,11 +309,12 @@ bool TGruppenNMFDaten::DatenLaden()
         s[iMod] = false;
         s[iSNr] = sNr;
         s[iSid] = schuelerId;
-        saetze << s;
+        saetze.append(std::move(satz));
         const int fachId = r.at(20).toInt();
-        if (std::none_of(Faecher.cbegin(), Faecher.cend(),
-                         [fachId](const TNMFFach &f) { return f.ID == fachId; }))
+        if (!faecherIds.contains(fachId)) {
+            faecherIds.insert(fachId);
             Faecher.append({fachId, r.at(4).toString(), r.at(5).toString()});
+        }
     }
     if (fortschritt && !FAbOrt)
         fortschritt(gesamt, gesamt);
@@ -298,6 +326,9 @@ bool TGruppenNMFDaten::DatenLaden()
     std::sort(Faecher.begin(), Faecher.end(),
               [](const TNMFFach &a, const TNMFFach &b) { return a.FachKrz < b.FachKrz; });
     f12_13 = !oberstufeAus && !m_tbl->isEmpty() && gelesen;
+    // The warning column means nothing in the upper stage. Set before the views read the rows
+    // again, so that the one reset of the load brings the columns too.
+    m_felder.mahnung->setVisible(!f12_13);
     m_tbl->setFiltered(true);
     m_tbl->enableControls();
     m_tbl->first();
@@ -345,21 +376,38 @@ void TGruppenNMFDaten::zeilenSortieren(QList<QVariantList> &zeilen) const
     const int iKurs = m_tbl->fieldIndex(QStringLiteral("Kurs"));
     const int iLfd = m_tbl->fieldIndex(QStringLiteral("LfdNr"));
     const TSortierung art = m_sortierung;
-    std::stable_sort(zeilen.begin(), zeilen.end(), [=](const QVariantList &a, const QVariantList &b) {
-        const int sa = a.at(iSort).toInt(), sb = b.at(iSort).toInt();
-        const int na = a.at(iSNr).toInt(), nb = b.at(iSNr).toInt();
+    // The keys read once per row, not twice per comparison.
+    struct Schluessel
+    {
+        int sortierung, sNr;
+        QString kurs;
+        qsizetype zeile;
+    };
+    std::vector<Schluessel> schluessel;
+    schluessel.reserve(size_t(zeilen.size()));
+    for (qsizetype i = 0; i < zeilen.size(); ++i) {
+        const QVariantList &z = zeilen.at(i);
+        schluessel.push_back({z.at(iSort).toInt(), z.at(iSNr).toInt(),
+                              art == soKursSchueler ? z.at(iKurs).toString() : QString(), i});
+    }
+    std::stable_sort(schluessel.begin(), schluessel.end(), [art](const Schluessel &a, const Schluessel &b) {
         switch (art) {
         case soSchuelerFach:
-            return na != nb ? na < nb : sa < sb;
+            return a.sNr != b.sNr ? a.sNr < b.sNr : a.sortierung < b.sortierung;
         case soKursSchueler: {
-            const int k = QString::compare(a.at(iKurs).toString(), b.at(iKurs).toString());
-            return k != 0 ? k < 0 : na < nb;
+            const int k = QString::compare(a.kurs, b.kurs);
+            return k != 0 ? k < 0 : a.sNr < b.sNr;
         }
         case soFachSchueler:
             break;
         }
-        return sa != sb ? sa < sb : na < nb;
+        return a.sortierung != b.sortierung ? a.sortierung < b.sortierung : a.sNr < b.sNr;
     });
+    QList<QVariantList> sortiert;
+    sortiert.reserve(zeilen.size());
+    for (const Schluessel &k : schluessel)
+        sortiert.append(std::move(zeilen[k.zeile]));
+    zeilen = std::move(sortiert);
     for (int i = 0; i < zeilen.size(); ++i)
         zeilen[i][iLfd] = i + 1;
 }

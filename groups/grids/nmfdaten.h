@@ -66,7 +66,8 @@ public:
     QList<TNMFFach> Faecher;              // met while loading, by abbreviation
     QList<QPair<int, QString>> KursListe; // ID and KurzBez of the term's courses
 
-    // Loads; false when the user stopped it (the rows read so far stay).
+    // Loads; false when the user stopped it (the rows read so far stay). The warning column
+    // ("Mahnung") is hidden in the upper stage and shown below it.
     bool DatenLaden();
     void LfdNrSetzen();
     void Sortieren(TSortierung art);
@@ -97,7 +98,7 @@ private:
     std::unique_ptr<db::MemTable> m_tbl;
     struct
     {
-        db::Field *fehlStd, *uFehlStd, *modified, *note, *locked, *fachId, *kursId;
+        db::Field *fehlStd, *uFehlStd, *modified, *note, *locked, *fachId, *kursId, *mahnung;
     } m_felder{};
     TSortierung m_sortierung = soFachSchueler;
     int m_filterFach = 0, m_filterKurs = 0;

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -642,8 +644,28 @@ TAktAbschnittFelder::~TAktAbschnittFelder()
 void TAktAbschnittFelder::Einrichten(TSchuelerKartei &kartei)
 {
     m_kartei = &kartei;
-    // above the term tabs
-    if (auto *box = qobject_cast<QBoxLayout *>(parentWidget() ? parentWidget()->layout() : nullptr)) {
+    // above the term tabs, in the bar's upper part; scrolled when the user gives the tabs more room
+    QWidget *seite = parentWidget();
+    auto *box = qobject_cast<QBoxLayout *>(seite ? seite->layout() : nullptr);
+    auto *splt = seite ? seite->findChild<QSplitter *>(QStringLiteral("spltAktHjHorz"), Qt::FindDirectChildrenOnly)
+                       : nullptr;
+    if (splt && box) {
+        box->removeWidget(this);
+        auto *rahmen = new QScrollArea;
+        rahmen->setObjectName(QStringLiteral("scrlbxAktHj"));
+        rahmen->setFrameShape(QFrame::NoFrame);
+        rahmen->setWidgetResizable(true);
+        rahmen->setWidget(this);
+        splt->insertWidget(0, rahmen);
+        // the commands stay in view however far the fields are scrolled
+        auto *unten = qobject_cast<QBoxLayout *>(splt->widget(1) ? splt->widget(1)->layout() : nullptr);
+        if (auto *leiste = findChild<QToolBar *>(QStringLiteral("tbAbschnittBefehle")); unten && leiste) {
+            layout()->removeWidget(leiste);
+            unten->insertWidget(0, leiste);
+        }
+        splt->setStretchFactor(0, 0);
+        splt->setStretchFactor(1, 1);
+    } else if (box) {
         box->removeWidget(this);
         box->insertWidget(0, this, 0);
     }

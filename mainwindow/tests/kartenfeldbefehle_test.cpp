@@ -158,6 +158,8 @@ TEST(KartenFeldBefehle, BerufsabschlussTeilerBleibtAbHundertachtzig)
     ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
     Tfrm_Hauptformular &fenster = anmeldung.fenster();
     ASSERT_TRUE(fenster.Kartei());
+    // room for the drags below
+    fenster.resize(1280, 800);
     ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), id));
     QApplication::processEvents();
     QWidget *tab = fenster.Kartei()->Kartei->findChild<QWidget *>(QStringLiteral("tsBKAbschluss"));

@@ -7,7 +7,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTableView>
+#include <QHeaderView>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -220,7 +224,15 @@ TEST_F(KartenfelderDemo, WithdrawalAndJumpTestTheTermPageAndMoveIntoTheChosenCla
     rechteSetzen(false, {11, 12});
     zusatz->Zeigen();
     QApplication::processEvents(); // the tool bar lays its widgets out
-    EXPECT_FALSE(zusatz->btNruecktrittAktHJSISII->isHidden());
+    // offered in the term's tool bar (in view or, on a narrow page, in its overflow menu)
+    auto *leiste = fenster->findChild<QToolBar *>(QStringLiteral("tbAbschnittBefehle"));
+    ASSERT_TRUE(leiste);
+    QAction *imMenue = nullptr;
+    for (QAction *a : leiste->actions())
+        if (leiste->widgetForAction(a) == zusatz->btNruecktrittAktHJSISII)
+            imMenue = a;
+    ASSERT_TRUE(imMenue);
+    EXPECT_TRUE(imMenue->isVisible());
     EXPECT_FALSE(zusatz->btNruecktrittAktHJSISII->isEnabled());
     meldungen.clear();
     EXPECT_FALSE(zusatz->RuecktrittImLaufendenSchuljahr());
@@ -429,6 +441,37 @@ TEST_F(KartenfelderDemo, AbsencesOfTheTermWithSumsAndReadOnlyWithoutTheTermRight
     seite->Zeigen();
     EXPECT_TRUE(seite->grdFehlStunden->isReadOnly());
     pgLD->setCurrentIndex(0);
+}
+
+TEST_F(KartenfelderDemo, TermPageFitsASmallScreenAndItsBarGivesTheGradesRoom)
+{
+    // what a 1366x768 screen leaves the window
+    fenster->resize(1230, 690);
+    ASSERT_GT(schuelerMitAktuellemAbschnitt(), 0);
+    QWidget *seite = kartei->currentWidget();
+    auto *splt = seite->findChild<QSplitter *>(QStringLiteral("spltAktHjHorz"));
+    auto *grid = seite->findChild<QWidget *>(QStringLiteral("grdAktHj"));
+    auto *leiste = seite->findChild<QToolBar *>(QStringLiteral("tbAbschnittBefehle"));
+    auto *kopieren = seite->findChild<QWidget *>(QStringLiteral("btnFaecherKopieren"));
+    ASSERT_TRUE(splt && grid && leiste && kopieren);
+    const auto ganzZuSehen = [seite](QWidget *w) {
+        return w->isVisible() &&
+               seite->rect().contains(QRect(w->mapTo(seite, QPoint(0, 0)), w->size()));
+    };
+    // the commands under the grid and the term's commands are in view, and the grid shows rows
+    EXPECT_TRUE(ganzZuSehen(kopieren));
+    EXPECT_TRUE(ganzZuSehen(leiste));
+    auto *tabelle = qobject_cast<QTableView *>(grid);
+    ASSERT_TRUE(tabelle);
+    EXPECT_GE(tabelle->viewport()->height(), 4 * tabelle->verticalHeader()->defaultSectionSize());
+    const int vorher = grid->height();
+    const int summe = splt->sizes().value(0) + splt->sizes().value(1);
+    splt->setSizes({40, summe - 40});
+    QApplication::processEvents();
+    EXPECT_GT(grid->height(), vorher + 100);
+    EXPECT_TRUE(ganzZuSehen(leiste));
+    EXPECT_TRUE(ganzZuSehen(kopieren));
+    fenster->resize(1280, 800);
 }
 
 TEST_F(KartenfelderDemo, ReferenceLevelsOfTheRowsLanguageAndNoneWithoutLanguage)

@@ -311,6 +311,31 @@ TEST(AbiturBelegPruefer, GemerkteAntwortenSehenJedeAenderung)
     EXPECT_EQ(index.finden(x), 4);
 }
 
+// The index finds a spelling as lower-cased copies compare: the first row of its lower case, beyond
+// ASCII too (where lowering may change the length).
+TEST(AbiturBelegPruefer, FachIndexWieKleinGeschrieben)
+{
+    const QStringList zeilen = {"D",      "e5",     "E5",     "\u0130", "i\u0307", "\u212a", "k",  "K",
+                                "\u00df", "SS",     "ss",     "Ab",     "aB",      "",       "M",  "\u00c4b"};
+    TFachIndex index;
+    for (int i = 0; i < zeilen.size(); ++i)
+        index.hinzu(zeilen[i], i);
+    const auto erwartet = [&](const QString &frage) {
+        for (int j = 0; j < zeilen.size(); ++j)
+            if (zeilen[j].toLower() == frage.toLower())
+                return j;
+        return -1;
+    };
+    QStringList fragen = zeilen;
+    fragen << "d" << "E" << "\u00e4B" << "\u00e4b" << "i" << "I" << "\u0131" << "x" << "AB" << "\u017f"
+           << "S";
+    for (const QString &frage : fragen) {
+        const QString eigen = QString(frage.constData(), frage.size()); // a buffer of its own, asked twice
+        for (int runde = 0; runde < 2; ++runde)
+            EXPECT_EQ(index.finden(eigen), erwartet(frage)) << qPrintable(frage);
+    }
+}
+
 // A list built with its entries is the list AddToList builds, and the entries it leaves are its split.
 TEST(AbiturBelegPruefer, ListenAufbauWieAddToList)
 {
@@ -395,11 +420,19 @@ TEST(AbiturBelegPruefer, KurztexteWieQt)
         EXPECT_EQ(nurLeerraum(t), QStringView(t).trimmed().isEmpty());
         for (const QString &u : texte)
             EXPECT_EQ(gleich(t, u), t == u) << qPrintable(u);
+        for (const QString &u : texte)
+            EXPECT_EQ(gleichOhneGross(QStringView(t), QStringView(u)), t.compare(u, Qt::CaseInsensitive) == 0)
+                << qPrintable(u);
         for (const char *l : literale) {
             const QLatin1StringView lat(l);
             EXPECT_EQ(gleich(t, lat), t == lat) << l;
             EXPECT_EQ(gleichOhneGross(t, lat), t.compare(lat, Qt::CaseInsensitive) == 0) << l;
         }
+        for (const char *l : {"", "+", "-", "LK", " LK"})
+            EXPECT_EQ(gleichGetrimmt(t, QLatin1StringView(l)), QStringView(t).trimmed() == QLatin1StringView(l)) << l;
+        for (const QString &m : {t + QStringLiteral("+"), QStringLiteral("+") + t, t + QStringLiteral("+") + t})
+            EXPECT_EQ(gleichGetrimmt(m, QLatin1StringView("+")), QStringView(m).trimmed() == QLatin1StringView("+"))
+                << qPrintable(m);
     }
 }
 
