@@ -1,7 +1,6 @@
 #include "upperschool/abiergebnisverwalter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 
 #include "core/util/tokens.h"
@@ -31,17 +30,44 @@ bool DefizitGrenzeUeberschritten(const QString &gliederung, int kurse, int defiz
 
 // ---------------------------------------------------------------- rest list
 
-bool TAbiErgebnisVerwalter::hatTag(const char *tag, int fach_id) const
+unsigned char TAbiErgebnisVerwalter::spezial(int fach_id) const
 {
-    // Asked for every rest-list entry: compared in place instead of building "PX=<id>" each time.
-    char zahl[16];
-    const int laenge = int(std::to_chars(zahl, zahl + sizeof zahl, fach_id).ptr - zahl);
-    const QLatin1String kennung(tag), id(zahl, laenge);
-    for (const QString &e : FSpezial_IDs)
-        if (e.size() == kennung.size() + id.size() && e.startsWith(kennung) &&
-            QStringView(e).sliced(kennung.size()) == id)
-            return true;
-    return false;
+    // Asked for every rest-list entry at every fill-up: the list is read once while it stands.
+    if (FSpezial_IDs.isEmpty())
+        return 0;
+    if (FSpezial_IDs.constData() != m_spezialStand.constData() || FSpezial_IDs.size() != m_spezialStand.size()) {
+        m_spezialStand = FSpezial_IDs;
+        m_spezial.clear();
+        static const struct
+        {
+            QLatin1StringView kennung;
+            unsigned char bit;
+        } tags[] = {{QLatin1StringView("PX="), kPX},
+                    {QLatin1StringView("MU="), kMU},
+                    {QLatin1StringView("LI="), kLI},
+                    {QLatin1StringView("IV="), kIV}};
+        for (const QString &e : std::as_const(m_spezialStand))
+            for (const auto &t : tags) {
+                if (!e.startsWith(t.kennung))
+                    continue;
+                // Only the number as the subject's ID is written ("PX=7", not "PX=07").
+                const QStringView zahl = QStringView(e).sliced(t.kennung.size());
+                bool ok = false;
+                const int id = zahl.toInt(&ok);
+                if (!ok || QString::number(id) != zahl)
+                    continue;
+                auto it = std::find_if(m_spezial.begin(), m_spezial.end(),
+                                       [id](const auto &p) { return p.first == id; });
+                if (it == m_spezial.end())
+                    m_spezial.emplace_back(id, t.bit);
+                else
+                    it->second |= t.bit;
+            }
+    }
+    for (const auto &[id, bits] : m_spezial)
+        if (id == fach_id)
+            return bits;
+    return 0;
 }
 
 int TAbiErgebnisVerwalter::restIndex(int fach_id, int abschnitt) const
@@ -75,11 +101,18 @@ void TAbiErgebnisVerwalter::restAnhaengen(int fach_id, int abschnitt, int punkte
     m_cursor = int(FFachAbschnitte.size()) - 1;
 }
 
+void TAbiErgebnisVerwalter::ebeneEintragen(int fach_id, int abschnitt, int ebene, int punkte)
+{
+    if (EbeneneintragVorhanden(fach_id, abschnitt, ebene))
+        return;
+    FFachAbschnitteEbenen.push_back({fach_id, abschnitt, ebene, punkte});
+    m_tiefsteEbene = std::max(m_tiefsteEbene, ebene);
+}
+
 void TAbiErgebnisVerwalter::restEintragAufEbene(int i, int ebene)
 {
     const TFachAbschnitt e = FFachAbschnitte[i];
-    if (!EbeneneintragVorhanden(e.Fach_ID, e.Abschnitt, ebene))
-        FFachAbschnitteEbenen.push_back({e.Fach_ID, e.Abschnitt, ebene, e.Punkte});
+    ebeneEintragen(e.Fach_ID, e.Abschnitt, ebene, e.Punkte);
     restEntfernen(i);
 }
 
@@ -89,6 +122,7 @@ void TAbiErgebnisVerwalter::Reset()
     FDaten.clear();
     FFachAbschnitte.clear();
     FFachAbschnitteEbenen.clear();
+    m_tiefsteEbene = 0;
     m_cursor = 0;
 }
 
@@ -139,8 +173,7 @@ void TAbiErgebnisVerwalter::EintragAufEbeneVerschieben(int fach_id, int abschnit
 {
     if (!FachAbschnittVorhanden(fach_id, abschnitt))
         return;
-    if (!EbeneneintragVorhanden(fach_id, abschnitt, ebene))
-        FFachAbschnitteEbenen.push_back({fach_id, abschnitt, ebene, punkte});
+    ebeneEintragen(fach_id, abschnitt, ebene, punkte);
     restEntfernen(m_cursor);
 }
 
@@ -196,21 +229,20 @@ void TAbiErgebnisVerwalter::WurzelKnotenErzeugen(int pkt_sum, int defizite, int 
     Reset();
     FRecords = 1;
     FDurchlauf = 1;
-    TAbiKnoten k;
+    TAbiKnoten &k = FDaten.emplace_back();
     k.Durchlauf = 1;
     k.Node_ID = 0;
     k.RootNode_ID = -1;
     k.Knotenebene = 0;
     k.Bemerkung = QStringLiteral("Zwangsbelegung");
-    k.Fach = QStringLiteral("ZB");
+    k.Fach = TKurzText<2>(u"ZB");
     k.Fach_ID = 0;
-    k.Markierung = QStringLiteral("++++");
+    k.Markierung = TKurzText<4>(u"++++");
     k.Punktsumme_Markiert = pkt_sum;
     k.Defizite = defizite;
     k.Punktsumme_Markiert_Total = pkt_sum;
     k.Defizite_Total = -defizite;
     k.AnzMarkiert_Total = anzahl_markiert;
-    FDaten.push_back(k);
 }
 
 int TAbiErgebnisVerwalter::NeuenKnotenErzeugen(const QString &fach, const QString &bemerkung, int knotenebene,
@@ -235,15 +267,15 @@ int TAbiErgebnisVerwalter::NeuenKnotenErzeugen(const QString &fach, const QStrin
         }
     }
     const int punkte[4] = {p_q1, p_q2, p_q3, p_q4};
-    QString muster = markier_muster;
+    TKurzText<4> muster(markier_muster);
     int summe = 0, defizite = 0, anzahl = 0;
-    for (int i = 0; i < 4 && i < muster.size(); ++i) {
-        if (muster[i] != QLatin1Char('+'))
+    for (int i = 0; i < muster.n; ++i) {
+        if (muster.z[i] != u'+')
             continue;
         const int h = i + 3;
         if (!FachAbschnittVorhanden(fach_id, h)) {
             // Taken by another level meanwhile: this node cannot mark it.
-            muster[i] = QLatin1Char('-');
+            muster.z[i] = u'-';
             continue;
         }
         summe += punkte[i];
@@ -253,21 +285,20 @@ int TAbiErgebnisVerwalter::NeuenKnotenErzeugen(const QString &fach, const QStrin
         EintragAufEbeneVerschieben(fach_id, h, punkte[i], knotenebene);
     }
     ++FRecords;
-    TAbiKnoten k;
+    TAbiKnoten &k = FDaten.emplace_back();
     k.Durchlauf = FDurchlauf;
     k.Node_ID = FRecords - 1;
     k.RootNode_ID = root_node_id;
     k.Knotenebene = knotenebene;
-    k.Bemerkung = bemerkung.left(50);
-    k.Fach = fach.left(2);
+    k.Bemerkung = bemerkung.size() <= 50 ? bemerkung : bemerkung.left(50);
+    k.Fach = TKurzText<2>(fach);
     k.Fach_ID = fach_id;
-    k.Markierung = muster.left(4);
+    k.Markierung = muster;
     k.Punktsumme_Markiert = summe;
     k.Defizite = defizite;
     k.Punktsumme_Markiert_Total = elternSumme + summe;
     k.Defizite_Total = elternDefizite - defizite;
     k.AnzMarkiert_Total = elternAnzahl + anzahl;
-    FDaten.push_back(k);
     return k.Node_ID;
 }
 
@@ -278,16 +309,26 @@ void TAbiErgebnisVerwalter::KnotenebeneWiederherstellen(int ebene, int f1_id, co
         const int pos = e.Abschnitt - 3;
         return e.Fach_ID == id && pos >= 0 && pos < bel.size() && bel[pos] == QLatin1Char('+');
     };
-    for (std::size_t i = 0; i < FFachAbschnitteEbenen.size();) {
+    // Most restores find nothing at or below their level: the levels that took nothing made no node.
+    if (FFachAbschnitteEbenen.empty() || ebene > m_tiefsteEbene)
+        return;
+    // The entries that stay close up in one pass; the others go back to the rest list in their order.
+    std::size_t behalten = 0;
+    int tiefste = 0;
+    for (std::size_t i = 0; i < FFachAbschnitteEbenen.size(); ++i) {
         const TFachAbschnittEbene e = FFachAbschnitteEbenen[i];
         if (e.Knotenebene < ebene || bleibt(e, f1_id, f1_bel) || bleibt(e, f2_id, f2_bel)) {
-            ++i;
+            if (behalten != i)
+                FFachAbschnitteEbenen[behalten] = e;
+            ++behalten;
+            tiefste = std::max(tiefste, e.Knotenebene);
             continue;
         }
         if (restIndex(e.Fach_ID, e.Abschnitt) < 0)
             restAnhaengen(e.Fach_ID, e.Abschnitt, e.Punkte);
-        FFachAbschnitteEbenen.erase(FFachAbschnitteEbenen.begin() + std::ptrdiff_t(i));
     }
+    FFachAbschnitteEbenen.resize(behalten);
+    m_tiefsteEbene = tiefste;
 }
 
 void TAbiErgebnisVerwalter::NaechstHoehereEbene(int node_id, int &rootnode_id, int &fach_id,
@@ -298,7 +339,7 @@ void TAbiErgebnisVerwalter::NaechstHoehereEbene(int node_id, int &rootnode_id, i
             continue;
         rootnode_id = k.RootNode_ID;
         fach_id = k.Fach_ID;
-        markierung = k.Markierung;
+        k.Markierung.nach(markierung);
         return;
     }
 }
@@ -307,7 +348,7 @@ int TAbiErgebnisVerwalter::AnzahlMarkierungenFuerFach(const QString &statkrz) co
 {
     for (const TAbiKnoten &k : FDaten)
         if (k.Durchlauf == FDurchlauf && k.Fach == statkrz)
-            return int(k.Markierung.count(QLatin1Char('+')));
+            return int(k.Markierung.ansicht().count(QLatin1Char('+')));
     return 0;
 }
 
@@ -337,13 +378,27 @@ int TAbiErgebnisVerwalter::BestesErgebnisSuchen(const QString &gliederung, int &
                                                 QString &markierung)
 {
     // Nodes without a result after all others; on equal results the run with more deficits first.
-    std::stable_sort(FDaten.begin(), FDaten.end(), [](const TAbiKnoten &a, const TAbiKnoten &b) {
-        if (a.Ergebnis.has_value() != b.Ergebnis.has_value())
-            return a.Ergebnis.has_value();
-        if (a.Ergebnis && *a.Ergebnis != *b.Ergebnis)
-            return *a.Ergebnis > *b.Ergebnis;
-        return a.Defizite_Total < b.Defizite_Total;
+    m_rang.clear();
+    m_rang.reserve(FDaten.size());
+    for (std::size_t i = 0; i < FDaten.size(); ++i) {
+        const TAbiKnoten &k = FDaten[i];
+        m_rang.push_back({k.Ergebnis.value_or(0), k.Defizite_Total, int(i), k.Ergebnis.has_value()});
+    }
+    // The position decides last: the order of a stable sort, without its buffer.
+    std::sort(m_rang.begin(), m_rang.end(), [](const TRangSchluessel &a, const TRangSchluessel &b) {
+        if (a.hatErgebnis != b.hatErgebnis)
+            return a.hatErgebnis;
+        if (a.hatErgebnis && a.ergebnis != b.ergebnis)
+            return a.ergebnis > b.ergebnis;
+        if (a.defizite != b.defizite)
+            return a.defizite < b.defizite;
+        return a.pos < b.pos;
     });
+    m_sortiert.clear();
+    m_sortiert.reserve(FDaten.size());
+    for (const TRangSchluessel &r : m_rang)
+        m_sortiert.push_back(std::move(FDaten[size_t(r.pos)]));
+    FDaten.swap(m_sortiert);
     for (const TAbiKnoten &k : FDaten) {
         if (!k.Ergebnis)
             break;
@@ -351,14 +406,14 @@ int TAbiErgebnisVerwalter::BestesErgebnisSuchen(const QString &gliederung, int &
             continue;
         rootnode_id = k.RootNode_ID;
         fach_id = k.Fach_ID;
-        markierung = k.Markierung;
+        k.Markierung.nach(markierung);
         return 1;
     }
     if (FDaten.empty() || !FDaten.front().Ergebnis)
         return 0;
     rootnode_id = FDaten.front().RootNode_ID;
     fach_id = FDaten.front().Fach_ID;
-    markierung = FDaten.front().Markierung;
+    FDaten.front().Markierung.nach(markierung);
     return -1;
 }
 
@@ -381,9 +436,9 @@ QStringList TAbiErgebnisVerwalter::Zeilen(const std::vector<TAbiKnoten> &knoten)
                                 QString::number(k.RootNode_ID),
                                 QString::number(k.Knotenebene),
                                 k.Bemerkung,
-                                k.Fach,
+                                k.Fach.text(),
                                 QString::number(k.Fach_ID),
-                                k.Markierung,
+                                k.Markierung.text(),
                                 QString::number(k.Punktsumme_Markiert),
                                 QString::number(k.Defizite),
                                 QString::number(k.Punktsumme_Markiert_Total, 'g', 15),
@@ -400,7 +455,7 @@ QStringList TAbiErgebnisVerwalter::Zeilen(const std::vector<TAbiKnoten> &knoten)
 void TAbiErgebnisVerwalter::ProjektkurseLoeschen(int knotenebene)
 {
     for (int i = 0; i < int(FFachAbschnitte.size());) {
-        if (hatTag("PX=", FFachAbschnitte[i].Fach_ID))
+        if (hatTag(kPX, FFachAbschnitte[i].Fach_ID))
             restEintragAufEbene(i, knotenebene);
         else
             ++i;
@@ -409,9 +464,9 @@ void TAbiErgebnisVerwalter::ProjektkurseLoeschen(int knotenebene)
 
 void TAbiErgebnisVerwalter::ProjektkurseHinzufuegen(int knotenebene)
 {
-    const std::vector<TFachAbschnittEbene> ebenen = FFachAbschnitteEbenen;
-    for (const TFachAbschnittEbene &e : ebenen)
-        if (e.Knotenebene == knotenebene && hatTag("PX=", e.Fach_ID) && restIndex(e.Fach_ID, e.Abschnitt) < 0)
+    // Appending to the rest list leaves the level table as it is.
+    for (const TFachAbschnittEbene &e : FFachAbschnitteEbenen)
+        if (e.Knotenebene == knotenebene && hatTag(kPX, e.Fach_ID) && restIndex(e.Fach_ID, e.Abschnitt) < 0)
             restAnhaengen(e.Fach_ID, e.Abschnitt, e.Punkte);
 }
 
@@ -419,9 +474,9 @@ void TAbiErgebnisVerwalter::RestArbeitenVorbereiten(int VPIP, int knotenebene)
 {
     ProjektkurseLoeschen(knotenebene);
     for (TFachAbschnitt &e : FFachAbschnitte) {
-        if (hatTag("LI=", e.Fach_ID))
+        if (hatTag(kLI, e.Fach_ID))
             e.Wichtung = 2;
-        else if (hatTag("IV=", e.Fach_ID))
+        else if (hatTag(kIV, e.Fach_ID))
             e.Wichtung = 1;
     }
     std::stable_sort(FFachAbschnitte.begin(), FFachAbschnitte.end(),
@@ -433,7 +488,7 @@ void TAbiErgebnisVerwalter::RestArbeitenVorbereiten(int VPIP, int knotenebene)
     m_cursor = 0;
     int behalten = 0;
     for (int i = 0; i < int(FFachAbschnitte.size());) {
-        if (!hatTag("IV=", FFachAbschnitte[i].Fach_ID) || behalten++ < VPIP)
+        if (!hatTag(kIV, FFachAbschnitte[i].Fach_ID) || behalten++ < VPIP)
             ++i;
         else
             restEintragAufEbene(i, 8); // always level 8, whatever level prepared the fill-up
@@ -443,13 +498,13 @@ void TAbiErgebnisVerwalter::RestArbeitenVorbereiten(int VPIP, int knotenebene)
 int TAbiErgebnisVerwalter::AnzahlW1_6() const
 {
     return int(std::count_if(FFachAbschnitte.begin(), FFachAbschnitte.end(),
-                             [this](const TFachAbschnitt &e) { return hatTag("IV=", e.Fach_ID); }));
+                             [this](const TFachAbschnitt &e) { return hatTag(kIV, e.Fach_ID); }));
 }
 
 void TAbiErgebnisVerwalter::W1_6Loeschen(int knotenebene)
 {
     for (int i = int(FFachAbschnitte.size()) - 1; i >= 0; --i) {
-        if (hatTag("IV=", FFachAbschnitte[i].Fach_ID)) {
+        if (hatTag(kIV, FFachAbschnitte[i].Fach_ID)) {
             restEintragAufEbene(i, knotenebene);
             return;
         }
@@ -460,11 +515,11 @@ bool TAbiErgebnisVerwalter::KursBesserDurchschnittPruefen(double D, int MuRest, 
 {
     FachAbschnitteSortieren(false);
     for (const TFachAbschnitt &e : FFachAbschnitte) {
-        if (hatTag("LI=", e.Fach_ID) && VILI == 0)
+        if (hatTag(kLI, e.Fach_ID) && VILI == 0)
             continue;
-        if (hatTag("IV=", e.Fach_ID) && (VILI == 0 || VPIP == 0 || MuRest == 0))
+        if (hatTag(kIV, e.Fach_ID) && (VILI == 0 || VPIP == 0 || MuRest == 0))
             continue;
-        if (hatTag("MU=", e.Fach_ID) && MuRest == 0)
+        if (hatTag(kMU, e.Fach_ID) && MuRest == 0)
             continue;
         return e.Punkte > D;
     }

@@ -4,12 +4,47 @@
 // node; the rest list holds the half-year entries (subject, half-year 3 to 6) that are still free,
 // the level table the entries each tree level took out. Everything lives in memory.
 
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 namespace upperschool {
+
+// A text of at most N UTF-16 units held in place, cut to N as QString::left(N) cuts: the nodes keep
+// their subject code and pattern without a buffer of their own, so that making, copying and sorting
+// nodes moves no shared texts.
+template <int N> struct TKurzText
+{
+    char16_t z[N]{};
+    unsigned char n = 0;
+
+    TKurzText() = default;
+    explicit TKurzText(QStringView s) : n(static_cast<unsigned char>(std::min<qsizetype>(s.size(), N)))
+    {
+        std::copy_n(s.utf16(), n, z);
+    }
+    QStringView ansicht() const { return QStringView(z, n); }
+    qsizetype size() const { return n; }
+    QChar at(qsizetype i) const { return QChar(z[i]); }
+    QString text() const { return ansicht().toString(); }
+    // Writes the text into ziel, in its own buffer where that is free and large enough: the marking
+    // reads a pattern per level of the best run into one text.
+    void nach(QString &ziel) const
+    {
+        if (QStringView(ziel) == ansicht())
+            return;
+        ziel.resize(n);
+        std::copy_n(z, n, reinterpret_cast<char16_t *>(ziel.data()));
+    }
+    operator QString() const { return text(); }
+    friend bool operator==(const TKurzText &a, QStringView b) { return a.ansicht() == b; }
+    friend bool operator==(const TKurzText &a, const QString &b) { return a.ansicht() == QStringView(b); }
+    friend bool operator==(const TKurzText &a, QLatin1StringView b) { return a.ansicht() == b; }
+};
 
 // Deficit limit of block I: true when the deficits exceed what the branch allows for the number
 // of courses.
@@ -22,9 +57,9 @@ struct TAbiKnoten
     int RootNode_ID = -1;
     int Knotenebene = 0;
     QString Bemerkung;
-    QString Fach;
+    TKurzText<2> Fach;
     int Fach_ID = 0;
-    QString Markierung;
+    TKurzText<4> Markierung;
     int Punktsumme_Markiert = 0;
     int Defizite = 0;
     double Punktsumme_Markiert_Total = 0;
@@ -110,11 +145,16 @@ public:
     const std::vector<TFachAbschnittEbene> &FachAbschnitteEbenen() const { return FFachAbschnitteEbenen; }
 
 private:
-    bool hatTag(const char *tag, int fach_id) const;
+    // The tags of FSpezial_IDs ("PX=<id>" and the like) as bits per subject.
+    enum : unsigned char { kPX = 1, kMU = 2, kLI = 4, kIV = 8 };
+    unsigned char spezial(int fach_id) const;
+    bool hatTag(unsigned char tag, int fach_id) const { return spezial(fach_id) & tag; }
     int restIndex(int fach_id, int abschnitt) const;
     bool EbeneneintragVorhanden(int fach_id, int abschnitt, int ebene) const;
     // Moves rest-list entry i to the level table at that level.
     void restEintragAufEbene(int i, int ebene);
+    // Enters an entry in the level table unless it stands there at that level.
+    void ebeneEintragen(int fach_id, int abschnitt, int ebene, int punkte);
     void restEntfernen(int i);
     void restAnhaengen(int fach_id, int abschnitt, int punkte);
 
@@ -126,6 +166,21 @@ private:
     QString FPruefOrdnung;
     int FDurchlauf = 0;
     int m_cursor = 0; // current entry of the rest list
+    int m_tiefsteEbene = 0; // no entry of the level table stands at a deeper level
+    // The list the tag bits were worked out from. Its copy pins the buffer, so that any change of
+    // FSpezial_IDs through its reference gives it a buffer of its own and the bits are worked out again.
+    mutable QStringList m_spezialStand;
+    mutable std::vector<std::pair<int, unsigned char>> m_spezial;
+    // The best-result search sorts positions with their keys, then moves each node once.
+    struct TRangSchluessel
+    {
+        double ergebnis;
+        int defizite;
+        int pos;
+        bool hatErgebnis;
+    };
+    std::vector<TRangSchluessel> m_rang;
+    std::vector<TAbiKnoten> m_sortiert;
 };
 
 // The tree as Save writes it at one moment, turned into lines only when read: the marking keeps

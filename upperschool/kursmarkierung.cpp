@@ -327,8 +327,8 @@ bool TAbiturBelegPruefer::KnotenAnlegen(const TFachZeile &z, const QString &must
 {
     if (FAbbruch)
         return false;
-    const QString bemerkung =
-        (ebene >= 0 && ebene < int(Bemerkungen.size())) ? Bemerkungen[size_t(ebene)] : QString();
+    static const QString keine;
+    const QString &bemerkung = (ebene >= 0 && ebene < int(Bemerkungen.size())) ? Bemerkungen[size_t(ebene)] : keine;
     FAbiErgebnisVerwalter.NeuenKnotenErzeugen(z.FachStatKrz, bemerkung, ebene, root_node_id, z.Fach_ID,
                                               punkte(z, 3), punkte(z, 4), punkte(z, 5), punkte(z, 6), muster);
     if (FAbiErgebnisVerwalter.Zeilen() > kMaxKnoten) {

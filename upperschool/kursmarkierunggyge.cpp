@@ -428,8 +428,9 @@ bool TAbiturBelegPruefer::RestEintragNehmen(int &anzahl)
     if (!t.OberstenEintragAusRestelisteHolen(fach_id, abschnitt, p))
         return false;
     const TFachZeile *z = zeileID(fach_id);
-    const QString intern = z ? z->FachInternKrz : QString();
-    const QString stat = z ? z->FachStatKrz : QString();
+    static const QString keins;
+    const QString &intern = z ? z->FachInternKrz : keins;
+    const QString &stat = z ? z->FachStatKrz : keins;
     bool nehmen = true;
     if (inListe(intern, W1_6)) {
         nehmen = RestVPIP > 0 && RestMU > 0 && RestLIVPIP > 0;

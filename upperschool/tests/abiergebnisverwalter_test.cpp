@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "upperschool/abiergebnisverwalter.h"
 
 using namespace upperschool;
@@ -332,4 +334,93 @@ TEST(AbiErgebnisVerwalter, Save)
     EXPECT_EQ(v.Zeilen(), 0);
     EXPECT_TRUE(v.Daten().empty());
     EXPECT_EQ(v.Spezial_IDs().size(), 0);
+}
+
+TEST(AbiErgebnisVerwalter, SonderfaecherFolgenDerListe)
+{
+    // The tags are read once while the list stands; every change of it counts from the next question.
+    TAbiErgebnisVerwalter v;
+    for (int id : {50, 60, 7})
+        v.FachAbschnittHinzu(id, 3, 9);
+    EXPECT_EQ(v.AnzahlW1_6(), 0);
+    struct Fall
+    {
+        const char *schritt;
+        std::function<void(QStringList &)> aendern;
+        int w1_6;
+    };
+    const Fall faelle[] = {
+        {"assigned", [](QStringList &l) { l = QStringList{"IV=50"}; }, 1},
+        {"appended", [](QStringList &l) { l << "IV=60"; }, 2},
+        {"changed in place", [](QStringList &l) { l[0] = "MU=50"; }, 1},
+        {"not the number as written", [](QStringList &l) { l << "IV=07" << "IV=+7" << "IV= 7" << "iv=7"; }, 1},
+        {"a second tag of one subject", [](QStringList &l) { l << "IV=7" << "LI=7"; }, 2},
+        {"cleared", [](QStringList &l) { l.clear(); }, 0},
+        {"given again", [](QStringList &l) { l = QStringList{"IV=50", "IV=60", "IV=7"}; }, 3},
+    };
+    for (const Fall &f : faelle) {
+        f.aendern(v.Spezial_IDs());
+        EXPECT_EQ(v.AnzahlW1_6(), f.w1_6) << f.schritt;
+    }
+    // A copy asks its own list.
+    TAbiErgebnisVerwalter kopie = v;
+    kopie.Spezial_IDs().removeLast();
+    EXPECT_EQ(kopie.AnzahlW1_6(), 2);
+    EXPECT_EQ(v.AnzahlW1_6(), 3);
+}
+
+TEST(AbiErgebnisVerwalter, EbenenOhneEintraegeUndTiefereDanach)
+{
+    TAbiErgebnisVerwalter v;
+    v.WurzelKnotenErzeugen(0, 0, 0);
+    verwalterZweiFaecher(v);
+    v.NeuenKnotenErzeugen("BI", "", 3, 0, 10, 8, 9, 10, 11, "++--");
+    v.KnotenebeneWiederherstellen(4, 0, "----", 0, "----"); // nothing at level 4 or deeper
+    EXPECT_EQ(v.RestelisteAnzahl(), 6);
+    v.NeuenKnotenErzeugen("CH", "", 9, 1, 20, 4, 5, 6, 7, "+---");
+    v.KnotenebeneWiederherstellen(5, 0, "----", 0, "----"); // level 9 back, level 3 stays
+    EXPECT_EQ(v.RestelisteAnzahl(), 6);
+    ASSERT_EQ(v.FachAbschnitteEbenen().size(), 2u);
+    v.KnotenebeneWiederherstellen(9, 0, "----", 0, "----");
+    EXPECT_EQ(v.FachAbschnitteEbenen().size(), 2u);
+    v.NeuenKnotenErzeugen("CH", "", 7, 1, 20, 4, 5, 6, 7, "-+--");
+    v.KnotenebeneWiederherstellen(6, 0, "----", 0, "----");
+    EXPECT_EQ(v.RestelisteAnzahl(), 6);
+    v.FachAbschnitteFachLoeschen(10); // the level entries of subject 10 go with it
+    EXPECT_TRUE(v.FachAbschnitteEbenen().empty());
+    v.KnotenebeneWiederherstellen(1, 0, "----", 0, "----");
+    EXPECT_EQ(verwalterRest(v),
+              (std::vector<VerwalterEintrag>{{20, 5, 6}, {20, 6, 7}, {20, 3, 4}, {20, 4, 5}}));
+}
+
+TEST(AbiErgebnisVerwalter, GleicheLaeufeInDerReihenfolgeIhrerKnoten)
+{
+    // Three runs with the same result and deficits and a node without a result between them: the
+    // runs keep the order they were made in, the nodes without a result follow in theirs.
+    TAbiErgebnisVerwalter v;
+    v.WurzelKnotenErzeugen(0, 0, 32);
+    for (int fach : {10, 20, 30}) {
+        v.FachAbschnittHinzu(fach, 3, 5);
+        v.FachAbschnittHinzu(fach, 4, 5);
+    }
+    v.FachAbschnittHinzu(40, 3, 9);
+    const auto lauf = [&v](int fach, int p, const char *muster, bool ergebnis) {
+        v.NeuenKnotenErzeugen("XY", "Fall 9", 1, 0, fach, p, p, 0, 0, muster);
+        if (ergebnis)
+            v.EinzelErgebnisBerechnen();
+        v.KnotenebeneWiederherstellen(1, 0, "----", 0, "----");
+    };
+    lauf(20, 5, "++--", true);
+    lauf(10, 5, "++--", true);
+    lauf(40, 9, "+---", false);
+    lauf(30, 5, "++--", true);
+    int eltern = 0, fach = 0;
+    QString muster = "alt, länger als ein Muster";
+    EXPECT_EQ(v.BestesErgebnisSuchen("", eltern, fach, muster), 1);
+    EXPECT_EQ(fach, 20);
+    EXPECT_EQ(muster, "++--");
+    std::vector<int> reihenfolge;
+    for (const TAbiKnoten &k : v.Daten())
+        reihenfolge.push_back(k.Node_ID);
+    EXPECT_EQ(reihenfolge, (std::vector<int>{1, 2, 4, 0, 3}));
 }
