@@ -1393,6 +1393,17 @@ QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
     return current;
 }
 
+bool DataGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // A moved current cell asks without an event: Qt would lay out the delegate's options for a
+    // question no delegate can answer, on every move. Only a grid that edits on moving, waits
+    // for a click on a selected cell or keeps an editor open there needs Qt's answer.
+    if (trigger == CurrentChanged && !event && !(editTriggers() & (CurrentChanged | SelectedClicked)) &&
+        !isPersistentEditorOpen(index))
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
 void DataGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     // Frozen columns never scroll sideways.

@@ -34,6 +34,7 @@ public:
 
     explicit DataGrid(QWidget *parent = nullptr);
     ~DataGrid() override;
+    using QTableView::edit;
 
     // Shows the data set through a model of its own (nullptr: none).
     void setDataset(db::Dataset *dataset);
@@ -165,6 +166,7 @@ protected:
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     void resizeEvent(QResizeEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     QRegion visualRegionForSelection(const QItemSelection &selection) const override;
 
 private:
