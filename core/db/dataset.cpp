@@ -1606,10 +1606,12 @@ bool Dataset::checkRequiredFields()
 bool Dataset::checkFieldLengths()
 {
     for (const auto &f : m_fields) {
-        if (!f->isDataField() || f->dataType() != FieldType::String || f->size() <= 0 || !f->isModified())
+        if (!f->isDataField() || f->dataType() != FieldType::String || f->size() <= 0)
             continue;
+        // The length first: it is read in place, while telling a change compares old and new.
         const QVariant &v = m_editBuf[f->m_index];
-        if (v.metaType().id() == QMetaType::QString && v.toString().size() > f->size()) {
+        if (v.metaType().id() == QMetaType::QString &&
+            static_cast<const QString *>(v.constData())->size() > f->size() && f->isModified()) {
             setError(QStringLiteral("%1: höchstens %2 Zeichen").arg(f->displayLabel()).arg(f->size()));
             return false;
         }
