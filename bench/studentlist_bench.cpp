@@ -12,9 +12,11 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ratioreporter.h"
 #include "core/datamodule/dm1.h"
 #include "core/datamodule/schoolsettings.h"
 #include "core/db/connection.h"
@@ -307,7 +309,22 @@ int main(int argc, char **argv)
                     double(t.nsecsElapsed()) / 1e9, n);
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::pair<const char *, const char *> kinds[] = {{"0", "SQLite"}, {"1", "MariaDB"}};
+    for (const auto &[arg, kind] : kinds) {
+        const auto ratio = [&](const char *ours, const char *theirs, const char *what, double goal) {
+            const std::string tail = std::string("/") + arg + "/real_time";
+            const double a = reporter.time(ours + tail), b = reporter.time(theirs + tail);
+            if (a > 0 && b > 0)
+                std::printf("%s, %s: %.1f ms against %.1f ms, %.2fx (goal: at most %.1fx)\n", what, kind, a, b,
+                            a / b, goal);
+        };
+        ratio("BM_StudentList_Query", "BM_StudentList_Statement",
+              "qrySchueler open and read against the bare statement", 1.5);
+        ratio("BM_CalcFields_Module", "BM_CalcFields_HandWritten",
+              "calculated fields of qrySchueler against the hand loop", 2);
+    }
     benchmark::Shutdown();
     // The school files go with their folders.
     for (School *&s : schools) {

@@ -430,10 +430,15 @@ bool Dataset::setFieldValue(Field *field, const QVariant &value)
                          .arg(field->fieldName()));
             return false;
         }
+        QVariant &slot = (*m_calcBuf)[idx];
+        if (field->hasOwnType(value)) {
+            slot = value;
+            return true;
+        }
         QVariant converted;
         if (!field->convert(value, converted))
             converted = value;
-        (*m_calcBuf)[idx] = converted;
+        slot = std::move(converted);
         return true;
     }
     if (m_state != DatasetState::Edit && m_state != DatasetState::Insert) {

@@ -361,14 +361,18 @@ QVariant Field::cachedLookup(Dataset *lds, const QVariant *keys, qsizetype count
             }
         return key;
     };
-    if (count == 1) { // the most lookups: no list of normalised keys
-        const QVariant key = normalise(keys[0], 0);
-        if (isIntegralMeta(key.metaType().id())) {
-            const auto it = m_lookupByNumber.constFind(key.toLongLong());
+    if (count == 1) { // the most lookups: no list of normalised keys, no copy of a key of its type
+        const Field *target = m_lookupTargets.isEmpty() ? nullptr : m_lookupTargets.first();
+        const QVariant *key = &keys[0];
+        QVariant converted;
+        if (target && !target->hasOwnType(*key) && target->convert(*key, converted))
+            key = &converted;
+        if (isIntegralMeta(key->metaType().id())) {
+            const auto it = m_lookupByNumber.constFind(key->toLongLong());
             if (it != m_lookupByNumber.constEnd())
                 return *it;
         }
-        return m_lookupList.value(lookupKeyText(&key, 1));
+        return m_lookupList.value(lookupKeyText(key, 1));
     }
     QVariantList normalised;
     normalised.reserve(count);
@@ -377,23 +381,29 @@ QVariant Field::cachedLookup(Dataset *lds, const QVariant *keys, qsizetype count
     return m_lookupList.value(lookupKeyText(normalised.constData(), normalised.size()));
 }
 
-QVariant Field::value() const
+const QVariant &Field::currentValue() const
 {
+    static const QVariant none;
     const bool berechnet = m_kind != FieldKind::Data;
     if (berechnet)
         m_dataset->freshenEditCalc();
     const QVariantList *buf = m_dataset->activeBuffer(berechnet);
-    return buf && m_index >= 0 ? (*buf)[m_index] : QVariant();
+    return buf && m_index >= 0 ? (*buf)[m_index] : none;
+}
+
+QVariant Field::value() const
+{
+    return currentValue();
 }
 
 bool Field::isNull() const
 {
-    return isNullValue(value());
+    return isNullValue(currentValue());
 }
 
 QString Field::asString() const
 {
-    const QVariant v = value();
+    const QVariant &v = currentValue();
     if (isNullValue(v))
         return {};
     if (isDateType(m_type))
@@ -446,7 +456,7 @@ QString Field::displayText(const QVariant &v) const
 
 qint64 Field::asLargeInt() const
 {
-    const QVariant v = value();
+    const QVariant &v = currentValue();
     if (isNullValue(v))
         return 0;
     const int id = v.metaType().id();
@@ -471,7 +481,7 @@ int Field::asInteger() const
 
 double Field::asFloat() const
 {
-    const QVariant v = value();
+    const QVariant &v = currentValue();
     if (isNullValue(v))
         return 0;
     if (isNumericMeta(v.metaType().id()))
@@ -482,7 +492,7 @@ double Field::asFloat() const
 
 bool Field::asBoolean() const
 {
-    const QVariant v = value();
+    const QVariant &v = currentValue();
     if (isNullValue(v))
         return false;
     if (isNumericMeta(v.metaType().id()))
@@ -494,13 +504,13 @@ bool Field::asBoolean() const
 
 QDateTime Field::asDateTime() const
 {
-    return toDateTime(value());
+    return toDateTime(currentValue());
 }
 
 QDate Field::asDate() const
 {
     // a stored date is returned as it is: no date-time on the way
-    const QVariant v = value();
+    const QVariant &v = currentValue();
     switch (v.metaType().id()) {
     case QMetaType::QDate:
         return v.toDate();
