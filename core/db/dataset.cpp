@@ -940,7 +940,8 @@ bool Dataset::placeSorted(Record *record)
             const QVariant &y = record->values[c.idx];
             const int cmp = c.text && x.metaType().id() == QMetaType::QString &&
                                     y.metaType().id() == QMetaType::QString
-                                ? sortCollator().compare(x.toString(), y.toString())
+                                ? sortCollator().compare(*static_cast<const QString *>(x.constData()),
+                                                         *static_cast<const QString *>(y.constData()))
                                 : compareValues(x, y);
             if (cmp != 0)
                 return c.desc ? -cmp : cmp;

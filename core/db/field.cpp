@@ -151,23 +151,33 @@ int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);
     const int ta = a.metaType().id(), tb = b.metaType().id();
+    // Values of one plain type are compared where they stand: a sort or a changed-field check
+    // asks this for every pair, and the conversions cost more than the comparison.
+    const auto plain = [&](auto type) {
+        const auto x = *static_cast<const decltype(type) *>(a.constData());
+        const auto y = *static_cast<const decltype(type) *>(b.constData());
+        return x < y ? -1 : (x > y ? 1 : 0);
+    };
     if (ta == tb) {
         switch (ta) {
         case QMetaType::QString: {
-            const int c =
-                a.toString().compare(b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            const int c = static_cast<const QString *>(a.constData())
+                              ->compare(*static_cast<const QString *>(b.constData()),
+                                        caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
             return c < 0 ? -1 : (c > 0 ? 1 : 0);
         }
+        case QMetaType::LongLong:
+            return plain(qlonglong());
+        case QMetaType::Int:
+            return plain(int());
         case QMetaType::QDate: {
             const QDate x = a.toDate(), y = b.toDate();
             return x < y ? -1 : (x > y ? 1 : 0);
         }
         case QMetaType::QDateTime:
             return compareWallClock(a.toDateTime(), b.toDateTime());
-        case QMetaType::Double: {
-            const double x = a.toDouble(), y = b.toDouble();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
+        case QMetaType::Double:
+            return plain(double());
         default:
             break;
         }
