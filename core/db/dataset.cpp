@@ -1601,7 +1601,8 @@ bool Dataset::checkRequiredFields()
         if (!f->isDataField() || !f->isRequired() || f->isAutoIncrement())
             continue;
         const QVariant &v = m_editBuf[f->m_index];
-        if (isNullValue(v) || (v.metaType().id() == QMetaType::QString && v.toString().isEmpty())) {
+        if (isNullValue(v) ||
+            (v.metaType().id() == QMetaType::QString && static_cast<const QString *>(v.constData())->isEmpty())) {
             setError(QStringLiteral("Das Feld \"%1\" muss einen Wert haben.").arg(f->displayLabel()));
             return false;
         }
