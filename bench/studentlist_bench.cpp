@@ -2,8 +2,8 @@
 // qrySchueler as the program does (the current-student object's Lese_Daten: condition, checked
 // sort, fall-back) and reading every column against a bare prepared statement of the same SQL
 // (goal: at most 1.5x), and the calculated fields of all rows against a hand-written loop with
-// hash lookups (goal: at most 2x). SQLite always, MariaDB when the test server runs
-// (TESSIL_MARIADB_*). Prints the open time (goal under 0.4 s on SQLite).
+// hash lookups (goal: at most 2x; also measured by turns). SQLite always, MariaDB when the test
+// server runs (TESSIL_MARIADB_*). Prints the open time (goal under 0.4 s on SQLite) and the ratios.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
