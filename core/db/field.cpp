@@ -281,6 +281,8 @@ QString lookupKeyText(const QVariant *values, qsizetype count)
             k += QString::number(v.toLongLong());
         else if (isNumericMeta(id))
             k += QString::number(v.toDouble(), 'g', 17);
+        else if (id == QMetaType::QString)
+            k += *static_cast<const QString *>(v.constData());
         else
             k += v.toString();
     }
@@ -419,8 +421,8 @@ QString Field::asString() const
     if (isDateType(m_type))
         return displayText(v); // also for dates that a database hands over as text
     switch (v.metaType().id()) {
-    case QMetaType::QString:
-        return v.toString();
+    case QMetaType::QString: // taken as it stands: QVariant::toString converts through the meta type
+        return *static_cast<const QString *>(v.constData());
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
