@@ -1,10 +1,12 @@
 // Query against a bare prepared statement on the same SQLite table of 100,000 rows:
 // open (fetch into memory), scan (read typed values of every row), insert and update posts.
 // Prints the ratio of each pair at the end (goal: at most 1.5). Also: rows posted one by one into
-// a sorted memory table, at two sizes; the time per row must not grow with the table.
+// a sorted memory table, at two sizes; the time per row must not grow with the table (measured
+// by turns of both sizes as well).
 
 #include <memory>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
@@ -13,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/imwechsel.h"
 #include "core/db/connection.h"
 #include "core/db/field.h"
 #include "core/db/memtable.h"
@@ -293,31 +296,41 @@ BENCHMARK(BM_PostUpdate_Statement)->Unit(benchmark::kMillisecond);
 
 // ---- sorted fill: rows appended and posted one by one into a table with a sort order
 
+// One fill of a new table; false with the error when a post fails.
+bool sortedFill(int rows, QString *error)
+{
+    db::MemTable t;
+    t.addField(QStringLiteral("ID"), db::FieldType::Integer);
+    t.addField(QStringLiteral("Name"), db::FieldType::String, 40);
+    t.addField(QStringLiteral("Klasse_ID"), db::FieldType::Integer);
+    t.open();
+    t.setSortOrder(QStringLiteral("Klasse_ID;Name"));
+    db::Field *id = t.fieldByName(QStringLiteral("ID"));
+    db::Field *name = t.fieldByName(QStringLiteral("Name"));
+    db::Field *klasse = t.fieldByName(QStringLiteral("Klasse_ID"));
+    for (int i = 1; i <= rows; ++i) {
+        t.append();
+        id->setValue(i);
+        name->setValue(QStringLiteral("Müller%1").arg((i * 7919) % rows));
+        klasse->setValue(i % 40);
+        if (!t.post()) {
+            *error = t.lastError();
+            return false;
+        }
+    }
+    benchmark::DoNotOptimize(t.recordCount());
+    return true;
+}
+
 void BM_SortedFill(benchmark::State &state)
 {
     const int rows = int(state.range(0));
-    for (auto _ : state) {
-        db::MemTable t;
-        t.addField(QStringLiteral("ID"), db::FieldType::Integer);
-        t.addField(QStringLiteral("Name"), db::FieldType::String, 40);
-        t.addField(QStringLiteral("Klasse_ID"), db::FieldType::Integer);
-        t.open();
-        t.setSortOrder(QStringLiteral("Klasse_ID;Name"));
-        db::Field *id = t.fieldByName(QStringLiteral("ID"));
-        db::Field *name = t.fieldByName(QStringLiteral("Name"));
-        db::Field *klasse = t.fieldByName(QStringLiteral("Klasse_ID"));
-        for (int i = 1; i <= rows; ++i) {
-            t.append();
-            id->setValue(i);
-            name->setValue(QStringLiteral("Müller%1").arg((i * 7919) % rows));
-            klasse->setValue(i % 40);
-            if (!t.post()) {
-                state.SkipWithError(qPrintable(t.lastError()));
-                break;
-            }
+    QString error;
+    for (auto _ : state)
+        if (!sortedFill(rows, &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
         }
-        benchmark::DoNotOptimize(t.recordCount());
-    }
     state.SetItemsProcessed(state.iterations() * rows);
 }
 BENCHMARK(BM_SortedFill)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
@@ -381,10 +394,28 @@ int main(int argc, char **argv)
     }
     const double small = reporter.time("BM_SortedFill/1000", false) / 1000;
     const double large = reporter.time("BM_SortedFill/4000", false) / 4000;
-    if (small > 0 && large > 0)
-        std::printf("\nSorted fill, time per posted row: %.1f us at 1,000 rows, %.1f us at 4,000 rows, "
-                    "growth %.2f (goal: at most 1.5; a full sort per post grows it about fourfold)\n",
-                    small * 1000, large * 1000, large / small);
+    if (small > 0 && large > 0) {
+        std::printf("\nSorted fill, time per posted row in the single runs above: %.1f us at 1,000 rows, "
+                    "%.1f us at 4,000 rows\n",
+                    small * 1000, large * 1000);
+        // The growth by turns: four fills of 1,000 rows against one of 4,000, the same rows posted
+        // each way, so that the machine's swings fall on both sizes alike.
+        const auto fills = [](int count, int rows) {
+            QElapsedTimer timer;
+            timer.start();
+            QString error;
+            for (int i = 0; i < count; ++i)
+                if (!sortedFill(rows, &error))
+                    std::fprintf(stderr, "sorted fill: %s\n", qPrintable(error));
+            return double(timer.nsecsElapsed()) / 1e6;
+        };
+        const ImWechsel m = ImWechsel::messen(
+            8, 1, 7, [&](int, int) { return fills(4, 1000); }, [&](int, int) { return fills(1, 4000); });
+        if (m.gemessen())
+            std::printf("Sorted fill by turns, 8 blocks of 4,000 rows a pass: 4 x 1,000 rows %s; 1 x 4,000 rows "
+                        "%s; growth %.2f (goal: at most 1.5; a full sort per post grows it about fourfold)\n",
+                        ImWechsel::text(m.a).c_str(), ImWechsel::text(m.b).c_str(), 1 / m.quotient());
+    }
     benchmark::Shutdown();
     geoeffnet.reset();
     return 0;

@@ -2,8 +2,8 @@
 // qrySchueler as the program does (the current-student object's Lese_Daten: condition, checked
 // sort, fall-back) and reading every column against a bare prepared statement of the same SQL
 // (goal: at most 1.5x), and the calculated fields of all rows against a hand-written loop with
-// hash lookups (goal: at most 2x). SQLite always, MariaDB when the test server runs
-// (TESSIL_MARIADB_*). Prints the open time (goal under 0.4 s on SQLite).
+// hash lookups (goal: at most 2x; also measured by turns). SQLite always, MariaDB when the test
+// server runs (TESSIL_MARIADB_*). Prints the open time (goal under 0.4 s on SQLite) and the ratios.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,9 +12,12 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/imwechsel.h"
+#include "bench/ratioreporter.h"
 #include "core/datamodule/dm1.h"
 #include "core/datamodule/schoolsettings.h"
 #include "core/db/connection.h"
@@ -196,15 +199,10 @@ void BM_CalcFields_Module(benchmark::State &state)
 }
 BENCHMARK(BM_CalcFields_Module)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same texts by hand: the rows' values and one hash per catalogue.
-void BM_CalcFields_HandWritten(benchmark::State &state)
+// The same texts by hand: the rows' values and one hash per catalogue; the number of characters.
+qsizetype handCalc(School &s)
 {
-    School *s = offeneSchule(state.range(0));
-    if (!s) {
-        state.SkipWithError("no school database");
-        return;
-    }
-    TDM1 &dm = *s->dm;
+    TDM1 &dm = *s.dm;
     TDMQuery *q = dm.qrySchueler;
     auto table = [](db::Dataset *d, const char *key, const char *value) {
         QHash<qint64, QString> h;
@@ -219,7 +217,7 @@ void BM_CalcFields_HandWritten(benchmark::State &state)
               str = col("Strassenname"), nr = col("HausNr"), sex = col("Geschlecht"), klasse = col("Klasse"),
               mod = col("ModifiziertAm"), von = col("ModifiziertVon"), ortsteil = col("Ortsteil_ID"),
               ls = col("LSSchulNr"), zs = col("SchulwechselNr"), fknsj = col("FachklasseNSJ_ID");
-    for (auto _ : state) {
+    {
         const auto orte = table(dm.qryOrt, "ID", "Bezeichnung");
         const auto plz = table(dm.qryOrt, "ID", "PLZ");
         const auto kreis = table(dm.qryOrt, "ID", "Kreis");
@@ -277,8 +275,19 @@ void BM_CalcFields_HandWritten(benchmark::State &state)
             for (const QString &t : out)
                 chars += t.size();
         }
-        benchmark::DoNotOptimize(chars);
+        return chars;
     }
+}
+
+void BM_CalcFields_HandWritten(benchmark::State &state)
+{
+    School *s = offeneSchule(state.range(0));
+    if (!s) {
+        state.SkipWithError("no school database");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(handCalc(*s));
 }
 BENCHMARK(BM_CalcFields_HandWritten)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -307,7 +316,41 @@ int main(int argc, char **argv)
                     double(t.nsecsElapsed()) / 1e9, n);
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::pair<const char *, const char *> kinds[] = {{"0", "SQLite"}, {"1", "MariaDB"}};
+    for (const auto &[arg, kind] : kinds) {
+        const auto ratio = [&](const char *ours, const char *theirs, const char *what, double goal) {
+            const std::string tail = std::string("/") + arg + "/real_time";
+            const double a = reporter.time(ours + tail), b = reporter.time(theirs + tail);
+            if (a > 0 && b > 0)
+                std::printf("%s, %s: %.1f ms against %.1f ms, %.2fx (goal: at most %.1fx)\n", what, kind, a, b,
+                            a / b, goal);
+        };
+        ratio("BM_StudentList_Query", "BM_StudentList_Statement",
+              "qrySchueler open and read against the bare statement", 1.5);
+        ratio("BM_CalcFields_Module", "BM_CalcFields_HandWritten",
+              "calculated fields of qrySchueler against the hand loop", 2);
+        // The same two by turns, so that the shared machine's swings fall on both alike.
+        School *s = schools[arg[0] - '0'];
+        if (s && s->ok && reporter.time(std::string("BM_CalcFields_Module/") + arg + "/real_time") > 0 &&
+            reporter.time(std::string("BM_CalcFields_HandWritten/") + arg + "/real_time") > 0) {
+            offeneSchule(arg[0] == '1');
+            const auto ms = [](auto &&work) {
+                QElapsedTimer timer;
+                timer.start();
+                work();
+                return double(timer.nsecsElapsed()) / 1e6;
+            };
+            const ImWechsel m = ImWechsel::messen(
+                3, 1, 5, [&](int, int) { return ms([&] { s->dm->qrySchueler->recalculate(); }); },
+                [&](int, int) { return ms([&] { benchmark::DoNotOptimize(handCalc(*s)); }); });
+            if (m.gemessen())
+                std::printf("calculated fields by turns, %s: module %s; hand loop %s; %.2fx (goal: at most "
+                            "2.0x)\n",
+                            kind, ImWechsel::text(m.a).c_str(), ImWechsel::text(m.b).c_str(), m.quotient());
+        }
+    }
     benchmark::Shutdown();
     // The school files go with their folders.
     for (School *&s : schools) {

@@ -430,10 +430,15 @@ bool Dataset::setFieldValue(Field *field, const QVariant &value)
                          .arg(field->fieldName()));
             return false;
         }
+        QVariant &slot = (*m_calcBuf)[idx];
+        if (field->hasOwnType(value)) {
+            slot = value;
+            return true;
+        }
         QVariant converted;
         if (!field->convert(value, converted))
             converted = value;
-        (*m_calcBuf)[idx] = converted;
+        slot = std::move(converted);
         return true;
     }
     if (m_state != DatasetState::Edit && m_state != DatasetState::Insert) {
@@ -935,7 +940,8 @@ bool Dataset::placeSorted(Record *record)
             const QVariant &y = record->values[c.idx];
             const int cmp = c.text && x.metaType().id() == QMetaType::QString &&
                                     y.metaType().id() == QMetaType::QString
-                                ? sortCollator().compare(x.toString(), y.toString())
+                                ? sortCollator().compare(*static_cast<const QString *>(x.constData()),
+                                                         *static_cast<const QString *>(y.constData()))
                                 : compareValues(x, y);
             if (cmp != 0)
                 return c.desc ? -cmp : cmp;
@@ -1595,7 +1601,8 @@ bool Dataset::checkRequiredFields()
         if (!f->isDataField() || !f->isRequired() || f->isAutoIncrement())
             continue;
         const QVariant &v = m_editBuf[f->m_index];
-        if (isNullValue(v) || (v.metaType().id() == QMetaType::QString && v.toString().isEmpty())) {
+        if (isNullValue(v) ||
+            (v.metaType().id() == QMetaType::QString && static_cast<const QString *>(v.constData())->isEmpty())) {
             setError(QStringLiteral("Das Feld \"%1\" muss einen Wert haben.").arg(f->displayLabel()));
             return false;
         }
@@ -1606,10 +1613,12 @@ bool Dataset::checkRequiredFields()
 bool Dataset::checkFieldLengths()
 {
     for (const auto &f : m_fields) {
-        if (!f->isDataField() || f->dataType() != FieldType::String || f->size() <= 0 || !f->isModified())
+        if (!f->isDataField() || f->dataType() != FieldType::String || f->size() <= 0)
             continue;
+        // The length first: it is read in place, while telling a change compares old and new.
         const QVariant &v = m_editBuf[f->m_index];
-        if (v.metaType().id() == QMetaType::QString && v.toString().size() > f->size()) {
+        if (v.metaType().id() == QMetaType::QString &&
+            static_cast<const QString *>(v.constData())->size() > f->size() && f->isModified()) {
             setError(QStringLiteral("%1: höchstens %2 Zeichen").arg(f->displayLabel()).arg(f->size()));
             return false;
         }

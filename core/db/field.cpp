@@ -151,23 +151,33 @@ int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);
     const int ta = a.metaType().id(), tb = b.metaType().id();
+    // Values of one plain type are compared where they stand: a sort or a changed-field check
+    // asks this for every pair, and the conversions cost more than the comparison.
+    const auto plain = [&](auto type) {
+        const auto x = *static_cast<const decltype(type) *>(a.constData());
+        const auto y = *static_cast<const decltype(type) *>(b.constData());
+        return x < y ? -1 : (x > y ? 1 : 0);
+    };
     if (ta == tb) {
         switch (ta) {
         case QMetaType::QString: {
-            const int c =
-                a.toString().compare(b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            const int c = static_cast<const QString *>(a.constData())
+                              ->compare(*static_cast<const QString *>(b.constData()),
+                                        caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
             return c < 0 ? -1 : (c > 0 ? 1 : 0);
         }
+        case QMetaType::LongLong:
+            return plain(qlonglong());
+        case QMetaType::Int:
+            return plain(int());
         case QMetaType::QDate: {
             const QDate x = a.toDate(), y = b.toDate();
             return x < y ? -1 : (x > y ? 1 : 0);
         }
         case QMetaType::QDateTime:
             return compareWallClock(a.toDateTime(), b.toDateTime());
-        case QMetaType::Double: {
-            const double x = a.toDouble(), y = b.toDouble();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
+        case QMetaType::Double:
+            return plain(double());
         default:
             break;
         }
@@ -271,6 +281,8 @@ QString lookupKeyText(const QVariant *values, qsizetype count)
             k += QString::number(v.toLongLong());
         else if (isNumericMeta(id))
             k += QString::number(v.toDouble(), 'g', 17);
+        else if (id == QMetaType::QString)
+            k += *static_cast<const QString *>(v.constData());
         else
             k += v.toString();
     }
@@ -361,14 +373,18 @@ QVariant Field::cachedLookup(Dataset *lds, const QVariant *keys, qsizetype count
             }
         return key;
     };
-    if (count == 1) { // the most lookups: no list of normalised keys
-        const QVariant key = normalise(keys[0], 0);
-        if (isIntegralMeta(key.metaType().id())) {
-            const auto it = m_lookupByNumber.constFind(key.toLongLong());
+    if (count == 1) { // the most lookups: no list of normalised keys, no copy of a key of its type
+        const Field *target = m_lookupTargets.isEmpty() ? nullptr : m_lookupTargets.first();
+        const QVariant *key = &keys[0];
+        QVariant converted;
+        if (target && !target->hasOwnType(*key) && target->convert(*key, converted))
+            key = &converted;
+        if (isIntegralMeta(key->metaType().id())) {
+            const auto it = m_lookupByNumber.constFind(key->toLongLong());
             if (it != m_lookupByNumber.constEnd())
                 return *it;
         }
-        return m_lookupList.value(lookupKeyText(&key, 1));
+        return m_lookupList.value(lookupKeyText(key, 1));
     }
     QVariantList normalised;
     normalised.reserve(count);
@@ -377,30 +393,36 @@ QVariant Field::cachedLookup(Dataset *lds, const QVariant *keys, qsizetype count
     return m_lookupList.value(lookupKeyText(normalised.constData(), normalised.size()));
 }
 
-QVariant Field::value() const
+const QVariant &Field::currentValue() const
 {
+    static const QVariant none;
     const bool berechnet = m_kind != FieldKind::Data;
     if (berechnet)
         m_dataset->freshenEditCalc();
     const QVariantList *buf = m_dataset->activeBuffer(berechnet);
-    return buf && m_index >= 0 ? (*buf)[m_index] : QVariant();
+    return buf && m_index >= 0 ? (*buf)[m_index] : none;
+}
+
+QVariant Field::value() const
+{
+    return currentValue();
 }
 
 bool Field::isNull() const
 {
-    return isNullValue(value());
+    return isNullValue(currentValue());
 }
 
 QString Field::asString() const
 {
-    const QVariant v = value();
+    const QVariant &v = currentValue();
     if (isNullValue(v))
         return {};
     if (isDateType(m_type))
         return displayText(v); // also for dates that a database hands over as text
     switch (v.metaType().id()) {
-    case QMetaType::QString:
-        return v.toString();
+    case QMetaType::QString: // taken as it stands: QVariant::toString converts through the meta type
+        return *static_cast<const QString *>(v.constData());
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
@@ -446,7 +468,7 @@ QString Field::displayText(const QVariant &v) const
 
 qint64 Field::asLargeInt() const
 {
-    const QVariant v = value();
+    const QVariant &v = currentValue();
     if (isNullValue(v))
         return 0;
     const int id = v.metaType().id();
@@ -471,7 +493,7 @@ int Field::asInteger() const
 
 double Field::asFloat() const
 {
-    const QVariant v = value();
+    const QVariant &v = currentValue();
     if (isNullValue(v))
         return 0;
     if (isNumericMeta(v.metaType().id()))
@@ -482,7 +504,7 @@ double Field::asFloat() const
 
 bool Field::asBoolean() const
 {
-    const QVariant v = value();
+    const QVariant &v = currentValue();
     if (isNullValue(v))
         return false;
     if (isNumericMeta(v.metaType().id()))
@@ -494,13 +516,13 @@ bool Field::asBoolean() const
 
 QDateTime Field::asDateTime() const
 {
-    return toDateTime(value());
+    return toDateTime(currentValue());
 }
 
 QDate Field::asDate() const
 {
     // a stored date is returned as it is: no date-time on the way
-    const QVariant v = value();
+    const QVariant &v = currentValue();
     switch (v.metaType().id()) {
     case QMetaType::QDate:
         return v.toDate();

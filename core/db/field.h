@@ -117,6 +117,9 @@ public:
 private:
     friend class Dataset;
     friend class Query;
+    // The value where it stands in the active buffer, valid until that buffer changes: the typed
+    // reads take it without a copy of their own.
+    const QVariant &currentValue() const;
     QVariant lookupValue(const QVariantList &row);
     QVariant cachedLookup(Dataset *lookupDataset, const QVariant *keys, qsizetype count);
     void dropLookupList();

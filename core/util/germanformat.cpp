@@ -109,18 +109,61 @@ bool IsPartialGermanDate(const QString &text)
     return partial.match(text).hasMatch();
 }
 
+namespace {
+
+// The texts are written digit by digit: Qt's format parser was the most of a list's date texts.
+// Years beyond four digits go through the parser.
+QChar *putDigits(QChar *out, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = QChar(u'0' + value % 10);
+    return out + width;
+}
+
+bool putGermanDate(QChar *out, const QDate &date)
+{
+    int year, month, day;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return false;
+    out = putDigits(out, day, 2);
+    *out++ = u'.';
+    out = putDigits(out, month, 2);
+    *out++ = u'.';
+    putDigits(out, year, 4);
+    return true;
+}
+
+} // namespace
+
 QString GermanDateText(const QDate &date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    if (!date.isValid())
+        return {};
+    QString text(10, Qt::Uninitialized);
+    if (!putGermanDate(text.data(), date))
+        return date.toString(QStringLiteral("dd.MM.yyyy"));
+    return text;
 }
 
 QString GermanDateTimeText(const QDateTime &dateTime)
 {
     if (!dateTime.isValid())
         return {};
-    if (dateTime.time() == QTime(0, 0))
+    const QTime time = dateTime.time();
+    if (time == QTime(0, 0))
         return GermanDateText(dateTime.date());
-    return dateTime.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    QString text(19, Qt::Uninitialized);
+    QChar *out = text.data();
+    if (!putGermanDate(out, dateTime.date()))
+        return dateTime.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    out[10] = u' ';
+    out = putDigits(out + 11, time.hour(), 2);
+    *out++ = u':';
+    out = putDigits(out, time.minute(), 2);
+    *out++ = u':';
+    putDigits(out, time.second(), 2);
+    return text;
 }
 
 bool ParseGermanNumber(const QString &text, double *value, bool *empty, QString *error)

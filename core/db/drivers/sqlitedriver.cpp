@@ -128,10 +128,18 @@ public:
             case QMetaType::Bool:
                 rc = sqlite3_bind_int(m_stmt, pos, value.toBool() ? 1 : 0);
                 break;
+            // the common numbers as they stand: Qt's conversion costs more than the binding
+            case QMetaType::LongLong:
+                rc = sqlite3_bind_int64(m_stmt, pos, *static_cast<const qlonglong *>(value.constData()));
+                break;
             case QMetaType::Int:
+                rc = sqlite3_bind_int64(m_stmt, pos, *static_cast<const int *>(value.constData()));
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(m_stmt, pos, *static_cast<const double *>(value.constData()));
+                break;
             case QMetaType::UInt:
             case QMetaType::Long:
-            case QMetaType::LongLong:
             case QMetaType::Short:
             case QMetaType::UShort:
             case QMetaType::Char:
@@ -141,7 +149,6 @@ public:
             case QMetaType::ULongLong:
                 rc = sqlite3_bind_int64(m_stmt, pos, value.toLongLong());
                 break;
-            case QMetaType::Double:
             case QMetaType::Float:
                 rc = sqlite3_bind_double(m_stmt, pos, value.toDouble());
                 break;

@@ -411,6 +411,40 @@ TEST_P(DateValuesTest, TypedTextsAreStoredAsMeantOrRefused)
     }
 }
 
+// SQLite keeps a text longer than its column: such a row stays editable in its other fields and
+// keeps the text as it is, while any other text too long is refused, be it of the same length.
+TEST_P(DateValuesTest, StoredTooLongTextIsKeptButNoChangedOne)
+{
+    if (isMariaDb())
+        GTEST_SKIP() << "the server keeps every text within its column";
+    exec(QStringLiteral("INSERT INTO Termine (ID, Raum, Dauer) VALUES (1, 'B-Trakt 104', 1.5)"));
+    struct Case
+    {
+        const char *field, *typed;
+        bool posted;
+    };
+    const Case cases[] = {
+        {"Dauer", "2,5", true},
+        {"Raum", "B-Trakt 104", true},
+        {"Raum", "B-Trakt 105", false},
+        {"Raum", "B-Trakt 1044", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + c.typed);
+        auto q = termine();
+        ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+        ASSERT_TRUE(q->edit());
+        ASSERT_TRUE(q->fieldByName(QString::fromLatin1(c.field))->setValue(QString::fromUtf8(c.typed)));
+        EXPECT_EQ(q->post(), c.posted) << q->lastError().toStdString();
+        if (!c.posted) {
+            EXPECT_TRUE(q->lastError().contains(QStringLiteral("Raum: höchstens 10 Zeichen")))
+                << q->lastError().toStdString();
+            q->cancel();
+        }
+        EXPECT_EQ(storedText(QStringLiteral("Raum"), 1), QStringLiteral("B-Trakt 104"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DateValuesTest, testing::Values(Backend::SQLite, Backend::MariaDB),
                          dbtest::backendName);
 

@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QLocale>
 #include <cmath>
 
@@ -90,6 +91,29 @@ TEST_P(GermanFormat, DateTimesAndTheirText)
               QStringLiteral("01.10.2026"));
     EXPECT_EQ(util::GermanDateTimeText(QDateTime(QDate(2026, 10, 1), QTime(9, 5))),
               QStringLiteral("01.10.2026 09:05:00"));
+}
+
+// The texts written digit by digit against Qt's format parser, over the edges of every part.
+TEST(GermanDateTexts, AreThoseOfTheFormatParser)
+{
+    const QDate days[] = {QDate(2026, 10, 1), QDate(1, 1, 1),      QDate(999, 12, 31), QDate(1000, 1, 1),
+                          QDate(1899, 12, 30), QDate(2024, 2, 29), QDate(9999, 12, 31), QDate(10000, 1, 1),
+                          QDate(-5, 3, 4)};
+    const QTime times[] = {QTime(0, 0), QTime(0, 0, 0, 1), QTime(9, 5), QTime(23, 59, 59, 999),
+                           QTime(12, 0, 7)};
+    for (const QDate &day : days) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(util::GermanDateText(day), day.toString(QStringLiteral("dd.MM.yyyy")));
+        for (const QTime &time : times)
+            for (const Qt::TimeSpec spec : {Qt::LocalTime, Qt::UTC}) {
+                const QDateTime dt(day, time, spec);
+                EXPECT_EQ(util::GermanDateTimeText(dt),
+                          time == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy"))
+                                              : dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")))
+                    << time.toString(Qt::ISODateWithMs).toStdString();
+            }
+    }
+    EXPECT_EQ(util::GermanDateTimeText(QDateTime()), QString());
 }
 
 TEST_P(GermanFormat, PartialDatesWhileTyping)
