@@ -108,26 +108,43 @@ void skAnwenden(QWidget *karte, const TLayoutZustand &z)
 }
 
 // Until the user moves the term's bar: the fields take at most two fifths of its height, so
-// that a small screen leaves the grades more than a row or two.
+// that a small screen leaves the grades more than a row or two. Applied after the bar has laid
+// itself out anew (a new size, or fields that came or went with a student).
 class TTeilungBisZumZiehen : public QObject
 {
 public:
-    explicit TTeilungBisZumZiehen(QSplitter *s) : QObject(s)
+    explicit TTeilungBisZumZiehen(QSplitter *s) : QObject(s), m_splitter(s)
     {
         s->installEventFilter(this);
-        connect(s, &QSplitter::splitterMoved, this, &QObject::deleteLater);
+        connect(s, &QSplitter::splitterMoved, this, [this] {
+            m_gezogen = true;
+            deleteLater();
+        });
     }
-    bool eventFilter(QObject *o, QEvent *e) override
+    bool eventFilter(QObject *, QEvent *e) override
     {
-        auto *s = static_cast<QSplitter *>(o);
-        if (e->type() == QEvent::Resize && s->count() == 2) {
-            const int summe = s->sizes().value(0) + s->sizes().value(1);
-            const int oben = std::min(s->widget(0)->sizeHint().height(), summe * 2 / 5);
-            if (summe > 0 && s->sizes().value(0) != oben)
-                s->setSizes({oben, summe - oben});
+        if ((e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest) && !m_ansteht) {
+            m_ansteht = true;
+            QMetaObject::invokeMethod(this, [this] { teilen(); }, Qt::QueuedConnection);
         }
         return false;
     }
+
+private:
+    void teilen()
+    {
+        m_ansteht = false;
+        QSplitter *s = m_splitter;
+        if (m_gezogen || s->count() != 2)
+            return;
+        const int summe = s->sizes().value(0) + s->sizes().value(1);
+        const int oben = std::min(s->widget(0)->sizeHint().height(), summe * 2 / 5);
+        if (summe > 0 && s->sizes().value(0) != oben)
+            s->setSizes({oben, summe - oben});
+    }
+    QSplitter *m_splitter;
+    bool m_ansteht = false;
+    bool m_gezogen = false;
 };
 
 } // namespace

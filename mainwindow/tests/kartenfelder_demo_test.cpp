@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -464,13 +465,28 @@ TEST_F(KartenfelderDemo, TermPageFitsASmallScreenAndItsBarGivesTheGradesRoom)
     auto *tabelle = qobject_cast<QTableView *>(grid);
     ASSERT_TRUE(tabelle);
     EXPECT_GE(tabelle->viewport()->height(), 4 * tabelle->verticalHeader()->defaultSectionSize());
+    // the user drags the bar up: the grid gains what the fields give, and keeps it when the
+    // window changes its size
     const int vorher = grid->height();
-    const int summe = splt->sizes().value(0) + splt->sizes().value(1);
-    splt->setSizes({40, summe - 40});
+    QSplitterHandle *griff = splt->handle(1);
+    const QPoint von = griff->rect().center();
+    const QPoint nach = griff->mapFromGlobal(splt->mapToGlobal(QPoint(von.x(), 40)));
+    const auto maus = [griff](QEvent::Type art, QPoint bei, Qt::MouseButtons gedrueckt) {
+        QMouseEvent e(art, bei, griff->mapToGlobal(bei),
+                      art == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, gedrueckt, Qt::NoModifier);
+        QApplication::sendEvent(griff, &e);
+    };
+    maus(QEvent::MouseButtonPress, von, Qt::LeftButton);
+    maus(QEvent::MouseMove, nach, Qt::LeftButton);
+    maus(QEvent::MouseButtonRelease, nach, Qt::NoButton);
     QApplication::processEvents();
     EXPECT_GT(grid->height(), vorher + 100);
     EXPECT_TRUE(ganzZuSehen(leiste));
     EXPECT_TRUE(ganzZuSehen(kopieren));
+    const int oben = splt->sizes().value(0);
+    fenster->resize(1230, 740);
+    QApplication::processEvents();
+    EXPECT_EQ(splt->sizes().value(0), oben);
     fenster->resize(1280, 800);
 }
 
