@@ -327,7 +327,8 @@ bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
         if (gleich(d.ka[n], "VTF"))
             key = QStringLiteral("VX");
 
-    TFachZeile z;
+    // Made in its place: a row has some thirty texts to move otherwise.
+    TFachZeile &z = m_fC0.emplace_back();
     z.LfdNr = ++FLfdNr;
     z.Fach_ID = d.fach_id;
     z.FachStatKrzOrig = grossGeschrieben(d.statkrz);
@@ -383,9 +384,9 @@ bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
         FPunkte_FA = *z.PU_FA;
     }
     for (int n = 1; n <= 6; ++n)
-        z.KA[n] = ka[n];
+        z.KA[n] = std::move(ka[n]);
     if (!FSchueler.HatEFDaten)
-        FSchueler.HatEFDaten = !ka[1].isEmpty() && !ka[2].isEmpty();
+        FSchueler.HatEFDaten = !z.KA[1].isEmpty() && !z.KA[2].isEmpty();
     for (int n = 1; n <= 6; ++n) {
         if (nurLeerraum(z.KA[n]))
             continue;
@@ -405,8 +406,7 @@ bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
     }
     if (!d.aufgabenfeld.isEmpty())
         z.Aufgabenfeld = d.aufgabenfeld;
-    m_index.hinzu(z.FachInternKrz, int(m_fC0.size()));
-    m_fC0.push_back(std::move(z));
+    m_index.hinzu(z.FachInternKrz, int(m_fC0.size()) - 1);
     m_fC0Eingabe.push_back(aufruf);
     return true;
 }
@@ -517,7 +517,9 @@ bool TAbiturBelegPruefer::GeladenenSchuelerHerstellen(const TGeladenerSchueler &
     FBilSF_Belegt = false;
     FAbiturErgebnisse = TAbiturRec{};
     m_fachHinzuAufrufe = int(marken.size());
-    m_fC0 = s.fC0;
+    // Made anew rather than assigned over the marking's rows: assigning goes through each text.
+    m_fC0.clear();
+    m_fC0.insert(m_fC0.end(), s.fC0.begin(), s.fC0.end());
     m_fC0Eingabe = s.eingabe;
     m_index = s.index;
     FKursZaehler = s.kursZaehler;
