@@ -660,7 +660,10 @@ bool TAbitur::SchuelerdatenLaden(bool behalten)
         d.leitfach1 = leitfach(f->Leitfach_ID);
         d.leitfach2 = leitfach(f->Leitfach2_ID);
         d.fachgruppe = FslFG.value(d.statkrz);
-        d.abifach = zahl(z.AbiFach);
+        bool abifachOk = false; // as zahl reads it, without the text going through a variant
+        d.abifach = QStringView(z.AbiFach).trimmed().toInt(&abifachOk);
+        if (!abifachOk)
+            d.abifach = 0;
         if (gleich(d.fsprache, "+")) {
             d.sprfolge = FAbiSprachenfolge.ReihenfolgeVon(d.statkrz);
             d.beginn_jg = QString::number(FAbiSprachenfolge.BeginnJGVon(d.statkrz));

@@ -22,8 +22,11 @@ template <qsizetype... N> bool istEinesVon(const QString &s, const char (&...wer
 
 std::optional<int> ganzzahlAbNull(const QString &text)
 {
-    // Points are one or two digits: read in place; anything else as toInt reads it.
-    if (!text.isEmpty() && text.size() <= 2) {
+    // Points are one or two digits: read in place; anything else as toInt reads it. Half-years
+    // without a course have none, which toInt does not read either.
+    if (text.isEmpty())
+        return std::nullopt;
+    if (text.size() <= 2) {
         int v = 0;
         bool ziffern = true;
         for (const QChar c : text) {
@@ -82,13 +85,26 @@ void TKursZaehler::FachHinzu(const QString &stkrz, int abif, const std::array<QS
     it->AbiturArt = std::max(it->AbiturArt, art);
     if (!ka[1].isEmpty() || !ka[2].isEmpty())
         ++FAnzahlKurseE;
-    it->BelegungsMuster = QStringLiteral("------");
+    // The sixteen patterns made once: a pattern of its own per subject of every load would be a
+    // text to allocate and free.
+    static const std::array<QString, 16> muster = [] {
+        std::array<QString, 16> m;
+        for (unsigned bits = 0; bits < m.size(); ++bits) {
+            m[bits] = QStringLiteral("------");
+            for (int n = 3; n <= 6; ++n)
+                if (bits & (1u << (n - 3)))
+                    m[bits][n - 1] = QLatin1Char('+');
+        }
+        return m;
+    }();
+    unsigned bits = 0;
     for (int n = 3; n <= 6; ++n) {
         if (!ka[n].isEmpty() && !gleich(ka[n], "AT")) {
             ++it->AnzahlKurse;
-            it->BelegungsMuster[n - 1] = QLatin1Char('+');
+            bits |= 1u << (n - 3);
         }
     }
+    it->BelegungsMuster = muster[bits];
 }
 
 int TKursZaehler::Gesamtzahl()
