@@ -85,26 +85,13 @@ void TKursZaehler::FachHinzu(const QString &stkrz, int abif, const std::array<QS
     it->AbiturArt = std::max(it->AbiturArt, art);
     if (!ka[1].isEmpty() || !ka[2].isEmpty())
         ++FAnzahlKurseE;
-    // The sixteen patterns made once: a pattern of its own per subject of every load would be a
-    // text to allocate and free.
-    static const std::array<QString, 16> muster = [] {
-        std::array<QString, 16> m;
-        for (unsigned bits = 0; bits < m.size(); ++bits) {
-            m[bits] = QStringLiteral("------");
-            for (int n = 3; n <= 6; ++n)
-                if (bits & (1u << (n - 3)))
-                    m[bits][n - 1] = QLatin1Char('+');
-        }
-        return m;
-    }();
-    unsigned bits = 0;
+    it->BelegungsMuster = QStringLiteral("------");
     for (int n = 3; n <= 6; ++n) {
         if (!ka[n].isEmpty() && !gleich(ka[n], "AT")) {
             ++it->AnzahlKurse;
-            bits |= 1u << (n - 3);
+            it->BelegungsMuster[n - 1] = QLatin1Char('+');
         }
     }
-    it->BelegungsMuster = muster[bits];
 }
 
 int TKursZaehler::Gesamtzahl()
