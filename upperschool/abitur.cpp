@@ -524,35 +524,37 @@ QString TAbitur::KursartAusAbschnitt(const TAbiFachZeile &z, int n) const
 {
     if (z.P[n].isEmpty())
         return QString();
+    // Asked six times per subject row of every load: the short keys are compared inline.
     const QString &k = z.KursartAllg;
     const QString &so = z.S[n];
     // "GK" with the written/oral letter, without a new text for the two usual letters.
     const auto gk = [&so]() -> QString {
         static const QString gks = QStringLiteral("GKS"), gkm = QStringLiteral("GKM");
-        if (so == QLatin1String("S"))
+        if (gleich(so, "S"))
             return gks;
-        if (so == QLatin1String("M"))
+        if (gleich(so, "M"))
             return gkm;
         return QStringLiteral("GK") + so;
     };
+    const bool eigene = gleich(k, "ZK") || gleich(k, "PJK") || gleich(k, "VTF");
     QString ka;
     if (n <= 2) {
-        if (k == QLatin1String("LK") || k == QLatin1String("GK"))
+        if (gleich(k, "LK") || gleich(k, "GK"))
             ka = gk();
-        else if (k == QLatin1String("ZK") || k == QLatin1String("PJK") || k == QLatin1String("VTF"))
+        else if (eigene)
             ka = k;
         else
             ka = QStringLiteral("GKM");
     } else {
-        if (k == QLatin1String("LK"))
+        if (gleich(k, "LK"))
             ka = k;
-        else if (k == QLatin1String("GK"))
+        else if (gleich(k, "GK"))
             ka = gk();
-        else if (k == QLatin1String("ZK") || k == QLatin1String("PJK") || k == QLatin1String("VTF"))
+        else if (eigene)
             ka = k;
         else
             ka = QStringLiteral("GKM");
-        if (z.P[n] == QLatin1String("AT"))
+        if (gleich(z.P[n], "AT"))
             ka = QStringLiteral("AT");
     }
     return ka;
@@ -560,28 +562,49 @@ QString TAbitur::KursartAusAbschnitt(const TAbiFachZeile &z, int n) const
 
 namespace {
 
-// Equal as loading the checker reads them; the marks differ between marking and admission.
-bool gleichBisAufMarken(const std::vector<TAbiFachZeile> &a, const std::vector<TAbiFachZeile> &b)
+// Texts of a row and of its kept copy mostly share their buffer: equal at once then.
+bool gleicherText(const QString &a, const QString &b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TAbiFachZeile &x, const TAbiFachZeile &y) {
-        return x.ID == y.ID && x.Fach_ID == y.Fach_ID && x.AbiFach == y.AbiFach && x.KursartAllg == y.KursartAllg &&
-               x.P == y.P && x.S == y.S && x.W == y.W && x.P_FA == y.P_FA &&
-               x.AbiPruefErgebnis == y.AbiPruefErgebnis && x.MdlPruefErgebnis == y.MdlPruefErgebnis;
-    });
+    return a.size() == b.size() && (a.constData() == b.constData() || gleich(a, b));
+}
+
+template <size_t N> bool gleicheTexte(const std::array<QString, N> &a, const std::array<QString, N> &b)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (!gleicherText(a[i], b[i]))
+            return false;
+    return true;
 }
 
 } // namespace
 
+TAbitur::TGeladeneZeile::TGeladeneZeile(const TAbiFachZeile &z)
+    : ID(z.ID), Fach_ID(z.Fach_ID), AbiFach(z.AbiFach), KursartAllg(z.KursartAllg), P(z.P), S(z.S), W(z.W),
+      P_FA(z.P_FA), AbiPruefErgebnis(z.AbiPruefErgebnis), MdlPruefErgebnis(z.MdlPruefErgebnis)
+{
+}
+
+bool TAbitur::TGeladeneZeile::gleicht(const TAbiFachZeile &z) const
+{
+    return ID == z.ID && Fach_ID == z.Fach_ID && W == z.W && gleicherText(AbiFach, z.AbiFach) &&
+           gleicherText(KursartAllg, z.KursartAllg) && gleicheTexte(P, z.P) && gleicheTexte(S, z.S) &&
+           gleicherText(P_FA, z.P_FA) && AbiPruefErgebnis == z.AbiPruefErgebnis &&
+           MdlPruefErgebnis == z.MdlPruefErgebnis;
+}
+
 bool TAbitur::geladenenSchuelerHerstellen()
 {
-    if (!m_geladen || m_geladenBeiStand != m_ladeStand || !gleichBisAufMarken(m_abiFaecher, m_geladeneZeilen))
+    if (!m_geladen || m_geladenBeiStand != m_ladeStand || m_geladeneZeilen.size() != m_abiFaecher.size())
         return false;
+    for (size_t i = 0; i < m_abiFaecher.size(); ++i)
+        if (!m_geladeneZeilen[i].gleicht(m_abiFaecher[i]))
+            return false;
     std::vector<TFachMarken> marken(m_abiFaecher.size());
     for (size_t i = 0; i < m_abiFaecher.size(); ++i) {
         const TAbiFachZeile &z = m_abiFaecher[i];
         for (int n = 3; n <= 6; ++n)
-            marken[i].m[n] = z.R[n] == QLatin1String("+");
-        marken[i].fa = z.R_FA == QLatin1String("+") && !z.P_FA.isEmpty();
+            marken[i].m[n] = gleich(z.R[n], "+");
+        marken[i].fa = gleich(z.R_FA, "+") && !z.P_FA.isEmpty();
     }
     return AbiPruefer->GeladenenSchuelerHerstellen(*m_geladen, marken);
 }
@@ -609,8 +632,8 @@ bool TAbitur::SchuelerdatenLaden(bool behalten)
     bool sportAttest = false;
     FFA_Fach.clear();
     FFA_Punkte = 0;
+    const TFachInfo leer;
     for (const TAbiFachZeile &z : m_abiFaecher) {
-        const TFachInfo leer;
         const TFachInfo *f = fach(z.Fach_ID);
         if (!f)
             f = &leer;
@@ -637,28 +660,30 @@ bool TAbitur::SchuelerdatenLaden(bool behalten)
         d.leitfach1 = leitfach(f->Leitfach_ID);
         d.leitfach2 = leitfach(f->Leitfach2_ID);
         d.fachgruppe = FslFG.value(d.statkrz);
-        d.abifach = zahl(z.AbiFach);
-        if (d.fsprache == QLatin1String("+")) {
+        bool abifachOk = false; // as zahl reads it, without the text going through a variant
+        d.abifach = QStringView(z.AbiFach).trimmed().toInt(&abifachOk);
+        if (!abifachOk)
+            d.abifach = 0;
+        if (gleich(d.fsprache, "+")) {
             d.sprfolge = FAbiSprachenfolge.ReihenfolgeVon(d.statkrz);
             d.beginn_jg = QString::number(FAbiSprachenfolge.BeginnJGVon(d.statkrz));
         }
         for (int n = 1; n <= 6; ++n)
             d.ka[n] = KursartAusAbschnitt(z, n);
-        if (d.statkrz == QLatin1String("SP") || d.statkrz == QLatin1String("S3") ||
-            d.statkrz == QLatin1String("S4")) {
+        if (gleich(d.statkrz, "SP") || gleich(d.statkrz, "S3") || gleich(d.statkrz, "S4")) {
             sportAttest = false;
             for (int n = 3; n <= 6; ++n)
-                sportAttest = sportAttest || z.P[n] == QLatin1String("AT");
+                sportAttest = sportAttest || gleich(z.P[n], "AT");
         }
         d.E1_WStd = f->E1_WZE;
         d.E2_WStd = f->E2_WZE;
         d.Q_WStd = f->Q_WZE;
         for (int n = 3; n <= 6; ++n) {
             d.pkt[n] = z.P[n];
-            d.m[n] = z.R[n] == QLatin1String("+");
+            d.m[n] = gleich(z.R[n], "+");
             d.w[n] = z.W[n];
         }
-        d.m_fa = z.R_FA == QLatin1String("+");
+        d.m_fa = gleich(z.R_FA, "+");
         d.pkt_fa = z.P_FA;
         AbiPruefer->FachHinzu(d);
         if (d.abifach >= 1 && d.abifach <= 4)
@@ -678,7 +703,10 @@ bool TAbitur::SchuelerdatenLaden(bool behalten)
     if (behalten && m_ladeStand == stand) {
         m_geladen = AbiPruefer->GeladenenSchuelerSichern();
         m_geladenBeiStand = m_ladeStand;
-        m_geladeneZeilen = m_abiFaecher;
+        m_geladeneZeilen.clear();
+        m_geladeneZeilen.reserve(m_abiFaecher.size());
+        for (const TAbiFachZeile &z : m_abiFaecher)
+            m_geladeneZeilen.emplace_back(z);
     }
     return true;
 }

@@ -208,7 +208,23 @@ private:
     // taken up again while the count and the subject rows (marks aside) are as they were then.
     quint64 m_ladeStand = 0;
     quint64 m_geladenBeiStand = 0;
-    std::vector<TAbiFachZeile> m_geladeneZeilen;
+    // What of each subject row that load read, marks aside: the admission compares the rows with it.
+    struct TGeladeneZeile
+    {
+        explicit TGeladeneZeile(const TAbiFachZeile &z);
+        bool gleicht(const TAbiFachZeile &z) const;
+        int ID = 0;
+        int Fach_ID = 0;
+        QString AbiFach;
+        QString KursartAllg;
+        std::array<QString, 7> P;
+        std::array<QString, 7> S;
+        std::array<int, 7> W{};
+        QString P_FA;
+        QVariant AbiPruefErgebnis;
+        QVariant MdlPruefErgebnis;
+    };
+    std::vector<TGeladeneZeile> m_geladeneZeilen;
     std::optional<TGeladenerSchueler> m_geladen;
     bool geladenenSchuelerHerstellen();
 

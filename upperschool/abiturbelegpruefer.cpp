@@ -22,8 +22,11 @@ template <qsizetype... N> bool istEinesVon(const QString &s, const char (&...wer
 
 std::optional<int> ganzzahlAbNull(const QString &text)
 {
-    // Points are one or two digits: read in place; anything else as toInt reads it.
-    if (!text.isEmpty() && text.size() <= 2) {
+    // Points are one or two digits: read in place; anything else as toInt reads it. Half-years
+    // without a course have none, which toInt does not read either.
+    if (text.isEmpty())
+        return std::nullopt;
+    if (text.size() <= 2) {
         int v = 0;
         bool ziffern = true;
         for (const QChar c : text) {
@@ -327,7 +330,8 @@ bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
         if (gleich(d.ka[n], "VTF"))
             key = QStringLiteral("VX");
 
-    TFachZeile z;
+    // Made in its place: a row has some thirty texts to move otherwise.
+    TFachZeile &z = m_fC0.emplace_back();
     z.LfdNr = ++FLfdNr;
     z.Fach_ID = d.fach_id;
     z.FachStatKrzOrig = grossGeschrieben(d.statkrz);
@@ -383,9 +387,9 @@ bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
         FPunkte_FA = *z.PU_FA;
     }
     for (int n = 1; n <= 6; ++n)
-        z.KA[n] = ka[n];
+        z.KA[n] = std::move(ka[n]);
     if (!FSchueler.HatEFDaten)
-        FSchueler.HatEFDaten = !ka[1].isEmpty() && !ka[2].isEmpty();
+        FSchueler.HatEFDaten = !z.KA[1].isEmpty() && !z.KA[2].isEmpty();
     for (int n = 1; n <= 6; ++n) {
         if (nurLeerraum(z.KA[n]))
             continue;
@@ -405,8 +409,7 @@ bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
     }
     if (!d.aufgabenfeld.isEmpty())
         z.Aufgabenfeld = d.aufgabenfeld;
-    m_index.hinzu(z.FachInternKrz, int(m_fC0.size()));
-    m_fC0.push_back(std::move(z));
+    m_index.hinzu(z.FachInternKrz, int(m_fC0.size()) - 1);
     m_fC0Eingabe.push_back(aufruf);
     return true;
 }
@@ -517,7 +520,9 @@ bool TAbiturBelegPruefer::GeladenenSchuelerHerstellen(const TGeladenerSchueler &
     FBilSF_Belegt = false;
     FAbiturErgebnisse = TAbiturRec{};
     m_fachHinzuAufrufe = int(marken.size());
-    m_fC0 = s.fC0;
+    // Made anew rather than assigned over the marking's rows: assigning goes through each text.
+    m_fC0.clear();
+    m_fC0.insert(m_fC0.end(), s.fC0.begin(), s.fC0.end());
     m_fC0Eingabe = s.eingabe;
     m_index = s.index;
     FKursZaehler = s.kursZaehler;

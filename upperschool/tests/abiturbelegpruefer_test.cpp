@@ -251,6 +251,17 @@ TEST(KursZaehler, Gesamtzahl)
     // MU 4 (third subject), literature 2 adds 2, IN adds nothing; D 4, SP 3 (attest not counted).
     EXPECT_EQ(z.Gesamtzahl(), 4 + 2 + 4 + 3);
     EXPECT_EQ(z.AnzahlKurseE(), 3); // a deepening course in Q1.1 keeps the whole row out
+    // A "+" per Q half-year with a course other than the attest, the row's last call alone.
+    QStringList muster;
+    for (const TKursZahlRecord &r : z.KursZahlen())
+        muster << r.StatistikKrz + QLatin1Char('=') + r.BelegungsMuster;
+    EXPECT_EQ(muster.join(QLatin1Char(' ')), QStringLiteral("MU=--++++ LI=--++-- IN=----++ D=--++++ SP=--++-+"));
+    TKursZaehler wieder;
+    wieder.FachHinzu("LI", 0, ka("- - GKM GKM - -"));
+    wieder.FachHinzu("LI", 0, ka("- - - GKS - GKM"));
+    ASSERT_EQ(wieder.KursZahlen().size(), 1u);
+    EXPECT_EQ(wieder.KursZahlen()[0].BelegungsMuster, QStringLiteral("---+-+"));
+    EXPECT_EQ(wieder.KursZahlen()[0].AnzahlKurse, 4);
 
     TKursZaehler px;
     px.FachHinzu("PX", 0, ka("- - GKM - GKM -"));
