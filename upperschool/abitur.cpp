@@ -657,8 +657,15 @@ bool TAbitur::SchuelerdatenLaden(bool behalten)
             const TFachInfo *l = id > 0 ? fach(id) : nullptr;
             return l ? l->FachKrz : QString();
         };
+        // A lead subject not read yet reads the catalogue anew, which leaves f pointing nowhere.
+        const int leitfach2 = f->Leitfach2_ID;
         d.leitfach1 = leitfach(f->Leitfach_ID);
-        d.leitfach2 = leitfach(f->Leitfach2_ID);
+        d.leitfach2 = leitfach(leitfach2);
+        if (f != &leer) {
+            f = fach(z.Fach_ID);
+            if (!f)
+                f = &leer;
+        }
         d.fachgruppe = FslFG.value(d.statkrz);
         bool abifachOk = false; // as zahl reads it, without the text going through a variant
         d.abifach = QStringView(z.AbiFach).trimmed().toInt(&abifachOk);

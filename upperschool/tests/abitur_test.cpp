@@ -181,6 +181,28 @@ TEST_P(AbiturTest, LadenDesSchuelers)
         EXPECT_NE(r.FachInternKrz, QStringLiteral("KR"));
 }
 
+// A lead subject the catalogue lacks reads the catalogue anew while the row's own subject is in
+// hand: what the row takes after it is still its own subject's.
+TEST_F(AbiturSQLiteTest, FehlendesLeitfachLaesstDasFachStehen)
+{
+    // At a Weiterbildungskolleg the subject's own week hours of the introductory phase count.
+    gymnasium(QStringLiteral("WB"));
+    db().sql("update EigeneSchule_Faecher set Leitfach_ID=999, Leitfach2_ID=1, E1_WZE=5, E2_WZE=7 where ID=5");
+    TAbitur &a = fahrer(QStringLiteral("WB"));
+    ASSERT_TRUE(a.setSchueler_ID(10));
+    a.BelegungPruefen();
+    const TFachZeile *ge = nullptr;
+    for (const TFachZeile &r : a.DerAbiPruefer().fC0())
+        if (r.FachInternKrz == QLatin1String("GE"))
+            ge = &r;
+    ASSERT_NE(ge, nullptr);
+    EXPECT_EQ(ge->Leitfach1Krz, QString());
+    EXPECT_EQ(ge->Leitfach2Krz, QStringLiteral("D"));
+    EXPECT_EQ(ge->WS[1], 5);
+    EXPECT_EQ(ge->WS[2], 7);
+    EXPECT_EQ(ge->Unterrichtssprache, QStringLiteral("E"));
+}
+
 TEST_F(AbiturSQLiteTest, BilingualerZweig)
 {
     gymnasium();
