@@ -2,7 +2,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -369,6 +371,46 @@ TEST_P(NMFDaten, WindowShowsPointsInTheUpperStageAndAsksBeforeClosing)
     antwort = util::mrYes;
     EXPECT_TRUE(fenster->close());
     EXPECT_EQ(spalte(zeilen[anna][m], "NotenKrz").toString(), QStringLiteral("1"));
+}
+
+// Closing does not lay the hidden grid out; shown again, it lays out as at first, also after a
+// load that brought longer row numbers meanwhile.
+TEST_P(NMFDaten, AClosedWindowShownAgainLaysItsGridOutAsAtFirst)
+{
+    groups::TFrm_GruppenNMF fenster(std::move(daten), true);
+    fenster.show();
+    QCoreApplication::processEvents(); // the load the show queued, then the layout it asks for
+    QCoreApplication::processEvents();
+    ASSERT_EQ(fenster.Daten().mtblNMF().recordCount(), 6);
+    DataGrid *g = fenster.grid();
+    const auto lage = [g] {
+        return std::tuple(g->viewport()->geometry(), g->verticalHeader()->geometry(),
+                          g->horizontalHeader()->geometry(), g->verticalScrollBar()->maximum());
+    };
+    const auto vorher = lage();
+    fenster.accept();
+    ASSERT_FALSE(fenster.isVisible());
+    fenster.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lage(), vorher);
+
+    fenster.accept();
+    db::MemTable &t = fenster.Daten().mtblNMF();
+    QList<QVariantList> zeilen;
+    for (int r = 0; r < 120; ++r) { // three-digit row numbers: a wider row header
+        QVariantList z;
+        for (int i = 0; i < t.fieldCount(); ++i)
+            z << t.rowValue(r % t.recordCount(), i);
+        zeilen << z;
+    }
+    t.emptyTable();
+    ASSERT_TRUE(t.loadRows(zeilen));
+    fenster.show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(g->verticalHeader()->width(), std::get<1>(vorher).width());
+    EXPECT_EQ(g->verticalHeader()->width(), g->verticalHeader()->sizeHint().width());
+    EXPECT_EQ(g->viewport()->geometry().left(), g->verticalHeader()->geometry().right() + 1);
+    EXPECT_GT(g->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_P(NMFDaten, Screenshots)
