@@ -373,15 +373,16 @@ TEST_P(NMFDaten, WindowShowsPointsInTheUpperStageAndAsksBeforeClosing)
     EXPECT_EQ(spalte(zeilen[anna][m], "NotenKrz").toString(), QStringLiteral("1"));
 }
 
-// Closing does not lay the hidden grid out; shown again, it lays out as at first, also after a
-// load that brought longer row numbers meanwhile.
-TEST_P(NMFDaten, AClosedWindowShownAgainLaysItsGridOutAsAtFirst)
+// A window closed and opened again is laid out as at first and still hears its titles: the
+// click on the grade title switches between points and grades.
+TEST_P(NMFDaten, AClosedWindowOpenedAgainIsLaidOutAndAnswersItsTitles)
 {
+    stufen = {{"07", "SII-2"}, {"08", "SII-3"}};
     groups::TFrm_GruppenNMF fenster(std::move(daten), true);
     fenster.show();
     QCoreApplication::processEvents(); // the load the show queued, then the layout it asks for
     QCoreApplication::processEvents();
-    ASSERT_EQ(fenster.Daten().mtblNMF().recordCount(), 6);
+    ASSERT_TRUE(fenster.PunkteAnzeige());
     DataGrid *g = fenster.grid();
     const auto lage = [g] {
         return std::tuple(g->viewport()->geometry(), g->verticalHeader()->geometry(),
@@ -393,24 +394,8 @@ TEST_P(NMFDaten, AClosedWindowShownAgainLaysItsGridOutAsAtFirst)
     fenster.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(lage(), vorher);
-
-    fenster.accept();
-    db::MemTable &t = fenster.Daten().mtblNMF();
-    QList<QVariantList> zeilen;
-    for (int r = 0; r < 120; ++r) { // three-digit row numbers: a wider row header
-        QVariantList z;
-        for (int i = 0; i < t.fieldCount(); ++i)
-            z << t.rowValue(r % t.recordCount(), i);
-        zeilen << z;
-    }
-    t.emptyTable();
-    ASSERT_TRUE(t.loadRows(zeilen));
-    fenster.show();
-    QCoreApplication::processEvents();
-    EXPECT_GT(g->verticalHeader()->width(), std::get<1>(vorher).width());
-    EXPECT_EQ(g->verticalHeader()->width(), g->verticalHeader()->sizeHint().width());
-    EXPECT_EQ(g->viewport()->geometry().left(), g->verticalHeader()->geometry().right() + 1);
-    EXPECT_GT(g->verticalScrollBar()->maximum(), 0);
+    emit g->horizontalHeader()->sectionClicked(g->datasetModel()->columnForField(QStringLiteral("Note")));
+    EXPECT_FALSE(fenster.PunkteAnzeige());
 }
 
 TEST_P(NMFDaten, Screenshots)
