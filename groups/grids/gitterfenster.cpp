@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -191,6 +192,15 @@ void TGitterFenster::reject()
     // Escape asks like the close box.
     if (schliessenErlaubt())
         QDialog::reject();
+}
+
+void TGitterFenster::done(int r)
+{
+    // Each header that hides lays the hidden grid out again, measuring the row numbers anew; a
+    // shown grid is laid out on its show.
+    const QSignalBlocker spalten(m_grid ? m_grid->horizontalHeader() : nullptr);
+    const QSignalBlocker zeilen(m_grid ? m_grid->verticalHeader() : nullptr);
+    QDialog::done(r);
 }
 
 } // namespace groups

@@ -56,6 +56,7 @@ protected:
     virtual bool schliessenErlaubt() { return true; }
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
+    void done(int r) override;
     void showEvent(QShowEvent *event) override;
 
     // A form's save: the pending edit posted (by `buchen` when the form has more to post), the

@@ -2,7 +2,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -369,6 +371,31 @@ TEST_P(NMFDaten, WindowShowsPointsInTheUpperStageAndAsksBeforeClosing)
     antwort = util::mrYes;
     EXPECT_TRUE(fenster->close());
     EXPECT_EQ(spalte(zeilen[anna][m], "NotenKrz").toString(), QStringLiteral("1"));
+}
+
+// A window closed and opened again is laid out as at first and still hears its titles: the
+// click on the grade title switches between points and grades.
+TEST_P(NMFDaten, AClosedWindowOpenedAgainIsLaidOutAndAnswersItsTitles)
+{
+    stufen = {{"07", "SII-2"}, {"08", "SII-3"}};
+    groups::TFrm_GruppenNMF fenster(std::move(daten), true);
+    fenster.show();
+    QCoreApplication::processEvents(); // the load the show queued, then the layout it asks for
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(fenster.PunkteAnzeige());
+    DataGrid *g = fenster.grid();
+    const auto lage = [g] {
+        return std::tuple(g->viewport()->geometry(), g->verticalHeader()->geometry(),
+                          g->horizontalHeader()->geometry(), g->verticalScrollBar()->maximum());
+    };
+    const auto vorher = lage();
+    fenster.accept();
+    ASSERT_FALSE(fenster.isVisible());
+    fenster.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lage(), vorher);
+    emit g->horizontalHeader()->sectionClicked(g->datasetModel()->columnForField(QStringLiteral("Note")));
+    EXPECT_FALSE(fenster.PunkteAnzeige());
 }
 
 TEST_P(NMFDaten, Screenshots)
