@@ -322,59 +322,67 @@ bool TAbitur::abiFaecherLesen()
 {
     m_abiFaecher.clear();
     m_abiFaecherAktuell = false;
-    db::ResultSet rs;
     // Only the columns the driver reads: the row has many more, each of which would be converted.
-    if (!FCon->select(
-            QStringLiteral("select %1 from SchuelerAbiFaecher AF where AF.Schueler_ID=:SID order by "
-                           "FSortierung")
-                .arg(AbiFaecherSpalten()),
-            rs, QVariantMap{{QStringLiteral("SID"), FS_ID}})) {
+    static const QString sql =
+        QStringLiteral("select %1 from SchuelerAbiFaecher AF where AF.Schueler_ID=? order by FSortierung")
+            .arg(AbiFaecherSpalten());
+    TAbiFaecherPositionen gefunden;
+    const TAbiFaecherPositionen *pos = nullptr;
+    // Straight from the statement into the rows: no row of values in between.
+    const auto zeile = [&](const db::Statement &st) {
+        if (!pos) {
+            // The rows come in the order of the select list; looked up by name only should they not.
+            if (st.columnCount() == abiFaecherSpaltenListe().size()) {
+                pos = &abiFaecherPositionenDerListe();
+            } else {
+                gefunden = abiFaecherPositionen([&st](const QString &name) {
+                    for (int i = 0; i < st.columnCount(); ++i)
+                        if (st.column(i).name.compare(name, Qt::CaseInsensitive) == 0)
+                            return i;
+                    return -1;
+                });
+                pos = &gefunden;
+            }
+        }
+        const auto wert = [&st](int i) { return i < 0 ? QString() : st.text(i).trimmed(); };
+        // A number the driver hands over as one is taken as it is, without a text made of it and read back.
+        const auto ganzzahl = [&st](int i) {
+            if (i < 0)
+                return 0;
+            const QVariant v = st.value(i);
+            const int typ = v.typeId();
+            if (typ == QMetaType::LongLong || typ == QMetaType::Int) {
+                const qlonglong n = v.toLongLong();
+                return n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max() ? int(n) : 0;
+            }
+            return v.toString().toInt();
+        };
+        const TAbiFaecherPositionen &p = *pos;
+        TAbiFachZeile &z = m_abiFaecher.emplace_back();
+        z.ID = ganzzahl(p.id);
+        z.Fach_ID = ganzzahl(p.fach);
+        z.AbiFach = wert(p.abiFach);
+        z.KursartAllg = wert(p.kursart);
+        for (int n = 1; n <= 6; ++n) {
+            z.P[n] = wert(p.p[n]);
+            z.S[n] = wert(p.s[n]);
+            if (n >= 3) {
+                z.R[n] = wert(p.r[n]);
+                z.W[n] = ganzzahl(p.w[n]);
+            }
+        }
+        z.R_FA = wert(p.rfa);
+        z.P_FA = wert(p.pfa);
+        if (p.abi >= 0)
+            z.AbiPruefErgebnis = st.value(p.abi);
+        if (p.mdl >= 0)
+            z.MdlPruefErgebnis = st.value(p.mdl);
+    };
+    if (!FCon->forEachRow(sql, {FS_ID}, zeile)) {
+        m_abiFaecher.clear();
         MeldungHinzu(
             QStringLiteral("Die Abiturfächer konnten nicht gelesen werden: %1").arg(FCon->lastErrorText()));
         return false;
-    }
-    // The rows come in the order of the select list; looked up by name only should they not.
-    const TAbiFaecherPositionen pos =
-        rs.columns.size() == abiFaecherSpaltenListe().size()
-            ? abiFaecherPositionenDerListe()
-            : abiFaecherPositionen([&rs](const QString &name) { return rs.indexOf(name); });
-    const auto wert = [](const QVariantList &r, int i) {
-        return i < 0 || r.at(i).isNull() ? QString() : r.at(i).toString();
-    };
-    // A number the driver hands over as one is taken as it is, without a text made of it and read back.
-    const auto ganzzahl = [&wert](const QVariantList &r, int i) {
-        if (i >= 0) {
-            const int typ = r.at(i).typeId();
-            if (typ == QMetaType::LongLong || typ == QMetaType::Int) {
-                const qlonglong v = r.at(i).toLongLong();
-                return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max() ? int(v) : 0;
-            }
-        }
-        return wert(r, i).toInt();
-    };
-    const int iID = pos.id, iFach = pos.fach, iAbiFach = pos.abiFach, iKursart = pos.kursart,
-              iRFA = pos.rfa, iPFA = pos.pfa, iAbi = pos.abi, iMdl = pos.mdl;
-    const int *iP = pos.p, *iS = pos.s, *iR = pos.r, *iW = pos.w;
-    m_abiFaecher.reserve(size_t(rs.rows.size()));
-    for (const QVariantList &r : rs.rows) {
-        TAbiFachZeile z;
-        z.ID = ganzzahl(r, iID);
-        z.Fach_ID = ganzzahl(r, iFach);
-        z.AbiFach = wert(r, iAbiFach).trimmed();
-        z.KursartAllg = wert(r, iKursart).trimmed();
-        for (int n = 1; n <= 6; ++n) {
-            z.P[n] = wert(r, iP[n]).trimmed();
-            z.S[n] = wert(r, iS[n]).trimmed();
-            if (n >= 3) {
-                z.R[n] = wert(r, iR[n]).trimmed();
-                z.W[n] = ganzzahl(r, iW[n]);
-            }
-        }
-        z.R_FA = wert(r, iRFA).trimmed();
-        z.P_FA = wert(r, iPFA).trimmed();
-        z.AbiPruefErgebnis = iAbi >= 0 ? r.at(iAbi) : QVariant();
-        z.MdlPruefErgebnis = iMdl >= 0 ? r.at(iMdl) : QVariant();
-        m_abiFaecher.push_back(std::move(z));
     }
     m_abiFaecherAktuell = true;
     return true;

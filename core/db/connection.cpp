@@ -331,23 +331,31 @@ bool Connection::execute(const QString &sql, const QVariantMap &params, qint64 *
     return ok;
 }
 
-template <typename Binder> bool Connection::selectRows(const QString &sql, ResultSet &out, Binder bindValues)
+template <typename Read> bool Connection::readRows(const QString &sql, Read read)
 {
     // A kept statement that fails may have gone stale (MariaDB after a schema change, its result
-    // columns no longer match): reading again with a fresh one is harmless.
+    // columns no longer match): reading again with a fresh one is harmless, unless rows went out.
     for (int versuch = 0; versuch < 2; ++versuch) {
         std::unique_ptr<Statement> fresh;
         bool reused = false;
         Statement *st = statementFor(sql, Use::Rows, fresh, &reused);
         if (!st)
             return false;
-        bindValues(*st);
-        const bool ok = fetchAll(*st, out, m_error);
+        bool again = true;
+        const bool ok = read(*st, again);
         releaseStatement(sql, st, ok);
-        if (ok || !reused)
+        if (ok || !reused || !again)
             return ok;
     }
     return false;
+}
+
+template <typename Binder> bool Connection::selectRows(const QString &sql, ResultSet &out, Binder bindValues)
+{
+    return readRows(sql, [&](Statement &st, bool &) {
+        bindValues(st);
+        return fetchAll(st, out, m_error);
+    });
 }
 
 bool Connection::select(const QString &sql, ResultSet &out, const QVariantList &params)
@@ -409,6 +417,25 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
             return value;
     }
     return QVariant();
+}
+
+bool Connection::forEachRow(const QString &sql, const QVariantList &params,
+                            const std::function<void(const Statement &row)> &eachRow)
+{
+    return readRows(sql, [&](Statement &st, bool &again) {
+        st.bindAll(params);
+        bool ok = st.exec();
+        if (ok) {
+            while (st.next()) {
+                again = false; // rows once handed over are not handed over again
+                eachRow(st);
+            }
+            ok = st.error().isEmpty();
+        }
+        if (!ok)
+            m_error = st.error();
+        return ok;
+    });
 }
 
 bool Connection::begin()

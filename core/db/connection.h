@@ -88,6 +88,9 @@ public:
     virtual int columnCount() const = 0;
     virtual ColumnInfo column(int index) const = 0;
     virtual QVariant value(int index) const = 0;   // NULL is an invalid QVariant; column().type tells the type
+    // value(index).toString() without the value in between (a null string for NULL); texts that
+    // recur (one letter, two digits) may share one buffer.
+    virtual QString text(int index) const { return value(index).toString(); }
     // Appends value(columns[i]) for i < count, NULL where columns[i] < 0: a driver may make them
     // in their places in the row.
     virtual void appendValues(QVariantList &row, const int *columns, int count) const
@@ -136,6 +139,11 @@ public:
     bool select(const QString &sql, ResultSet &out, const QVariantList &params = {});
     bool select(const QString &sql, ResultSet &out, const QVariantMap &params);
     QVariant scalar(const QString &sql, const QVariantList &params = {}); // invalid on error or no row
+    // The rows of a SELECT handed to eachRow one by one as the statement stands on them (read with
+    // value() or text()), without a result set in between. Kept as select keeps its statements; a
+    // kept one that fails before its first row is tried once more, fresh.
+    bool forEachRow(const QString &sql, const QVariantList &params,
+                    const std::function<void(const Statement &row)> &eachRow);
     // The rows of a statement over tables that seldom change (a catalogue), kept by its text until a
     // row of the database may have changed, by this session or another; kinds that cannot tell
     // (MariaDB, ODBC) read every time.
@@ -180,6 +188,8 @@ private:
                             bool *reused = nullptr);
     bool keepsStatements() const;
     void dropReadingStatements();
+    // read(statement, again) reads the rows of the statement for sql; again false: no second try.
+    template <typename Read> bool readRows(const QString &sql, Read read);
     template <typename Binder>
     bool selectRows(const QString &sql, ResultSet &out, Binder bindValues);
     void releaseStatement(const QString &sql, Statement *st, bool ok);

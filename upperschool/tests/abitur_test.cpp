@@ -203,6 +203,61 @@ TEST_F(AbiturSQLiteTest, FehlendesLeitfachLaesstDasFachStehen)
     EXPECT_EQ(ge->Unterrichtssprache, QStringLiteral("E"));
 }
 
+// The driver's rows hold the stored texts trimmed, NULL as a null text, and the numbers.
+TEST_P(AbiturTest, FachzeilenWieGespeichert)
+{
+    gymnasium();
+    db().sql("update SchuelerAbiFaecher set AbiFach='2', KursartAllg=' GK ', P11_1='', P11_2=' 7', S12_1='m', "
+             "R12_2=NULL, R13_1='-', P_FA='9 ', R_FA='', AbiPruefErgebnis=9, MdlPruefErgebnis=NULL, W12_1=3 "
+             "where ID=?",
+             {bi});
+    TAbitur &a = fahrer();
+    ASSERT_TRUE(a.setSchueler_ID(10));
+    db::ResultSet rs;
+    ASSERT_TRUE(db().con.select(QStringLiteral("select %1 from SchuelerAbiFaecher where Schueler_ID=10 order by "
+                                               "FSortierung")
+                                    .arg(AbiFaecherSpalten()),
+                                rs));
+    ASSERT_EQ(a.AbiFaecher().size(), size_t(rs.rows.size()));
+    const auto text = [&](int zeile, const QString &spalte) {
+        return rs.rows[zeile][rs.indexOf(spalte)].toString().trimmed();
+    };
+    const auto gleich = [](const QString &ist, const QString &soll) {
+        return ist == soll && ist.isNull() == soll.isNull();
+    };
+    const char *const suffixe[] = {"", "11_1", "11_2", "12_1", "12_2", "13_1", "13_2"};
+    for (int i = 0; i < rs.rows.size(); ++i) {
+        const TAbiFachZeile &z = a.AbiFaecher()[size_t(i)];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(z.ID, rs.rows[i][rs.indexOf("ID")].toInt());
+        EXPECT_EQ(z.Fach_ID, rs.rows[i][rs.indexOf("Fach_ID")].toInt());
+        EXPECT_TRUE(gleich(z.AbiFach, text(i, "AbiFach")));
+        EXPECT_TRUE(gleich(z.KursartAllg, text(i, "KursartAllg")));
+        EXPECT_TRUE(gleich(z.R_FA, text(i, "R_FA")));
+        EXPECT_TRUE(gleich(z.P_FA, text(i, "P_FA")));
+        for (int n = 1; n <= 6; ++n) {
+            EXPECT_TRUE(gleich(z.P[n], text(i, QStringLiteral("P") + QLatin1String(suffixe[n])))) << n;
+            EXPECT_TRUE(gleich(z.S[n], text(i, QStringLiteral("S") + QLatin1String(suffixe[n])))) << n;
+            if (n >= 3) {
+                EXPECT_TRUE(gleich(z.R[n], text(i, QStringLiteral("R") + QLatin1String(suffixe[n])))) << n;
+                EXPECT_EQ(z.W[n], rs.rows[i][rs.indexOf(QStringLiteral("W") + QLatin1String(suffixe[n]))].toInt());
+            }
+        }
+        EXPECT_EQ(z.AbiPruefErgebnis, rs.rows[i][rs.indexOf("AbiPruefErgebnis")]);
+        EXPECT_EQ(z.MdlPruefErgebnis, rs.rows[i][rs.indexOf("MdlPruefErgebnis")]);
+    }
+    const TAbiFachZeile &b = a.AbiFaecher()[5];
+    ASSERT_EQ(b.ID, bi);
+    EXPECT_EQ(b.AbiFach, QStringLiteral("2"));
+    EXPECT_EQ(b.KursartAllg, QStringLiteral("GK"));
+    EXPECT_EQ(b.P_FA, QStringLiteral("9"));
+    EXPECT_TRUE(b.P[1].isEmpty());
+    EXPECT_EQ(b.P[2], QStringLiteral("7"));
+    EXPECT_TRUE(b.R[4].isNull());
+    EXPECT_EQ(b.W[3], 3);
+    EXPECT_EQ(b.AbiPruefErgebnis.toInt(), 9);
+}
+
 TEST_F(AbiturSQLiteTest, BilingualerZweig)
 {
     gymnasium();

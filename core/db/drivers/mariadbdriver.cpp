@@ -425,6 +425,21 @@ public:
         return QVariant();
     }
 
+    QString text(int index) const override
+    {
+        if (!m_hasRow || index < 0 || index >= int(m_results.size()))
+            return QString();
+        const ResultBuffer &r = m_results[index];
+        if (r.isNull)
+            return QString();
+        const FieldType type = m_columns[index].type;
+        if (r.kind == ResultBuffer::Kind::Bytes && (type == FieldType::String || type == FieldType::WideMemo)) {
+            const char *p = r.length <= kShortText ? r.shortText.constData() : r.bytes.constData();
+            return sharedTextFromUtf8(p, qsizetype(r.length));
+        }
+        return value(index).toString();
+    }
+
     void appendValues(QVariantList &row, const int *columns, int count) const override
     {
         // The common kinds constructed in the row, as value() makes them.

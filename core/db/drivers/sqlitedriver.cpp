@@ -309,6 +309,26 @@ public:
         return convertToFieldType(raw, type);
     }
 
+    QString text(int index) const override
+    {
+        if (!m_hasRow || index < 0 || index >= m_columns.size())
+            return QString();
+        switch (sqlite3_column_type(m_stmt, index)) {
+        case SQLITE_NULL:
+            return QString();
+        case SQLITE_TEXT: {
+            const FieldType type = m_columns[index].type;
+            if (type != FieldType::String && type != FieldType::WideMemo)
+                break;
+            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
+            return sharedTextFromUtf8(p, sqlite3_column_bytes(m_stmt, index));
+        }
+        default:
+            break;
+        }
+        return value(index).toString();
+    }
+
     qint64 affectedRows() const override { return m_affected; }
     qint64 lastInsertId() const override { return m_lastInsertId; }
     void reset() override

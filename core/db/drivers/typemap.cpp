@@ -328,4 +328,53 @@ QString textFromUtf8(const char *text, qsizetype size)
     return s;
 }
 
+namespace {
+
+constexpr int kDigitsAndCapitals = 36;
+
+constexpr int digitOrCapital(char c)
+{
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? 10 + c - 'A' : -1;
+}
+
+constexpr char16_t digitOrCapitalAt(int i)
+{
+    return char16_t(i < 10 ? '0' + i : 'A' + i - 10);
+}
+
+// Letters of the table's strings, each ended by a zero as literals are.
+struct SharedLetters
+{
+    char16_t one[0x7F - 0x20][2]{};
+    char16_t two[kDigitsAndCapitals * kDigitsAndCapitals][3]{};
+    constexpr SharedLetters()
+    {
+        for (int c = 0x20; c < 0x7F; ++c)
+            one[c - 0x20][0] = char16_t(c);
+        for (int i = 0; i < kDigitsAndCapitals; ++i)
+            for (int j = 0; j < kDigitsAndCapitals; ++j) {
+                two[i * kDigitsAndCapitals + j][0] = digitOrCapitalAt(i);
+                two[i * kDigitsAndCapitals + j][1] = digitOrCapitalAt(j);
+            }
+    }
+};
+
+constexpr SharedLetters kSharedLetters;
+
+} // namespace
+
+QString sharedTextFromUtf8(const char *text, qsizetype size)
+{
+    // Strings on static letters: copies of them count no references either.
+    if (size == 1 && text[0] >= 0x20 && text[0] < 0x7F)
+        return QString::fromRawData(reinterpret_cast<const QChar *>(kSharedLetters.one[text[0] - 0x20]), 1);
+    if (size == 2) {
+        const int a = digitOrCapital(text[0]), b = digitOrCapital(text[1]);
+        if (a >= 0 && b >= 0)
+            return QString::fromRawData(
+                reinterpret_cast<const QChar *>(kSharedLetters.two[a * kDigitsAndCapitals + b]), 2);
+    }
+    return textFromUtf8(text, size);
+}
+
 } // namespace db

@@ -25,6 +25,9 @@ QVariant dateValueFromUtf8(const char *text, qsizetype size, FieldType type);
 // are decoded here in one pass, anything else (longer texts, other sequences, faults, empty texts)
 // by Qt itself. Runs for every text value of every open.
 QString textFromUtf8(const char *text, qsizetype size);
+// The same string, but one printable ASCII letter and two of digits and capitals (points, marks,
+// course kinds) come from a table without an allocation of their own.
+QString sharedTextFromUtf8(const char *text, qsizetype size);
 
 // School dates carry no zone: date-times are kept as UTC values whose date() and time()
 // are the stored ones, so that reading them never asks the local time zone.

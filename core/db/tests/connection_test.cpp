@@ -451,6 +451,65 @@ TEST_P(ConnectionTest, CatalogueReadSeesEveryChange)
     EXPECT_FALSE(conn().lastErrorText().isEmpty());
 }
 
+// Rows handed over one by one read as the rows of select: every value, and every value as a text.
+TEST_P(ConnectionTest, EachRowReadsAsSelectReads)
+{
+    exec(TypesTable);
+    const QVariant texte[] = {QVariant(), QStringLiteral(""), QStringLiteral("A"), QStringLiteral("+"),
+                              QStringLiteral("15"), QStringLiteral("AT"), QStringLiteral("ab"),
+                              QStringLiteral(" 1"), QStringLiteral("ä"), QStringLiteral("Müller"),
+                              QString(300, QLatin1Char('x')), 12};
+    int id = 0;
+    for (const QVariant &t : texte) {
+        ++id;
+        const bool leer = id % 3 == 0;
+        exec(QStringLiteral("INSERT INTO Typen (ID, Klein, Gross, Flag, Name, Memo, Datum, Zeitpunkt, Uhrzeit, "
+                            "Zahl, Daten) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {id, leer ? QVariant() : QVariant(id - 5), qlonglong(id) << 33, id % 2 == 0,
+              t.typeId() == QMetaType::QString ? QVariant(t.toString().left(40)) : t, t,
+              leer ? QVariant() : QVariant(QDate(2024, 8, id)),
+              QDateTime(QDate(2024, 8, id), QTime(7, id), Qt::UTC), QTime(8, id), id * 0.25,
+              leer ? QVariant() : QVariant(QByteArray("b\0", 3))});
+    }
+    const QString alle = QStringLiteral("SELECT * FROM Typen ORDER BY ID");
+    db::ResultSet rs;
+    ASSERT_TRUE(conn().select(alle, rs)) << conn().lastErrorText().toStdString();
+    ASSERT_EQ(rs.rows.size(), id);
+    db::StatementCache cache(conn());
+    for (int runde = 0; runde < 2; ++runde) { // the second with the kept statement
+        int zeile = 0;
+        ASSERT_TRUE(conn().forEachRow(alle, {}, [&](const db::Statement &st) {
+            ASSERT_LT(zeile, rs.rows.size());
+            ASSERT_EQ(st.columnCount(), rs.columns.size());
+            for (int i = 0; i < st.columnCount(); ++i) {
+                const QVariant &v = rs.rows[zeile][i];
+                SCOPED_TRACE(rs.columns[i].name.toStdString() + " " + std::to_string(zeile));
+                EXPECT_EQ(st.value(i), v);
+                EXPECT_EQ(st.text(i), v.toString());
+                EXPECT_EQ(st.text(i).isNull(), v.toString().isNull());
+            }
+            ++zeile;
+        })) << conn().lastErrorText().toStdString();
+        EXPECT_EQ(zeile, rs.rows.size());
+    }
+    QStringList namen;
+    ASSERT_TRUE(conn().forEachRow(QStringLiteral("SELECT Name FROM Typen WHERE ID BETWEEN ? AND ? ORDER BY ID"),
+                                  {3, 6}, [&](const db::Statement &st) { namen << st.text(0); }));
+    EXPECT_EQ(namen, (QStringList{QStringLiteral("A"), QStringLiteral("+"), QStringLiteral("15"),
+                                  QStringLiteral("AT")}));
+    // The kept statement after a schema change gives the new columns.
+    exec(QStringLiteral("ALTER TABLE Typen ADD Neu VARCHAR(5)"));
+    int spalten = 0;
+    ASSERT_TRUE(conn().forEachRow(alle, {}, [&](const db::Statement &st) { spalten = st.columnCount(); }))
+        << conn().lastErrorText().toStdString();
+    EXPECT_EQ(spalten, rs.columns.size() + 1);
+    bool gerufen = false;
+    EXPECT_FALSE(conn().forEachRow(QStringLiteral("SELECT Titel FROM Fehlt"), {},
+                                   [&](const db::Statement &) { gerufen = true; }));
+    EXPECT_FALSE(gerufen);
+    EXPECT_FALSE(conn().lastErrorText().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ConnectionTest, testing::Values(Backend::SQLite, Backend::MariaDB),
                          backendName);
 

@@ -60,6 +60,33 @@ TEST(TextFromUtf8, GivesQtsStringForEveryShapeAndFault)
     }
 }
 
+// The table's strings are Qt's for every text of one or two bytes, and stay as they are when a copy changes.
+TEST(TextFromUtf8, SharedShortTextsAreQtsStrings)
+{
+    int abweichend = 0;
+    const auto vergleichen = [&](const char *p, qsizetype n) {
+        const QString ours = sharedTextFromUtf8(p, n), qt = QString::fromUtf8(p, n);
+        if (ours != qt || ours.isNull() != qt.isNull())
+            ADD_FAILURE() << QByteArray(p, n).toHex(' ').toStdString() << " (" << ++abweichend << ")";
+    };
+    for (int a = 0; a < 256; ++a) {
+        const char eins[] = {char(a)};
+        vergleichen(eins, 1);
+        for (int b = 0; b < 256; ++b) {
+            const char zwei[] = {char(a), char(b)};
+            vergleichen(zwei, 2);
+        }
+    }
+    vergleichen("", 0);
+    vergleichen(nullptr, 0);
+    vergleichen("15x", 3);
+    QString s = sharedTextFromUtf8("AT", 2);
+    s += QLatin1Char('X');
+    s[0] = QLatin1Char('B');
+    EXPECT_EQ(s, QStringLiteral("BTX"));
+    EXPECT_EQ(sharedTextFromUtf8("AT", 2), QStringLiteral("AT"));
+}
+
 class TextValuesTest : public dbtest::BackendTest
 {
 };
