@@ -228,7 +228,11 @@ TAbitur::TAbitur(db::Connection *connection, const QMap<QString, QString> &fachg
             FslReli.insert(r.at(0).toInt(), r.at(1).toString());
 }
 
-TAbitur::~TAbitur() = default;
+TAbitur::~TAbitur()
+{
+    if (m_zeilenHaken)
+        FCon->removeCloseHook(m_zeilenHaken);
+}
 
 void TAbitur::SetzeSchulDaten(const QString &sfrm, double dauer)
 {
@@ -759,8 +763,8 @@ bool TAbitur::beginnen()
 
 bool TAbitur::aenderungenSchreiben()
 {
-    const auto ausfuehrer = [this](const QString &sql, const QVariantList &werte) {
-        return ausfuehren(sql, werte);
+    const auto ausfuehrer = [this](const TZeilenUpdate::Anweisung &anweisung, const QVariantList &werte) {
+        return ausfuehren(anweisung, werte);
     };
     const bool abitur = m_abiturAenderung.schreiben(ausfuehrer);
     return m_faecherAenderung.schreiben(ausfuehrer) && abitur;
@@ -855,7 +859,7 @@ bool TAbitur::KurseMarkierenUndZulassungPruefen(bool gruppe, const std::function
     return false;
 }
 
-bool TAbitur::ausfuehren(const QString &sql, const QVariantList &params)
+bool TAbitur::schreibenBeginnen()
 {
     if (m_schreibfehler)
         return false;
@@ -869,10 +873,51 @@ bool TAbitur::ausfuehren(const QString &sql, const QVariantList &params)
         }
     }
     m_geschriebenInOperation = true;
+    return true;
+}
+
+bool TAbitur::ausfuehren(const QString &sql, const QVariantList &params)
+{
+    if (!schreibenBeginnen())
+        return false;
     if (FCon->execute(sql, params))
         return true;
     m_schreibfehler = true;
     m_schreibfehlerText = FCon->lastErrorText();
+    return false;
+}
+
+bool TAbitur::ausfuehren(const TZeilenUpdate::Anweisung &anweisung, const QVariantList &params)
+{
+    const db::DriverKind art = FCon->kind();
+    if (art != db::DriverKind::SQLite && art != db::DriverKind::MariaDB)
+        return ausfuehren(anweisung.text(), params);
+    if (!schreibenBeginnen())
+        return false;
+    if (!m_zeilenHaken)
+        m_zeilenHaken = FCon->addCloseHook([this] {
+            m_zeilenAnweisungen.clear();
+            m_zeilenHaken = 0;
+        });
+    auto it = m_zeilenAnweisungen.find(anweisung.schluessel());
+    if (it == m_zeilenAnweisungen.end()) {
+        std::unique_ptr<db::Statement> st = FCon->prepare(anweisung.text());
+        if (!st) {
+            m_schreibfehler = true;
+            m_schreibfehlerText = FCon->lastErrorText();
+            return false;
+        }
+        it = m_zeilenAnweisungen.emplace(anweisung.schluessel(), std::move(st)).first;
+    } else if (art != db::DriverKind::SQLite) {
+        it->second->reset(); // SQLite's binding starts the statement over itself
+    }
+    db::Statement &st = *it->second;
+    st.bindAll(params);
+    if (st.exec())
+        return true;
+    m_schreibfehler = true;
+    m_schreibfehlerText = st.error().message;
+    m_zeilenAnweisungen.erase(it); // prepared afresh next time
     return false;
 }
 

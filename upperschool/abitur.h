@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "upperschool/abisprachenfolge.h"
@@ -21,6 +22,7 @@
 
 namespace db {
 class Connection;
+class Statement;
 class StatementCache;
 } // namespace db
 
@@ -160,6 +162,8 @@ private:
 
     // Statement runner of one operation: the first failure stops further writes.
     bool ausfuehren(const QString &sql, const QVariantList &params);
+    bool ausfuehren(const TZeilenUpdate::Anweisung &anweisung, const QVariantList &params);
+    bool schreibenBeginnen();
     bool beginnen();
     bool beenden(bool schreiben);
     bool aenderungenSchreiben();
@@ -220,6 +224,10 @@ private:
     // statement each when it ends well; dropped when it does not.
     TZeilenUpdate m_abiturAenderung{QStringLiteral("SchuelerAbitur")};
     TZeilenUpdate m_faecherAenderung{QStringLiteral("SchuelerAbiFaecher")};
+    // Their statements by form, prepared once while the connection stays open: a student's write
+    // then neither builds its text nor looks it up by it.
+    std::unordered_map<QString, std::unique_ptr<db::Statement>> m_zeilenAnweisungen;
+    int m_zeilenHaken = 0;
     bool m_schreibfehler = false;
     bool m_eigeneTransaktion = true;
     // Marking and admission as one action: the marking's changes wait for the admission's write;

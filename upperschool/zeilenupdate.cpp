@@ -66,35 +66,84 @@ void TZeilenUpdate::verwerfen()
     m_alle.clear();
 }
 
-void TZeilenUpdate::fall(QString &sql, const QString &spalte, const QList<Aenderung> &liste,
-                         const QList<qint64> *ids, QLatin1String sonst, QVariantList &params)
+void TZeilenUpdate::Anweisung::teil(const QString &spalte, int faelle, bool sonstWert)
 {
-    const qsizetype anfang = sql.size();
-    sql += spalte;
-    sql += QLatin1String("=CASE ID");
-    int faelle = 0;
-    for (const Aenderung &a : liste)
-        if (!ids || ids->contains(a.id)) {
+    m_teile.push_back({spalte, faelle, sonstWert});
+    m_schluessel += QLatin1Char(' ');
+    m_schluessel += spalte;
+    if (faelle > 0) {
+        m_schluessel += QLatin1Char('#');
+        m_schluessel += QString::number(faelle);
+        m_schluessel += sonstWert ? QLatin1Char('?') : QLatin1Char('=');
+    }
+}
+
+QString TZeilenUpdate::Anweisung::text() const
+{
+    QString sql;
+    sql.reserve(64 + 40 * int(m_teile.size()) + 16 * m_ids);
+    sql += QLatin1String("UPDATE ");
+    sql += m_tabelle;
+    sql += QLatin1String(" SET ");
+    bool erste = true;
+    for (const Teil &t : m_teile) {
+        if (!erste)
+            sql += QLatin1String(", ");
+        erste = false;
+        sql += t.spalte;
+        if (t.faelle == 0) {
+            sql += QLatin1String("=?");
+            continue;
+        }
+        sql += QLatin1String("=CASE ID");
+        int faelle = 0;
+        for (; faelle < t.faelle; ++faelle)
             sql += QLatin1String(" WHEN ? THEN ?");
-            params << a.id << a.wert;
+        for (; faelle % kFaelleRaster != 0; ++faelle)
+            sql += QLatin1String(" WHEN NULL THEN NULL");
+        sql += QLatin1String(" ELSE ");
+        if (t.sonstWert)
+            sql += QLatin1Char('?');
+        else
+            sql += t.spalte;
+        sql += QLatin1String(" END");
+    }
+    if (!m_auswahl.isEmpty()) {
+        sql += QLatin1String(" WHERE ");
+        sql += m_auswahl;
+        sql += QLatin1String("=?");
+        return sql;
+    }
+    sql += QLatin1String(" WHERE ID IN (");
+    for (int i = 0; i < m_ids; ++i)
+        sql += i == 0 ? QLatin1String("?") : QLatin1String(",?");
+    sql += QLatin1Char(')');
+    return sql;
+}
+
+void TZeilenUpdate::fall(Anweisung &a, const QString &spalte, const QList<Aenderung> &liste,
+                         const QList<qint64> *ids, bool sonstWert, QVariantList &params)
+{
+    int faelle = 0;
+    for (const Aenderung &z : liste)
+        if (!ids || ids->contains(z.id)) {
+            params << z.id << z.wert;
             ++faelle;
         }
-    if (faelle == 0) {
-        sql.truncate(anfang);
-        return;
-    }
-    for (; faelle % kFaelleRaster != 0; ++faelle)
-        sql += QLatin1String(" WHEN NULL THEN NULL");
-    sql += QLatin1String(" ELSE ");
-    if (sonst.isEmpty())
-        sql += spalte;
-    else
-        sql += sonst;
-    sql += QLatin1String(" END");
+    if (faelle > 0)
+        a.teil(spalte, faelle, sonstWert);
 }
 
 bool TZeilenUpdate::schreiben(
     const std::function<bool(const QString &sql, const QVariantList &werte)> &ausfuehren)
+{
+    return schreiben([&ausfuehren](const Anweisung &a, const QVariantList &werte) {
+        return ausfuehren(a.text(), werte);
+    });
+}
+
+bool TZeilenUpdate::schreiben(
+    const std::function<bool(const Anweisung &anweisung, const QVariantList &werte)> &ausfuehren)
 {
     bool ok = true;
     if (!m_alle.empty()) {
@@ -103,41 +152,31 @@ bool TZeilenUpdate::schreiben(
             werte += 2 * int(liste.size());
         // Within the limit the rows' own values go along; beyond it they follow by ID below.
         const bool zusammen = werte <= kHoechstensWerte;
-        QString sql;
-        sql.reserve(64 + 24 * werte);
+        Anweisung a;
+        a.m_tabelle = m_tabelle;
+        a.m_auswahl = m_auswahl;
+        a.m_teile.reserve(m_alle.size() + m_spalten.size());
+        a.m_schluessel.reserve(24 * int(m_alle.size() + m_spalten.size()));
+        a.m_schluessel += m_tabelle;
+        a.m_schluessel += QLatin1Char('@');
+        a.m_schluessel += m_auswahl;
         QVariantList params;
         params.reserve(werte);
-        sql += QLatin1String("UPDATE ");
-        sql += m_tabelle;
-        sql += QLatin1String(" SET ");
-        bool erste = true;
-        const auto trennen = [&] {
-            if (!erste)
-                sql += QLatin1String(", ");
-            erste = false;
-        };
         for (const auto &[spalte, wert] : m_alle) {
-            trennen();
             const QList<Aenderung> *eigene = zusammen ? spalteIn(m_spalten, spalte) : nullptr;
-            if (eigene) {
-                fall(sql, spalte, *eigene, nullptr, QLatin1String("?"), params);
-            } else {
-                sql += spalte;
-                sql += QLatin1String("=?");
-            }
+            const qsizetype vorher = a.m_teile.size();
+            if (eigene)
+                fall(a, spalte, *eigene, nullptr, true, params);
+            if (qsizetype(a.m_teile.size()) == vorher)
+                a.teil(spalte, 0, false);
             params << wert;
         }
         if (zusammen)
             for (const auto &[spalte, liste] : m_spalten)
-                if (!spalteIn(m_alle, spalte)) {
-                    trennen();
-                    fall(sql, spalte, liste, nullptr, QLatin1String(), params);
-                }
-        sql += QLatin1String(" WHERE ");
-        sql += m_auswahl;
-        sql += QLatin1String("=?");
+                if (!spalteIn(m_alle, spalte))
+                    fall(a, spalte, liste, nullptr, false, params);
         params << m_auswahlWert;
-        ok = ausfuehren(sql, params);
+        ok = ausfuehren(a, params);
         m_alle.clear();
         if (zusammen) {
             m_ids.clear();
@@ -158,24 +197,16 @@ bool TZeilenUpdate::schreiben(
             ids << id;
             werte += zeile;
         }
-        QString sql = QLatin1String("UPDATE ") + m_tabelle + QLatin1String(" SET ");
+        Anweisung a;
+        a.m_tabelle = m_tabelle;
+        a.m_ids = int(ids.size());
+        a.m_schluessel = m_tabelle + QLatin1Char('(') + QString::number(ids.size());
         QVariantList params;
-        for (const auto &[spalte, liste] : m_spalten) {
-            const qsizetype vorher = sql.size();
-            if (!params.isEmpty())
-                sql += QLatin1String(", ");
-            const qsizetype anfang = sql.size();
-            fall(sql, spalte, liste, &ids, QLatin1String(), params);
-            if (sql.size() == anfang)
-                sql.truncate(vorher);
-        }
-        sql += QLatin1String(" WHERE ID IN (");
-        for (int i = 0; i < ids.size(); ++i) {
-            sql += i == 0 ? QLatin1String("?") : QLatin1String(",?");
-            params << ids[i];
-        }
-        sql += QLatin1Char(')');
-        ok = ausfuehren(sql, params);
+        for (const auto &[spalte, liste] : m_spalten)
+            fall(a, spalte, liste, &ids, false, params);
+        for (const qint64 id : std::as_const(ids))
+            params << id;
+        ok = ausfuehren(a, params);
         for (const qint64 id : std::as_const(ids))
             m_ids.removeOne(id);
     }

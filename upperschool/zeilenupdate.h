@@ -25,6 +25,30 @@ public:
     {
     }
 
+    // One statement of schreiben. Its key is short and equal exactly where the texts are equal, so
+    // that a caller keeping prepared statements by it builds the text only for a new form.
+    class Anweisung
+    {
+    public:
+        const QString &schluessel() const { return m_schluessel; }
+        QString text() const;
+
+    private:
+        friend class TZeilenUpdate;
+        struct Teil
+        {
+            QString spalte;
+            int faelle = 0;         // 0: the column takes one value; else a CASE over that many rows
+            bool sonstWert = false; // rows without a case take a value (else they keep theirs)
+        };
+        void teil(const QString &spalte, int faelle, bool sonstWert);
+        QString m_tabelle;
+        QString m_auswahl; // empty: the rows by ID
+        int m_ids = 0;
+        std::vector<Teil> m_teile;
+        QString m_schluessel;
+    };
+
     // With a selection: every selected row takes the value, unless setze gives the row its own
     // afterwards; own values set before are replaced. Changes collected in turn thus store what
     // writing them in turn would.
@@ -34,6 +58,7 @@ public:
     void verwerfen();
     // Runs the statements (one, or more only for very many values) through ausfuehren; false at
     // the first that fails. Empty afterwards.
+    bool schreiben(const std::function<bool(const Anweisung &anweisung, const QVariantList &werte)> &ausfuehren);
     bool schreiben(const std::function<bool(const QString &sql, const QVariantList &werte)> &ausfuehren);
 
 private:
@@ -42,10 +67,10 @@ private:
         qint64 id;
         QVariant wert;
     };
-    // Appends the CASE of a column over the changes of the rows ids (all without), nothing when
-    // none of them changes it; sonst is the SQL of every other row (empty: the column itself).
-    static void fall(QString &sql, const QString &spalte, const QList<Aenderung> &liste,
-                     const QList<qint64> *ids, QLatin1String sonst, QVariantList &params);
+    // Adds the CASE of a column over the changes of the rows ids (all without), nothing when none
+    // of them changes it; with sonstWert every other row takes the value that follows in params.
+    static void fall(Anweisung &a, const QString &spalte, const QList<Aenderung> &liste,
+                     const QList<qint64> *ids, bool sonstWert, QVariantList &params);
     QString m_tabelle;
     QString m_auswahl;
     QVariant m_auswahlWert;
