@@ -220,19 +220,17 @@ TAbitur::TAbitur(db::Connection *connection, const QMap<QString, QString> &fachg
     FHeaderDone = false;
     FNameDone = false;
     FZeigeMeldungen = true;
-    if (FCon)
+    if (FCon) {
         m_anweisungen = std::make_unique<db::StatementCache>(*FCon);
+        m_zeilenAnweisungen = std::make_unique<TZeilenAnweisungen>(*FCon);
+    }
     db::ResultSet rs;
     if (FCon && FCon->select(QStringLiteral("select ID, StatistikKrz from K_Religion"), rs))
         for (const QVariantList &r : rs.rows)
             FslReli.insert(r.at(0).toInt(), r.at(1).toString());
 }
 
-TAbitur::~TAbitur()
-{
-    if (m_zeilenHaken)
-        FCon->removeCloseHook(m_zeilenHaken);
-}
+TAbitur::~TAbitur() = default;
 
 void TAbitur::SetzeSchulDaten(const QString &sfrm, double dauer)
 {
@@ -889,35 +887,11 @@ bool TAbitur::ausfuehren(const QString &sql, const QVariantList &params)
 
 bool TAbitur::ausfuehren(const TZeilenUpdate::Anweisung &anweisung, const QVariantList &params)
 {
-    const db::DriverKind art = FCon->kind();
-    if (art != db::DriverKind::SQLite && art != db::DriverKind::MariaDB)
-        return ausfuehren(anweisung.text(), params);
     if (!schreibenBeginnen())
         return false;
-    if (!m_zeilenHaken)
-        m_zeilenHaken = FCon->addCloseHook([this] {
-            m_zeilenAnweisungen.clear();
-            m_zeilenHaken = 0;
-        });
-    auto it = m_zeilenAnweisungen.find(anweisung.schluessel());
-    if (it == m_zeilenAnweisungen.end()) {
-        std::unique_ptr<db::Statement> st = FCon->prepare(anweisung.text());
-        if (!st) {
-            m_schreibfehler = true;
-            m_schreibfehlerText = FCon->lastErrorText();
-            return false;
-        }
-        it = m_zeilenAnweisungen.emplace(anweisung.schluessel(), std::move(st)).first;
-    } else if (art != db::DriverKind::SQLite) {
-        it->second->reset(); // SQLite's binding starts the statement over itself
-    }
-    db::Statement &st = *it->second;
-    st.bindAll(params);
-    if (st.exec())
+    if (m_zeilenAnweisungen->ausfuehren(anweisung, params, m_schreibfehlerText))
         return true;
     m_schreibfehler = true;
-    m_schreibfehlerText = st.error().message;
-    m_zeilenAnweisungen.erase(it); // prepared afresh next time
     return false;
 }
 

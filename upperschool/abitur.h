@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "upperschool/abisprachenfolge.h"
@@ -22,7 +21,6 @@
 
 namespace db {
 class Connection;
-class Statement;
 class StatementCache;
 } // namespace db
 
@@ -224,10 +222,8 @@ private:
     // statement each when it ends well; dropped when it does not.
     TZeilenUpdate m_abiturAenderung{QStringLiteral("SchuelerAbitur")};
     TZeilenUpdate m_faecherAenderung{QStringLiteral("SchuelerAbiFaecher")};
-    // Their statements by form, prepared once while the connection stays open: a student's write
-    // then neither builds its text nor looks it up by it.
-    std::unordered_map<QString, std::unique_ptr<db::Statement>> m_zeilenAnweisungen;
-    int m_zeilenHaken = 0;
+    // Their statements, kept by form.
+    std::unique_ptr<TZeilenAnweisungen> m_zeilenAnweisungen;
     bool m_schreibfehler = false;
     bool m_eigeneTransaktion = true;
     // Marking and admission as one action: the marking's changes wait for the admission's write;

@@ -1,6 +1,9 @@
 #include "upperschool/zeilenupdate.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "core/db/connection.h"
 
 namespace upperschool {
 
@@ -19,6 +22,32 @@ template <typename T> T *spalteIn(std::vector<std::pair<QString, T>> &spalten, c
         if (spalte == name)
             return &wert;
     return nullptr;
+}
+
+// Bound alike: the same type and value. QVariant's own comparison converts (1 equals 1.0), and
+// -0.0 equals 0.0 as a double.
+bool gleichGebunden(const QVariant &a, const QVariant &b)
+{
+    const bool leer = a.isNull() || !a.isValid();
+    if (leer || b.isNull() || !b.isValid())
+        return leer && (b.isNull() || !b.isValid());
+    if (a.metaType() != b.metaType())
+        return false;
+    switch (a.typeId()) {
+    case QMetaType::QString: {
+        const QString &x = *static_cast<const QString *>(a.constData());
+        const QString &y = *static_cast<const QString *>(b.constData());
+        return x.isNull() == y.isNull() && x == y; // a null text may bind otherwise than an empty one
+    }
+    case QMetaType::Int:
+        return *static_cast<const int *>(a.constData()) == *static_cast<const int *>(b.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong *>(a.constData()) == *static_cast<const qlonglong *>(b.constData());
+    case QMetaType::Double:
+        return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -66,31 +95,43 @@ void TZeilenUpdate::verwerfen()
     m_alle.clear();
 }
 
+void TZeilenUpdate::Anweisung::zahl(int n)
+{
+    QChar ziffern[12];
+    int i = 0;
+    do {
+        ziffern[i++] = QChar(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (i > 0)
+        m_schluessel.append(ziffern[--i]);
+}
+
 void TZeilenUpdate::Anweisung::teil(const QString &spalte, int faelle, bool sonstWert)
 {
-    m_teile.push_back({spalte, faelle, sonstWert});
-    m_schluessel += QLatin1Char(' ');
-    m_schluessel += spalte;
+    m_teile.append({&spalte, faelle, sonstWert});
+    m_schluessel.append(QLatin1Char(' '));
+    m_schluessel.append(spalte.constData(), spalte.size());
     if (faelle > 0) {
-        m_schluessel += QLatin1Char('#');
-        m_schluessel += QString::number(faelle);
-        m_schluessel += sonstWert ? QLatin1Char('?') : QLatin1Char('=');
+        m_schluessel.append(QLatin1Char('#'));
+        zahl(faelle);
+        m_schluessel.append(sonstWert ? QLatin1Char('?') : QLatin1Char('='));
     }
 }
 
 QString TZeilenUpdate::Anweisung::text() const
 {
     QString sql;
-    sql.reserve(64 + 40 * int(m_teile.size()) + 16 * m_ids);
+    sql.reserve(64 + 40 * m_teile.size() + 16 * m_ids);
     sql += QLatin1String("UPDATE ");
-    sql += m_tabelle;
+    sql += *m_tabelle;
     sql += QLatin1String(" SET ");
     bool erste = true;
     for (const Teil &t : m_teile) {
         if (!erste)
             sql += QLatin1String(", ");
         erste = false;
-        sql += t.spalte;
+        sql += *t.spalte;
         if (t.faelle == 0) {
             sql += QLatin1String("=?");
             continue;
@@ -105,12 +146,12 @@ QString TZeilenUpdate::Anweisung::text() const
         if (t.sonstWert)
             sql += QLatin1Char('?');
         else
-            sql += t.spalte;
+            sql += *t.spalte;
         sql += QLatin1String(" END");
     }
-    if (!m_auswahl.isEmpty()) {
+    if (m_auswahl) {
         sql += QLatin1String(" WHERE ");
-        sql += m_auswahl;
+        sql += *m_auswahl;
         sql += QLatin1String("=?");
         return sql;
     }
@@ -153,13 +194,11 @@ bool TZeilenUpdate::schreiben(
         // Within the limit the rows' own values go along; beyond it they follow by ID below.
         const bool zusammen = werte <= kHoechstensWerte;
         Anweisung a;
-        a.m_tabelle = m_tabelle;
-        a.m_auswahl = m_auswahl;
-        a.m_teile.reserve(m_alle.size() + m_spalten.size());
-        a.m_schluessel.reserve(24 * int(m_alle.size() + m_spalten.size()));
-        a.m_schluessel += m_tabelle;
-        a.m_schluessel += QLatin1Char('@');
-        a.m_schluessel += m_auswahl;
+        a.m_tabelle = &m_tabelle;
+        a.m_auswahl = &m_auswahl;
+        a.m_schluessel.append(m_tabelle.constData(), m_tabelle.size());
+        a.m_schluessel.append(QLatin1Char('@'));
+        a.m_schluessel.append(m_auswahl.constData(), m_auswahl.size());
         QVariantList params;
         params.reserve(werte);
         for (const auto &[spalte, wert] : m_alle) {
@@ -198,9 +237,11 @@ bool TZeilenUpdate::schreiben(
             werte += zeile;
         }
         Anweisung a;
-        a.m_tabelle = m_tabelle;
+        a.m_tabelle = &m_tabelle;
         a.m_ids = int(ids.size());
-        a.m_schluessel = m_tabelle + QLatin1Char('(') + QString::number(ids.size());
+        a.m_schluessel.append(m_tabelle.constData(), m_tabelle.size());
+        a.m_schluessel.append(QLatin1Char('('));
+        a.zahl(int(ids.size()));
         QVariantList params;
         for (const auto &[spalte, liste] : m_spalten)
             fall(a, spalte, liste, &ids, false, params);
@@ -212,6 +253,62 @@ bool TZeilenUpdate::schreiben(
     }
     verwerfen();
     return ok;
+}
+
+TZeilenAnweisungen::TZeilenAnweisungen(db::Connection &connection) : m_connection(connection) {}
+
+TZeilenAnweisungen::~TZeilenAnweisungen()
+{
+    if (m_haken)
+        m_connection.removeCloseHook(m_haken);
+}
+
+bool TZeilenAnweisungen::ausfuehren(const TZeilenUpdate::Anweisung &anweisung, const QVariantList &werte,
+                                    QString &fehler)
+{
+    const db::DriverKind art = m_connection.kind();
+    if (art != db::DriverKind::SQLite && art != db::DriverKind::MariaDB) {
+        if (m_connection.execute(anweisung.text(), werte))
+            return true;
+        fehler = m_connection.lastErrorText();
+        return false;
+    }
+    // Statements must go before the session that prepared them.
+    if (!m_haken)
+        m_haken = m_connection.addCloseHook([this] {
+            m_anweisungen.clear();
+            m_haken = 0;
+        });
+    const QStringView schluessel = anweisung.schluessel();
+    auto it = m_anweisungen.find(QString::fromRawData(schluessel.data(), schluessel.size()));
+    if (it == m_anweisungen.end()) {
+        std::unique_ptr<db::Statement> st = m_connection.prepare(anweisung.text());
+        if (!st) {
+            fehler = m_connection.lastErrorText();
+            return false;
+        }
+        it = m_anweisungen.emplace(schluessel.toString(), Gehalten{std::move(st), {}}).first;
+    }
+    Gehalten &g = it->second;
+    db::Statement &st = *g.anweisung;
+    const bool sqlite = art == db::DriverKind::SQLite;
+    if (sqlite && g.gebunden.size() == werte.size()) {
+        for (qsizetype i = 0; i < werte.size(); ++i)
+            if (!gleichGebunden(g.gebunden.at(i), werte.at(i)))
+                st.bind(int(i), werte.at(i));
+    } else {
+        if (!sqlite)
+            st.reset();
+        st.bindAll(werte);
+    }
+    if (st.exec()) {
+        if (sqlite)
+            g.gebunden = werte;
+        return true;
+    }
+    fehler = st.error().message;
+    m_anweisungen.erase(it); // prepared afresh next time
+    return false;
 }
 
 } // namespace upperschool

@@ -237,7 +237,7 @@ TEST_P(ZeilenUpdateTest, GleicherSchluesselNurBeiGleichemText)
         f.setzen(u);
         const std::function<bool(const upperschool::TZeilenUpdate::Anweisung &, const QVariantList &)> ausfuehren =
             [&](const upperschool::TZeilenUpdate::Anweisung &a, const QVariantList &werte) {
-                formen.emplace_back(a.schluessel(), a.text());
+                formen.emplace_back(a.schluessel().toString(), a.text());
                 const bool ok = con.execute(a.text(), werte);
                 EXPECT_TRUE(ok) << qPrintable(a.text()) << ": " << qPrintable(con.lastErrorText());
                 return ok;
@@ -255,6 +255,52 @@ TEST_P(ZeilenUpdateTest, GleicherSchluesselNurBeiGleichemText)
     EXPECT_EQ(rs.rows[2][1].toString(), QStringLiteral("-"));
     EXPECT_EQ(rs.rows[2][3].toInt(), 7);
     EXPECT_EQ(rs.rows[3][3].toInt(), 1);
+}
+
+// Kept statements, which on SQLite bind only what changed since the form's last run, store what a
+// statement prepared anew stores, also where only the type of a value changes.
+TEST_P(ZeilenUpdateTest, GehalteneAnweisungSchreibtWieEineNeue)
+{
+    zeilen(4);
+    upperschool::TZeilenAnweisungen gehalten(con);
+    const QVariant folge[][2] = {{1, QStringLiteral("+")},
+                                 {1.0, QStringLiteral("+")},
+                                 {0.0, QString()},
+                                 {-0.0, QStringLiteral("")},
+                                 {qlonglong(1), QStringLiteral("+")},
+                                 {1, QVariant()},
+                                 {1, QStringLiteral("-")}};
+    const auto lesen = [this](int id) {
+        const QVariant v = con.scalar(QStringLiteral("SELECT FachKrz FROM SchuelerAbiFaecher WHERE ID=?"), {id});
+        return v.isNull() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(v.toString());
+    };
+    for (const auto &werte : folge) {
+        // Rows 1 and 2 through the kept statement, rows 3 and 4 through one prepared anew.
+        for (const int erste : {1, 3}) {
+            upperschool::TZeilenUpdate u(QStringLiteral("SchuelerAbiFaecher"));
+            u.setze(erste, QStringLiteral("FachKrz"), werte[0]);
+            u.setze(erste + 1, QStringLiteral("FachKrz"), werte[1]);
+            const std::function<bool(const upperschool::TZeilenUpdate::Anweisung &, const QVariantList &)>
+                ausfuehren = [&](const upperschool::TZeilenUpdate::Anweisung &a, const QVariantList &w) {
+                    if (erste == 1) {
+                        QString fehler;
+                        const bool ok = gehalten.ausfuehren(a, w, fehler);
+                        EXPECT_TRUE(ok) << qPrintable(fehler);
+                        return ok;
+                    }
+                    auto st = con.prepare(a.text());
+                    if (!st)
+                        return false;
+                    st->bindAll(w);
+                    return st->exec();
+                };
+            ASSERT_TRUE(u.schreiben(ausfuehren));
+        }
+        EXPECT_EQ(lesen(1), lesen(3)) << qPrintable(werte[0].toString());
+        EXPECT_EQ(lesen(2), lesen(4)) << qPrintable(werte[1].toString());
+    }
+    EXPECT_EQ(lesen(1), QStringLiteral("'1'"));
+    EXPECT_EQ(lesen(2), QStringLiteral("'-'"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ZeilenUpdateTest, ::testing::Values(false, true),
