@@ -220,8 +220,10 @@ TAbitur::TAbitur(db::Connection *connection, const QMap<QString, QString> &fachg
     FHeaderDone = false;
     FNameDone = false;
     FZeigeMeldungen = true;
-    if (FCon)
+    if (FCon) {
         m_anweisungen = std::make_unique<db::StatementCache>(*FCon);
+        m_zeilenAnweisungen = std::make_unique<TZeilenAnweisungen>(*FCon);
+    }
     db::ResultSet rs;
     if (FCon && FCon->select(QStringLiteral("select ID, StatistikKrz from K_Religion"), rs))
         for (const QVariantList &r : rs.rows)
@@ -802,8 +804,8 @@ bool TAbitur::beginnen()
 
 bool TAbitur::aenderungenSchreiben()
 {
-    const auto ausfuehrer = [this](const QString &sql, const QVariantList &werte) {
-        return ausfuehren(sql, werte);
+    const auto ausfuehrer = [this](const TZeilenUpdate::Anweisung &anweisung, const QVariantList &werte) {
+        return ausfuehren(anweisung, werte);
     };
     const bool abitur = m_abiturAenderung.schreiben(ausfuehrer);
     return m_faecherAenderung.schreiben(ausfuehrer) && abitur;
@@ -898,7 +900,7 @@ bool TAbitur::KurseMarkierenUndZulassungPruefen(bool gruppe, const std::function
     return false;
 }
 
-bool TAbitur::ausfuehren(const QString &sql, const QVariantList &params)
+bool TAbitur::schreibenBeginnen()
 {
     if (m_schreibfehler)
         return false;
@@ -912,10 +914,27 @@ bool TAbitur::ausfuehren(const QString &sql, const QVariantList &params)
         }
     }
     m_geschriebenInOperation = true;
+    return true;
+}
+
+bool TAbitur::ausfuehren(const QString &sql, const QVariantList &params)
+{
+    if (!schreibenBeginnen())
+        return false;
     if (FCon->execute(sql, params))
         return true;
     m_schreibfehler = true;
     m_schreibfehlerText = FCon->lastErrorText();
+    return false;
+}
+
+bool TAbitur::ausfuehren(const TZeilenUpdate::Anweisung &anweisung, const QVariantList &params)
+{
+    if (!schreibenBeginnen())
+        return false;
+    if (m_zeilenAnweisungen->ausfuehren(anweisung, params, m_schreibfehlerText))
+        return true;
+    m_schreibfehler = true;
     return false;
 }
 

@@ -160,6 +160,8 @@ private:
 
     // Statement runner of one operation: the first failure stops further writes.
     bool ausfuehren(const QString &sql, const QVariantList &params);
+    bool ausfuehren(const TZeilenUpdate::Anweisung &anweisung, const QVariantList &params);
+    bool schreibenBeginnen();
     bool beginnen();
     bool beenden(bool schreiben);
     bool aenderungenSchreiben();
@@ -236,6 +238,8 @@ private:
     // statement each when it ends well; dropped when it does not.
     TZeilenUpdate m_abiturAenderung{QStringLiteral("SchuelerAbitur")};
     TZeilenUpdate m_faecherAenderung{QStringLiteral("SchuelerAbiFaecher")};
+    // Their statements, kept by form.
+    std::unique_ptr<TZeilenAnweisungen> m_zeilenAnweisungen;
     bool m_schreibfehler = false;
     bool m_eigeneTransaktion = true;
     // Marking and admission as one action: the marking's changes wait for the admission's write;

@@ -1,6 +1,9 @@
 #include "upperschool/zeilenupdate.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "core/db/connection.h"
 
 namespace upperschool {
 
@@ -19,6 +22,32 @@ template <typename T> T *spalteIn(std::vector<std::pair<QString, T>> &spalten, c
         if (spalte == name)
             return &wert;
     return nullptr;
+}
+
+// Bound alike: the same type and value. QVariant's own comparison converts (1 equals 1.0), and
+// -0.0 equals 0.0 as a double.
+bool gleichGebunden(const QVariant &a, const QVariant &b)
+{
+    const bool leer = a.isNull() || !a.isValid();
+    if (leer || b.isNull() || !b.isValid())
+        return leer && (b.isNull() || !b.isValid());
+    if (a.metaType() != b.metaType())
+        return false;
+    switch (a.typeId()) {
+    case QMetaType::QString: {
+        const QString &x = *static_cast<const QString *>(a.constData());
+        const QString &y = *static_cast<const QString *>(b.constData());
+        return x.isNull() == y.isNull() && x == y; // a null text may bind otherwise than an empty one
+    }
+    case QMetaType::Int:
+        return *static_cast<const int *>(a.constData()) == *static_cast<const int *>(b.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong *>(a.constData()) == *static_cast<const qlonglong *>(b.constData());
+    case QMetaType::Double:
+        return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -66,35 +95,96 @@ void TZeilenUpdate::verwerfen()
     m_alle.clear();
 }
 
-void TZeilenUpdate::fall(QString &sql, const QString &spalte, const QList<Aenderung> &liste,
-                         const QList<qint64> *ids, QLatin1String sonst, QVariantList &params)
+void TZeilenUpdate::Anweisung::zahl(int n)
 {
-    const qsizetype anfang = sql.size();
-    sql += spalte;
-    sql += QLatin1String("=CASE ID");
-    int faelle = 0;
-    for (const Aenderung &a : liste)
-        if (!ids || ids->contains(a.id)) {
+    QChar ziffern[12];
+    int i = 0;
+    do {
+        ziffern[i++] = QChar(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (i > 0)
+        m_schluessel.append(ziffern[--i]);
+}
+
+void TZeilenUpdate::Anweisung::teil(const QString &spalte, int faelle, bool sonstWert)
+{
+    m_teile.append({&spalte, faelle, sonstWert});
+    m_schluessel.append(QLatin1Char(' '));
+    m_schluessel.append(spalte.constData(), spalte.size());
+    if (faelle > 0) {
+        m_schluessel.append(QLatin1Char('#'));
+        zahl(faelle);
+        m_schluessel.append(sonstWert ? QLatin1Char('?') : QLatin1Char('='));
+    }
+}
+
+QString TZeilenUpdate::Anweisung::text() const
+{
+    QString sql;
+    sql.reserve(64 + 40 * m_teile.size() + 16 * m_ids);
+    sql += QLatin1String("UPDATE ");
+    sql += *m_tabelle;
+    sql += QLatin1String(" SET ");
+    bool erste = true;
+    for (const Teil &t : m_teile) {
+        if (!erste)
+            sql += QLatin1String(", ");
+        erste = false;
+        sql += *t.spalte;
+        if (t.faelle == 0) {
+            sql += QLatin1String("=?");
+            continue;
+        }
+        sql += QLatin1String("=CASE ID");
+        int faelle = 0;
+        for (; faelle < t.faelle; ++faelle)
             sql += QLatin1String(" WHEN ? THEN ?");
-            params << a.id << a.wert;
+        for (; faelle % kFaelleRaster != 0; ++faelle)
+            sql += QLatin1String(" WHEN NULL THEN NULL");
+        sql += QLatin1String(" ELSE ");
+        if (t.sonstWert)
+            sql += QLatin1Char('?');
+        else
+            sql += *t.spalte;
+        sql += QLatin1String(" END");
+    }
+    if (m_auswahl) {
+        sql += QLatin1String(" WHERE ");
+        sql += *m_auswahl;
+        sql += QLatin1String("=?");
+        return sql;
+    }
+    sql += QLatin1String(" WHERE ID IN (");
+    for (int i = 0; i < m_ids; ++i)
+        sql += i == 0 ? QLatin1String("?") : QLatin1String(",?");
+    sql += QLatin1Char(')');
+    return sql;
+}
+
+void TZeilenUpdate::fall(Anweisung &a, const QString &spalte, const QList<Aenderung> &liste,
+                         const QList<qint64> *ids, bool sonstWert, QVariantList &params)
+{
+    int faelle = 0;
+    for (const Aenderung &z : liste)
+        if (!ids || ids->contains(z.id)) {
+            params << z.id << z.wert;
             ++faelle;
         }
-    if (faelle == 0) {
-        sql.truncate(anfang);
-        return;
-    }
-    for (; faelle % kFaelleRaster != 0; ++faelle)
-        sql += QLatin1String(" WHEN NULL THEN NULL");
-    sql += QLatin1String(" ELSE ");
-    if (sonst.isEmpty())
-        sql += spalte;
-    else
-        sql += sonst;
-    sql += QLatin1String(" END");
+    if (faelle > 0)
+        a.teil(spalte, faelle, sonstWert);
 }
 
 bool TZeilenUpdate::schreiben(
     const std::function<bool(const QString &sql, const QVariantList &werte)> &ausfuehren)
+{
+    return schreiben([&ausfuehren](const Anweisung &a, const QVariantList &werte) {
+        return ausfuehren(a.text(), werte);
+    });
+}
+
+bool TZeilenUpdate::schreiben(
+    const std::function<bool(const Anweisung &anweisung, const QVariantList &werte)> &ausfuehren)
 {
     bool ok = true;
     if (!m_alle.empty()) {
@@ -103,41 +193,29 @@ bool TZeilenUpdate::schreiben(
             werte += 2 * int(liste.size());
         // Within the limit the rows' own values go along; beyond it they follow by ID below.
         const bool zusammen = werte <= kHoechstensWerte;
-        QString sql;
-        sql.reserve(64 + 24 * werte);
+        Anweisung a;
+        a.m_tabelle = &m_tabelle;
+        a.m_auswahl = &m_auswahl;
+        a.m_schluessel.append(m_tabelle.constData(), m_tabelle.size());
+        a.m_schluessel.append(QLatin1Char('@'));
+        a.m_schluessel.append(m_auswahl.constData(), m_auswahl.size());
         QVariantList params;
         params.reserve(werte);
-        sql += QLatin1String("UPDATE ");
-        sql += m_tabelle;
-        sql += QLatin1String(" SET ");
-        bool erste = true;
-        const auto trennen = [&] {
-            if (!erste)
-                sql += QLatin1String(", ");
-            erste = false;
-        };
         for (const auto &[spalte, wert] : m_alle) {
-            trennen();
             const QList<Aenderung> *eigene = zusammen ? spalteIn(m_spalten, spalte) : nullptr;
-            if (eigene) {
-                fall(sql, spalte, *eigene, nullptr, QLatin1String("?"), params);
-            } else {
-                sql += spalte;
-                sql += QLatin1String("=?");
-            }
+            const qsizetype vorher = a.m_teile.size();
+            if (eigene)
+                fall(a, spalte, *eigene, nullptr, true, params);
+            if (qsizetype(a.m_teile.size()) == vorher)
+                a.teil(spalte, 0, false);
             params << wert;
         }
         if (zusammen)
             for (const auto &[spalte, liste] : m_spalten)
-                if (!spalteIn(m_alle, spalte)) {
-                    trennen();
-                    fall(sql, spalte, liste, nullptr, QLatin1String(), params);
-                }
-        sql += QLatin1String(" WHERE ");
-        sql += m_auswahl;
-        sql += QLatin1String("=?");
+                if (!spalteIn(m_alle, spalte))
+                    fall(a, spalte, liste, nullptr, false, params);
         params << m_auswahlWert;
-        ok = ausfuehren(sql, params);
+        ok = ausfuehren(a, params);
         m_alle.clear();
         if (zusammen) {
             m_ids.clear();
@@ -158,29 +236,79 @@ bool TZeilenUpdate::schreiben(
             ids << id;
             werte += zeile;
         }
-        QString sql = QLatin1String("UPDATE ") + m_tabelle + QLatin1String(" SET ");
+        Anweisung a;
+        a.m_tabelle = &m_tabelle;
+        a.m_ids = int(ids.size());
+        a.m_schluessel.append(m_tabelle.constData(), m_tabelle.size());
+        a.m_schluessel.append(QLatin1Char('('));
+        a.zahl(int(ids.size()));
         QVariantList params;
-        for (const auto &[spalte, liste] : m_spalten) {
-            const qsizetype vorher = sql.size();
-            if (!params.isEmpty())
-                sql += QLatin1String(", ");
-            const qsizetype anfang = sql.size();
-            fall(sql, spalte, liste, &ids, QLatin1String(), params);
-            if (sql.size() == anfang)
-                sql.truncate(vorher);
-        }
-        sql += QLatin1String(" WHERE ID IN (");
-        for (int i = 0; i < ids.size(); ++i) {
-            sql += i == 0 ? QLatin1String("?") : QLatin1String(",?");
-            params << ids[i];
-        }
-        sql += QLatin1Char(')');
-        ok = ausfuehren(sql, params);
+        for (const auto &[spalte, liste] : m_spalten)
+            fall(a, spalte, liste, &ids, false, params);
+        for (const qint64 id : std::as_const(ids))
+            params << id;
+        ok = ausfuehren(a, params);
         for (const qint64 id : std::as_const(ids))
             m_ids.removeOne(id);
     }
     verwerfen();
     return ok;
+}
+
+TZeilenAnweisungen::TZeilenAnweisungen(db::Connection &connection) : m_connection(connection) {}
+
+TZeilenAnweisungen::~TZeilenAnweisungen()
+{
+    if (m_haken)
+        m_connection.removeCloseHook(m_haken);
+}
+
+bool TZeilenAnweisungen::ausfuehren(const TZeilenUpdate::Anweisung &anweisung, const QVariantList &werte,
+                                    QString &fehler)
+{
+    const db::DriverKind art = m_connection.kind();
+    if (art != db::DriverKind::SQLite && art != db::DriverKind::MariaDB) {
+        if (m_connection.execute(anweisung.text(), werte))
+            return true;
+        fehler = m_connection.lastErrorText();
+        return false;
+    }
+    // Statements must go before the session that prepared them.
+    if (!m_haken)
+        m_haken = m_connection.addCloseHook([this] {
+            m_anweisungen.clear();
+            m_haken = 0;
+        });
+    const QStringView schluessel = anweisung.schluessel();
+    auto it = m_anweisungen.find(QString::fromRawData(schluessel.data(), schluessel.size()));
+    if (it == m_anweisungen.end()) {
+        std::unique_ptr<db::Statement> st = m_connection.prepare(anweisung.text());
+        if (!st) {
+            fehler = m_connection.lastErrorText();
+            return false;
+        }
+        it = m_anweisungen.emplace(schluessel.toString(), Gehalten{std::move(st), {}}).first;
+    }
+    Gehalten &g = it->second;
+    db::Statement &st = *g.anweisung;
+    const bool sqlite = art == db::DriverKind::SQLite;
+    if (sqlite && g.gebunden.size() == werte.size()) {
+        for (qsizetype i = 0; i < werte.size(); ++i)
+            if (!gleichGebunden(g.gebunden.at(i), werte.at(i)))
+                st.bind(int(i), werte.at(i));
+    } else {
+        if (!sqlite)
+            st.reset();
+        st.bindAll(werte);
+    }
+    if (st.exec()) {
+        if (sqlite)
+            g.gebunden = werte;
+        return true;
+    }
+    fehler = st.error().message;
+    m_anweisungen.erase(it); // prepared afresh next time
+    return false;
 }
 
 } // namespace upperschool

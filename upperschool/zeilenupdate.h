@@ -8,10 +8,19 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+namespace db {
+class Connection;
+class Statement;
+} // namespace db
 
 namespace upperschool {
 
@@ -25,6 +34,32 @@ public:
     {
     }
 
+    // One statement of schreiben. Its key is short and equal exactly where the texts are equal, so
+    // that a caller keeping prepared statements by it builds the text only for a new form.
+    // Valid while the call of ausfuehren that receives it runs.
+    class Anweisung
+    {
+    public:
+        QStringView schluessel() const { return QStringView(m_schluessel.constData(), m_schluessel.size()); }
+        QString text() const;
+
+    private:
+        friend class TZeilenUpdate;
+        struct Teil
+        {
+            const QString *spalte;
+            int faelle;     // 0: the column takes one value; else a CASE over that many rows
+            bool sonstWert; // rows without a case take a value (else they keep theirs)
+        };
+        void teil(const QString &spalte, int faelle, bool sonstWert);
+        void zahl(int n);
+        const QString *m_tabelle = nullptr;
+        const QString *m_auswahl = nullptr; // null: the rows by ID
+        int m_ids = 0;
+        QVarLengthArray<Teil, 32> m_teile;
+        QVarLengthArray<QChar, 512> m_schluessel;
+    };
+
     // With a selection: every selected row takes the value, unless setze gives the row its own
     // afterwards; own values set before are replaced. Changes collected in turn thus store what
     // writing them in turn would.
@@ -34,6 +69,7 @@ public:
     void verwerfen();
     // Runs the statements (one, or more only for very many values) through ausfuehren; false at
     // the first that fails. Empty afterwards.
+    bool schreiben(const std::function<bool(const Anweisung &anweisung, const QVariantList &werte)> &ausfuehren);
     bool schreiben(const std::function<bool(const QString &sql, const QVariantList &werte)> &ausfuehren);
 
 private:
@@ -42,10 +78,10 @@ private:
         qint64 id;
         QVariant wert;
     };
-    // Appends the CASE of a column over the changes of the rows ids (all without), nothing when
-    // none of them changes it; sonst is the SQL of every other row (empty: the column itself).
-    static void fall(QString &sql, const QString &spalte, const QList<Aenderung> &liste,
-                     const QList<qint64> *ids, QLatin1String sonst, QVariantList &params);
+    // Adds the CASE of a column over the changes of the rows ids (all without), nothing when none
+    // of them changes it; with sonstWert every other row takes the value that follows in params.
+    static void fall(Anweisung &a, const QString &spalte, const QList<Aenderung> &liste,
+                     const QList<qint64> *ids, bool sonstWert, QVariantList &params);
     QString m_tabelle;
     QString m_auswahl;
     QVariant m_auswahlWert;
@@ -54,6 +90,32 @@ private:
     // they are searched in place rather than kept in a tree.
     std::vector<std::pair<QString, QList<Aenderung>>> m_spalten; // column -> changes in the order set
     std::vector<std::pair<QString, QVariant>> m_alle;
+};
+
+// The statements of row updates by their key, for one connection: prepared once while it stays
+// open, so that a write of a known form neither builds its text nor looks it up by it. SQLite keeps
+// a statement's values from one run to the next: there only the values that differ from the last
+// run of the form are bound. Kinds that cannot keep statements run the text each time.
+class TZeilenAnweisungen
+{
+public:
+    explicit TZeilenAnweisungen(db::Connection &connection);
+    ~TZeilenAnweisungen();
+    TZeilenAnweisungen(const TZeilenAnweisungen &) = delete;
+    TZeilenAnweisungen &operator=(const TZeilenAnweisungen &) = delete;
+
+    // False, with the database's message in fehler, when the statement fails.
+    bool ausfuehren(const TZeilenUpdate::Anweisung &anweisung, const QVariantList &werte, QString &fehler);
+
+private:
+    struct Gehalten
+    {
+        std::unique_ptr<db::Statement> anweisung;
+        QVariantList gebunden; // SQLite: the values of the last run
+    };
+    db::Connection &m_connection;
+    std::unordered_map<QString, Gehalten> m_anweisungen;
+    int m_haken = 0;
 };
 
 } // namespace upperschool

@@ -4,7 +4,9 @@
 // parameters is split without losing a row.
 
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +173,134 @@ TEST_P(ZeilenUpdateTest, GemeinsameWerteVorVielenEigenenZeilen)
                                         "R12_2='+'"))
                   .toInt(),
               kZeilen);
+}
+
+// A caller keeps prepared statements by the key: it is equal exactly where the texts are, and each
+// text runs with its values.
+TEST_P(ZeilenUpdateTest, GleicherSchluesselNurBeiGleichemText)
+{
+    zeilen(12);
+    using Setzen = void (*)(upperschool::TZeilenUpdate &);
+    const struct
+    {
+        bool auswahl;
+        Setzen setzen;
+    } faelle[] = {
+        {false, [](upperschool::TZeilenUpdate &u) { u.setze(1, QStringLiteral("R12_1"), QStringLiteral("+")); }},
+        {false, [](upperschool::TZeilenUpdate &u) { u.setze(2, QStringLiteral("R12_1"), QStringLiteral("-")); }},
+        {false,
+         [](upperschool::TZeilenUpdate &u) {
+             u.setze(1, QStringLiteral("R12_1"), QStringLiteral("+"));
+             u.setze(2, QStringLiteral("R12_1"), QStringLiteral("+"));
+         }},
+        {false,
+         [](upperschool::TZeilenUpdate &u) {
+             u.setze(1, QStringLiteral("R12_1"), QStringLiteral("+"));
+             u.setze(1, QStringLiteral("R12_2"), QStringLiteral("+"));
+         }},
+        {false,
+         [](upperschool::TZeilenUpdate &u) {
+             u.setze(1, QStringLiteral("R12_2"), QStringLiteral("+"));
+             u.setze(1, QStringLiteral("R12_1"), QStringLiteral("+"));
+         }},
+        {true, [](upperschool::TZeilenUpdate &u) { u.setzeAlle(QStringLiteral("R12_1"), QStringLiteral("-")); }},
+        {true, [](upperschool::TZeilenUpdate &u) { u.setzeAlle(QStringLiteral("R12_1"), QStringLiteral("+")); }},
+        {true, [](upperschool::TZeilenUpdate &u) { u.setzeAlle(QStringLiteral("R12_2"), QStringLiteral("-")); }},
+        {true, [](upperschool::TZeilenUpdate &u) { u.setze(3, QStringLiteral("R12_1"), QStringLiteral("+")); }},
+        {true,
+         [](upperschool::TZeilenUpdate &u) {
+             u.setzeAlle(QStringLiteral("R12_1"), QStringLiteral("-"));
+             u.setze(3, QStringLiteral("R12_1"), QStringLiteral("+"));
+         }},
+        {true,
+         [](upperschool::TZeilenUpdate &u) {
+             u.setzeAlle(QStringLiteral("R12_1"), QStringLiteral("-"));
+             u.setze(4, QStringLiteral("R12_1"), QStringLiteral("-"));
+         }},
+        {true,
+         [](upperschool::TZeilenUpdate &u) {
+             u.setzeAlle(QStringLiteral("R12_1"), QStringLiteral("-"));
+             for (int id = 1; id <= 9; ++id) // beyond one block of cases
+                 u.setze(id, QStringLiteral("R12_1"), QStringLiteral("+"));
+         }},
+        {true,
+         [](upperschool::TZeilenUpdate &u) {
+             u.setzeAlle(QStringLiteral("R12_1"), QStringLiteral("-"));
+             u.setze(3, QStringLiteral("Zulassung"), 7);
+         }},
+    };
+    std::vector<std::pair<QString, QString>> formen;
+    for (const auto &f : faelle) {
+        upperschool::TZeilenUpdate u = f.auswahl ? upperschool::TZeilenUpdate(QStringLiteral("SchuelerAbiFaecher"),
+                                                                              QStringLiteral("Schueler_ID"), 7)
+                                                 : upperschool::TZeilenUpdate(QStringLiteral("SchuelerAbiFaecher"));
+        f.setzen(u);
+        const std::function<bool(const upperschool::TZeilenUpdate::Anweisung &, const QVariantList &)> ausfuehren =
+            [&](const upperschool::TZeilenUpdate::Anweisung &a, const QVariantList &werte) {
+                formen.emplace_back(a.schluessel().toString(), a.text());
+                const bool ok = con.execute(a.text(), werte);
+                EXPECT_TRUE(ok) << qPrintable(a.text()) << ": " << qPrintable(con.lastErrorText());
+                return ok;
+            };
+        ASSERT_TRUE(u.schreiben(ausfuehren));
+    }
+    ASSERT_EQ(formen.size(), std::size(faelle));
+    for (size_t i = 0; i < formen.size(); ++i)
+        for (size_t j = 0; j < formen.size(); ++j)
+            EXPECT_EQ(formen[i].first == formen[j].first, formen[i].second == formen[j].second)
+                << qPrintable(formen[i].second) << "\n" << qPrintable(formen[j].second);
+    // The last write stands: row 3 with its own admission value, every row's common mark.
+    const db::ResultSet rs = zeilenLesen();
+    ASSERT_EQ(rs.rows.size(), 12);
+    EXPECT_EQ(rs.rows[2][1].toString(), QStringLiteral("-"));
+    EXPECT_EQ(rs.rows[2][3].toInt(), 7);
+    EXPECT_EQ(rs.rows[3][3].toInt(), 1);
+}
+
+// Kept statements, which on SQLite bind only what changed since the form's last run, store what a
+// statement prepared anew stores, also where only the type of a value changes.
+TEST_P(ZeilenUpdateTest, GehalteneAnweisungSchreibtWieEineNeue)
+{
+    zeilen(4);
+    upperschool::TZeilenAnweisungen gehalten(con);
+    const QVariant folge[][2] = {{1, QStringLiteral("+")},
+                                 {1.0, QStringLiteral("+")},
+                                 {0.0, QString()},
+                                 {-0.0, QStringLiteral("")},
+                                 {qlonglong(1), QStringLiteral("+")},
+                                 {1, QVariant()},
+                                 {1, QStringLiteral("-")}};
+    const auto lesen = [this](int id) {
+        const QVariant v = con.scalar(QStringLiteral("SELECT FachKrz FROM SchuelerAbiFaecher WHERE ID=?"), {id});
+        return v.isNull() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(v.toString());
+    };
+    for (const auto &werte : folge) {
+        // Rows 1 and 2 through the kept statement, rows 3 and 4 through one prepared anew.
+        for (const int erste : {1, 3}) {
+            upperschool::TZeilenUpdate u(QStringLiteral("SchuelerAbiFaecher"));
+            u.setze(erste, QStringLiteral("FachKrz"), werte[0]);
+            u.setze(erste + 1, QStringLiteral("FachKrz"), werte[1]);
+            const std::function<bool(const upperschool::TZeilenUpdate::Anweisung &, const QVariantList &)>
+                ausfuehren = [&](const upperschool::TZeilenUpdate::Anweisung &a, const QVariantList &w) {
+                    if (erste == 1) {
+                        QString fehler;
+                        const bool ok = gehalten.ausfuehren(a, w, fehler);
+                        EXPECT_TRUE(ok) << qPrintable(fehler);
+                        return ok;
+                    }
+                    auto st = con.prepare(a.text());
+                    if (!st)
+                        return false;
+                    st->bindAll(w);
+                    return st->exec();
+                };
+            ASSERT_TRUE(u.schreiben(ausfuehren));
+        }
+        EXPECT_EQ(lesen(1), lesen(3)) << qPrintable(werte[0].toString());
+        EXPECT_EQ(lesen(2), lesen(4)) << qPrintable(werte[1].toString());
+    }
+    EXPECT_EQ(lesen(1), QStringLiteral("'1'"));
+    EXPECT_EQ(lesen(2), QStringLiteral("'-'"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ZeilenUpdateTest, ::testing::Values(false, true),
