@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QCommonStyle>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -83,6 +84,23 @@ private:
     QHash<QString, QHash<QString, Entry>> m_fonts; // by font key
     QHash<QString, Entry> *m_texts = nullptr;
 };
+
+// The program's own style, and none derived from it or set by a style sheet.
+QCommonStyle *fusionStyle(QStyle *style)
+{
+    auto *common = qobject_cast<QCommonStyle *>(style);
+    return common && qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0 ? common : nullptr;
+}
+
+// Fusion leaves an item's panel to the common style, but first works out its frame colours (a
+// dozen colour conversions, more than the panel's own fill); the panel is the common style's.
+void drawItemPanel(QStyle *style, const QStyleOptionViewItem &opt, QPainter *painter)
+{
+    if (QCommonStyle *fusion = fusionStyle(style))
+        fusion->QCommonStyle::drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+    else
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+}
 
 // A cell that is one line of text and nothing else: no check box, icon, wrapping, editor or
 // focus frame, left to right.
@@ -318,7 +336,7 @@ private:
             if (shaped.size().width() > textRect.width())
                 return false; // elided by the style
         }
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+        drawItemPanel(style, opt, painter);
         if (opt.text.isEmpty())
             return true;
         QPalette::ColorGroup group =
