@@ -85,19 +85,14 @@ private:
     QHash<QString, Entry> *m_texts = nullptr;
 };
 
-// The program's own style, and none derived from it or set by a style sheet.
-QCommonStyle *fusionStyle(QStyle *style)
-{
-    auto *common = qobject_cast<QCommonStyle *>(style);
-    return common && qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0 ? common : nullptr;
-}
-
-// Fusion leaves an item's panel to the common style, but first works out its frame colours (a
-// dozen colour conversions, more than the panel's own fill); the panel is the common style's.
+// Fusion leaves an item's panel to the common style, but first works out its own frame colours
+// (a dozen colour conversions a cell, more than the panel's fill): under Fusion itself, not a
+// style derived from it nor a style sheet's, the panel is asked of the common style directly.
 void drawItemPanel(QStyle *style, const QStyleOptionViewItem &opt, QPainter *painter)
 {
-    if (QCommonStyle *fusion = fusionStyle(style))
-        fusion->QCommonStyle::drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+    auto *common = qobject_cast<QCommonStyle *>(style);
+    if (common && qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0)
+        common->QCommonStyle::drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
     else
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
 }
