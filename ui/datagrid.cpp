@@ -1,7 +1,7 @@
 #include "ui/datagrid.h"
 
-#include <QAccessible>
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QCommonStyle>
@@ -107,8 +107,9 @@ void drawItemPanel(QStyle *style, const QStyleOptionViewItem &opt, QPainter *pai
 // Check boxes of a check-box column under Fusion, each look drawn once over the ground it stands
 // on: Fusion fills a box with a gradient through the path filler, which cost more than all the
 // rest of its cell. The ground is the cell's own solid background or, without one, the view's,
-// as the common style's panel leaves it (not selected, no alternate rows); the look is copied
-// only where that ground lies all around it, onto a raster device at whole pixels.
+// as the common style's panel leaves it (not selected or under the mouse, no alternate rows);
+// the look is copied only where that ground lies all around it, onto a raster device at whole
+// pixels.
 class CheckBoxLooks
 {
 public:
@@ -127,9 +128,14 @@ public:
             painter->brushOrigin() != QPointF() || !fusionStyle(style))
             return false;
         CheckBoxLooks &looks = instance();
-        const Key key{style,           int(box.state),           box.rect.size(),
-                      ground.rgba(),   box.palette.cacheKey(),   int(box.direction),
-                      int(painter->renderHints()), box.fontMetrics.fontDpi()};
+        const Key key{style,
+                      int(box.state),
+                      box.rect.size(),
+                      ground.rgba(),
+                      box.palette.cacheKey(),
+                      int(box.direction),
+                      int(painter->renderHints()),
+                      box.fontMetrics.fontDpi()};
         auto it = looks.m_looks.find(key);
         if (it == looks.m_looks.end()) {
             if (looks.m_looks.size() >= kMaxLooks)
@@ -157,7 +163,8 @@ private:
         bool operator==(const Key &o) const
         {
             return style == o.style && state == o.state && size == o.size && ground == o.ground &&
-                   palette == o.palette && direction == o.direction && hints == o.hints && fontDpi == o.fontDpi;
+                   palette == o.palette && direction == o.direction && hints == o.hints &&
+                   fontDpi == o.fontDpi;
         }
     };
     friend size_t qHash(const Key &k, size_t seed = 0)
@@ -174,7 +181,8 @@ private:
     // The opaque colour every pixel under the box has, or an invalid one when it is not known.
     static QColor groundOf(const QStyleOptionViewItem &cell)
     {
-        if ((cell.state & QStyle::State_Selected) || (cell.features & QStyleOptionViewItem::Alternate))
+        if ((cell.state & (QStyle::State_Selected | QStyle::State_MouseOver)) ||
+            (cell.features & QStyleOptionViewItem::Alternate))
             return {};
         QBrush brush = cell.backgroundBrush;
         if (brush.style() == Qt::NoBrush) {

@@ -792,8 +792,8 @@ TEST(DataGrid, CellsAsTheStyleDrawsThem)
     t.addField(QStringLiteral("Note"), FieldType::String, 2);
     QList<QVariantList> rows;
     for (int r = 0; r < 40; ++r)
-        rows << QVariantList{QStringLiteral("Zeile %1").arg(r), r % 3 ? QStringLiteral("+") : QStringLiteral("-"),
-                             QString::number(r % 6 + 1)};
+        rows << QVariantList{QStringLiteral("Zeile %1").arg(r),
+                             r % 3 ? QStringLiteral("+") : QStringLiteral("-"), QString::number(r % 6 + 1)};
     t.loadRows(rows);
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     QProxyStyle ueber(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -805,12 +805,14 @@ TEST(DataGrid, CellsAsTheStyleDrawsThem)
         g.setCheckBoxColumn(QStringLiteral("Haken"));
         g.OnGetCellParams = [](int row, int column, QStyleOptionViewItem &option) {
             if (row % 5)
-                option.backgroundBrush = QColor::fromRgb(quint32(row * 2654435761u + column * 40503u) | 0xff000000u);
+                option.backgroundBrush =
+                    QColor::fromRgb(quint32(row * 2654435761u + column * 40503u) | 0xff000000u);
         };
         g.show();
         g.selectionModel()->select(g.model()->index(3, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        g.selectionModel()->select(g.model()->index(8, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        g.selectionModel()->select(g.model()->index(8, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
         g.setEnabled(!aus);
         QApplication::processEvents();
         QList<QImage> out;
