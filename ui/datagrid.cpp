@@ -1,8 +1,10 @@
 #include "ui/datagrid.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QCommonStyle>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QScopedValueRollback>
@@ -84,6 +87,133 @@ private:
     QHash<QString, Entry> *m_texts = nullptr;
 };
 
+// Fusion itself, not a style derived from it nor a style sheet's.
+QCommonStyle *fusionStyle(QStyle *style)
+{
+    auto *common = qobject_cast<QCommonStyle *>(style);
+    return common && qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0 ? common : nullptr;
+}
+
+// Fusion leaves an item's panel to the common style, but first works out its own frame colours
+// (a dozen colour conversions a cell, more than the panel's fill): the common style is asked.
+void drawItemPanel(QStyle *style, const QStyleOptionViewItem &opt, QPainter *painter)
+{
+    if (QCommonStyle *fusion = fusionStyle(style))
+        fusion->QCommonStyle::drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+    else
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+}
+
+// Check boxes of a check-box column under Fusion, each look drawn once over the ground it stands
+// on: Fusion fills a box with a gradient through the path filler, which cost more than all the
+// rest of its cell. The ground is the cell's own solid background or, without one, the view's,
+// as the common style's panel leaves it (not selected or under the mouse, no alternate rows);
+// the look is copied only where that ground lies all around it, onto a raster device at whole
+// pixels.
+class CheckBoxLooks
+{
+public:
+    // False when the style is to draw the box in place.
+    static bool draw(QStyle *style, const QStyleOptionButton &box, const QStyleOptionViewItem &cell,
+                     QPainter *painter)
+    {
+        const QColor ground = groundOf(cell);
+        const QRect area = box.rect.adjusted(-kMargin, -kMargin, kMargin, kMargin);
+        const QTransform &t = painter->deviceTransform();
+        if (!ground.isValid() || !cell.rect.contains(area) || !painter->device() ||
+            painter->paintEngine()->type() != QPaintEngine::Raster ||
+            painter->device()->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate ||
+            t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) || painter->opacity() != 1.0 ||
+            painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
+            painter->brushOrigin() != QPointF() || !fusionStyle(style))
+            return false;
+        CheckBoxLooks &looks = instance();
+        const Key key{style,
+                      int(box.state),
+                      box.rect.size(),
+                      ground.rgba(),
+                      box.palette.cacheKey(),
+                      int(box.direction),
+                      int(painter->renderHints()),
+                      box.fontMetrics.fontDpi()};
+        auto it = looks.m_looks.find(key);
+        if (it == looks.m_looks.end()) {
+            if (looks.m_looks.size() >= kMaxLooks)
+                looks.m_looks.clear();
+            it = looks.m_looks.insert(key, paint(style, box, ground, painter->renderHints(), cell.widget));
+        }
+        painter->drawImage(area.topLeft(), *it);
+        return true;
+    }
+
+private:
+    static constexpr int kMargin = 2; // room for anything the style draws just outside the box
+    static constexpr qsizetype kMaxLooks = 64;
+
+    struct Key
+    {
+        const QStyle *style;
+        int state;
+        QSize size;
+        QRgb ground;
+        qint64 palette;
+        int direction;
+        int hints;
+        qreal fontDpi;
+        bool operator==(const Key &o) const
+        {
+            return style == o.style && state == o.state && size == o.size && ground == o.ground &&
+                   palette == o.palette && direction == o.direction && hints == o.hints &&
+                   fontDpi == o.fontDpi;
+        }
+    };
+    friend size_t qHash(const Key &k, size_t seed = 0)
+    {
+        return qHashMulti(seed, k.style, k.state, k.size.width(), k.size.height(), k.ground, k.palette);
+    }
+
+    static CheckBoxLooks &instance()
+    {
+        static CheckBoxLooks looks;
+        return looks;
+    }
+
+    // The opaque colour every pixel under the box has, or an invalid one when it is not known.
+    static QColor groundOf(const QStyleOptionViewItem &cell)
+    {
+        if ((cell.state & (QStyle::State_Selected | QStyle::State_MouseOver)) ||
+            (cell.features & QStyleOptionViewItem::Alternate))
+            return {};
+        QBrush brush = cell.backgroundBrush;
+        if (brush.style() == Qt::NoBrush) {
+            const auto *view = qobject_cast<const QAbstractScrollArea *>(cell.widget);
+            const QWidget *viewport = view ? view->viewport() : nullptr;
+            if (!viewport || !viewport->autoFillBackground())
+                return {};
+            brush = viewport->palette().brush(viewport->backgroundRole());
+        }
+        if (brush.style() != Qt::SolidPattern || brush.color().alpha() != 255)
+            return {};
+        return brush.color();
+    }
+
+    static QImage paint(QStyle *style, const QStyleOptionButton &box, const QColor &ground,
+                        QPainter::RenderHints hints, const QWidget *widget)
+    {
+        QImage look(box.rect.size() + QSize(2 * kMargin, 2 * kMargin), QImage::Format_ARGB32_Premultiplied);
+        look.fill(ground);
+        QPainter p(&look);
+        p.setRenderHints(p.renderHints(), false);
+        p.setRenderHints(hints);
+        QStyleOptionButton at = box;
+        at.rect.moveTopLeft(QPoint(kMargin, kMargin));
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &at, &p, widget);
+        return look;
+    }
+
+    QHash<Key, QImage> m_looks;
+};
+
 // A cell that is one line of text and nothing else: no check box, icon, wrapping, editor or
 // focus frame, left to right.
 bool plainTextCell(const QStyleOptionViewItem &opt)
@@ -118,7 +248,8 @@ public:
         opt.text.clear();
         QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
         // Without text, focus or icon the style's item is its background alone.
-        if (!paintPlainText(painter, opt))
+        const bool plain = paintPlainText(painter, opt);
+        if (!plain)
             style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
         QStyleOptionButton box;
         box.rect = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, opt.widget);
@@ -127,7 +258,8 @@ public:
         const QString value = index.data(Qt::EditRole).toString();
         box.state = QStyle::State_Enabled |
                     (!keys.isEmpty() && value == keys.first() ? QStyle::State_On : QStyle::State_Off);
-        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, opt.widget);
+        if (!plain || !CheckBoxLooks::draw(style, box, opt, painter))
+            style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, opt.widget);
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -318,7 +450,7 @@ private:
             if (shaped.size().width() > textRect.width())
                 return false; // elided by the style
         }
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+        drawItemPanel(style, opt, painter);
         if (opt.text.isEmpty())
             return true;
         QPalette::ColorGroup group =

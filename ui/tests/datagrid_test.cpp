@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTest>
 #include <functional>
 
@@ -775,6 +777,59 @@ TEST(DataGrid, GridLinesAsQtDrawsThem)
             t.setFiltered(false);
         }
         EXPECT_TRUE(bilder[0] == bilder[1]) << fall.name;
+    }
+}
+
+// Cells as the style draws them through its own calls (a proxy over the same style, which the
+// grid's shortcuts leave alone): plain texts and check boxes, ticked and not, on rows of many
+// background colours, selected rows, the grid disabled, into both picture formats of a window at
+// several offsets.
+TEST(DataGrid, CellsAsTheStyleDrawsThem)
+{
+    db::MemTable t;
+    t.addField(QStringLiteral("Name"), FieldType::String, 20);
+    t.addField(QStringLiteral("Haken"), FieldType::String, 1);
+    t.addField(QStringLiteral("Note"), FieldType::String, 2);
+    QList<QVariantList> rows;
+    for (int r = 0; r < 40; ++r)
+        rows << QVariantList{QStringLiteral("Zeile %1").arg(r),
+                             r % 3 ? QStringLiteral("+") : QStringLiteral("-"), QString::number(r % 6 + 1)};
+    t.loadRows(rows);
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QProxyStyle ueber(QStyleFactory::create(QStringLiteral("Fusion")));
+    const auto bilder = [&](QStyle *style, bool aus) {
+        DataGrid g;
+        g.setStyle(style);
+        g.resize(420, 700);
+        g.setDataset(&t);
+        g.setCheckBoxColumn(QStringLiteral("Haken"));
+        g.OnGetCellParams = [](int row, int column, QStyleOptionViewItem &option) {
+            if (row % 5)
+                option.backgroundBrush =
+                    QColor::fromRgb(quint32(row * 2654435761u + column * 40503u) | 0xff000000u);
+        };
+        g.show();
+        g.selectionModel()->select(g.model()->index(3, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        g.selectionModel()->select(g.model()->index(8, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        g.setEnabled(!aus);
+        QApplication::processEvents();
+        QList<QImage> out;
+        for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+            for (int dx = 0; dx < 4; ++dx) {
+                QImage bild(g.viewport()->size() + QSize(dx, 1), format);
+                bild.fill(Qt::magenta);
+                g.viewport()->render(&bild, QPoint(dx, 1));
+                out << bild;
+            }
+        return out;
+    };
+    for (const bool aus : {false, true}) {
+        const QList<QImage> schnell = bilder(fusion.get(), aus), stil = bilder(&ueber, aus);
+        ASSERT_EQ(schnell.size(), stil.size());
+        for (int i = 0; i < schnell.size(); ++i)
+            EXPECT_TRUE(schnell.at(i) == stil.at(i)) << "picture " << i << (aus ? ", disabled" : "");
     }
 }
 
