@@ -233,7 +233,7 @@ bool TGruppenNMFDaten::DatenLaden()
         qsizetype abschnitt;
     };
     std::vector<Zeile> zeilen;
-    if (gelesen) {
+    if (!abschnitte.empty()) { // also after a failed block: the rows of the others stay
         QList<qint64> abschnittIds;
         abschnittIds.reserve(qsizetype(abschnitte.size()));
         for (const Abschnitt &a : abschnitte)
