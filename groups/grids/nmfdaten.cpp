@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "core/db/connection.h"
@@ -154,38 +155,139 @@ bool TGruppenNMFDaten::DatenLaden()
     kursListeLesen();
     const QHash<QString, QString> kursarten = gitter::KursartInternBez(m_c);
 
-    db::ResultSet rs;
-    const QString sql = QStringLiteral(
-        "SELECT S.Name, S.Vorname, A.Jahrgang_ID, J.ASDJahrgang, F.FachKrz, F.Bezeichnung, A.Schueler_ID, "
-        "A.ASDSchulgliederung, A.Klassen_ID, L.ID, L.NotenKrz, L.NotenKrzQuartal, L.Warnung, L.Warndatum, "
-        "L.FehlStd, L.uFehlStd, L.Fachlehrer_ID, L.Zusatzkraft_ID, L.Kurs_ID, L.Kursart, L.Fach_ID, "
-        "L.Sortierung, K.Klasse, K.NotenGesperrt FROM Schueler S, EigeneSchule_Faecher F, "
-        "SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L, Klassen K, EigeneSchule_Jahrgaenge J "
-        "WHERE S.ID IN (%1) AND A.Schueler_ID=S.ID AND A.WechselNr=0 AND A.Schuljahresabschnitts_ID=? "
-        "AND L.Abschnitt_ID=A.ID AND F.ID=L.Fach_ID AND K.ID=A.Klassen_ID AND (L.Hochrechnung=0 OR "
-        "L.Hochrechnung IS NULL) AND J.ID=A.Jahrgang_ID ORDER BY S.Name, S.Vorname, L.Sortierung");
+    // Two reads instead of one join: the term rows of the students (name, grade level, class) once
+    // each, then their subject rows. The join repeated a student's nine columns on each of their
+    // rows and sorted the lot in the database.
+    struct Abschnitt
+    {
+        qint64 schuelerId = 0, abschnittId = 0;
+        QVariant name, vorname, klasse;
+        int jahrgangId = 0, klassenId = 0;
+        QString asdJg, sgl;
+        bool gesperrt = false;
+        int rang = 0;  // of the name in the order of names; equal names share it
+        int block = 0; // of the students' keys, for rows alike in name and order
+    };
     bool gelesen = true;
-    QList<QVariantList> zeilen;
-    for (const gitter::TIdBlock &block : gitter::IdBloecke(Schueler_IDs)) {
+    db::ResultSet rs;
+    std::vector<Abschnitt> abschnitte;
+    const QString sqlAbschnitte = QStringLiteral(
+        "SELECT A.ID, A.Schueler_ID, S.Name, S.Vorname, A.Jahrgang_ID, J.ASDJahrgang, A.ASDSchulgliederung, "
+        "A.Klassen_ID, K.Klasse, K.NotenGesperrt FROM Schueler S, SchuelerLernabschnittsdaten A, Klassen K, "
+        "EigeneSchule_Jahrgaenge J WHERE S.ID IN (%1) AND A.Schueler_ID=S.ID AND A.WechselNr=0 AND "
+        "A.Schuljahresabschnitts_ID=? AND K.ID=A.Klassen_ID AND J.ID=A.Jahrgang_ID ORDER BY S.Name, "
+        "S.Vorname");
+    const QList<gitter::TIdBlock> bloecke = gitter::IdBloecke(Schueler_IDs);
+    for (int b = 0; b < bloecke.size(); ++b) {
+        const gitter::TIdBlock &block = bloecke.at(b);
         QVariantList werte = block.werte;
         werte << Schuljahresabschnitts_ID;
-        rs.rows.clear();
-        if (!m_c.select(sql.arg(block.platzhalter), rs, werte)) {
+        if (!m_c.select(sqlAbschnitte.arg(block.platzhalter), rs, werte)) {
             gelesen = false;
             break;
         }
-        zeilen << rs.rows;
+        for (const QVariantList &r : std::as_const(rs.rows))
+            abschnitte.push_back({r.at(1).toLongLong(), r.at(0).toLongLong(), r.at(2), r.at(3), r.at(8),
+                                  r.at(4).toInt(), r.at(7).toInt(), r.at(5).toString(), r.at(6).toString(),
+                                  r.at(9).toString() == QLatin1String("+"), 0, b});
     }
-    if (Schueler_IDs.size() > gitter::kIdBlock) // blocks: restore the overall order
-        std::stable_sort(zeilen.begin(), zeilen.end(), [](const QVariantList &a, const QVariantList &b) {
-            const int c = QString::compare(a.at(0).toString(), b.at(0).toString());
-            if (c != 0)
-                return c < 0;
-            const int v = QString::compare(a.at(1).toString(), b.at(1).toString());
-            if (v != 0)
-                return v < 0;
-            return a.at(21).toInt() < b.at(21).toInt();
+    if (Schueler_IDs.size() > gitter::kIdBlock) // blocks: the names in one order
+        std::stable_sort(abschnitte.begin(), abschnitte.end(), [](const Abschnitt &a, const Abschnitt &b) {
+            const int c = QString::compare(a.name.toString(), b.name.toString());
+            return c != 0 ? c < 0 : QString::compare(a.vorname.toString(), b.vorname.toString()) < 0;
         });
+    const auto gleich = [](const QVariant &a, const QVariant &b) {
+        return a.isNull() == b.isNull() && a.toString() == b.toString();
+    };
+    QHash<qint64, qsizetype> abschnittVon; // term row key -> its entry
+    for (size_t i = 0; i < abschnitte.size(); ++i) {
+        Abschnitt &a = abschnitte[i];
+        const bool wieVorher =
+            i > 0 && gleich(a.name, abschnitte[i - 1].name) && gleich(a.vorname, abschnitte[i - 1].vorname);
+        a.rang = wieVorher ? abschnitte[i - 1].rang : int(i);
+        abschnittVon.insert(a.abschnittId, qsizetype(i));
+    }
+
+    // The subject rows of those term rows; in the order of names, then of the rows' own order
+    // (students of one name mixed by it), then by student, term row and row.
+    enum {
+        lAbschnitt,
+        lId,
+        lNote,
+        lQuartal,
+        lWarnung,
+        lWarndatum,
+        lFehlStd,
+        lUFehlStd,
+        lLehrer,
+        lKurs,
+        lKursart,
+        lFach,
+        lSortierung,
+        lFachKrz,
+        lFachBez
+    };
+    struct Zeile
+    {
+        QVariantList werte;
+        qsizetype abschnitt;
+    };
+    std::vector<Zeile> zeilen;
+    if (!abschnitte.empty()) { // also after a failed block: the rows of the others stay
+        QList<qint64> abschnittIds;
+        abschnittIds.reserve(qsizetype(abschnitte.size()));
+        for (const Abschnitt &a : abschnitte)
+            abschnittIds << a.abschnittId;
+        const QString sqlZeilen = QStringLiteral(
+            "SELECT L.Abschnitt_ID, L.ID, L.NotenKrz, L.NotenKrzQuartal, L.Warnung, L.Warndatum, L.FehlStd, "
+            "L.uFehlStd, L.Fachlehrer_ID, L.Kurs_ID, L.Kursart, L.Fach_ID, L.Sortierung, F.FachKrz, "
+            "F.Bezeichnung FROM SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE L.Abschnitt_ID IN "
+            "(%1) AND F.ID=L.Fach_ID AND (L.Hochrechnung=0 OR L.Hochrechnung IS NULL)");
+        for (const gitter::TIdBlock &block : gitter::IdBloecke(abschnittIds)) {
+            if (!m_c.select(sqlZeilen.arg(block.platzhalter), rs, block.werte)) {
+                gelesen = false;
+                break;
+            }
+            for (QVariantList &r : rs.rows)
+                if (const auto a = abschnittVon.constFind(r.at(lAbschnitt).toLongLong());
+                    a != abschnittVon.cend())
+                    zeilen.push_back({std::move(r), *a});
+        }
+    }
+    {
+        struct Schluessel
+        {
+            int rang;
+            bool sortierung;
+            qint64 wert;
+            int block;
+            qint64 schuelerId, abschnittId, id;
+            qsizetype zeile;
+            auto tupel() const
+            {
+                return std::tie(rang, sortierung, wert, block, schuelerId, abschnittId, id);
+            }
+        };
+        std::vector<Schluessel> schluessel;
+        schluessel.reserve(zeilen.size());
+        for (size_t i = 0; i < zeilen.size(); ++i) {
+            const Zeile &z = zeilen[i];
+            const Abschnitt &a = abschnitte[size_t(z.abschnitt)];
+            const QVariant &sort = z.werte.at(lSortierung);
+            // The database puts an empty order first; across blocks it counts as 0.
+            const bool leer = bloecke.size() == 1 && sort.isNull();
+            schluessel.push_back({a.rang, !leer, bloecke.size() == 1 ? sort.toLongLong() : sort.toInt(),
+                                  a.block, a.schuelerId, a.abschnittId, z.werte.at(lId).toLongLong(),
+                                  qsizetype(i)});
+        }
+        std::sort(schluessel.begin(), schluessel.end(),
+                  [](const Schluessel &a, const Schluessel &b) { return a.tupel() < b.tupel(); });
+        std::vector<Zeile> sortiert;
+        sortiert.reserve(zeilen.size());
+        for (const Schluessel &k : schluessel)
+            sortiert.push_back(std::move(zeilen[size_t(k.zeile)]));
+        zeilen = std::move(sortiert);
+    }
 
     int sNr = 0;
     qint64 letzterSchueler = -1;
@@ -200,7 +302,7 @@ bool TGruppenNMFDaten::DatenLaden()
     QHash<int, bool> kursRechte;
     QHash<int, QString> kursNamen; // of the course list, by key
     QList<QVariantList> saetze;
-    saetze.reserve(zeilen.size());
+    saetze.reserve(qsizetype(zeilen.size()));
     const int gesamt = int(zeilen.size());
     const int nFelder = m_tbl->fieldCount();
     auto idx = [this](const char *n) { return m_tbl->fieldIndex(QLatin1String(n)); };
@@ -231,10 +333,11 @@ bool TGruppenNMFDaten::DatenLaden()
             FAbOrt = true;
             break;
         }
-        const QVariantList &r = zeilen.at(z);
-        const qint64 schuelerId = r.at(6).toLongLong();
-        const int klassenId = r.at(8).toInt();
-        const int kursId = r.at(18).isNull() ? 0 : r.at(18).toInt();
+        const QVariantList &r = zeilen[size_t(z)].werte;
+        const Abschnitt &ab = abschnitte[size_t(zeilen[size_t(z)].abschnitt)];
+        const qint64 schuelerId = ab.schuelerId;
+        const int klassenId = ab.klassenId;
+        const int kursId = r.at(lKurs).isNull() ? 0 : r.at(lKurs).toInt();
         if (schuelerId != letztesRecht.schuelerId || klassenId != letztesRecht.klassenId)
             letztesRecht = {schuelerId, klassenId,
                             leistungsdatenErlaubt && leistungsdatenErlaubt(schuelerId, klassenId)};
@@ -248,9 +351,9 @@ bool TGruppenNMFDaten::DatenLaden()
         }
         if (!erlaubt)
             continue;
-        const int jahrgangId = r.at(2).toInt();
-        const QString asdJg = r.at(3).toString();
-        const QString sgl = r.at(7).toString();
+        const int jahrgangId = ab.jahrgangId;
+        const QString &asdJg = ab.asdJg;
+        const QString &sgl = ab.sgl;
         if (!letzteStufe.gueltig || letzteStufe.jahrgangId != jahrgangId || letzteStufe.asdJg != asdJg ||
             letzteStufe.sgl != sgl) {
             const QString stufenSchluessel =
@@ -267,27 +370,27 @@ bool TGruppenNMFDaten::DatenLaden()
             ++sNr;
             letzterSchueler = schuelerId;
         }
-        const bool locked = NoteneingabeGesperrt || r.at(23).toString() == QLatin1String("+");
+        const bool locked = NoteneingabeGesperrt || ab.gesperrt;
         QVariantList satz(nFelder);
         QVariant *s = satz.data(); // detached once, not at every field
         s[iLfd] = 0;
         if (schuelerId != letzterNameSchueler || locked != letzterNameGesperrt) {
-            letzterName = r.at(0).toString() + QStringLiteral(", ") + r.at(1).toString();
+            letzterName = ab.name.toString() + QStringLiteral(", ") + ab.vorname.toString();
             if (locked)
                 letzterName += QStringLiteral(" (Noten Gesperrt)");
             letzterNameSchueler = schuelerId;
             letzterNameGesperrt = locked;
         }
         s[iName] = letzterName;
-        s[iKlasse] = r.at(22);
+        s[iKlasse] = ab.klasse;
         s[iAsd] = asdJg;
         s[iSgl] = sgl;
         s[iJg] = jahrgangId;
-        s[iSort] = r.at(21);
-        s[iFachId] = r.at(20);
-        s[iFach] = r.at(4);
-        s[iLehrer] = r.at(16);
-        s[iKa] = kursarten.value(r.at(19).toString());
+        s[iSort] = r.at(lSortierung);
+        s[iFachId] = r.at(lFach);
+        s[iFach] = r.at(lFachKrz);
+        s[iLehrer] = r.at(lLehrer);
+        s[iKa] = kursarten.value(r.at(lKursart).toString());
         if (kursId >= 1 && !KursListe.isEmpty()) {
             s[iKursId] = kursId;
             if (kursNamen.isEmpty())
@@ -296,24 +399,25 @@ bool TGruppenNMFDaten::DatenLaden()
             if (const auto k = kursNamen.constFind(kursId); k != kursNamen.cend())
                 s[iKurs] = *k;
         }
-        s[iMahn] = r.at(12).toString() == QLatin1String("+") ? QStringLiteral("+") : QStringLiteral("-");
-        s[iHat] = r.at(13).isNull() ? QStringLiteral("-") : QStringLiteral("+");
-        s[iFS] = r.at(14);
-        s[iUFS] = r.at(15);
-        if (!r.at(10).toString().isEmpty())
-            s[iNote] = r.at(10).toString();
-        if (!r.at(11).toString().isEmpty())
-            s[iNQ] = r.at(11).toString();
+        s[iMahn] =
+            r.at(lWarnung).toString() == QLatin1String("+") ? QStringLiteral("+") : QStringLiteral("-");
+        s[iHat] = r.at(lWarndatum).isNull() ? QStringLiteral("-") : QStringLiteral("+");
+        s[iFS] = r.at(lFehlStd);
+        s[iUFS] = r.at(lUFehlStd);
+        if (!r.at(lNote).toString().isEmpty())
+            s[iNote] = r.at(lNote).toString();
+        if (!r.at(lQuartal).toString().isEmpty())
+            s[iNQ] = r.at(lQuartal).toString();
         s[iLocked] = locked ? QStringLiteral("+") : QStringLiteral("-");
-        s[iLID] = r.at(9);
+        s[iLID] = r.at(lId);
         s[iMod] = false;
         s[iSNr] = sNr;
         s[iSid] = schuelerId;
         saetze.append(std::move(satz));
-        const int fachId = r.at(20).toInt();
+        const int fachId = r.at(lFach).toInt();
         if (!faecherIds.contains(fachId)) {
             faecherIds.insert(fachId);
-            Faecher.append({fachId, r.at(4).toString(), r.at(5).toString()});
+            Faecher.append({fachId, r.at(lFachKrz).toString(), r.at(lFachBez).toString()});
         }
     }
     if (fortschritt && !FAbOrt)

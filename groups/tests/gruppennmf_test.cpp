@@ -10,6 +10,7 @@
 
 #include "core/db/datasetmodel.h"
 #include "core/db/field.h"
+#include "groups/grids/gitterhilfen.h"
 #include "groups/grids/gruppennmf.h"
 #include "groups/grids/nmfdaten.h"
 #include "groups/tests/gittertest.h"
@@ -300,6 +301,40 @@ TEST_P(NMFDaten, FilterAndSortOrders)
     EXPECT_EQ(t.recordCount(), 0);
     daten->FilterSetzen(0, 0);
     EXPECT_EQ(t.recordCount(), 6);
+}
+
+// Two students of one name: their rows mix by the subject rows' order, on an equal order the
+// lower student key first; a selection longer than one read's block gives the same rows alike.
+TEST_P(NMFDaten, StudentsOfOneNameMixByTheRowsOrder)
+{
+    const int dora1 = schueler(QStringLiteral("Dora")), dora2 = schueler(QStringLiteral("Dora"));
+    for (const int s : {dora1, dora2}) {
+        zeilen[s][m] = leistung(abschnittVon(s), m, QStringLiteral("4"));
+        zeilen[s][d] = leistung(abschnittVon(s), d, QStringLiteral("5"));
+    }
+    sql(QStringLiteral("update SchuelerLeistungsdaten set Sortierung=Fach_ID"));
+    db::MemTable &t = daten->mtblNMF();
+    auto reihe = [&] {
+        QList<int> ids;
+        for (int r = 0; r < t.recordCount(); ++r)
+            ids << t.rowValue(r, t.fieldIndex(QStringLiteral("Leistung_ID"))).toInt();
+        return ids;
+    };
+    for (const bool bloecke : {false, true}) {
+        SCOPED_TRACE(bloecke ? "in blocks" : "one read");
+        daten->Schueler_IDs = {dora2, anna, dora1, bert, carl};
+        for (int i = 0; bloecke && i < groups::gitter::kIdBlock; ++i)
+            daten->Schueler_IDs << 500000 + i; // no such students
+        daten->Sortieren(TGruppenNMFDaten::soFachSchueler);
+        ASSERT_TRUE(daten->DatenLaden());
+        EXPECT_EQ(reihe(), (QList<int>{zeilen[anna][m], zeilen[bert][m], zeilen[carl][m], zeilen[dora1][m],
+                                       zeilen[dora2][m], zeilen[anna][d], zeilen[bert][d], zeilen[carl][d],
+                                       zeilen[dora1][d], zeilen[dora2][d]}));
+        daten->Sortieren(TGruppenNMFDaten::soSchuelerFach);
+        EXPECT_EQ(reihe(), (QList<int>{zeilen[anna][m], zeilen[anna][d], zeilen[bert][m], zeilen[bert][d],
+                                       zeilen[carl][m], zeilen[carl][d], zeilen[dora1][m], zeilen[dora2][m],
+                                       zeilen[dora1][d], zeilen[dora2][d]}));
+    }
 }
 
 TEST_P(NMFDaten, CancelStopsTheLoad)
