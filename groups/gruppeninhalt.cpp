@@ -700,14 +700,16 @@ void TFrm_GruppenInhalt::AbiturSchleife(TAbiSchritt schritt)
 {
     fuellen();
     db::Connection *c = m_engine.Verbindung();
-    if (!c || !rest::DM_REST)
+    // Without the school's form the Abitur rules are not known.
+    if (!c || !rest::DM_REST || !EigeneSchuleObj)
         return;
     upperschool::TAbitur abitur(c, upperschool::TAbitur::FachgruppenAusKatalog(*rest::DM_REST));
-    if (EigeneSchuleObj)
-        abitur.SetzeSchulDaten(EigeneSchuleObj->SchulformKrz(), EigeneSchuleObj->DauerUnterrichtseinheit());
+    abitur.SetzeSchulDaten(EigeneSchuleObj->SchulformKrz(), EigeneSchuleObj->DauerUnterrichtseinheit());
     abitur.setBelegungSFehlerIgnorieren(false);
     abitur.setZeigeMeldungen(false);
     abitur.MeldungenLeeren();
+    // One question for the whole selection whether entered examination results are to go.
+    abitur.GruppenlaufBeginnen();
     schleife(erlaubteLD(), [&](qint64 id) {
         if (!abitur.setSchueler_ID(int(id)) || !abitur.Ist_G8G9())
             return;
@@ -726,6 +728,7 @@ void TFrm_GruppenInhalt::AbiturSchleife(TAbiSchritt schritt)
             break;
         }
     });
+    abitur.GruppenlaufBeenden();
     if (m_engine.Progress)
         m_engine.Progress->setValue(0);
     abitur.setZeigeMeldungen(true);

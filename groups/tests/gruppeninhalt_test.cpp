@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
+#include "core/db/query.h"
+#include "core/school/eigeneschule.h"
+#include "core/rest/dmrest.h"
 #include "core/school/markierteschueler.h"
 #include "core/util/integerlist.h"
 #include "groups/gruppenaktion.h"
@@ -18,6 +21,8 @@
 #include "groups/gruppeninhalt.h"
 #include "groups/gruppenknoepfe.h"
 #include "students/tests/schuelertestsupport.h"
+#include "upperschool/abitur.h"
+#include "upperschool/farelmessenger.h"
 
 using groups::TFrm_GruppenInhalt;
 using groups::TGruppenAktion;
@@ -364,6 +369,46 @@ TEST_P(GruppenFolgen, AbiturYearOnlyForPermittedStudents)
             .toInt(),
         1);
     EXPECT_EQ(infos, QStringList{QStringLiteral("Fertig")});
+}
+
+// The Abitur steps over a selection ask once whether entered examination results are to go, in
+// the selection's words, and keep them all when the answer is no.
+TEST_P(GruppenFolgen, AbiturStepAsksOnceForTheWholeSelection)
+{
+    exec("UPDATE SchuelerLernabschnittsdaten SET PruefOrdnung='APO-GOSt(C)10/G9', Klassen_ID=2");
+    exec("INSERT INTO EigeneSchule_Faecher (ID, FachKrz, StatistikKrz, Bezeichnung) VALUES (1, 'D', 'D', "
+         "'Deutsch')");
+    exec("INSERT INTO SchuelerAbitur (ID, Schueler_ID) VALUES (1, 1), (2, 2)");
+    exec("INSERT INTO SchuelerAbiFaecher (ID, Schueler_ID, Fach_ID, AbiPruefErgebnis) VALUES (1, 1, 1, 11), "
+         "(2, 2, 1, 12)");
+    exec("DELETE FROM EigeneSchule");
+    exec("INSERT INTO EigeneSchule (ID, SchulformKrz, Schuljahresabschnitts_ID, DauerUnterrichtseinheit, "
+         "AnzahlAbschnitte) VALUES (1, 'GY', 1, 45, 2)");
+    db::Query schulQuery(&conn());
+    TEigeneSchule schule(&schulQuery);
+    schule.Lese_Daten(true);
+    TEigeneSchule *vorher = EigeneSchuleObj;
+    EigeneSchuleObj = &schule;
+    const bool eigenerKatalog = !rest::DM_REST;
+    if (eigenerKatalog)
+        rest::CreateDM_REST();
+    upperschool::createFarelMessenger();
+    QStringList fragen;
+    upperschool::TAbitur::setStandardRueckfrage([&fragen](const QString &f) {
+        fragen << f;
+        return false;
+    });
+    engine->AuswahlArt = groups::TAuswahlArt::aaAlle;
+    fenster->AbiturSchleife(TFrm_GruppenInhalt::TAbiSchritt::Zulassung);
+    upperschool::TAbitur::setStandardRueckfrage({});
+    upperschool::destroyFarelMessenger();
+    EigeneSchuleObj = vorher;
+    if (eigenerKatalog)
+        rest::FreeDM_REST();
+    ASSERT_EQ(fragen.size(), 1) << fragen.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(fragen.first().startsWith(QStringLiteral("Für einige der gewählten Schülerinnen und Schüler")));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT AbiPruefErgebnis FROM SchuelerAbiFaecher WHERE ID=1")).toInt(), 11);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT AbiPruefErgebnis FROM SchuelerAbiFaecher WHERE ID=2")).toInt(), 12);
 }
 
 // The window as the user sees it, for a lower-school and an upper-school list, every tab.
