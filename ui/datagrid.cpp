@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -553,8 +554,100 @@ void DataGrid::followRow(const QModelIndex &index)
         setCurrentIndex(index);
 }
 
+// The event that ends a run of row moves from code: the event loop has come round.
+static const QEvent::Type kFollowEvent = QEvent::Type(QEvent::registerEventType());
+
+void DataGrid::followDatasetRow(int row)
+{
+    if (row < 0 || (QTableView::currentIndex().isValid() && QTableView::currentIndex().row() == row))
+        return;
+    if (FFollowedSinceLoop) {
+        FFollowPending = true;
+        return;
+    }
+    FFollowedSinceLoop = true;
+    // Before the paints the moves have queued.
+    QCoreApplication::postEvent(this, new QEvent(kFollowEvent), Qt::HighEventPriority);
+    followNow(row);
+}
+
+void DataGrid::followNow(int row)
+{
+    auto *model = static_cast<DataGridModel *>(FModel);
+    const bool was = model->following;
+    model->following = true;
+    followRow(FModel->index(row, std::max(0, QTableView::currentIndex().column())));
+    model->following = was;
+}
+
+void DataGrid::followPendingRow() const
+{
+    if (!FFollowPending)
+        return;
+    FFollowPending = false;
+    const db::Dataset *ds = dataset();
+    if (!ds || model() != FModel)
+        return;
+    const int row = ds->currentRow();
+    const QModelIndex current = QTableView::currentIndex();
+    if (row >= 0 && row < FModel->rowCount() && (!current.isValid() || current.row() != row))
+        const_cast<DataGrid *>(this)->followNow(row);
+}
+
+QModelIndex DataGrid::currentIndex() const
+{
+    followPendingRow();
+    return QTableView::currentIndex();
+}
+
+QItemSelectionModel *DataGrid::selectionModel() const
+{
+    followPendingRow();
+    return QTableView::selectionModel();
+}
+
+bool DataGrid::event(QEvent *event)
+{
+    if (event->type() == kFollowEvent) {
+        followPendingRow();
+        FFollowedSinceLoop = false;
+        return true;
+    }
+    switch (event->type()) {
+    case QEvent::Paint:
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::FocusIn:
+        followPendingRow();
+        break;
+    default:
+        break;
+    }
+    return QTableView::event(event);
+}
+
+bool DataGrid::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Paint:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        followPendingRow();
+        break;
+    default:
+        break;
+    }
+    return QTableView::viewportEvent(event);
+}
+
 void DataGrid::setDataset(db::Dataset *dataset)
 {
+    FFollowPending = false;
     columnSettingsChanged();
     db::DatasetModel *old = FModel;
     FModel = dataset ? new DataGridModel(dataset, this, &FTitles, this) : nullptr;
@@ -570,15 +663,7 @@ void DataGrid::setDataset(db::Dataset *dataset)
         connect(FModel, &db::DatasetModel::rowsReplaced, this, &DataGrid::rowsReplaced);
         connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::keepLayout);
         connect(FModel, &QAbstractItemModel::modelReset, this, &DataGrid::restoreLayout);
-        connect(FModel, &db::DatasetModel::currentRowChanged, this, [this](int row) {
-            if (row >= 0 && (!currentIndex().isValid() || currentIndex().row() != row)) {
-                auto *model = static_cast<DataGridModel *>(FModel);
-                const bool was = model->following;
-                model->following = true;
-                followRow(FModel->index(row, std::max(0, currentIndex().column())));
-                model->following = was;
-            }
-        });
+        connect(FModel, &db::DatasetModel::currentRowChanged, this, &DataGrid::followDatasetRow);
         connect(FModel, &QAbstractItemModel::modelReset, this, &DataGrid::rebuildFilterRow);
         connect(FModel, &QAbstractItemModel::columnsInserted, this, &DataGrid::rebuildFilterRow);
         connect(FModel, &QAbstractItemModel::columnsRemoved, this, &DataGrid::rebuildFilterRow);
