@@ -554,6 +554,43 @@ void DataGrid::followRow(const QModelIndex &index)
         setCurrentIndex(index);
 }
 
+// While the grid has a row to follow, anything it shows or the user gives anywhere follows it
+// first: a click or key works from the row the data set stands on.
+namespace {
+class PendingFollowFilter : public QObject
+{
+public:
+    explicit PendingFollowFilter(DataGrid *grid) : QObject(grid), grid(grid) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Paint:
+            if (watched != grid &&
+                !(watched->isWidgetType() && grid->isAncestorOf(static_cast<QWidget *>(watched))))
+                break;
+            [[fallthrough]];
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::FocusIn:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            grid->currentIndex();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    DataGrid *grid;
+};
+} // namespace
+
 // The event that ends a run of row moves from code: the event loop has come round.
 static const QEvent::Type kFollowEvent = QEvent::Type(QEvent::registerEventType());
 
@@ -562,7 +599,12 @@ void DataGrid::followDatasetRow(int row)
     if (row < 0 || (QTableView::currentIndex().isValid() && QTableView::currentIndex().row() == row))
         return;
     if (FFollowedSinceLoop) {
-        FFollowPending = true;
+        if (!FFollowPending) {
+            FFollowPending = true;
+            if (!FFollowFilter)
+                FFollowFilter = new PendingFollowFilter(this);
+            qApp->installEventFilter(FFollowFilter);
+        }
         return;
     }
     FFollowedSinceLoop = true;
@@ -585,6 +627,7 @@ void DataGrid::followPendingRow() const
     if (!FFollowPending)
         return;
     FFollowPending = false;
+    qApp->removeEventFilter(FFollowFilter);
     const db::Dataset *ds = dataset();
     if (!ds || model() != FModel)
         return;
@@ -613,41 +656,15 @@ bool DataGrid::event(QEvent *event)
         FFollowedSinceLoop = false;
         return true;
     }
-    switch (event->type()) {
-    case QEvent::Paint:
-    case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-    case QEvent::InputMethod:
-    case QEvent::FocusIn:
-        followPendingRow();
-        break;
-    default:
-        break;
-    }
     return QTableView::event(event);
-}
-
-bool DataGrid::viewportEvent(QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::Paint:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-        followPendingRow();
-        break;
-    default:
-        break;
-    }
-    return QTableView::viewportEvent(event);
 }
 
 void DataGrid::setDataset(db::Dataset *dataset)
 {
-    FFollowPending = false;
+    if (FFollowPending) {
+        FFollowPending = false;
+        qApp->removeEventFilter(FFollowFilter);
+    }
     columnSettingsChanged();
     db::DatasetModel *old = FModel;
     FModel = dataset ? new DataGridModel(dataset, this, &FTitles, this) : nullptr;

@@ -162,7 +162,6 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
-    bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void updateGeometries() override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -249,6 +248,7 @@ private:
     // Rows moved by code in one go (a walk over the data set) are followed once: the first move at
     // once, the later ones when the event loop runs, the grid paints, takes input or is asked.
     mutable bool FFollowPending = false;
+    QObject *FFollowFilter = nullptr;
     bool FFollowedSinceLoop = false;
 };
 
