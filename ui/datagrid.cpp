@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -578,7 +577,7 @@ public:
         case QEvent::MouseButtonRelease:
         case QEvent::Wheel:
         case QEvent::ContextMenu:
-            grid->currentIndex();
+            grid->currentIndex(); // follows the row
             break;
         default:
             break;
