@@ -876,6 +876,16 @@ TEST(DataGrid, RowsMovedByCodeAreFollowedOnceBeforeAnythingShowsThem)
         EXPECT_TRUE(view->selectionModel()->isRowSelected(fall.row, {})) << fall.what;
         EXPECT_EQ(zeilen.count(), fall.row == 1 ? 2 : 3) << fall.what;
     }
+    // A selection made by code after the moves comes after the follow, as if it had come at once.
+    f.schueler.last();
+    f.schueler.prior();
+    f.grid->clearSelection();
+    EXPECT_EQ(view->currentIndex().row(), 2);
+    EXPECT_FALSE(view->selectionModel()->hasSelection());
+    f.schueler.first();
+    view->selectAll();
+    EXPECT_EQ(view->currentIndex().row(), 0);
+    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 4);
 }
 
 TEST(DataGrid, EmptyTextsAsNullOnAllDatasetsOfAModule)
