@@ -542,8 +542,6 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     setGridStyle(Qt::NoPen);
 }
 
-DataGrid::~DataGrid() = default;
-
 void DataGrid::followRow(const QModelIndex &index)
 {
     // With row marks the current row follows the data set without marking or unmarking it.
@@ -598,41 +596,54 @@ public:
         : QItemSelectionModel(model, grid), grid(grid)
     {
     }
+    DataGrid *grid; // nullptr once the grid goes
     void setCurrentIndex(const QModelIndex &index, SelectionFlags command) override
     {
-        grid->currentIndex();
+        follow();
         QItemSelectionModel::setCurrentIndex(index, command);
     }
     void select(const QModelIndex &index, SelectionFlags command) override
     {
-        grid->currentIndex();
+        follow();
         QItemSelectionModel::select(index, command);
     }
     void select(const QItemSelection &selection, SelectionFlags command) override
     {
-        grid->currentIndex();
+        follow();
         QItemSelectionModel::select(selection, command);
     }
     void clear() override
     {
-        grid->currentIndex();
+        follow();
         QItemSelectionModel::clear();
     }
     void reset() override
     {
-        grid->currentIndex();
+        follow();
         QItemSelectionModel::reset();
     }
     void clearCurrentIndex() override
     {
-        grid->currentIndex();
+        follow();
         QItemSelectionModel::clearCurrentIndex();
     }
 
 private:
-    DataGrid *grid;
+    void follow()
+    {
+        if (grid)
+            grid->currentIndex();
+    }
 };
 } // namespace
+
+DataGrid::~DataGrid()
+{
+    // The selection model outlives the grid's own part: it must not ask it any more.
+    FFollowPending = false;
+    if (auto *m = dynamic_cast<FollowingSelectionModel *>(QTableView::selectionModel()))
+        m->grid = nullptr;
+}
 
 // The event that ends a run of row moves from code: the event loop has come round.
 static const QEvent::Type kFollowEvent = QEvent::Type(QEvent::registerEventType());
@@ -723,7 +734,10 @@ void DataGrid::setDataset(db::Dataset *dataset)
     setModel(FModel);
     if (FModel) {
         QItemSelectionModel *own = QTableView::selectionModel();
-        setSelectionModel(new FollowingSelectionModel(FModel, this));
+        auto *following = new FollowingSelectionModel(FModel, this);
+        // gone with its model, as Qt's own
+        connect(FModel, &QObject::destroyed, following, &QObject::deleteLater);
+        setSelectionModel(following);
         delete own;
     }
     FKeptLayout.clear();
