@@ -542,6 +542,8 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     setGridStyle(Qt::NoPen);
 }
 
+DataGrid::~DataGrid() = default;
+
 void DataGrid::followRow(const QModelIndex &index)
 {
     // With row marks the current row follows the data set without marking or unmarking it.
@@ -596,54 +598,41 @@ public:
         : QItemSelectionModel(model, grid), grid(grid)
     {
     }
-    DataGrid *grid; // nullptr once the grid goes
     void setCurrentIndex(const QModelIndex &index, SelectionFlags command) override
     {
-        follow();
+        grid->currentIndex();
         QItemSelectionModel::setCurrentIndex(index, command);
     }
     void select(const QModelIndex &index, SelectionFlags command) override
     {
-        follow();
+        grid->currentIndex();
         QItemSelectionModel::select(index, command);
     }
     void select(const QItemSelection &selection, SelectionFlags command) override
     {
-        follow();
+        grid->currentIndex();
         QItemSelectionModel::select(selection, command);
     }
     void clear() override
     {
-        follow();
+        grid->currentIndex();
         QItemSelectionModel::clear();
     }
     void reset() override
     {
-        follow();
+        grid->currentIndex();
         QItemSelectionModel::reset();
     }
     void clearCurrentIndex() override
     {
-        follow();
+        grid->currentIndex();
         QItemSelectionModel::clearCurrentIndex();
     }
 
 private:
-    void follow()
-    {
-        if (grid)
-            grid->currentIndex();
-    }
+    DataGrid *grid;
 };
 } // namespace
-
-DataGrid::~DataGrid()
-{
-    // The selection model outlives the grid's own part: it must not ask it any more.
-    FFollowPending = false;
-    if (auto *m = dynamic_cast<FollowingSelectionModel *>(QTableView::selectionModel()))
-        m->grid = nullptr;
-}
 
 // The event that ends a run of row moves from code: the event loop has come round.
 static const QEvent::Type kFollowEvent = QEvent::Type(QEvent::registerEventType());
@@ -734,10 +723,7 @@ void DataGrid::setDataset(db::Dataset *dataset)
     setModel(FModel);
     if (FModel) {
         QItemSelectionModel *own = QTableView::selectionModel();
-        auto *following = new FollowingSelectionModel(FModel, this);
-        // gone with its model, as Qt's own
-        connect(FModel, &QObject::destroyed, following, &QObject::deleteLater);
-        setSelectionModel(following);
+        setSelectionModel(new FollowingSelectionModel(FModel, this));
         delete own;
     }
     FKeptLayout.clear();
