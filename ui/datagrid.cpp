@@ -588,50 +588,6 @@ public:
 private:
     DataGrid *grid;
 };
-
-// Whoever changes the selection or the current cell, the row left to follow is followed first, as
-// it was before the change when the grid followed every move at once.
-class FollowingSelectionModel : public QItemSelectionModel
-{
-public:
-    FollowingSelectionModel(QAbstractItemModel *model, DataGrid *grid)
-        : QItemSelectionModel(model, grid), grid(grid)
-    {
-    }
-    void setCurrentIndex(const QModelIndex &index, SelectionFlags command) override
-    {
-        grid->currentIndex();
-        QItemSelectionModel::setCurrentIndex(index, command);
-    }
-    void select(const QModelIndex &index, SelectionFlags command) override
-    {
-        grid->currentIndex();
-        QItemSelectionModel::select(index, command);
-    }
-    void select(const QItemSelection &selection, SelectionFlags command) override
-    {
-        grid->currentIndex();
-        QItemSelectionModel::select(selection, command);
-    }
-    void clear() override
-    {
-        grid->currentIndex();
-        QItemSelectionModel::clear();
-    }
-    void reset() override
-    {
-        grid->currentIndex();
-        QItemSelectionModel::reset();
-    }
-    void clearCurrentIndex() override
-    {
-        grid->currentIndex();
-        QItemSelectionModel::clearCurrentIndex();
-    }
-
-private:
-    DataGrid *grid;
-};
 } // namespace
 
 // The event that ends a run of row moves from code: the event loop has come round.
@@ -692,13 +648,6 @@ QItemSelectionModel *DataGrid::selectionModel() const
     return QTableView::selectionModel();
 }
 
-void DataGrid::clearSelection()
-{
-    // the selection model clears nothing when nothing is selected: follow first
-    followPendingRow();
-    QTableView::clearSelection();
-}
-
 bool DataGrid::event(QEvent *event)
 {
     if (event->type() == kFollowEvent) {
@@ -721,11 +670,6 @@ void DataGrid::setDataset(db::Dataset *dataset)
     if (FModel)
         static_cast<DataGridModel *>(FModel)->fonts = &FTitleFonts;
     setModel(FModel);
-    if (FModel) {
-        QItemSelectionModel *own = QTableView::selectionModel();
-        setSelectionModel(new FollowingSelectionModel(FModel, this));
-        delete own;
-    }
     FKeptLayout.clear();
     if (FModel) {
         // A reread under the same columns only replaces the rows: the header stays as it is. Any

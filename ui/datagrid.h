@@ -44,7 +44,6 @@ public:
     // The current cell and the selection, with the data set's current row followed first.
     QModelIndex currentIndex() const;
     QItemSelectionModel *selectionModel() const;
-    void clearSelection();
     // The field of the current column (nullptr when none).
     db::Field *selectedField() const;
 
