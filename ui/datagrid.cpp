@@ -648,6 +648,18 @@ QItemSelectionModel *DataGrid::selectionModel() const
     return QTableView::selectionModel();
 }
 
+void DataGrid::clearSelection()
+{
+    followPendingRow();
+    QTableView::clearSelection();
+}
+
+void DataGrid::selectAll()
+{
+    followPendingRow();
+    QTableView::selectAll();
+}
+
 bool DataGrid::event(QEvent *event)
 {
     if (event->type() == kFollowEvent) {

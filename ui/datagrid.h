@@ -44,6 +44,9 @@ public:
     // The current cell and the selection, with the data set's current row followed first.
     QModelIndex currentIndex() const;
     QItemSelectionModel *selectionModel() const;
+    // Selections by code come after the row left to follow, as when every move was followed at once.
+    void clearSelection();
+    void selectAll() override;
     // The field of the current column (nullptr when none).
     db::Field *selectedField() const;
 
