@@ -685,8 +685,129 @@ void DataGrid::followRow(const QModelIndex &index)
         setCurrentIndex(index);
 }
 
+// While the grid has a row to follow, anything it shows or the user gives anywhere follows it
+// first: a click or key works from the row the data set stands on.
+namespace {
+class PendingFollowFilter : public QObject
+{
+public:
+    explicit PendingFollowFilter(DataGrid *grid) : QObject(grid), grid(grid) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Paint:
+            if (watched != grid &&
+                !(watched->isWidgetType() && grid->isAncestorOf(static_cast<QWidget *>(watched))))
+                break;
+            [[fallthrough]];
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::FocusIn:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            grid->currentIndex(); // follows the row
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    DataGrid *grid;
+};
+} // namespace
+
+// The event that ends a run of row moves from code: the event loop has come round.
+static const QEvent::Type kFollowEvent = QEvent::Type(QEvent::registerEventType());
+
+void DataGrid::followDatasetRow(int row)
+{
+    if (row < 0 || (QTableView::currentIndex().isValid() && QTableView::currentIndex().row() == row))
+        return;
+    if (FFollowedSinceLoop) {
+        if (!FFollowPending) {
+            FFollowPending = true;
+            if (!FFollowFilter)
+                FFollowFilter = new PendingFollowFilter(this);
+            qApp->installEventFilter(FFollowFilter);
+        }
+        return;
+    }
+    FFollowedSinceLoop = true;
+    // Before the paints the moves have queued.
+    QCoreApplication::postEvent(this, new QEvent(kFollowEvent), Qt::HighEventPriority);
+    followNow(row);
+}
+
+void DataGrid::followNow(int row)
+{
+    auto *model = static_cast<DataGridModel *>(FModel);
+    const bool was = model->following;
+    model->following = true;
+    followRow(FModel->index(row, std::max(0, QTableView::currentIndex().column())));
+    model->following = was;
+}
+
+void DataGrid::followPendingRow() const
+{
+    if (!FFollowPending)
+        return;
+    FFollowPending = false;
+    qApp->removeEventFilter(FFollowFilter);
+    const db::Dataset *ds = dataset();
+    if (!ds || model() != FModel)
+        return;
+    const int row = ds->currentRow();
+    const QModelIndex current = QTableView::currentIndex();
+    if (row >= 0 && row < FModel->rowCount() && (!current.isValid() || current.row() != row))
+        const_cast<DataGrid *>(this)->followNow(row);
+}
+
+QModelIndex DataGrid::currentIndex() const
+{
+    followPendingRow();
+    return QTableView::currentIndex();
+}
+
+QItemSelectionModel *DataGrid::selectionModel() const
+{
+    followPendingRow();
+    return QTableView::selectionModel();
+}
+
+void DataGrid::clearSelection()
+{
+    followPendingRow();
+    QTableView::clearSelection();
+}
+
+void DataGrid::selectAll()
+{
+    followPendingRow();
+    QTableView::selectAll();
+}
+
+bool DataGrid::event(QEvent *event)
+{
+    if (event->type() == kFollowEvent) {
+        followPendingRow();
+        FFollowedSinceLoop = false;
+        return true;
+    }
+    return QTableView::event(event);
+}
+
 void DataGrid::setDataset(db::Dataset *dataset)
 {
+    if (FFollowPending) {
+        FFollowPending = false;
+        qApp->removeEventFilter(FFollowFilter);
+    }
     columnSettingsChanged();
     db::DatasetModel *old = FModel;
     FModel = dataset ? new DataGridModel(dataset, this, &FTitles, this) : nullptr;
@@ -702,15 +823,7 @@ void DataGrid::setDataset(db::Dataset *dataset)
         connect(FModel, &db::DatasetModel::rowsReplaced, this, &DataGrid::rowsReplaced);
         connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::keepLayout);
         connect(FModel, &QAbstractItemModel::modelReset, this, &DataGrid::restoreLayout);
-        connect(FModel, &db::DatasetModel::currentRowChanged, this, [this](int row) {
-            if (row >= 0 && (!currentIndex().isValid() || currentIndex().row() != row)) {
-                auto *model = static_cast<DataGridModel *>(FModel);
-                const bool was = model->following;
-                model->following = true;
-                followRow(FModel->index(row, std::max(0, currentIndex().column())));
-                model->following = was;
-            }
-        });
+        connect(FModel, &db::DatasetModel::currentRowChanged, this, &DataGrid::followDatasetRow);
         connect(FModel, &QAbstractItemModel::modelReset, this, &DataGrid::rebuildFilterRow);
         connect(FModel, &QAbstractItemModel::columnsInserted, this, &DataGrid::rebuildFilterRow);
         connect(FModel, &QAbstractItemModel::columnsRemoved, this, &DataGrid::rebuildFilterRow);

@@ -41,6 +41,12 @@ public:
     db::Dataset *dataset() const;
     db::DatasetModel *datasetModel() const;
     db::Field *fieldForColumn(int column) const;
+    // The current cell and the selection, with the data set's current row followed first.
+    QModelIndex currentIndex() const;
+    QItemSelectionModel *selectionModel() const;
+    // Selections by code come after the row left to follow, as when every move was followed at once.
+    void clearSelection();
+    void selectAll() override;
     // The field of the current column (nullptr when none).
     db::Field *selectedField() const;
 
@@ -158,6 +164,7 @@ signals:
     void filterRowChanged(const QString &expression);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void updateGeometries() override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -172,6 +179,9 @@ protected:
 private:
     void rebuildFilterRow();
     void followRow(const QModelIndex &index);
+    void followDatasetRow(int row);
+    void followNow(int row);
+    void followPendingRow() const;
     void layoutPanels();
     void applyFilterRow();
     QString formName() const;
@@ -238,6 +248,11 @@ private:
     bool FDetailVisible = false;
     bool FRowCheckBoxes = false;
     bool FTitleSorting = false;
+    // Rows moved by code in one go (a walk over the data set) are followed once: the first move at
+    // once, the later ones when the event loop runs, the grid paints, takes input or is asked.
+    mutable bool FFollowPending = false;
+    QObject *FFollowFilter = nullptr;
+    bool FFollowedSinceLoop = false;
 };
 
 namespace ui {

@@ -899,6 +899,50 @@ TEST(DataGrid, AMovedRowShowsAsAFreshPaint)
     }
 }
 
+// Rows moved by code one after another are followed once, at the latest when the grid is asked,
+// painted, takes a key or the event loop comes round; a key moves on from the data set's row.
+TEST(DataGrid, RowsMovedByCodeAreFollowedOnceBeforeAnythingShowsThem)
+{
+    Fixture f;
+    f.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+    QTableView *view = f.grid; // Qt's own questions, which do not wait for the grid
+    const struct
+    {
+        const char *what;
+        std::function<void()> ends;
+        int row;
+    } faelle[] = {
+        {"asked", [&] { f.grid->currentIndex(); }, 1},
+        {"selection asked", [&] { f.grid->selectionModel(); }, 1},
+        {"painted", [&] { f.grid->grab(); }, 1},
+        {"event loop", [] { QApplication::processEvents(); }, 1},
+        {"key", [&] { QTest::keyClick(f.grid, Qt::Key_Down); }, 2},
+    };
+    for (const auto &fall : faelle) {
+        QApplication::processEvents();
+        QSignalSpy zeilen(view->selectionModel(), &QItemSelectionModel::currentRowChanged);
+        f.schueler.last();
+        f.schueler.prior();
+        f.schueler.prior();
+        fall.ends();
+        EXPECT_EQ(view->currentIndex().row(), fall.row) << fall.what;
+        EXPECT_EQ(f.schueler.recNo(), fall.row + 1) << fall.what;
+        EXPECT_TRUE(view->selectionModel()->isRowSelected(fall.row, {})) << fall.what;
+        EXPECT_EQ(zeilen.count(), fall.row == 1 ? 2 : 3) << fall.what;
+    }
+    // A selection made by code after the moves comes after the follow, as if it had come at once.
+    f.schueler.last();
+    f.schueler.prior();
+    f.grid->clearSelection();
+    EXPECT_EQ(view->currentIndex().row(), 2);
+    EXPECT_FALSE(view->selectionModel()->hasSelection());
+    f.schueler.first();
+    view->selectAll();
+    EXPECT_EQ(view->currentIndex().row(), 0);
+    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 4);
+}
+
 TEST(DataGrid, EmptyTextsAsNullOnAllDatasetsOfAModule)
 {
     QObject module;
