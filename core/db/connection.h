@@ -90,7 +90,7 @@ public:
     virtual QVariant value(int index) const = 0;   // NULL is an invalid QVariant; column().type tells the type
     // value(index).toString() without the value in between (a null string for NULL); texts that
     // recur (one letter, two digits) may share one buffer.
-    virtual QString text(int index) const { return value(index).toString(); }
+    virtual QString text(int index) const = 0;
     // Appends value(columns[i]) for i < count, NULL where columns[i] < 0: a driver may make them
     // in their places in the row.
     virtual void appendValues(QVariantList &row, const int *columns, int count) const

@@ -366,13 +366,20 @@ public:
         return index >= 0 && index < m_columns.size() ? m_columns[index] : ColumnInfo{};
     }
 
+    // The value of the current row's column, or nullptr for NULL, no row or no such column.
+    const ResultBuffer *result(int index) const
+    {
+        if (!m_hasRow || index < 0 || index >= int(m_results.size()) || m_results[index].isNull)
+            return nullptr;
+        return &m_results[index];
+    }
+
     QVariant value(int index) const override
     {
-        if (!m_hasRow || index < 0 || index >= int(m_results.size()))
+        const ResultBuffer *found = result(index);
+        if (!found)
             return QVariant();
-        const ResultBuffer &r = m_results[index];
-        if (r.isNull)
-            return QVariant();
+        const ResultBuffer &r = *found;
         const FieldType type = m_columns[index].type;
         switch (r.kind) {
         case ResultBuffer::Kind::Integer:
@@ -427,11 +434,10 @@ public:
 
     QString text(int index) const override
     {
-        if (!m_hasRow || index < 0 || index >= int(m_results.size()))
+        const ResultBuffer *found = result(index);
+        if (!found)
             return QString();
-        const ResultBuffer &r = m_results[index];
-        if (r.isNull)
-            return QString();
+        const ResultBuffer &r = *found;
         const FieldType type = m_columns[index].type;
         if (r.kind == ResultBuffer::Kind::Bytes && (type == FieldType::String || type == FieldType::WideMemo)) {
             const char *p = r.length <= kShortText ? r.shortText.constData() : r.bytes.constData();

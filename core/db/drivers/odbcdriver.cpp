@@ -282,6 +282,7 @@ public:
     {
         return m_hasRow && index >= 0 && index < m_row.size() ? m_row[index] : QVariant();
     }
+    QString text(int index) const override { return value(index).toString(); }
     qint64 affectedRows() const override { return m_affected; }
     qint64 lastInsertId() const override { return 0; }
     void reset() override
