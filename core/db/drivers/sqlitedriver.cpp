@@ -413,7 +413,9 @@ public:
         int flags = params.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
         if (create && !params.readOnly)
             flags |= SQLITE_OPEN_CREATE;
-        flags |= SQLITE_OPEN_FULLMUTEX;
+        // A connection is used by one thread at a time (the server's workers open their own per
+        // request), so SQLite need not take the connection's mutex at every bind, step and column read.
+        flags |= SQLITE_OPEN_NOMUTEX;
         int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
         if (rc != SQLITE_OK) {
             const DbError e = sqliteError(m_db, rc);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTime>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -602,6 +603,45 @@ TEST_F(SqliteFileTest, ForeignKeysAreEnforced)
     ASSERT_TRUE(
         c.execute(QStringLiteral("CREATE TABLE B (ID INTEGER PRIMARY KEY, A_ID INTEGER REFERENCES A(ID))")));
     EXPECT_FALSE(c.execute(QStringLiteral("INSERT INTO B VALUES (1, 5)")));
+}
+
+// Connections are opened without SQLite's connection mutex: each is used by one thread at a time.
+// The server's workers each open their own, and those work on one file at the same time.
+TEST_F(SqliteFileTest, ConnectionsOfOneFileWorkOnTwoThreadsAtOnce)
+{
+    {
+        db::Connection c;
+        ASSERT_TRUE(c.open(params("parallel.sqlite", {}, true)));
+        ASSERT_TRUE(c.execute(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, Faden INTEGER)")));
+    }
+    constexpr int kZeilen = 200;
+    bool ok[2] = {false, false};
+    qlonglong gelesen[2] = {0, 0};
+    const auto arbeit = [&](int faden) {
+        db::Connection c;
+        if (!c.open(params("parallel.sqlite")))
+            return;
+        bool alle = true;
+        for (int i = 0; i < kZeilen; ++i) {
+            alle = c.execute(QStringLiteral("INSERT INTO T (ID, Faden) VALUES (?, ?)"),
+                             {faden * kZeilen + i, faden}) &&
+                   alle;
+            gelesen[faden] =
+                c.scalar(QStringLiteral("SELECT count(*) FROM T WHERE Faden=?"), {faden}).toLongLong();
+        }
+        ok[faden] = alle;
+    };
+    std::thread zweiter(arbeit, 1);
+    arbeit(0);
+    zweiter.join();
+    EXPECT_TRUE(ok[0]);
+    EXPECT_TRUE(ok[1]);
+    EXPECT_EQ(gelesen[0], kZeilen);
+    EXPECT_EQ(gelesen[1], kZeilen);
+    db::Connection c;
+    ASSERT_TRUE(c.open(params("parallel.sqlite")));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM T")).toLongLong(), 2 * kZeilen);
+    EXPECT_EQ(c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 } // namespace
