@@ -10,6 +10,11 @@
 // two rounds each not counted, and each side's figure is its fastest of ten. Prints the times and
 // the ratio (goal: at most 2; the absolute time well under a second), each side's spread, and the
 // time of the same window over no rows.
+//
+// PHASEN=1 prints each round's phases in µs; they add up to the round. Under
+// "valgrind --tool=callgrind" it also ends each phase of a round (and each round of the bare way)
+// with a dump of its own, named by the phase in the dump's "Trigger" line: the instructions of one
+// phase in one round, the first round's one-time work (fonts, styles) apart from the rest.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -23,6 +28,10 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define GITTER_CALLGRIND 1
+#endif
 
 #include "bench/benchschule.h"
 #include "bench/imwechsel.h"
@@ -110,6 +119,30 @@ Schule &schule(int kind)
 
 const QStringList kNoten{"1", "2", "3", "4", "5", "2-", "3+"};
 
+bool phasenZeigen()
+{
+    static const bool an = qEnvironmentVariableIsSet("PHASEN");
+    return an;
+}
+
+// Under callgrind with PHASEN: what ran since the last dump goes into a dump named `phase`.
+void phaseEnde([[maybe_unused]] const char *phase)
+{
+#ifdef GITTER_CALLGRIND
+    if (phasenZeigen() && RUNNING_ON_VALGRIND)
+        CALLGRIND_DUMP_STATS_AT(phase);
+#endif
+}
+
+// Under callgrind with PHASEN: what ran before a round counts in none of its dumps.
+void rundeBeginn()
+{
+#ifdef GITTER_CALLGRIND
+    if (phasenZeigen() && RUNNING_ON_VALGRIND)
+        CALLGRIND_ZERO_STATS;
+#endif
+}
+
 // As the program's modal run opens it: shown at the size the window gives itself, the load that the
 // first show queues run by the event loop before anything is painted. False when the load stopped.
 // GROESSE=WxH shows it larger, as a user who pulls it wider would see it.
@@ -127,6 +160,8 @@ bool oeffnen(groups::TFrm_GruppenNMF &fenster)
 double gitterRunde(Schule &s, int runde, QString &fehler)
 {
     int zeilen = 0;
+    qint64 t0 = 0, t1 = 0, t2 = 0, t3 = 0, t4 = 0;
+    rundeBeginn();
     QElapsedTimer uhr;
     uhr.start();
     {
@@ -136,17 +171,20 @@ double gitterRunde(Schule &s, int runde, QString &fehler)
         daten->leistungsdatenErlaubt = [&s](qint64 id, int) { return s.erlaubt.contains(id); };
         daten->inKursLehrerListe = [](qint64) { return false; };
         groups::TFrm_GruppenNMF fenster(std::move(daten), true);
-        const qint64 t0 = uhr.nsecsElapsed() / 1000;
+        t0 = uhr.nsecsElapsed() / 1000;
+        phaseEnde("window");
         if (!oeffnen(fenster)) {
             fehler = QStringLiteral("load stopped");
             return 0;
         }
-        const qint64 t1 = uhr.nsecsElapsed() / 1000;
+        t1 = uhr.nsecsElapsed() / 1000;
+        phaseEnde("show+load");
         // Painted once, with the paint of the shown window, into a picture rather than the backing
         // store: the walk below, standing in for the user's edits, would otherwise scroll the
         // stored picture once per row, a cost a user pays once per key stroke.
         fenster.grab();
-        const qint64 t2 = uhr.nsecsElapsed() / 1000;
+        t2 = uhr.nsecsElapsed() / 1000;
+        phaseEnde("paint");
         db::MemTable &t = fenster.Daten().mtblNMF();
         db::Field *note = t.fieldByName(QStringLiteral("Note"));
         int i = runde;
@@ -155,18 +193,23 @@ double gitterRunde(Schule &s, int runde, QString &fehler)
             note->setValue(kNoten.at(i++ % kNoten.size()));
             t.post();
         }
-        const qint64 t3 = uhr.nsecsElapsed() / 1000;
+        t3 = uhr.nsecsElapsed() / 1000;
+        phaseEnde("edits");
         if (!fenster.Daten().DatenSpeichern(&fehler))
             return 0;
+        t4 = uhr.nsecsElapsed() / 1000;
+        phaseEnde("save");
         zeilen = t.recordCount();
         // Closed as "In Datenbank übernehmen" closes it after the save.
         fenster.accept();
-        if (qEnvironmentVariableIsSet("PHASEN"))
-            std::fprintf(stderr, "µs: window %lld show+load %lld paint %lld edits %lld save+close %lld\n", t0,
-                         t1 - t0, t2 - t1, t3 - t2, uhr.nsecsElapsed() / 1000 - t3);
-    }
+    } // the close ends with the window and its data freed
+    const qint64 ende = uhr.nsecsElapsed();
+    phaseEnde("close");
+    if (phasenZeigen())
+        std::fprintf(stderr, "µs: window %lld show+load %lld paint %lld edits %lld save %lld close %lld\n", t0,
+                     t1 - t0, t2 - t1, t3 - t2, t4 - t3, ende / 1000 - t4);
     s.zeilen = zeilen;
-    return double(uhr.nsecsElapsed()) / 1e6;
+    return double(ende) / 1e6;
 }
 
 // The same window over no rows: opened, loaded, painted once, nothing to save. What no work on
@@ -232,6 +275,7 @@ double blankRunde(Schule &s, int runde, QString &fehler)
             s.blankWerte << id;
         s.blankWerte << s.term;
     }
+    rundeBeginn();
     QElapsedTimer uhr;
     uhr.start();
     auto lies = s.c.prepare(s.blankSql);
@@ -285,8 +329,10 @@ double blankRunde(Schule &s, int runde, QString &fehler)
         fehler = s.c.lastErrorText();
         return 0;
     }
+    const qint64 ende = uhr.nsecsElapsed();
+    phaseEnde("bare");
     s.blankZeilen = int(rows.size());
-    return double(uhr.nsecsElapsed()) / 1e6;
+    return double(ende) / 1e6;
 }
 
 // The window and the bare way by turns (see bench/imwechsel.h), two rounds of each not counted,

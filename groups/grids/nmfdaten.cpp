@@ -29,6 +29,8 @@ public:
         for (auto &r : records())
             f(r->values);
     }
+    // The row being posted as it stands.
+    QVariantList &imPost() { return editBuffer(); }
 };
 
 TGruppenNMFDaten::TGruppenNMFDaten(db::Connection &c) : m_c(c), m_tbl(std::make_unique<TNMFTabelle>())
@@ -542,13 +544,16 @@ void TGruppenNMFDaten::vorPost(db::Dataset &)
         return;
     db::Field *fs = m_felder.fehlStd;
     db::Field *ufs = m_felder.uFehlStd;
-    if (fs->isNull())
+    // Runs on every post: read from the row itself rather than through the fields.
+    QVariantList &zeile = static_cast<TNMFTabelle &>(*m_tbl).imPost();
+    if (zeile.at(fs->index()).isNull())
         fs->setValue(0);
-    if (ufs->isNull())
+    if (zeile.at(ufs->index()).isNull())
         ufs->setValue(0);
-    if (fs->asInteger() < ufs->asInteger())
-        fs->setValue(ufs->asInteger());
-    m_felder.modified->setValue(true);
+    if (const int u = zeile.at(ufs->index()).toInt(); zeile.at(fs->index()).toInt() < u)
+        fs->setValue(u);
+    // The grid does not show the flag: set without a field's notice (the post repaints the row).
+    zeile[m_felder.modified->index()] = true;
     const bool erstes = !fModified;
     fModified = true;
     if (erstes && geaendert)
