@@ -1157,7 +1157,9 @@ private:
             const QString mother = u8(m_rng.pick(kAdultWomen));
             const QString father = u8(m_rng.pick(kAdultMen));
             // Guardian kinds: 1 Mutter, 2 Vater, 3 Eltern, 7 Schüler ist volljährig, and the female form.
-            if (adultSchool || (adult <= m_today && m_rng.chance(0.5))) {
+            // Decided on the school year's first day, not today: the draws below must not shift with
+            // every birthday, or the same seed would give other rows from one day to the next.
+            if (adultSchool || (adult <= QDate(m_year, 8, 1) && m_rng.chance(0.5))) {
                 erz({++erzId, s.id, s.sex == 4 ? m_kindAdultFemale : 7, s.sex == 4 ? "Frau" : "Herrn",
                      s.vorname, s.name, QVariant(), QVariant(), QVariant(), s.street, s.hausNr, town.plz,
                      s.townIndex + 1, QVariant(), "+", 1});

@@ -186,7 +186,9 @@ TEST(KartenRestbefehle, AbiturFetchShowsTheProgressBar)
 }
 
 // "Kurse algorithmisch markieren" goes on to the admission on the student as the marking left him;
-// the admission button, which reads him anew, must then find nothing to change.
+// the admission button, which reads him anew, must then find nothing to change. Where the marking
+// cannot take its marks the action stops before the admission, so the test takes the first Q2
+// student whose marking goes through: which one depends on the demo's rows.
 TEST(KartenRestbefehle, AdmissionAfterTheMarkingAsAfterReadingTheStudentAgain)
 {
     DemoSitzung demo;
@@ -194,10 +196,16 @@ TEST(KartenRestbefehle, AdmissionAfterTheMarkingAsAfterReadingTheStudentAgain)
     QString error;
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
-    const qint64 id = ersterSchueler(c, "J.ASDJahrgang='Q2'");
-    ASSERT_GT(id, 0);
-    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE SchuelerAbitur SET Zugelassen=NULL WHERE Schueler_ID=?"), {id}));
-    const auto zeilen = [&] {
+    db::ResultSet q2;
+    ASSERT_TRUE(c.select(
+        QStringLiteral("SELECT S.ID FROM Schueler S JOIN SchuelerLernabschnittsdaten A ON A.Schueler_ID=S.ID AND "
+                       "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID AND A.WechselNr=0 JOIN "
+                       "EigeneSchule_Jahrgaenge J ON J.ID=A.Jahrgang_ID WHERE S.Status=2 AND S.Geloescht='-' AND "
+                       "J.ASDJahrgang='Q2' ORDER BY S.ID"),
+        q2));
+    ASSERT_FALSE(q2.rows.isEmpty());
+    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE SchuelerAbitur SET Zugelassen=NULL")));
+    const auto zeilen = [&](qint64 id) {
         QStringList z;
         for (const char *tabelle : {"SchuelerAbitur", "SchuelerAbiFaecher"}) {
             db::ResultSet rs;
@@ -209,33 +217,41 @@ TEST(KartenRestbefehle, AdmissionAfterTheMarkingAsAfterReadingTheStudentAgain)
         }
         return z.join(u'|');
     };
-    const QString vorher = zeilen();
 
     DemoAnmeldung anmeldung(demo);
     ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
     Tfrm_Hauptformular &fenster = anmeldung.fenster();
-    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), id));
-    QApplication::processEvents();
     QWidget *tab = fenster.Kartei()->Kartei->findChild<QWidget *>(QStringLiteral("tsAbitur"));
     ASSERT_TRUE(tab);
-    ASSERT_TRUE(seiteZeigen(tab));
     auto *ignorieren = tab->findChild<QCheckBox *>(QStringLiteral("chbxAbiFehlerIgnorieren"));
     auto *markieren = tab->findChild<QAction *>(QStringLiteral("Act_ABI_Kurse_Markieren"));
     auto *zulassung = tab->findChild<QAction *>(QStringLiteral("Act_ABI_Zulassung_Berechnen"));
     ASSERT_TRUE(ignorieren && markieren && zulassung);
-    // The demo's course plans carry course errors: without this the marking stops before it marks.
-    ignorieren->setChecked(true);
-    ASSERT_TRUE(markieren->isEnabled());
-    markieren->trigger();
-    QApplication::processEvents();
-    const QString markiert = zeilen();
-    EXPECT_NE(markiert, vorher);
-    // The admission ran after the marking: it writes "Zugelassen" either way.
-    EXPECT_FALSE(c.scalar(QStringLiteral("SELECT Zugelassen FROM SchuelerAbitur WHERE Schueler_ID=?"), {id}).isNull());
-    ASSERT_TRUE(zulassung->isEnabled());
-    zulassung->trigger();
-    QApplication::processEvents();
-    EXPECT_EQ(zeilen(), markiert);
+    int gepruef = 0;
+    for (const QVariantList &r : std::as_const(q2.rows)) {
+        const qint64 id = r.at(0).toLongLong();
+        const QString vorher = zeilen(id);
+        ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), id));
+        QApplication::processEvents();
+        ASSERT_TRUE(seiteZeigen(tab));
+        // The demo's course plans carry course errors: without this the marking stops before it marks.
+        ignorieren->setChecked(true);
+        ASSERT_TRUE(markieren->isEnabled());
+        markieren->trigger();
+        QApplication::processEvents();
+        // The admission writes "Zugelassen" either way: still empty, the marking stopped first.
+        if (c.scalar(QStringLiteral("SELECT Zugelassen FROM SchuelerAbitur WHERE Schueler_ID=?"), {id}).isNull())
+            continue;
+        const QString markiert = zeilen(id);
+        EXPECT_NE(markiert, vorher) << id;
+        ASSERT_TRUE(zulassung->isEnabled());
+        zulassung->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(zeilen(id), markiert) << id;
+        if (++gepruef == 2)
+            break;
+    }
+    EXPECT_GT(gepruef, 0) << "no Q2 student's marking went on to the admission";
 }
 
 // "Verzeichnis aktualisieren" without right 11 leaves the folder and says why.
