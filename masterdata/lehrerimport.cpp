@@ -146,7 +146,8 @@ void TLehrerImport::ZeilenSetzen(const QStringList &zeilen)
                 satz.werte.append(QString());
                 continue;
             }
-            const QStringView roh = QStringView(zeile).sliced(von, qMin<qsizetype>(f.laenge, zeile.size() - von));
+            const QStringView roh =
+                QStringView(zeile).sliced(von, qMin<qsizetype>(f.laenge, zeile.size() - von));
             satz.werte.append((f.trimmen ? roh.trimmed() : roh).toString());
         }
         listen[size_t(art - arten.data())].append(std::move(satz));
@@ -211,15 +212,17 @@ struct TLehrerImport::Laeufer
         }
         QString tabelle, sql;
     };
-    const Einfuegen lehrerNeu{"K_Lehrer", QStringLiteral("Nachname, Vorname, Geschlecht, SerNr, StaatKrz, "
-                                                         "Geburtsdatum, Kuerzel, LIDKrz, Statistik, Sichtbar, "
-                                                         "Aenderbar, Sortierung")};
-    const Einfuegen termNeu{"LehrerAbschnittsdaten",
-                            QStringLiteral("Lehrer_ID, Schuljahresabschnitts_ID, Jahr, Abschnitt, StammschulNr")};
-    const Einfuegen termNeuMitFeldern{
-        "LehrerAbschnittsdaten", QStringLiteral("Lehrer_ID, Schuljahresabschnitts_ID, Jahr, Abschnitt, "
-                                                "StammschulNr, Rechtsverhaeltnis, Beschaeftigungsart, "
-                                                "Einsatzstatus, PflichtstdSoll")};
+    const Einfuegen lehrerNeu{"K_Lehrer",
+                              QStringLiteral("Nachname, Vorname, Geschlecht, SerNr, StaatKrz, "
+                                             "Geburtsdatum, Kuerzel, LIDKrz, Statistik, Sichtbar, "
+                                             "Aenderbar, Sortierung")};
+    const Einfuegen termNeu{
+        "LehrerAbschnittsdaten",
+        QStringLiteral("Lehrer_ID, Schuljahresabschnitts_ID, Jahr, Abschnitt, StammschulNr")};
+    const Einfuegen termNeuMitFeldern{"LehrerAbschnittsdaten",
+                                      QStringLiteral("Lehrer_ID, Schuljahresabschnitts_ID, Jahr, Abschnitt, "
+                                                     "StammschulNr, Rechtsverhaeltnis, Beschaeftigungsart, "
+                                                     "Einsatzstatus, PflichtstdSoll")};
 
     TLehrerImportBericht::Zaehler &zaehler(const char *art)
     {
@@ -387,8 +390,11 @@ struct TLehrerImport::Laeufer
                             .arg(s.wert("GebTag"), s.wert("GebMonat"), s.wert("GebJahr")));
             const QString geschlecht = s.wert("Geschlecht");
             // first the place of a new teacher's key
-            QVariantList personen{QVariant(), oderNull(s.wert("Nachname")), oderNull(s.wert("Vorname")),
-                                  oderNull(geschlecht), oderNull(s.wert("SerNr")),
+            QVariantList personen{QVariant(),
+                                  oderNull(s.wert("Nachname")),
+                                  oderNull(s.wert("Vorname")),
+                                  oderNull(geschlecht),
+                                  oderNull(s.wert("SerNr")),
                                   s.wert("StaatKrz").isEmpty() ? QStringLiteral("000") : s.wert("StaatKrz")};
             qint64 lid = lehrerId(s);
             if (lid > 0 && imp.FBehalten) {
@@ -610,8 +616,8 @@ struct TLehrerImport::Laeufer
         const QList<TLehrerSatz> &liste = imp.Liste(QString::fromLatin1(art));
         const QString t = QLatin1String(sa.tabelle), g = QLatin1String(sa.grundSpalte),
                       h = QLatin1String(sa.stundenSpalte);
-        const Einfuegen neuZeile{sa.tabelle,
-                                 QStringLiteral("Lehrer_ID, Abschnitt_ID, Jahr, Abschnitt, %1, %2").arg(g, h)};
+        const Einfuegen neuZeile{
+            sa.tabelle, QStringLiteral("Lehrer_ID, Abschnitt_ID, Jahr, Abschnitt, %1, %2").arg(g, h)};
         // The rows under the current term's rows: (teacher, term row, reason) -> ID.
         const QString imAbschnitt =
             QStringLiteral(" from %1 H where H.Abschnitt_ID in (select ID from LehrerAbschnittsdaten where "
@@ -664,9 +670,10 @@ struct TLehrerImport::Laeufer
             const auto id = vorhanden.constFind(schl);
             if (id == vorhanden.constEnd()) {
                 qint64 neu = 0;
-                if (!einfuegen(art, s.zeile, neuZeile,
-                               {QVariant(), lid, zeile, jahr, abschnitt, oderNull(s.wert("Grund")), stunden(std)},
-                               neu))
+                if (!einfuegen(
+                        art, s.zeile, neuZeile,
+                        {QVariant(), lid, zeile, jahr, abschnitt, oderNull(s.wert("Grund")), stunden(std)},
+                        neu))
                     return false;
                 if (!s.wert("Grund").isEmpty()) // an empty reason is stored as NULL
                     vorhanden.insert(schl, neu);

@@ -332,7 +332,8 @@ bool Connection::execute(const QString &sql, const QVariantList &params, qint64 
 bool Connection::execute(const QString &sql, const QVariantMap &params, qint64 *affectedRows)
 {
     std::unique_ptr<Statement> fresh;
-    Statement *st = statementFor(sql, Use::NoRows, fresh);
+    KeptRef kept;
+    Statement *st = statementFor(sql, Use::NoRows, fresh, nullptr, &kept);
     const bool ok = runStatement(
         st, m_error,
         [&](Statement &s) {
@@ -340,7 +341,7 @@ bool Connection::execute(const QString &sql, const QVariantMap &params, qint64 *
                 s.bind(it.key(), it.value());
         },
         affectedRows);
-    releaseStatement(sql, st, ok);
+    releaseStatement(sql, st, ok, kept);
     return ok;
 }
 
@@ -415,7 +416,8 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
     for (int versuch = 0; versuch < 2; ++versuch) {
         std::unique_ptr<Statement> fresh;
         bool reused = false;
-        Statement *st = statementFor(sql, Use::Rows, fresh, &reused);
+        KeptRef kept;
+        Statement *st = statementFor(sql, Use::Rows, fresh, &reused, &kept);
         if (!st)
             return QVariant();
         st->bindAll(params);
@@ -426,7 +428,7 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
         else
             m_error = st->error();
         ok = ok && st->error().isEmpty();
-        releaseStatement(sql, st, ok);
+        releaseStatement(sql, st, ok, kept);
         if (ok || !reused) // as in select: a stale kept statement is read once more, fresh
             return value;
     }

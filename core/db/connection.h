@@ -200,7 +200,7 @@ private:
     template <typename Read> bool readRows(const QString &sql, Read read);
     template <typename Binder>
     bool selectRows(const QString &sql, ResultSet &out, Binder bindValues);
-    void releaseStatement(const QString &sql, Statement *st, bool ok, const KeptRef &kept = {});
+    void releaseStatement(const QString &sql, Statement *st, bool ok, const KeptRef &kept);
 
     std::unique_ptr<Driver> d;
     ConnectionParams m_params;
