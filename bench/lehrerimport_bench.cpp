@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/benchschule.h"
+#include "bench/perfsteuerung.h"
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
 #include "core/util/ansitextfile.h"
@@ -114,7 +115,10 @@ void BM_LehrerImport(benchmark::State &state)
     for (auto _ : state) {
         s.c.begin(); // the import joins it; rolled back at the end of the round
         TLehrerImport imp(&s.c);
-        if (!imp.DateiLesen(s.datei) || !imp.Importieren()) {
+        perfSteuern("enable");
+        const bool ok = imp.DateiLesen(s.datei) && imp.Importieren();
+        perfSteuern("disable");
+        if (!ok) {
             state.SkipWithError(qPrintable(imp.Fehler()));
             s.c.rollback();
             break;

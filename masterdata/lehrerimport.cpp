@@ -69,6 +69,11 @@ const std::vector<TLehrerSatzArt> &LehrerSatzArten()
 
 const TLehrerSatzArt *LehrerSatzArt(const QString &art)
 {
+    return LehrerSatzArt(QStringView(art));
+}
+
+const TLehrerSatzArt *LehrerSatzArt(QStringView art)
+{
     for (const TLehrerSatzArt &a : LehrerSatzArten())
         if (art == QLatin1String(a.art))
             return &a;
@@ -100,9 +105,12 @@ QString TLehrerSatz::wert(const char *name) const
 {
     if (!art)
         return {};
-    for (size_t i = 0; i < art->felder.size(); ++i)
-        if (qstrcmp(art->felder[i].name, name) == 0)
+    for (size_t i = 0; i < art->felder.size(); ++i) {
+        // the names are literals of this file: mostly the same pointer, else the first letter differs
+        const char *n = art->felder[i].name;
+        if (n == name || (n[0] == name[0] && qstrcmp(n, name) == 0))
             return werte.value(qsizetype(i));
+    }
     return {};
 }
 
@@ -120,9 +128,11 @@ bool TLehrerImport::DateiLesen(const QString &dateiName)
 void TLehrerImport::ZeilenSetzen(const QStringList &zeilen)
 {
     m_listen.clear();
+    const std::vector<TLehrerSatzArt> &arten = LehrerSatzArten();
+    std::vector<QList<TLehrerSatz>> listen(arten.size()); // by record type, not by its text per line
     for (qsizetype i = 0; i < zeilen.size(); ++i) {
         const QString &zeile = zeilen.at(i);
-        const TLehrerSatzArt *art = LehrerSatzArt(zeile.left(2));
+        const TLehrerSatzArt *art = LehrerSatzArt(QStringView(zeile).left(2));
         if (!art)
             continue;
         TLehrerSatz satz;
@@ -130,11 +140,21 @@ void TLehrerImport::ZeilenSetzen(const QStringList &zeilen)
         satz.art = art;
         satz.werte.reserve(qsizetype(art->felder.size()));
         for (const TLehrerSatzFeld &f : art->felder) {
-            const QString roh = zeile.mid(f.von - 1, f.laenge);
-            satz.werte.append(f.trimmen ? roh.trimmed() : roh);
+            // as mid() and trimmed() would give it (null past the end), with one copy of the text
+            const qsizetype von = f.von - 1;
+            if (von > zeile.size()) {
+                satz.werte.append(QString());
+                continue;
+            }
+            const QStringView roh =
+                QStringView(zeile).sliced(von, qMin<qsizetype>(f.laenge, zeile.size() - von));
+            satz.werte.append((f.trimmen ? roh.trimmed() : roh).toString());
         }
-        m_listen[QString::fromLatin1(art->art)].append(satz);
+        listen[size_t(art - arten.data())].append(std::move(satz));
     }
+    for (size_t a = 0; a < listen.size(); ++a)
+        if (!listen[a].isEmpty())
+            m_listen.insert(QString::fromLatin1(arten[a].art), std::move(listen[a]));
 }
 
 const QList<TLehrerSatz> &TLehrerImport::Liste(const QString &art) const
@@ -177,7 +197,32 @@ struct TLehrerImport::Laeufer
     int sja = 0, jahr = 0, abschnitt = 0;
     QHash<QString, qint64> lehrer;    // upper-case LIDKrz -> ID
     QHash<qint64, qint64> termZeilen; // teacher -> term row of the current term
-    QHash<QString, qint64> naechsteId;
+    QHash<QString, qint64> naechsteId; // by table; 0: not read yet
+
+    // An insert with a new key into one table, its text made once per run: values (?, ...) for
+    // the key and each column.
+    struct Einfuegen
+    {
+        Einfuegen(const char *t, const QString &spalten)
+            : tabelle(QLatin1String(t)),
+              sql(QStringLiteral("insert into %1 (ID, %2) values (?%3)")
+                      .arg(tabelle, spalten,
+                           QStringLiteral(", ?").repeated(spalten.count(QLatin1Char(',')) + 1)))
+        {
+        }
+        QString tabelle, sql;
+    };
+    const Einfuegen lehrerNeu{"K_Lehrer",
+                              QStringLiteral("Nachname, Vorname, Geschlecht, SerNr, StaatKrz, "
+                                             "Geburtsdatum, Kuerzel, LIDKrz, Statistik, Sichtbar, "
+                                             "Aenderbar, Sortierung")};
+    const Einfuegen termNeu{
+        "LehrerAbschnittsdaten",
+        QStringLiteral("Lehrer_ID, Schuljahresabschnitts_ID, Jahr, Abschnitt, StammschulNr")};
+    const Einfuegen termNeuMitFeldern{"LehrerAbschnittsdaten",
+                                      QStringLiteral("Lehrer_ID, Schuljahresabschnitts_ID, Jahr, Abschnitt, "
+                                                     "StammschulNr, Rechtsverhaeltnis, Beschaeftigungsart, "
+                                                     "Einsatzstatus, PflichtstdSoll")};
 
     TLehrerImportBericht::Zaehler &zaehler(const char *art)
     {
@@ -211,28 +256,26 @@ struct TLehrerImport::Laeufer
         return con.execute(sql, werte) || fehlgeschlagen(art, zeile);
     }
 
-    // An insert with a new key; one retry with a fresh key when another client took it meanwhile.
-    bool einfuegen(const char *art, int zeile, const QString &tabelle, const QString &spalten,
-                   QVariantList werte, qint64 &id)
+    // An insert with a new key in werte[0]; one retry with a fresh key when another client took it
+    // meanwhile.
+    bool einfuegen(const char *art, int zeile, const Einfuegen &e, QVariantList werte, qint64 &id)
     {
-        const QString sql = QStringLiteral("insert into %1 (ID, %2) values (?%3)")
-                                .arg(tabelle, spalten, QStringLiteral(", ?").repeated(werte.size()));
+        qint64 &naechste = naechsteId[e.tabelle];
         for (int versuch = 0; versuch < 2; ++versuch) {
-            if (versuch > 0 || !naechsteId.contains(tabelle)) {
+            if (versuch > 0 || naechste == 0) {
                 QString f;
-                const qint64 n = GetNextID(&con, tabelle, QStringLiteral("ID"), &f);
+                const qint64 n = GetNextID(&con, e.tabelle, QStringLiteral("ID"), &f);
                 if (n <= 0) {
                     imp.m_fehler =
                         QStringLiteral("Zeile %1 (SatzArt %2): %3").arg(zeile).arg(QLatin1String(art), f);
                     return false;
                 }
-                naechsteId[tabelle] = n;
+                naechste = n;
             }
-            id = naechsteId[tabelle];
-            QVariantList mitId{id};
-            mitId += werte;
-            if (con.execute(sql, mitId)) {
-                naechsteId[tabelle] = id + 1;
+            id = naechste;
+            werte[0] = id;
+            if (con.execute(e.sql, werte)) {
+                naechste = id + 1;
                 return true;
             }
             if (!con.lastError().isDuplicateKey())
@@ -294,15 +337,9 @@ struct TLehrerImport::Laeufer
 
     bool termZeileNeu(const char *art, int zeile, qint64 lid, const QVariantList &felder, qint64 &id)
     {
-        QVariantList werte{lid, sja, jahr, abschnitt, oderNull(imp.StammschulNr)};
+        QVariantList werte{QVariant(), lid, sja, jahr, abschnitt, oderNull(imp.StammschulNr)};
         werte += felder;
-        const QString spalten = felder.isEmpty() ? QString()
-                                                 : QStringLiteral(", Rechtsverhaeltnis, Beschaeftigungsart, "
-                                                                  "Einsatzstatus, PflichtstdSoll");
-        if (!einfuegen(art, zeile, QStringLiteral("LehrerAbschnittsdaten"),
-                       QStringLiteral("Lehrer_ID, Schuljahresabschnitts_ID, Jahr, Abschnitt, StammschulNr") +
-                           spalten,
-                       werte, id))
+        if (!einfuegen(art, zeile, felder.isEmpty() ? termNeu : termNeuMitFeldern, std::move(werte), id))
             return false;
         termZeilen.insert(lid, id);
         return true;
@@ -352,13 +389,18 @@ struct TLehrerImport::Laeufer
                             "Das Geburtsdatum „%1.%2.%3“ ist kein gültiges Datum und bleibt unverändert.")
                             .arg(s.wert("GebTag"), s.wert("GebMonat"), s.wert("GebJahr")));
             const QString geschlecht = s.wert("Geschlecht");
-            QVariantList personen{oderNull(s.wert("Nachname")), oderNull(s.wert("Vorname")),
-                                  oderNull(geschlecht), oderNull(s.wert("SerNr")),
+            // first the place of a new teacher's key
+            QVariantList personen{QVariant(),
+                                  oderNull(s.wert("Nachname")),
+                                  oderNull(s.wert("Vorname")),
+                                  oderNull(geschlecht),
+                                  oderNull(s.wert("SerNr")),
                                   s.wert("StaatKrz").isEmpty() ? QStringLiteral("000") : s.wert("StaatKrz")};
             qint64 lid = lehrerId(s);
             if (lid > 0 && imp.FBehalten) {
                 ++zaehler("61").beibehalten;
             } else if (lid > 0) {
+                personen.removeFirst();
                 QString sql = QStringLiteral(
                     "update K_Lehrer set Nachname=?, Vorname=?, Geschlecht=?, SerNr=?, StaatKrz=?");
                 if (geb.isValid()) {
@@ -371,11 +413,7 @@ struct TLehrerImport::Laeufer
             } else {
                 personen << (geb.isValid() ? QVariant(geb) : QVariant()) << krz << krz << QStringLiteral("+")
                          << QStringLiteral("+") << QStringLiteral("+") << 32000;
-                if (!einfuegen("61", s.zeile, QStringLiteral("K_Lehrer"),
-                               QStringLiteral(
-                                   "Nachname, Vorname, Geschlecht, SerNr, StaatKrz, Geburtsdatum, Kuerzel, "
-                                   "LIDKrz, Statistik, Sichtbar, Aenderbar, Sortierung"),
-                               personen, lid))
+                if (!einfuegen("61", s.zeile, lehrerNeu, std::move(personen), lid))
                     return false;
                 lehrer.insert(krz.toUpper(), lid);
                 ++zaehler("61").neu;
@@ -415,9 +453,15 @@ struct TLehrerImport::Laeufer
     // compare as the database does.
     QString schluessel(std::initializer_list<QString> teile) const
     {
-        QString k;
+        qsizetype laenge = 0;
         for (const QString &t : teile)
-            k += SqlVergleichsText(con.kind(), t) + QChar(0x1f);
+            laenge += t.size() + 1;
+        QString k;
+        k.reserve(laenge);
+        for (const QString &t : teile) {
+            k += SqlVergleichsText(con.kind(), t);
+            k += QChar(0x1f);
+        }
         return k;
     }
 
@@ -572,6 +616,8 @@ struct TLehrerImport::Laeufer
         const QList<TLehrerSatz> &liste = imp.Liste(QString::fromLatin1(art));
         const QString t = QLatin1String(sa.tabelle), g = QLatin1String(sa.grundSpalte),
                       h = QLatin1String(sa.stundenSpalte);
+        const Einfuegen neuZeile{
+            sa.tabelle, QStringLiteral("Lehrer_ID, Abschnitt_ID, Jahr, Abschnitt, %1, %2").arg(g, h)};
         // The rows under the current term's rows: (teacher, term row, reason) -> ID.
         const QString imAbschnitt =
             QStringLiteral(" from %1 H where H.Abschnitt_ID in (select ID from LehrerAbschnittsdaten where "
@@ -624,9 +670,10 @@ struct TLehrerImport::Laeufer
             const auto id = vorhanden.constFind(schl);
             if (id == vorhanden.constEnd()) {
                 qint64 neu = 0;
-                if (!einfuegen(art, s.zeile, t,
-                               QStringLiteral("Lehrer_ID, Abschnitt_ID, Jahr, Abschnitt, %1, %2").arg(g, h),
-                               {lid, zeile, jahr, abschnitt, oderNull(s.wert("Grund")), stunden(std)}, neu))
+                if (!einfuegen(
+                        art, s.zeile, neuZeile,
+                        {QVariant(), lid, zeile, jahr, abschnitt, oderNull(s.wert("Grund")), stunden(std)},
+                        neu))
                     return false;
                 if (!s.wert("Grund").isEmpty()) // an empty reason is stored as NULL
                     vorhanden.insert(schl, neu);

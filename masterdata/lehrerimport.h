@@ -48,6 +48,7 @@ struct TLehrerSatzArt
 // The eight record types in the order the import works through them.
 const std::vector<TLehrerSatzArt> &LehrerSatzArten();
 const TLehrerSatzArt *LehrerSatzArt(const QString &art);
+const TLehrerSatzArt *LehrerSatzArt(QStringView art);
 
 // One record of the file: its line number (1-based) and its fields in the order of its type.
 // A list, not a hash per record: a file of thousands of teachers is read in one go.

@@ -97,6 +97,7 @@ void Connection::close()
     }
     m_closingHooks = nullptr;
     m_cached.clear();
+    ++m_cacheEpoch;
     m_cacheStamp = -1;
     m_catalogues.clear();
     m_catalogueVersion = -1;
@@ -235,7 +236,7 @@ bool Connection::keepsStatements() const
 }
 
 Statement *Connection::statementFor(const QString &sql, Use use, std::unique_ptr<Statement> &fresh,
-                                    bool *reused)
+                                    bool *reused, KeptRef *kept)
 {
     if (reused)
         *reused = false;
@@ -246,6 +247,7 @@ Statement *Connection::statementFor(const QString &sql, Use use, std::unique_ptr
         const qint64 stamp = schemaStamp();
         if (stamp < 0 || stamp != m_cacheStamp) {
             m_cached.clear();
+            ++m_cacheEpoch;
             m_cacheStamp = stamp;
         }
         keep = stamp >= 0;
@@ -260,6 +262,7 @@ Statement *Connection::statementFor(const QString &sql, Use use, std::unique_ptr
                         return a.second.lastUse < b.second.lastUse;
                     });
                 m_cached.erase(oldest);
+                ++m_cacheEpoch;
             }
             std::unique_ptr<Statement> st = prepare(sql);
             if (!st)
@@ -272,8 +275,10 @@ Statement *Connection::statementFor(const QString &sql, Use use, std::unique_ptr
                 it->second.use = Use::Rows;
         }
         it->second.lastUse = ++m_useCounter;
-        it->second.statement->reset();
+        // no reset here: releaseStatement reset it after its last use, or dropped it
         m_error = DbError{}; // as a fresh prepare leaves it
+        if (kept)
+            *kept = {true, m_cacheEpoch};
         return it->second.statement.get();
     }
     fresh = prepare(sql);
@@ -283,43 +288,52 @@ Statement *Connection::statementFor(const QString &sql, Use use, std::unique_ptr
 void Connection::dropReadingStatements()
 {
     for (auto it = m_cached.begin(); it != m_cached.end();) {
-        if (it->second.use == Use::Rows)
+        if (it->second.use == Use::Rows) {
             it = m_cached.erase(it);
-        else
+            ++m_cacheEpoch;
+        } else
             ++it;
     }
     m_cacheStamp = -1;
 }
 
-void Connection::releaseStatement(const QString &sql, Statement *st, bool ok)
+void Connection::releaseStatement(const QString &sql, Statement *st, bool ok, const KeptRef &kept)
 {
     if (!st || m_cached.empty())
         return;
+    // No open cursor or read lock stays behind; a statement that failed is prepared afresh.
+    if (ok && kept.kept && kept.epoch == m_cacheEpoch) {
+        st->reset(); // nothing left the cache since it was handed out: it is still kept
+        return;
+    }
     auto it = m_cached.find(sql);
     if (it == m_cached.end() || it->second.statement.get() != st)
         return;
-    // No open cursor or read lock stays behind; a statement that failed is prepared afresh.
-    if (ok)
+    if (ok) {
         st->reset();
-    else
+    } else {
         m_cached.erase(it);
+        ++m_cacheEpoch;
+    }
 }
 
 bool Connection::execute(const QString &sql, const QVariantList &params, qint64 *affectedRows,
                          qint64 *lastInsertId)
 {
     std::unique_ptr<Statement> fresh;
-    Statement *st = statementFor(sql, Use::NoRows, fresh);
+    KeptRef kept;
+    Statement *st = statementFor(sql, Use::NoRows, fresh, nullptr, &kept);
     const bool ok = runStatement(
         st, m_error, [&](Statement &s) { s.bindAll(params); }, affectedRows, lastInsertId);
-    releaseStatement(sql, st, ok);
+    releaseStatement(sql, st, ok, kept);
     return ok;
 }
 
 bool Connection::execute(const QString &sql, const QVariantMap &params, qint64 *affectedRows)
 {
     std::unique_ptr<Statement> fresh;
-    Statement *st = statementFor(sql, Use::NoRows, fresh);
+    KeptRef kept;
+    Statement *st = statementFor(sql, Use::NoRows, fresh, nullptr, &kept);
     const bool ok = runStatement(
         st, m_error,
         [&](Statement &s) {
@@ -327,7 +341,7 @@ bool Connection::execute(const QString &sql, const QVariantMap &params, qint64 *
                 s.bind(it.key(), it.value());
         },
         affectedRows);
-    releaseStatement(sql, st, ok);
+    releaseStatement(sql, st, ok, kept);
     return ok;
 }
 
@@ -338,12 +352,13 @@ template <typename Read> bool Connection::readRows(const QString &sql, Read read
     for (int versuch = 0; versuch < 2; ++versuch) {
         std::unique_ptr<Statement> fresh;
         bool reused = false;
-        Statement *st = statementFor(sql, Use::Rows, fresh, &reused);
+        KeptRef kept;
+        Statement *st = statementFor(sql, Use::Rows, fresh, &reused, &kept);
         if (!st)
             return false;
         bool again = true;
         const bool ok = read(*st, again);
-        releaseStatement(sql, st, ok);
+        releaseStatement(sql, st, ok, kept);
         if (ok || !reused || !again)
             return ok;
     }
@@ -401,7 +416,8 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
     for (int versuch = 0; versuch < 2; ++versuch) {
         std::unique_ptr<Statement> fresh;
         bool reused = false;
-        Statement *st = statementFor(sql, Use::Rows, fresh, &reused);
+        KeptRef kept;
+        Statement *st = statementFor(sql, Use::Rows, fresh, &reused, &kept);
         if (!st)
             return QVariant();
         st->bindAll(params);
@@ -412,7 +428,7 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
         else
             m_error = st->error();
         ok = ok && st->error().isEmpty();
-        releaseStatement(sql, st, ok);
+        releaseStatement(sql, st, ok, kept);
         if (ok || !reused) // as in select: a stale kept statement is read once more, fresh
             return value;
     }

@@ -184,15 +184,23 @@ private:
     // else a fresh one in `fresh`. Statements of execute are kept always on kinds that can tell a
     // schema change, those that read rows only while a StatementCache lives. `reused`: prepared by
     // an earlier call.
+    // A kept statement is handed out reset (its last user reset it). `kept` tells releaseStatement
+    // that it came from the cache and when: while nothing left the cache since, it is still there
+    // and need not be looked up by its text again.
+    struct KeptRef
+    {
+        bool kept = false;
+        quint64 epoch = 0; // m_cacheEpoch when handed out
+    };
     Statement *statementFor(const QString &sql, Use use, std::unique_ptr<Statement> &fresh,
-                            bool *reused = nullptr);
+                            bool *reused = nullptr, KeptRef *kept = nullptr);
     bool keepsStatements() const;
     void dropReadingStatements();
     // read(statement, again) reads the rows of the statement for sql; again false: no second try.
     template <typename Read> bool readRows(const QString &sql, Read read);
     template <typename Binder>
     bool selectRows(const QString &sql, ResultSet &out, Binder bindValues);
-    void releaseStatement(const QString &sql, Statement *st, bool ok);
+    void releaseStatement(const QString &sql, Statement *st, bool ok, const KeptRef &kept);
 
     std::unique_ptr<Driver> d;
     ConnectionParams m_params;
@@ -210,6 +218,7 @@ private:
         Use use = Use::NoRows;
     };
     quint64 m_useCounter = 0;
+    quint64 m_cacheEpoch = 0; // counts removals from m_cached
     std::unordered_map<QString, Kept> m_cached;
     static constexpr size_t kMaxCatalogues = 32;
     qint64 m_catalogueVersion = -1;

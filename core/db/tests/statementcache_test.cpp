@@ -39,6 +39,33 @@ TEST_P(StatementCacheTest, KeptStatementsTakeOnlyTheNewBindings)
     EXPECT_EQ(rs.columns.size(), 1);
 }
 
+// A call during which other statements left the cache (a write hook's, with the cache full) still
+// leaves its kept statement clean for the next call.
+TEST_P(StatementCacheTest, KeptStatementStaysCleanWhenOthersLeaveTheCacheMeanwhile)
+{
+    exec(Tabelle);
+    db::StatementCache cache(conn());
+    for (int i = 1; i <= int(db::StatementCache::kMaxStatements); ++i)
+        exec(QStringLiteral("UPDATE Kurse SET Punkte=%1 WHERE ID=?").arg(i), {i});
+    ASSERT_TRUE(conn().begin());
+    int calls = 0;
+    if (!conn().setBeforeWrite([&] {
+            ++calls;
+            return conn().execute(QStringLiteral("SAVEPOINT vorher"));
+        })) {
+        conn().rollback();
+        GTEST_SKIP() << "this kind runs no write hook";
+    }
+    const QString einfuegen = QStringLiteral("INSERT INTO Kurse (ID, Name, Punkte) VALUES (:id, :name, :p)");
+    ASSERT_TRUE(conn().execute(einfuegen, QVariantMap{{"id", 1}, {"name", "Mathe"}, {"p", 12}}))
+        << conn().lastErrorText().toStdString();
+    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(conn().execute(einfuegen, QVariantMap{{"id", 2}, {"p", 7}}));
+    ASSERT_TRUE(conn().commit());
+    EXPECT_EQ(name(1).toString(), QStringLiteral("Mathe"));
+    EXPECT_TRUE(name(2).isNull());
+}
+
 // An INSERT through execute is kept like any other statement; each call hands back its own key.
 TEST_P(StatementCacheTest, KeptInsertGivesEveryRowItsKey)
 {
