@@ -86,92 +86,282 @@ bool WertVergleichen(double v, double grenze, const QString &op)
 
 // --- rows --------------------------------------------------------------------------------------
 
+namespace {
+
+enum class FachFeld {
+    Keins,
+    ID,
+    Fach_ID,
+    Fach,
+    FachKrz,
+    FachIntern,
+    Fachname,
+    Fachgruppe,
+    FachgruppeIntern,
+    FachgruppeIntern2,
+    Unterichtssprache,
+    FremdspracheKrz,
+    BeginnJahrgang,
+    Reihenfolge,
+    Kursart,
+    Note,
+    NoteKrz,
+    IstSchriftlich,
+    IstSchriftlichBA,
+    NoteSchr,
+    NoteMdl,
+    NotePrfGesamt,
+    NoteAbschl,
+    NoteAbschlBA,
+    Wochenstd,
+    Gewichtung,
+    GewichtungFHR,
+    Fachgruppe_ID,
+    Prf10Fach,
+    Gemahnt
+};
+
+// The column of a name, ignoring case. Asked for every row in the rules' loops: only the names
+// of the same length are compared, a name of ASCII letters without Qt's case folding.
+FachFeld feldVonName(const QString &feld)
+{
+    bool ascii = true;
+    for (QChar c : feld)
+        ascii = ascii && c.unicode() < 0x80;
+    auto f = [&feld, ascii](QLatin1String name) {
+        if (!ascii)
+            return feld.compare(name, Qt::CaseInsensitive) == 0;
+        const char16_t *p = reinterpret_cast<const char16_t *>(feld.constData());
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            char16_t c = p[i];
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c + (u'a' - u'A'));
+            if (c != char16_t(name.data()[i]))
+                return false;
+        }
+        return true;
+    };
+    switch (feld.size()) {
+    case 2:
+        return f(QLatin1String("id")) ? FachFeld::ID : FachFeld::Keins;
+    case 4:
+        if (f(QLatin1String("fach")))
+            return FachFeld::Fach;
+        return f(QLatin1String("note")) ? FachFeld::Note : FachFeld::Keins;
+    case 7:
+        if (f(QLatin1String("fach_id")))
+            return FachFeld::Fach_ID;
+        if (f(QLatin1String("fachkrz")))
+            return FachFeld::FachKrz;
+        if (f(QLatin1String("kursart")))
+            return FachFeld::Kursart;
+        if (f(QLatin1String("notekrz")))
+            return FachFeld::NoteKrz;
+        if (f(QLatin1String("notemdl")))
+            return FachFeld::NoteMdl;
+        return f(QLatin1String("gemahnt")) ? FachFeld::Gemahnt : FachFeld::Keins;
+    case 8:
+        return f(QLatin1String("fachname")) ? FachFeld::Fachname
+               : f(QLatin1String("noteschr")) ? FachFeld::NoteSchr
+                                              : FachFeld::Keins;
+    case 9:
+        if (f(QLatin1String("wochenstd")))
+            return FachFeld::Wochenstd;
+        return f(QLatin1String("prf10fach")) ? FachFeld::Prf10Fach : FachFeld::Keins;
+    case 10:
+        if (f(QLatin1String("fachintern")))
+            return FachFeld::FachIntern;
+        if (f(QLatin1String("fachgruppe")))
+            return FachFeld::Fachgruppe;
+        if (f(QLatin1String("noteabschl")))
+            return FachFeld::NoteAbschl;
+        return f(QLatin1String("gewichtung")) ? FachFeld::Gewichtung : FachFeld::Keins;
+    case 11:
+        return f(QLatin1String("reihenfolge")) ? FachFeld::Reihenfolge : FachFeld::Keins;
+    case 12:
+        return f(QLatin1String("noteabschlba")) ? FachFeld::NoteAbschlBA : FachFeld::Keins;
+    case 13:
+        if (f(QLatin1String("noteprfgesamt")))
+            return FachFeld::NotePrfGesamt;
+        if (f(QLatin1String("gewichtungfhr")))
+            return FachFeld::GewichtungFHR;
+        return f(QLatin1String("fachgruppe_id")) ? FachFeld::Fachgruppe_ID : FachFeld::Keins;
+    case 14:
+        if (f(QLatin1String("beginnjahrgang")))
+            return FachFeld::BeginnJahrgang;
+        return f(QLatin1String("istschriftlich")) ? FachFeld::IstSchriftlich : FachFeld::Keins;
+    case 15:
+        return f(QLatin1String("fremdsprachekrz")) ? FachFeld::FremdspracheKrz : FachFeld::Keins;
+    case 16:
+        if (f(QLatin1String("fachgruppeintern")))
+            return FachFeld::FachgruppeIntern;
+        return f(QLatin1String("istschriftlichba")) ? FachFeld::IstSchriftlichBA : FachFeld::Keins;
+    case 17:
+        if (f(QLatin1String("fachgruppeintern2")))
+            return FachFeld::FachgruppeIntern2;
+        return f(QLatin1String("unterichtssprache")) ? FachFeld::Unterichtssprache : FachFeld::Keins;
+    default:
+        return FachFeld::Keins;
+    }
+}
+
+// The text columns of a row; null for the others.
+const QString *textFeld(const TFachZeile &z, FachFeld feld)
+{
+    switch (feld) {
+    case FachFeld::Fach:
+        return &z.Fach;
+    case FachFeld::FachKrz:
+        return &z.FachKrz;
+    case FachFeld::FachIntern:
+        return &z.FachIntern;
+    case FachFeld::Fachname:
+        return &z.Fachname;
+    case FachFeld::Fachgruppe:
+        return &z.Fachgruppe;
+    case FachFeld::FachgruppeIntern:
+        return &z.FachgruppeIntern;
+    case FachFeld::FachgruppeIntern2:
+        return &z.FachgruppeIntern2;
+    case FachFeld::Unterichtssprache:
+        return &z.Unterichtssprache;
+    case FachFeld::FremdspracheKrz:
+        return &z.FremdspracheKrz;
+    case FachFeld::Reihenfolge:
+        return &z.Reihenfolge;
+    case FachFeld::Kursart:
+        return &z.Kursart;
+    case FachFeld::NoteKrz:
+        return &z.NoteKrz;
+    case FachFeld::IstSchriftlich:
+        return &z.IstSchriftlich;
+    case FachFeld::IstSchriftlichBA:
+        return &z.IstSchriftlichBA;
+    case FachFeld::Prf10Fach:
+        return &z.Prf10Fach;
+    case FachFeld::Gemahnt:
+        return &z.Gemahnt;
+    default:
+        return nullptr;
+    }
+}
+
+// The whole-number columns of a row; null for the others.
+const int *zahlFeld(const TFachZeile &z, FachFeld feld)
+{
+    switch (feld) {
+    case FachFeld::ID:
+        return &z.ID;
+    case FachFeld::Fach_ID:
+        return &z.Fach_ID;
+    case FachFeld::BeginnJahrgang:
+        return &z.BeginnJahrgang;
+    case FachFeld::Wochenstd:
+        return &z.Wochenstd;
+    case FachFeld::Gewichtung:
+        return &z.Gewichtung;
+    case FachFeld::GewichtungFHR:
+        return &z.GewichtungFHR;
+    case FachFeld::Fachgruppe_ID:
+        return &z.Fachgruppe_ID;
+    default:
+        return nullptr;
+    }
+}
+
+// The grade columns of a row, which may be empty; null for the others.
+const std::optional<double> *notenFeld(const TFachZeile &z, FachFeld feld)
+{
+    switch (feld) {
+    case FachFeld::Note:
+        return &z.Note;
+    case FachFeld::NoteSchr:
+        return &z.NoteSchr;
+    case FachFeld::NoteMdl:
+        return &z.NoteMdl;
+    case FachFeld::NotePrfGesamt:
+        return &z.NotePrfGesamt;
+    default:
+        return nullptr;
+    }
+}
+
+const std::optional<int> *abschlussFeld(const TFachZeile &z, FachFeld feld)
+{
+    switch (feld) {
+    case FachFeld::NoteAbschl:
+        return &z.NoteAbschl;
+    case FachFeld::NoteAbschlBA:
+        return &z.NoteAbschlBA;
+    default:
+        return nullptr;
+    }
+}
+
+// A column's text as Text gives it.
+QString feldText(const TFachZeile &z, FachFeld f)
+{
+    if (const QString *t = textFeld(z, f))
+        return *t;
+    if (const int *n = zahlFeld(z, f))
+        return QString::number(*n);
+    if (const std::optional<double> *o = notenFeld(z, f))
+        return *o ? zahlText(**o) : QString();
+    if (const std::optional<int> *o = abschlussFeld(z, f))
+        return *o ? QString::number(**o) : QString();
+    return QString();
+}
+
+// Whether the column's text is the value, without making a text of a text column.
+bool feldTextGleich(const TFachZeile &z, FachFeld f, const QString &wert)
+{
+    if (const QString *t = textFeld(z, f))
+        return *t == wert;
+    return feldText(z, f) == wert;
+}
+
+// A column as Zahl gives it: a text column as its number, 0 when it is none.
+double feldZahl(const TFachZeile &z, FachFeld f)
+{
+    if (const int *n = zahlFeld(z, f))
+        return *n;
+    if (const std::optional<double> *o = notenFeld(z, f))
+        return *o ? **o : 0;
+    if (const std::optional<int> *o = abschlussFeld(z, f))
+        return *o ? **o : 0;
+    if (const QString *t = textFeld(z, f)) {
+        bool ok = false;
+        const double d = QVariant(*t).toDouble(&ok);
+        return ok ? d : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
 QVariant TFachZeile::Wert(const QString &feld) const
 {
-    // Asked for every row in the rules' loops: compare in place instead of lowering a copy.
-    auto f = [&feld](QLatin1String name) {
-        return feld.size() == name.size() && feld.compare(name, Qt::CaseInsensitive) == 0;
-    };
-    auto opt = [](const auto &o) -> QVariant { return o ? QVariant(*o) : QVariant(); };
-    if (f(QLatin1String("id")))
-        return ID;
-    if (f(QLatin1String("fach_id")))
-        return Fach_ID;
-    if (f(QLatin1String("fach")))
-        return Fach;
-    if (f(QLatin1String("fachkrz")))
-        return FachKrz;
-    if (f(QLatin1String("fachintern")))
-        return FachIntern;
-    if (f(QLatin1String("fachname")))
-        return Fachname;
-    if (f(QLatin1String("fachgruppe")))
-        return Fachgruppe;
-    if (f(QLatin1String("fachgruppeintern")))
-        return FachgruppeIntern;
-    if (f(QLatin1String("fachgruppeintern2")))
-        return FachgruppeIntern2;
-    if (f(QLatin1String("unterichtssprache")))
-        return Unterichtssprache;
-    if (f(QLatin1String("fremdsprachekrz")))
-        return FremdspracheKrz;
-    if (f(QLatin1String("beginnjahrgang")))
-        return BeginnJahrgang;
-    if (f(QLatin1String("reihenfolge")))
-        return Reihenfolge;
-    if (f(QLatin1String("kursart")))
-        return Kursart;
-    if (f(QLatin1String("note")))
-        return opt(Note);
-    if (f(QLatin1String("notekrz")))
-        return NoteKrz;
-    if (f(QLatin1String("istschriftlich")))
-        return IstSchriftlich;
-    if (f(QLatin1String("istschriftlichba")))
-        return IstSchriftlichBA;
-    if (f(QLatin1String("noteschr")))
-        return opt(NoteSchr);
-    if (f(QLatin1String("notemdl")))
-        return opt(NoteMdl);
-    if (f(QLatin1String("noteprfgesamt")))
-        return opt(NotePrfGesamt);
-    if (f(QLatin1String("noteabschl")))
-        return opt(NoteAbschl);
-    if (f(QLatin1String("noteabschlba")))
-        return opt(NoteAbschlBA);
-    if (f(QLatin1String("wochenstd")))
-        return Wochenstd;
-    if (f(QLatin1String("gewichtung")))
-        return Gewichtung;
-    if (f(QLatin1String("gewichtungfhr")))
-        return GewichtungFHR;
-    if (f(QLatin1String("fachgruppe_id")))
-        return Fachgruppe_ID;
-    if (f(QLatin1String("prf10fach")))
-        return Prf10Fach;
-    if (f(QLatin1String("gemahnt")))
-        return Gemahnt;
+    const FachFeld f = feldVonName(feld);
+    if (const QString *t = textFeld(*this, f))
+        return *t;
+    if (const int *n = zahlFeld(*this, f))
+        return *n;
+    if (const std::optional<double> *o = notenFeld(*this, f))
+        return *o ? QVariant(**o) : QVariant();
+    if (const std::optional<int> *o = abschlussFeld(*this, f))
+        return *o ? QVariant(**o) : QVariant();
     return QVariant();
 }
 
+// Text and Zahl give what Wert's value would give, without making one.
 QString TFachZeile::Text(const QString &feld) const
 {
-    const QVariant v = Wert(feld);
-    if (!v.isValid())
-        return QString();
-    if (v.typeId() == QMetaType::Double)
-        return zahlText(v.toDouble());
-    return v.toString();
+    return feldText(*this, feldVonName(feld));
 }
 
 double TFachZeile::Zahl(const QString &feld) const
 {
-    const QVariant v = Wert(feld);
-    if (!v.isValid())
-        return 0;
-    bool ok = false;
-    double d = v.toDouble(&ok);
-    return ok ? d : 0;
+    return feldZahl(*this, feldVonName(feld));
 }
 
 TFachZeile *TFachTabelle::Suchen(int id)
@@ -796,7 +986,9 @@ bool TPruefSchuelerDaten::BeginntMitPraefix(const QString &Text, const QString &
 
 int TPruefSchuelerDaten::AnzahlMitWert(const TFachTabelle &t, const QString &feld, const QString &wert)
 {
-    return int(std::count_if(t.begin(), t.end(), [&](const TFachZeile &z) { return z.Text(feld) == wert; }));
+    const FachFeld f = feldVonName(feld);
+    return int(
+        std::count_if(t.begin(), t.end(), [&](const TFachZeile &z) { return feldTextGleich(z, f, wert); }));
 }
 
 void TPruefSchuelerDaten::KursartVonFach(const TFachTabelle &t, const QString &Fach, QString &Kursart)
@@ -813,8 +1005,9 @@ void TPruefSchuelerDaten::IDsHauptkurse(const TFachTabelle &t, const QString &fe
                                         const QString &wert)
 {
     IDs.clear();
+    const FachFeld f = feldVonName(feld);
     for (const auto &z : t)
-        if (IstHauptkursart(z.Kursart) && (wert.isEmpty() || z.Text(feld) == wert))
+        if ((wert.isEmpty() || feldTextGleich(z, f, wert)) && IstHauptkursart(z.Kursart))
             idAnhaengen(IDs, z.ID);
 }
 
@@ -822,8 +1015,9 @@ void TPruefSchuelerDaten::IDsMitWert(const TFachTabelle &t, const QString &feld,
                                      const QString &wert)
 {
     IDs.clear();
+    const FachFeld f = feldVonName(feld);
     for (const auto &z : t) {
-        QString v = z.Text(feld);
+        QString v = feldText(z, f);
         if (laenge > 0)
             v = v.left(laenge);
         if (v == wert)
@@ -836,12 +1030,13 @@ void TPruefSchuelerDaten::BestesFach(const TFachTabelle &t, const QString &feld,
 {
     ID = QStringLiteral("-1");
     FBesteNote = 1000;
+    const FachFeld f = feldVonName(feld);
     for (const auto &z : t) {
         if (z.ID == ausgeschlossen || !IstHauptkursart(z.Kursart))
             continue;
-        if (!wert.isEmpty() && z.Text(feld) != wert)
+        if (!wert.isEmpty() && !feldTextGleich(z, f, wert))
             continue;
-        const double n = z.Zahl(QStringLiteral("Note"));
+        const double n = z.Note.value_or(0);
         if (n < FBesteNote) {
             FBesteNote = n;
             ID = QString::number(z.ID);
@@ -853,8 +1048,9 @@ void TPruefSchuelerDaten::IDsMitVergleich(const TFachTabelle &t, const QString &
                                           int ausgeschlossen, double grenze, const QString &op)
 {
     IDs.clear();
+    const FachFeld f = feldVonName(feld);
     for (const auto &z : t)
-        if (z.ID != ausgeschlossen && WertVergleichen(z.Zahl(feld), grenze, op))
+        if (z.ID != ausgeschlossen && WertVergleichen(feldZahl(z, f), grenze, op))
             idAnhaengen(IDs, z.ID);
 }
 
@@ -862,9 +1058,10 @@ void TPruefSchuelerDaten::IDsAusListeMitVergleich(const TFachTabelle &t, const Q
                                                   double grenze, const QString &op, const QString &feld)
 {
     Treffer.clear();
+    const FachFeld f = feldVonName(feld);
     for (const QString &s : idListe(IDs)) {
         const TFachZeile *z = t.Suchen(s.toInt());
-        if (z && WertVergleichen(z->Zahl(feld), grenze, op))
+        if (z && WertVergleichen(feldZahl(*z, f), grenze, op))
             idAnhaengen(Treffer, z->ID);
     }
 }
