@@ -420,6 +420,23 @@ struct TPruefSchuelerDaten::SchuelerZeilen
     bool faecherGelesen = false;
     bool sprachenGelesen = false;
     std::vector<TSprachfolgeZeile> sprachen;
+
+    // The tables as a load left them, with what the load depended on: the student's next option
+    // starts from them instead of building them again.
+    struct Geladen
+    {
+        int art = -1, a_id = -1;
+        QString schulform, gliederung, pruefOrdnung;
+        QStringList textNoten;
+        bool volljaehrig = false, istBK = false;
+        TBKGliederung bkGliederung = glUnbekannt;
+
+        TFachTabelle c0, cs;
+        int maxID = 0, nichtGemahnt = 0, sprachenSI = 0, leer = 0, sprachenBK = 0;
+        QStringList refNiveaus;
+        bool msp = false;
+    };
+    std::optional<Geladen> geladen;
 };
 
 TPruefSchuelerDaten::TPruefSchuelerDaten() : m_zeilen(std::make_unique<SchuelerZeilen>())
@@ -528,6 +545,7 @@ bool TPruefSchuelerDaten::faecherZeilenLesen(int art, const db::ResultSet *&rows
     }
     m_zeilen->faecher = db::ResultSet();
     m_zeilen->faecherGelesen = false;
+    m_zeilen->geladen.reset();
     if (!FConTessil)
         return false;
     QString sql;
@@ -604,7 +622,7 @@ void TPruefSchuelerDaten::TabellenLeeren()
     FNachprFaecherErmitteln = false;
 }
 
-bool TPruefSchuelerDaten::FaecherLaden()
+bool TPruefSchuelerDaten::FaecherLaden(bool Merken)
 {
     FAnzahlNichtGemahnt = 0;
     FNPFaecher.clear();
@@ -623,7 +641,26 @@ bool TPruefSchuelerDaten::FaecherLaden()
         art = kBK;
 
     const db::ResultSet *rs = nullptr;
-    if (art != kKeine && faecherZeilenLesen(art, rs)) {
+    const bool gelesen = art != kKeine && faecherZeilenLesen(art, rs);
+    auto gleicheEingaben = [this, art](const SchuelerZeilen::Geladen &g) {
+        return g.art == art && g.a_id == FA_ID && g.schulform == FSchulform && g.gliederung == FSchulgliederung &&
+               g.pruefOrdnung == fPruefOrdnung && g.textNoten == FTextNoten && g.volljaehrig == FVolljaehrig &&
+               g.istBK == FIst_BK && g.bkGliederung == FBKGliederung;
+    };
+    if (gelesen && m_zeilen->geladen && gleicheEingaben(*m_zeilen->geladen)) {
+        const SchuelerZeilen::Geladen &g = *m_zeilen->geladen;
+        fC0 = g.c0;
+        fCS = g.cs;
+        fMaxID = g.maxID;
+        FAnzahlNichtGemahnt = g.nichtGemahnt;
+        FAnzSprachenSI = g.sprachenSI;
+        FAnzLeer = g.leer;
+        FAnzSprachenBK = g.sprachenBK;
+        FRefNiveaus = g.refNiveaus;
+        fMSP = g.msp;
+        return !fC0.Leer();
+    }
+    if (gelesen) {
         const bool wb = FSchulform == QLatin1String("WB");
         const bool ge = FSchulform == QLatin1String("GE");
         static const char *const namen[] = {
@@ -748,6 +785,25 @@ bool TPruefSchuelerDaten::FaecherLaden()
     }
     FAnzSprachenSI += SprachenfolgeLaden();
     fMSP = FAnzSprachenSI > 1;
+    if (gelesen && Merken)
+        m_zeilen->geladen = SchuelerZeilen::Geladen{art,
+                                                    FA_ID,
+                                                    FSchulform,
+                                                    FSchulgliederung,
+                                                    fPruefOrdnung,
+                                                    FTextNoten,
+                                                    FVolljaehrig,
+                                                    FIst_BK,
+                                                    FBKGliederung,
+                                                    fC0,
+                                                    fCS,
+                                                    fMaxID,
+                                                    FAnzahlNichtGemahnt,
+                                                    FAnzSprachenSI,
+                                                    FAnzLeer,
+                                                    FAnzSprachenBK,
+                                                    FRefNiveaus,
+                                                    fMSP};
     return !fC0.Leer();
 }
 

@@ -630,7 +630,7 @@ void TPruefungsAlgorithmus::PruefOrdnungAusfuehren(QString &Ergebnis)
             FPruefungsArt = o.Art;
             FBildungsGang = o.Bildungsgang;
             FAbgangsart = o.Abgangsart_B.isEmpty() ? QStringLiteral("-") : o.Abgangsart_B;
-            if (!FaecherLaden() && !o.Krz.contains(QLatin1String("KV5"))) {
+            if (!FaecherLaden(optionen.size() > 1) && !o.Krz.contains(QLatin1String("KV5"))) {
                 MeldungHinzu(QStringLiteral("Keine Fächer gefunden oder zu wenig Noten eingetragen"));
                 break;
             }
