@@ -161,9 +161,9 @@ FachFeld feldVonName(const QString &feld)
             return FachFeld::NoteMdl;
         return f(QLatin1String("gemahnt")) ? FachFeld::Gemahnt : FachFeld::Keins;
     case 8:
-        return f(QLatin1String("fachname")) ? FachFeld::Fachname
-               : f(QLatin1String("noteschr")) ? FachFeld::NoteSchr
-                                              : FachFeld::Keins;
+        if (f(QLatin1String("fachname")))
+            return FachFeld::Fachname;
+        return f(QLatin1String("noteschr")) ? FachFeld::NoteSchr : FachFeld::Keins;
     case 9:
         if (f(QLatin1String("wochenstd")))
             return FachFeld::Wochenstd;
@@ -643,9 +643,10 @@ bool TPruefSchuelerDaten::FaecherLaden(bool Merken)
     const db::ResultSet *rs = nullptr;
     const bool gelesen = art != kKeine && faecherZeilenLesen(art, rs);
     auto gleicheEingaben = [this, art](const SchuelerZeilen::Geladen &g) {
-        return g.art == art && g.a_id == FA_ID && g.schulform == FSchulform && g.gliederung == FSchulgliederung &&
-               g.pruefOrdnung == fPruefOrdnung && g.textNoten == FTextNoten && g.volljaehrig == FVolljaehrig &&
-               g.istBK == FIst_BK && g.bkGliederung == FBKGliederung;
+        return g.art == art && g.a_id == FA_ID && g.schulform == FSchulform &&
+               g.gliederung == FSchulgliederung && g.pruefOrdnung == fPruefOrdnung &&
+               g.textNoten == FTextNoten && g.volljaehrig == FVolljaehrig && g.istBK == FIst_BK &&
+               g.bkGliederung == FBKGliederung;
     };
     if (gelesen && m_zeilen->geladen && gleicheEingaben(*m_zeilen->geladen)) {
         const SchuelerZeilen::Geladen &g = *m_zeilen->geladen;
