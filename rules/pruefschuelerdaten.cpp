@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <variant>
 
 #include "core/db/connection.h"
 #include "core/rest/dmrest.h"
@@ -88,280 +90,171 @@ bool WertVergleichen(double v, double grenze, const QString &op)
 
 namespace {
 
-enum class FachFeld {
-    Keins,
-    ID,
-    Fach_ID,
-    Fach,
-    FachKrz,
-    FachIntern,
-    Fachname,
-    Fachgruppe,
-    FachgruppeIntern,
-    FachgruppeIntern2,
-    Unterichtssprache,
-    FremdspracheKrz,
-    BeginnJahrgang,
-    Reihenfolge,
-    Kursart,
-    Note,
-    NoteKrz,
-    IstSchriftlich,
-    IstSchriftlichBA,
-    NoteSchr,
-    NoteMdl,
-    NotePrfGesamt,
-    NoteAbschl,
-    NoteAbschlBA,
-    Wochenstd,
-    Gewichtung,
-    GewichtungFHR,
-    Fachgruppe_ID,
-    Prf10Fach,
-    Gemahnt
+// A column of the subject rows by its name in lower case: a text, a whole number, a grade or a
+// final grade (the last two may be empty).
+struct FachSpalte
+{
+    QLatin1String name;
+    const QString TFachZeile::*text = nullptr;
+    const int TFachZeile::*zahl = nullptr;
+    const std::optional<double> TFachZeile::*note = nullptr;
+    const std::optional<int> TFachZeile::*abschluss = nullptr;
 };
 
-// The column of a name, ignoring case. Asked for every row in the rules' loops: only the names
-// of the same length are compared, a name of ASCII letters without Qt's case folding.
-FachFeld feldVonName(const QString &feld)
+const FachSpalte kFachSpalten[] = {
+    {.name = QLatin1String("id"), .zahl = &TFachZeile::ID},
+    {.name = QLatin1String("fach_id"), .zahl = &TFachZeile::Fach_ID},
+    {.name = QLatin1String("fach"), .text = &TFachZeile::Fach},
+    {.name = QLatin1String("fachkrz"), .text = &TFachZeile::FachKrz},
+    {.name = QLatin1String("fachintern"), .text = &TFachZeile::FachIntern},
+    {.name = QLatin1String("fachname"), .text = &TFachZeile::Fachname},
+    {.name = QLatin1String("fachgruppe"), .text = &TFachZeile::Fachgruppe},
+    {.name = QLatin1String("fachgruppeintern"), .text = &TFachZeile::FachgruppeIntern},
+    {.name = QLatin1String("fachgruppeintern2"), .text = &TFachZeile::FachgruppeIntern2},
+    {.name = QLatin1String("unterichtssprache"), .text = &TFachZeile::Unterichtssprache},
+    {.name = QLatin1String("fremdsprachekrz"), .text = &TFachZeile::FremdspracheKrz},
+    {.name = QLatin1String("beginnjahrgang"), .zahl = &TFachZeile::BeginnJahrgang},
+    {.name = QLatin1String("reihenfolge"), .text = &TFachZeile::Reihenfolge},
+    {.name = QLatin1String("kursart"), .text = &TFachZeile::Kursart},
+    {.name = QLatin1String("note"), .note = &TFachZeile::Note},
+    {.name = QLatin1String("notekrz"), .text = &TFachZeile::NoteKrz},
+    {.name = QLatin1String("istschriftlich"), .text = &TFachZeile::IstSchriftlich},
+    {.name = QLatin1String("istschriftlichba"), .text = &TFachZeile::IstSchriftlichBA},
+    {.name = QLatin1String("noteschr"), .note = &TFachZeile::NoteSchr},
+    {.name = QLatin1String("notemdl"), .note = &TFachZeile::NoteMdl},
+    {.name = QLatin1String("noteprfgesamt"), .note = &TFachZeile::NotePrfGesamt},
+    {.name = QLatin1String("noteabschl"), .abschluss = &TFachZeile::NoteAbschl},
+    {.name = QLatin1String("noteabschlba"), .abschluss = &TFachZeile::NoteAbschlBA},
+    {.name = QLatin1String("wochenstd"), .zahl = &TFachZeile::Wochenstd},
+    {.name = QLatin1String("gewichtung"), .zahl = &TFachZeile::Gewichtung},
+    {.name = QLatin1String("gewichtungfhr"), .zahl = &TFachZeile::GewichtungFHR},
+    {.name = QLatin1String("fachgruppe_id"), .zahl = &TFachZeile::Fachgruppe_ID},
+    {.name = QLatin1String("prf10fach"), .text = &TFachZeile::Prf10Fach},
+    {.name = QLatin1String("gemahnt"), .text = &TFachZeile::Gemahnt},
+};
+
+// The column of a name, ignoring case; null for an unknown name. Asked for every row in the rules'
+// loops: a name of ASCII characters is compared without Qt's case folding.
+const FachSpalte *spalteVonName(const QString &feld)
 {
     bool ascii = true;
     for (QChar c : feld)
         ascii = ascii && c.unicode() < 0x80;
-    auto f = [&feld, ascii](QLatin1String name) {
-        if (!ascii)
-            return feld.compare(name, Qt::CaseInsensitive) == 0;
-        const char16_t *p = reinterpret_cast<const char16_t *>(feld.constData());
-        for (qsizetype i = 0; i < name.size(); ++i) {
+    const char16_t *p = reinterpret_cast<const char16_t *>(feld.constData());
+    for (const FachSpalte &s : kFachSpalten) {
+        if (s.name.size() != feld.size())
+            continue;
+        if (!ascii) {
+            if (feld.compare(s.name, Qt::CaseInsensitive) == 0)
+                return &s;
+            continue;
+        }
+        qsizetype i = 0;
+        for (; i < feld.size(); ++i) {
             char16_t c = p[i];
             if (c >= u'A' && c <= u'Z')
                 c = char16_t(c + (u'a' - u'A'));
-            if (c != char16_t(name.data()[i]))
-                return false;
+            if (c != char16_t(s.name.data()[i]))
+                break;
         }
-        return true;
-    };
-    switch (feld.size()) {
-    case 2:
-        return f(QLatin1String("id")) ? FachFeld::ID : FachFeld::Keins;
-    case 4:
-        if (f(QLatin1String("fach")))
-            return FachFeld::Fach;
-        return f(QLatin1String("note")) ? FachFeld::Note : FachFeld::Keins;
-    case 7:
-        if (f(QLatin1String("fach_id")))
-            return FachFeld::Fach_ID;
-        if (f(QLatin1String("fachkrz")))
-            return FachFeld::FachKrz;
-        if (f(QLatin1String("kursart")))
-            return FachFeld::Kursart;
-        if (f(QLatin1String("notekrz")))
-            return FachFeld::NoteKrz;
-        if (f(QLatin1String("notemdl")))
-            return FachFeld::NoteMdl;
-        return f(QLatin1String("gemahnt")) ? FachFeld::Gemahnt : FachFeld::Keins;
-    case 8:
-        if (f(QLatin1String("fachname")))
-            return FachFeld::Fachname;
-        return f(QLatin1String("noteschr")) ? FachFeld::NoteSchr : FachFeld::Keins;
-    case 9:
-        if (f(QLatin1String("wochenstd")))
-            return FachFeld::Wochenstd;
-        return f(QLatin1String("prf10fach")) ? FachFeld::Prf10Fach : FachFeld::Keins;
-    case 10:
-        if (f(QLatin1String("fachintern")))
-            return FachFeld::FachIntern;
-        if (f(QLatin1String("fachgruppe")))
-            return FachFeld::Fachgruppe;
-        if (f(QLatin1String("noteabschl")))
-            return FachFeld::NoteAbschl;
-        return f(QLatin1String("gewichtung")) ? FachFeld::Gewichtung : FachFeld::Keins;
-    case 11:
-        return f(QLatin1String("reihenfolge")) ? FachFeld::Reihenfolge : FachFeld::Keins;
-    case 12:
-        return f(QLatin1String("noteabschlba")) ? FachFeld::NoteAbschlBA : FachFeld::Keins;
-    case 13:
-        if (f(QLatin1String("noteprfgesamt")))
-            return FachFeld::NotePrfGesamt;
-        if (f(QLatin1String("gewichtungfhr")))
-            return FachFeld::GewichtungFHR;
-        return f(QLatin1String("fachgruppe_id")) ? FachFeld::Fachgruppe_ID : FachFeld::Keins;
-    case 14:
-        if (f(QLatin1String("beginnjahrgang")))
-            return FachFeld::BeginnJahrgang;
-        return f(QLatin1String("istschriftlich")) ? FachFeld::IstSchriftlich : FachFeld::Keins;
-    case 15:
-        return f(QLatin1String("fremdsprachekrz")) ? FachFeld::FremdspracheKrz : FachFeld::Keins;
-    case 16:
-        if (f(QLatin1String("fachgruppeintern")))
-            return FachFeld::FachgruppeIntern;
-        return f(QLatin1String("istschriftlichba")) ? FachFeld::IstSchriftlichBA : FachFeld::Keins;
-    case 17:
-        if (f(QLatin1String("fachgruppeintern2")))
-            return FachFeld::FachgruppeIntern2;
-        return f(QLatin1String("unterichtssprache")) ? FachFeld::Unterichtssprache : FachFeld::Keins;
-    default:
-        return FachFeld::Keins;
+        if (i == feld.size())
+            return &s;
     }
+    return nullptr;
 }
 
-// The text columns of a row; null for the others.
-const QString *textFeld(const TFachZeile &z, FachFeld feld)
+// Calls f with the row's member of the column (a text, a whole number or a grade that may be
+// empty), or with std::monostate for an unknown name.
+template <typename F> auto mitSpalte(const TFachZeile &z, const FachSpalte *s, F &&f)
 {
-    switch (feld) {
-    case FachFeld::Fach:
-        return &z.Fach;
-    case FachFeld::FachKrz:
-        return &z.FachKrz;
-    case FachFeld::FachIntern:
-        return &z.FachIntern;
-    case FachFeld::Fachname:
-        return &z.Fachname;
-    case FachFeld::Fachgruppe:
-        return &z.Fachgruppe;
-    case FachFeld::FachgruppeIntern:
-        return &z.FachgruppeIntern;
-    case FachFeld::FachgruppeIntern2:
-        return &z.FachgruppeIntern2;
-    case FachFeld::Unterichtssprache:
-        return &z.Unterichtssprache;
-    case FachFeld::FremdspracheKrz:
-        return &z.FremdspracheKrz;
-    case FachFeld::Reihenfolge:
-        return &z.Reihenfolge;
-    case FachFeld::Kursart:
-        return &z.Kursart;
-    case FachFeld::NoteKrz:
-        return &z.NoteKrz;
-    case FachFeld::IstSchriftlich:
-        return &z.IstSchriftlich;
-    case FachFeld::IstSchriftlichBA:
-        return &z.IstSchriftlichBA;
-    case FachFeld::Prf10Fach:
-        return &z.Prf10Fach;
-    case FachFeld::Gemahnt:
-        return &z.Gemahnt;
-    default:
-        return nullptr;
-    }
+    if (!s)
+        return f(std::monostate{});
+    if (s->text)
+        return f(z.*s->text);
+    if (s->zahl)
+        return f(z.*s->zahl);
+    if (s->note)
+        return f(z.*s->note);
+    return f(z.*s->abschluss);
 }
 
-// The whole-number columns of a row; null for the others.
-const int *zahlFeld(const TFachZeile &z, FachFeld feld)
+template <typename T>
+constexpr bool istNote = std::is_same_v<T, std::optional<double>> || std::is_same_v<T, std::optional<int>>;
+
+// A column as Wert gives it: text as QString, numbers as int or double, an empty grade as nothing.
+QVariant spaltenWert(const TFachZeile &z, const FachSpalte *s)
 {
-    switch (feld) {
-    case FachFeld::ID:
-        return &z.ID;
-    case FachFeld::Fach_ID:
-        return &z.Fach_ID;
-    case FachFeld::BeginnJahrgang:
-        return &z.BeginnJahrgang;
-    case FachFeld::Wochenstd:
-        return &z.Wochenstd;
-    case FachFeld::Gewichtung:
-        return &z.Gewichtung;
-    case FachFeld::GewichtungFHR:
-        return &z.GewichtungFHR;
-    case FachFeld::Fachgruppe_ID:
-        return &z.Fachgruppe_ID;
-    default:
-        return nullptr;
-    }
+    return mitSpalte(z, s, [](const auto &v) -> QVariant {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>)
+            return QVariant();
+        else if constexpr (istNote<T>)
+            return v ? QVariant(*v) : QVariant();
+        else
+            return v;
+    });
 }
 
-// The grade columns of a row, which may be empty; null for the others.
-const std::optional<double> *notenFeld(const TFachZeile &z, FachFeld feld)
+// A column as Text gives it (what the variant would give), without making a variant.
+QString spaltenText(const TFachZeile &z, const FachSpalte *s)
 {
-    switch (feld) {
-    case FachFeld::Note:
-        return &z.Note;
-    case FachFeld::NoteSchr:
-        return &z.NoteSchr;
-    case FachFeld::NoteMdl:
-        return &z.NoteMdl;
-    case FachFeld::NotePrfGesamt:
-        return &z.NotePrfGesamt;
-    default:
-        return nullptr;
-    }
+    return mitSpalte(z, s, [](const auto &v) -> QString {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>)
+            return QString();
+        else if constexpr (std::is_same_v<T, QString>)
+            return v;
+        else if constexpr (std::is_same_v<T, int>)
+            return QString::number(v);
+        else if constexpr (std::is_same_v<T, std::optional<double>>)
+            return v ? zahlText(*v) : QString();
+        else
+            return v ? QString::number(*v) : QString();
+    });
 }
 
-const std::optional<int> *abschlussFeld(const TFachZeile &z, FachFeld feld)
+// Whether the column's text is the value, without copying a text column.
+bool spaltenTextGleich(const TFachZeile &z, const FachSpalte *s, const QString &wert)
 {
-    switch (feld) {
-    case FachFeld::NoteAbschl:
-        return &z.NoteAbschl;
-    case FachFeld::NoteAbschlBA:
-        return &z.NoteAbschlBA;
-    default:
-        return nullptr;
-    }
+    if (s && s->text)
+        return z.*s->text == wert;
+    return spaltenText(z, s) == wert;
 }
 
-// A column's text as Text gives it.
-QString feldText(const TFachZeile &z, FachFeld f)
+// A column as Zahl gives it: a text column as its number, 0 when it is none or the grade is empty.
+double spaltenZahl(const TFachZeile &z, const FachSpalte *s)
 {
-    if (const QString *t = textFeld(z, f))
-        return *t;
-    if (const int *n = zahlFeld(z, f))
-        return QString::number(*n);
-    if (const std::optional<double> *o = notenFeld(z, f))
-        return *o ? zahlText(**o) : QString();
-    if (const std::optional<int> *o = abschlussFeld(z, f))
-        return *o ? QString::number(**o) : QString();
-    return QString();
-}
-
-// Whether the column's text is the value, without making a text of a text column.
-bool feldTextGleich(const TFachZeile &z, FachFeld f, const QString &wert)
-{
-    if (const QString *t = textFeld(z, f))
-        return *t == wert;
-    return feldText(z, f) == wert;
-}
-
-// A column as Zahl gives it: a text column as its number, 0 when it is none.
-double feldZahl(const TFachZeile &z, FachFeld f)
-{
-    if (const int *n = zahlFeld(z, f))
-        return *n;
-    if (const std::optional<double> *o = notenFeld(z, f))
-        return *o ? **o : 0;
-    if (const std::optional<int> *o = abschlussFeld(z, f))
-        return *o ? **o : 0;
-    if (const QString *t = textFeld(z, f)) {
-        bool ok = false;
-        const double d = QVariant(*t).toDouble(&ok);
-        return ok ? d : 0;
-    }
-    return 0;
+    return mitSpalte(z, s, [](const auto &v) -> double {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+            return 0;
+        } else if constexpr (std::is_same_v<T, QString>) {
+            bool ok = false;
+            const double d = QVariant(v).toDouble(&ok);
+            return ok ? d : 0;
+        } else if constexpr (istNote<T>) {
+            return v ? double(*v) : 0;
+        } else {
+            return v;
+        }
+    });
 }
 
 } // namespace
 
 QVariant TFachZeile::Wert(const QString &feld) const
 {
-    const FachFeld f = feldVonName(feld);
-    if (const QString *t = textFeld(*this, f))
-        return *t;
-    if (const int *n = zahlFeld(*this, f))
-        return *n;
-    if (const std::optional<double> *o = notenFeld(*this, f))
-        return *o ? QVariant(**o) : QVariant();
-    if (const std::optional<int> *o = abschlussFeld(*this, f))
-        return *o ? QVariant(**o) : QVariant();
-    return QVariant();
+    return spaltenWert(*this, spalteVonName(feld));
 }
 
-// Text and Zahl give what Wert's value would give, without making one.
 QString TFachZeile::Text(const QString &feld) const
 {
-    return feldText(*this, feldVonName(feld));
+    return spaltenText(*this, spalteVonName(feld));
 }
 
 double TFachZeile::Zahl(const QString &feld) const
 {
-    return feldZahl(*this, feldVonName(feld));
+    return spaltenZahl(*this, spalteVonName(feld));
 }
 
 TFachZeile *TFachTabelle::Suchen(int id)
@@ -1043,9 +936,9 @@ bool TPruefSchuelerDaten::BeginntMitPraefix(const QString &Text, const QString &
 
 int TPruefSchuelerDaten::AnzahlMitWert(const TFachTabelle &t, const QString &feld, const QString &wert)
 {
-    const FachFeld f = feldVonName(feld);
-    return int(
-        std::count_if(t.begin(), t.end(), [&](const TFachZeile &z) { return feldTextGleich(z, f, wert); }));
+    const FachSpalte *f = spalteVonName(feld);
+    return int(std::count_if(t.begin(), t.end(),
+                             [&](const TFachZeile &z) { return spaltenTextGleich(z, f, wert); }));
 }
 
 void TPruefSchuelerDaten::KursartVonFach(const TFachTabelle &t, const QString &Fach, QString &Kursart)
@@ -1062,9 +955,9 @@ void TPruefSchuelerDaten::IDsHauptkurse(const TFachTabelle &t, const QString &fe
                                         const QString &wert)
 {
     IDs.clear();
-    const FachFeld f = feldVonName(feld);
+    const FachSpalte *f = spalteVonName(feld);
     for (const auto &z : t)
-        if ((wert.isEmpty() || feldTextGleich(z, f, wert)) && IstHauptkursart(z.Kursart))
+        if ((wert.isEmpty() || spaltenTextGleich(z, f, wert)) && IstHauptkursart(z.Kursart))
             idAnhaengen(IDs, z.ID);
 }
 
@@ -1072,9 +965,9 @@ void TPruefSchuelerDaten::IDsMitWert(const TFachTabelle &t, const QString &feld,
                                      const QString &wert)
 {
     IDs.clear();
-    const FachFeld f = feldVonName(feld);
+    const FachSpalte *f = spalteVonName(feld);
     for (const auto &z : t) {
-        QString v = feldText(z, f);
+        QString v = spaltenText(z, f);
         if (laenge > 0)
             v = v.left(laenge);
         if (v == wert)
@@ -1087,11 +980,11 @@ void TPruefSchuelerDaten::BestesFach(const TFachTabelle &t, const QString &feld,
 {
     ID = QStringLiteral("-1");
     FBesteNote = 1000;
-    const FachFeld f = feldVonName(feld);
+    const FachSpalte *f = spalteVonName(feld);
     for (const auto &z : t) {
         if (z.ID == ausgeschlossen || !IstHauptkursart(z.Kursart))
             continue;
-        if (!wert.isEmpty() && !feldTextGleich(z, f, wert))
+        if (!wert.isEmpty() && !spaltenTextGleich(z, f, wert))
             continue;
         const double n = z.Note.value_or(0);
         if (n < FBesteNote) {
@@ -1105,9 +998,9 @@ void TPruefSchuelerDaten::IDsMitVergleich(const TFachTabelle &t, const QString &
                                           int ausgeschlossen, double grenze, const QString &op)
 {
     IDs.clear();
-    const FachFeld f = feldVonName(feld);
+    const FachSpalte *f = spalteVonName(feld);
     for (const auto &z : t)
-        if (z.ID != ausgeschlossen && WertVergleichen(feldZahl(z, f), grenze, op))
+        if (z.ID != ausgeschlossen && WertVergleichen(spaltenZahl(z, f), grenze, op))
             idAnhaengen(IDs, z.ID);
 }
 
@@ -1115,10 +1008,10 @@ void TPruefSchuelerDaten::IDsAusListeMitVergleich(const TFachTabelle &t, const Q
                                                   double grenze, const QString &op, const QString &feld)
 {
     Treffer.clear();
-    const FachFeld f = feldVonName(feld);
+    const FachSpalte *f = spalteVonName(feld);
     for (const QString &s : idListe(IDs)) {
         const TFachZeile *z = t.Suchen(s.toInt());
-        if (z && WertVergleichen(feldZahl(*z, f), grenze, op))
+        if (z && WertVergleichen(spaltenZahl(*z, f), grenze, op))
             idAnhaengen(Treffer, z->ID);
     }
 }

@@ -188,34 +188,33 @@ TEST(PruefSchuelerDaten, ServiceOperationsOnSubjectTables)
 // (grades without trailing zeros), an empty grade as nothing, an unknown name as nothing.
 TEST(PruefSchuelerDaten, RowColumnsByNameInAnyCase)
 {
-    TFachZeile z;
-    z.ID = 3;
-    z.Fach_ID = 41;
-    z.Fach = QStringLiteral("E");
-    z.FachKrz = QStringLiteral("E5");
-    z.FachIntern = QStringLiteral("EWP2");
-    z.Fachname = QStringLiteral("Englisch");
-    z.Fachgruppe = QStringLiteral("FS");
-    z.FachgruppeIntern = QStringLiteral("FSI");
-    z.FachgruppeIntern2 = QStringLiteral("FS89");
-    z.Unterichtssprache = QStringLiteral("D");
-    z.FremdspracheKrz = QStringLiteral("E");
-    z.BeginnJahrgang = 5;
-    z.Reihenfolge = QStringLiteral("2");
-    z.Kursart = QStringLiteral("PUK");
-    z.Note = 2.5;
-    z.NoteKrz = QStringLiteral("2-");
-    z.IstSchriftlich = QStringLiteral("+");
-    z.IstSchriftlichBA = QStringLiteral("-");
-    z.NoteSchr = 3;
-    z.NoteMdl = 999;
-    z.NoteAbschl = 4;
-    z.Wochenstd = 3;
-    z.Gewichtung = 2;
-    z.GewichtungFHR = 1;
-    z.Fachgruppe_ID = 1200;
-    z.Prf10Fach = QStringLiteral("-");
-    z.Gemahnt = QStringLiteral("+");
+    const TFachZeile z{.ID = 3,
+                       .Fach_ID = 41,
+                       .Fach = QStringLiteral("E"),
+                       .FachKrz = QStringLiteral("E5"),
+                       .FachIntern = QStringLiteral("EWP2"),
+                       .Fachname = QStringLiteral("Englisch"),
+                       .Fachgruppe = QStringLiteral("FS"),
+                       .FachgruppeIntern = QStringLiteral("FSI"),
+                       .FachgruppeIntern2 = QStringLiteral("FS89"),
+                       .Unterichtssprache = QStringLiteral("D"),
+                       .FremdspracheKrz = QStringLiteral("E"),
+                       .BeginnJahrgang = 5,
+                       .Reihenfolge = QStringLiteral("2"),
+                       .Kursart = QStringLiteral("PUK"),
+                       .Note = 2.5,
+                       .NoteKrz = QStringLiteral("2-"),
+                       .IstSchriftlich = QStringLiteral("+"),
+                       .IstSchriftlichBA = QStringLiteral("-"),
+                       .NoteSchr = 3,
+                       .NoteMdl = 999,
+                       .NoteAbschl = 4,
+                       .Wochenstd = 3,
+                       .Gewichtung = 2,
+                       .GewichtungFHR = 1,
+                       .Fachgruppe_ID = 1200,
+                       .Prf10Fach = QStringLiteral("-"),
+                       .Gemahnt = QStringLiteral("+")};
 
     enum Art { Text, Ganz, Zahl, Leer };
     const struct
