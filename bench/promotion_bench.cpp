@@ -5,7 +5,10 @@
 // as prepared statements, in one transaction per student as the run takes them, and reads the rows into structs.
 // Also the check with real writes, one transaction per student (run last: it changes the school).
 // Prints the ratio per database at the end (goal: at most 2).
+// TESSIL_PROMOTION_DUMP=<file> writes what the first recording run records and reports to <file>.0
+// (SQLite) and <file>.1 (MariaDB), to compare a change byte for byte.
 
+#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
@@ -18,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/benchschule.h"
+#include "bench/perfsteuerung.h"
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
 #include "core/db/memtable.h"
@@ -61,6 +65,19 @@ QSet<int> abschlussLesendeAbschnitte(Schule &s)
     QString ergebnis;
     a->Ausfuehren(true, s.ids, ergebnis);
     rules::TPruefungsAlgorithmus::setMeldungenAnzeige({});
+    if (const char *dump = std::getenv("TESSIL_PROMOTION_DUMP")) {
+        QFile f(QString::fromLocal8Bit(dump) + QLatin1Char('.') + QString::number(s.maria ? 1 : 0));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            for (const auto &w : writer.Anweisungen) {
+                QString zeile = w.sql;
+                for (const QVariant &p : w.params)
+                    zeile += QLatin1Char('\t') + QLatin1String(p.typeName() ? p.typeName() : "-") +
+                             QLatin1Char(':') + p.toString();
+                f.write(zeile.toUtf8() + '\n');
+            }
+            f.write(a->Meldungen().join(QLatin1Char('\n')).toUtf8() + '\n');
+        }
+    }
     QSet<int> abschnitte;
     for (const auto &w : writer.Anweisungen)
         if (w.sql.startsWith(QLatin1String("UPDATE SchuelerLernabschnittsdaten SET AbschlussArt=?")) &&
@@ -132,6 +149,7 @@ void BM_PromotionRecording(benchmark::State &state)
     }
     rules::TPruefungsAlgorithmus::setMeldungenAnzeige([](const QStringList &, const QString &) {});
     size_t statements = 0;
+    perfSteuern("enable");
     for (auto _ : state) {
         auto a = engine(s);
         rules::TAufzeichnenderPruefWriter writer;
@@ -141,6 +159,7 @@ void BM_PromotionRecording(benchmark::State &state)
         statements = writer.Anweisungen.size();
         benchmark::DoNotOptimize(statements);
     }
+    perfSteuern("disable");
     state.counters["statements"] = double(statements);
     rules::TPruefungsAlgorithmus::setMeldungenAnzeige({});
 }

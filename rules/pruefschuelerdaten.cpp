@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <variant>
 
 #include "core/db/connection.h"
 #include "core/rest/dmrest.h"
@@ -86,92 +88,173 @@ bool WertVergleichen(double v, double grenze, const QString &op)
 
 // --- rows --------------------------------------------------------------------------------------
 
+namespace {
+
+// A column of the subject rows by its name in lower case: a text, a whole number, a grade or a
+// final grade (the last two may be empty).
+struct FachSpalte
+{
+    QLatin1String name;
+    const QString TFachZeile::*text = nullptr;
+    const int TFachZeile::*zahl = nullptr;
+    const std::optional<double> TFachZeile::*note = nullptr;
+    const std::optional<int> TFachZeile::*abschluss = nullptr;
+};
+
+const FachSpalte kFachSpalten[] = {
+    {.name = QLatin1String("id"), .zahl = &TFachZeile::ID},
+    {.name = QLatin1String("fach_id"), .zahl = &TFachZeile::Fach_ID},
+    {.name = QLatin1String("fach"), .text = &TFachZeile::Fach},
+    {.name = QLatin1String("fachkrz"), .text = &TFachZeile::FachKrz},
+    {.name = QLatin1String("fachintern"), .text = &TFachZeile::FachIntern},
+    {.name = QLatin1String("fachname"), .text = &TFachZeile::Fachname},
+    {.name = QLatin1String("fachgruppe"), .text = &TFachZeile::Fachgruppe},
+    {.name = QLatin1String("fachgruppeintern"), .text = &TFachZeile::FachgruppeIntern},
+    {.name = QLatin1String("fachgruppeintern2"), .text = &TFachZeile::FachgruppeIntern2},
+    {.name = QLatin1String("unterichtssprache"), .text = &TFachZeile::Unterichtssprache},
+    {.name = QLatin1String("fremdsprachekrz"), .text = &TFachZeile::FremdspracheKrz},
+    {.name = QLatin1String("beginnjahrgang"), .zahl = &TFachZeile::BeginnJahrgang},
+    {.name = QLatin1String("reihenfolge"), .text = &TFachZeile::Reihenfolge},
+    {.name = QLatin1String("kursart"), .text = &TFachZeile::Kursart},
+    {.name = QLatin1String("note"), .note = &TFachZeile::Note},
+    {.name = QLatin1String("notekrz"), .text = &TFachZeile::NoteKrz},
+    {.name = QLatin1String("istschriftlich"), .text = &TFachZeile::IstSchriftlich},
+    {.name = QLatin1String("istschriftlichba"), .text = &TFachZeile::IstSchriftlichBA},
+    {.name = QLatin1String("noteschr"), .note = &TFachZeile::NoteSchr},
+    {.name = QLatin1String("notemdl"), .note = &TFachZeile::NoteMdl},
+    {.name = QLatin1String("noteprfgesamt"), .note = &TFachZeile::NotePrfGesamt},
+    {.name = QLatin1String("noteabschl"), .abschluss = &TFachZeile::NoteAbschl},
+    {.name = QLatin1String("noteabschlba"), .abschluss = &TFachZeile::NoteAbschlBA},
+    {.name = QLatin1String("wochenstd"), .zahl = &TFachZeile::Wochenstd},
+    {.name = QLatin1String("gewichtung"), .zahl = &TFachZeile::Gewichtung},
+    {.name = QLatin1String("gewichtungfhr"), .zahl = &TFachZeile::GewichtungFHR},
+    {.name = QLatin1String("fachgruppe_id"), .zahl = &TFachZeile::Fachgruppe_ID},
+    {.name = QLatin1String("prf10fach"), .text = &TFachZeile::Prf10Fach},
+    {.name = QLatin1String("gemahnt"), .text = &TFachZeile::Gemahnt},
+};
+
+// The column of a name, ignoring case; null for an unknown name. Asked for every row in the rules'
+// loops: a name of ASCII characters is compared without Qt's case folding.
+const FachSpalte *spalteVonName(const QString &feld)
+{
+    bool ascii = true;
+    for (QChar c : feld)
+        ascii = ascii && c.unicode() < 0x80;
+    const char16_t *p = reinterpret_cast<const char16_t *>(feld.constData());
+    for (const FachSpalte &s : kFachSpalten) {
+        if (s.name.size() != feld.size())
+            continue;
+        if (!ascii) {
+            if (feld.compare(s.name, Qt::CaseInsensitive) == 0)
+                return &s;
+            continue;
+        }
+        qsizetype i = 0;
+        for (; i < feld.size(); ++i) {
+            char16_t c = p[i];
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c + (u'a' - u'A'));
+            if (c != char16_t(s.name.data()[i]))
+                break;
+        }
+        if (i == feld.size())
+            return &s;
+    }
+    return nullptr;
+}
+
+// Calls f with the row's member of the column (a text, a whole number or a grade that may be
+// empty), or with std::monostate for an unknown name.
+template <typename F> auto mitSpalte(const TFachZeile &z, const FachSpalte *s, F &&f)
+{
+    if (!s)
+        return f(std::monostate{});
+    if (s->text)
+        return f(z.*s->text);
+    if (s->zahl)
+        return f(z.*s->zahl);
+    if (s->note)
+        return f(z.*s->note);
+    return f(z.*s->abschluss);
+}
+
+template <typename T>
+constexpr bool istNote = std::is_same_v<T, std::optional<double>> || std::is_same_v<T, std::optional<int>>;
+
+// A column as Wert gives it: text as QString, numbers as int or double, an empty grade as nothing.
+QVariant spaltenWert(const TFachZeile &z, const FachSpalte *s)
+{
+    return mitSpalte(z, s, [](const auto &v) -> QVariant {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>)
+            return QVariant();
+        else if constexpr (istNote<T>)
+            return v ? QVariant(*v) : QVariant();
+        else
+            return v;
+    });
+}
+
+// A column as Text gives it (what the variant would give), without making a variant.
+QString spaltenText(const TFachZeile &z, const FachSpalte *s)
+{
+    return mitSpalte(z, s, [](const auto &v) -> QString {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>)
+            return QString();
+        else if constexpr (std::is_same_v<T, QString>)
+            return v;
+        else if constexpr (std::is_same_v<T, int>)
+            return QString::number(v);
+        else if constexpr (std::is_same_v<T, std::optional<double>>)
+            return v ? zahlText(*v) : QString();
+        else
+            return v ? QString::number(*v) : QString();
+    });
+}
+
+// Whether the column's text is the value, without copying a text column.
+bool spaltenTextGleich(const TFachZeile &z, const FachSpalte *s, const QString &wert)
+{
+    if (s && s->text)
+        return z.*s->text == wert;
+    return spaltenText(z, s) == wert;
+}
+
+// A column as Zahl gives it: a text column as its number, 0 when it is none or the grade is empty.
+double spaltenZahl(const TFachZeile &z, const FachSpalte *s)
+{
+    return mitSpalte(z, s, [](const auto &v) -> double {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+            return 0;
+        } else if constexpr (std::is_same_v<T, QString>) {
+            bool ok = false;
+            const double d = QVariant(v).toDouble(&ok);
+            return ok ? d : 0;
+        } else if constexpr (istNote<T>) {
+            return v ? double(*v) : 0;
+        } else {
+            return v;
+        }
+    });
+}
+
+} // namespace
+
 QVariant TFachZeile::Wert(const QString &feld) const
 {
-    // Asked for every row in the rules' loops: compare in place instead of lowering a copy.
-    auto f = [&feld](QLatin1String name) {
-        return feld.size() == name.size() && feld.compare(name, Qt::CaseInsensitive) == 0;
-    };
-    auto opt = [](const auto &o) -> QVariant { return o ? QVariant(*o) : QVariant(); };
-    if (f(QLatin1String("id")))
-        return ID;
-    if (f(QLatin1String("fach_id")))
-        return Fach_ID;
-    if (f(QLatin1String("fach")))
-        return Fach;
-    if (f(QLatin1String("fachkrz")))
-        return FachKrz;
-    if (f(QLatin1String("fachintern")))
-        return FachIntern;
-    if (f(QLatin1String("fachname")))
-        return Fachname;
-    if (f(QLatin1String("fachgruppe")))
-        return Fachgruppe;
-    if (f(QLatin1String("fachgruppeintern")))
-        return FachgruppeIntern;
-    if (f(QLatin1String("fachgruppeintern2")))
-        return FachgruppeIntern2;
-    if (f(QLatin1String("unterichtssprache")))
-        return Unterichtssprache;
-    if (f(QLatin1String("fremdsprachekrz")))
-        return FremdspracheKrz;
-    if (f(QLatin1String("beginnjahrgang")))
-        return BeginnJahrgang;
-    if (f(QLatin1String("reihenfolge")))
-        return Reihenfolge;
-    if (f(QLatin1String("kursart")))
-        return Kursart;
-    if (f(QLatin1String("note")))
-        return opt(Note);
-    if (f(QLatin1String("notekrz")))
-        return NoteKrz;
-    if (f(QLatin1String("istschriftlich")))
-        return IstSchriftlich;
-    if (f(QLatin1String("istschriftlichba")))
-        return IstSchriftlichBA;
-    if (f(QLatin1String("noteschr")))
-        return opt(NoteSchr);
-    if (f(QLatin1String("notemdl")))
-        return opt(NoteMdl);
-    if (f(QLatin1String("noteprfgesamt")))
-        return opt(NotePrfGesamt);
-    if (f(QLatin1String("noteabschl")))
-        return opt(NoteAbschl);
-    if (f(QLatin1String("noteabschlba")))
-        return opt(NoteAbschlBA);
-    if (f(QLatin1String("wochenstd")))
-        return Wochenstd;
-    if (f(QLatin1String("gewichtung")))
-        return Gewichtung;
-    if (f(QLatin1String("gewichtungfhr")))
-        return GewichtungFHR;
-    if (f(QLatin1String("fachgruppe_id")))
-        return Fachgruppe_ID;
-    if (f(QLatin1String("prf10fach")))
-        return Prf10Fach;
-    if (f(QLatin1String("gemahnt")))
-        return Gemahnt;
-    return QVariant();
+    return spaltenWert(*this, spalteVonName(feld));
 }
 
 QString TFachZeile::Text(const QString &feld) const
 {
-    const QVariant v = Wert(feld);
-    if (!v.isValid())
-        return QString();
-    if (v.typeId() == QMetaType::Double)
-        return zahlText(v.toDouble());
-    return v.toString();
+    return spaltenText(*this, spalteVonName(feld));
 }
 
 double TFachZeile::Zahl(const QString &feld) const
 {
-    const QVariant v = Wert(feld);
-    if (!v.isValid())
-        return 0;
-    bool ok = false;
-    double d = v.toDouble(&ok);
-    return ok ? d : 0;
+    return spaltenZahl(*this, spalteVonName(feld));
 }
 
 TFachZeile *TFachTabelle::Suchen(int id)
@@ -230,6 +313,23 @@ struct TPruefSchuelerDaten::SchuelerZeilen
     bool faecherGelesen = false;
     bool sprachenGelesen = false;
     std::vector<TSprachfolgeZeile> sprachen;
+
+    // The tables as a load left them, with what the load depended on: the student's next option
+    // starts from them instead of building them again.
+    struct Geladen
+    {
+        int art = -1, a_id = -1;
+        QString schulform, gliederung, pruefOrdnung;
+        QStringList textNoten;
+        bool volljaehrig = false, istBK = false;
+        TBKGliederung bkGliederung = glUnbekannt;
+
+        TFachTabelle c0, cs;
+        int maxID = 0, nichtGemahnt = 0, sprachenSI = 0, leer = 0, sprachenBK = 0;
+        QStringList refNiveaus;
+        bool msp = false;
+    };
+    std::optional<Geladen> geladen;
 };
 
 TPruefSchuelerDaten::TPruefSchuelerDaten() : m_zeilen(std::make_unique<SchuelerZeilen>())
@@ -338,6 +438,7 @@ bool TPruefSchuelerDaten::faecherZeilenLesen(int art, const db::ResultSet *&rows
     }
     m_zeilen->faecher = db::ResultSet();
     m_zeilen->faecherGelesen = false;
+    m_zeilen->geladen.reset();
     if (!FConTessil)
         return false;
     QString sql;
@@ -414,7 +515,7 @@ void TPruefSchuelerDaten::TabellenLeeren()
     FNachprFaecherErmitteln = false;
 }
 
-bool TPruefSchuelerDaten::FaecherLaden()
+bool TPruefSchuelerDaten::FaecherLaden(bool Merken)
 {
     FAnzahlNichtGemahnt = 0;
     FNPFaecher.clear();
@@ -433,7 +534,27 @@ bool TPruefSchuelerDaten::FaecherLaden()
         art = kBK;
 
     const db::ResultSet *rs = nullptr;
-    if (art != kKeine && faecherZeilenLesen(art, rs)) {
+    const bool gelesen = art != kKeine && faecherZeilenLesen(art, rs);
+    auto gleicheEingaben = [this, art](const SchuelerZeilen::Geladen &g) {
+        return g.art == art && g.a_id == FA_ID && g.schulform == FSchulform &&
+               g.gliederung == FSchulgliederung && g.pruefOrdnung == fPruefOrdnung &&
+               g.textNoten == FTextNoten && g.volljaehrig == FVolljaehrig && g.istBK == FIst_BK &&
+               g.bkGliederung == FBKGliederung;
+    };
+    if (gelesen && m_zeilen->geladen && gleicheEingaben(*m_zeilen->geladen)) {
+        const SchuelerZeilen::Geladen &g = *m_zeilen->geladen;
+        fC0 = g.c0;
+        fCS = g.cs;
+        fMaxID = g.maxID;
+        FAnzahlNichtGemahnt = g.nichtGemahnt;
+        FAnzSprachenSI = g.sprachenSI;
+        FAnzLeer = g.leer;
+        FAnzSprachenBK = g.sprachenBK;
+        FRefNiveaus = g.refNiveaus;
+        fMSP = g.msp;
+        return !fC0.Leer();
+    }
+    if (gelesen) {
         const bool wb = FSchulform == QLatin1String("WB");
         const bool ge = FSchulform == QLatin1String("GE");
         static const char *const namen[] = {
@@ -558,6 +679,25 @@ bool TPruefSchuelerDaten::FaecherLaden()
     }
     FAnzSprachenSI += SprachenfolgeLaden();
     fMSP = FAnzSprachenSI > 1;
+    if (gelesen && Merken)
+        m_zeilen->geladen = SchuelerZeilen::Geladen{art,
+                                                    FA_ID,
+                                                    FSchulform,
+                                                    FSchulgliederung,
+                                                    fPruefOrdnung,
+                                                    FTextNoten,
+                                                    FVolljaehrig,
+                                                    FIst_BK,
+                                                    FBKGliederung,
+                                                    fC0,
+                                                    fCS,
+                                                    fMaxID,
+                                                    FAnzahlNichtGemahnt,
+                                                    FAnzSprachenSI,
+                                                    FAnzLeer,
+                                                    FAnzSprachenBK,
+                                                    FRefNiveaus,
+                                                    fMSP};
     return !fC0.Leer();
 }
 
@@ -796,7 +936,9 @@ bool TPruefSchuelerDaten::BeginntMitPraefix(const QString &Text, const QString &
 
 int TPruefSchuelerDaten::AnzahlMitWert(const TFachTabelle &t, const QString &feld, const QString &wert)
 {
-    return int(std::count_if(t.begin(), t.end(), [&](const TFachZeile &z) { return z.Text(feld) == wert; }));
+    const FachSpalte *f = spalteVonName(feld);
+    return int(std::count_if(t.begin(), t.end(),
+                             [&](const TFachZeile &z) { return spaltenTextGleich(z, f, wert); }));
 }
 
 void TPruefSchuelerDaten::KursartVonFach(const TFachTabelle &t, const QString &Fach, QString &Kursart)
@@ -813,8 +955,9 @@ void TPruefSchuelerDaten::IDsHauptkurse(const TFachTabelle &t, const QString &fe
                                         const QString &wert)
 {
     IDs.clear();
+    const FachSpalte *f = spalteVonName(feld);
     for (const auto &z : t)
-        if (IstHauptkursart(z.Kursart) && (wert.isEmpty() || z.Text(feld) == wert))
+        if ((wert.isEmpty() || spaltenTextGleich(z, f, wert)) && IstHauptkursart(z.Kursart))
             idAnhaengen(IDs, z.ID);
 }
 
@@ -822,8 +965,9 @@ void TPruefSchuelerDaten::IDsMitWert(const TFachTabelle &t, const QString &feld,
                                      const QString &wert)
 {
     IDs.clear();
+    const FachSpalte *f = spalteVonName(feld);
     for (const auto &z : t) {
-        QString v = z.Text(feld);
+        QString v = spaltenText(z, f);
         if (laenge > 0)
             v = v.left(laenge);
         if (v == wert)
@@ -836,12 +980,13 @@ void TPruefSchuelerDaten::BestesFach(const TFachTabelle &t, const QString &feld,
 {
     ID = QStringLiteral("-1");
     FBesteNote = 1000;
+    const FachSpalte *f = spalteVonName(feld);
     for (const auto &z : t) {
         if (z.ID == ausgeschlossen || !IstHauptkursart(z.Kursart))
             continue;
-        if (!wert.isEmpty() && z.Text(feld) != wert)
+        if (!wert.isEmpty() && !spaltenTextGleich(z, f, wert))
             continue;
-        const double n = z.Zahl(QStringLiteral("Note"));
+        const double n = z.Note.value_or(0);
         if (n < FBesteNote) {
             FBesteNote = n;
             ID = QString::number(z.ID);
@@ -853,8 +998,9 @@ void TPruefSchuelerDaten::IDsMitVergleich(const TFachTabelle &t, const QString &
                                           int ausgeschlossen, double grenze, const QString &op)
 {
     IDs.clear();
+    const FachSpalte *f = spalteVonName(feld);
     for (const auto &z : t)
-        if (z.ID != ausgeschlossen && WertVergleichen(z.Zahl(feld), grenze, op))
+        if (z.ID != ausgeschlossen && WertVergleichen(spaltenZahl(z, f), grenze, op))
             idAnhaengen(IDs, z.ID);
 }
 
@@ -862,9 +1008,10 @@ void TPruefSchuelerDaten::IDsAusListeMitVergleich(const TFachTabelle &t, const Q
                                                   double grenze, const QString &op, const QString &feld)
 {
     Treffer.clear();
+    const FachSpalte *f = spalteVonName(feld);
     for (const QString &s : idListe(IDs)) {
         const TFachZeile *z = t.Suchen(s.toInt());
-        if (z && WertVergleichen(z->Zahl(feld), grenze, op))
+        if (z && WertVergleichen(spaltenZahl(*z, f), grenze, op))
             idAnhaengen(Treffer, z->ID);
     }
 }

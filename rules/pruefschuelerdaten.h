@@ -160,7 +160,9 @@ public:
     void TabellenAnlegen();
     void TabellenLeeren();
     // Loads the subjects of the current option into fC0 and fCS; true when any was loaded.
-    bool FaecherLaden();
+    // Merken: the student has further options; while the student's facts stay the same, their loads
+    // take the tables as this one leaves them.
+    bool FaecherLaden(bool Merken = false);
     void FachHinzufuegen(const TFachEingabe &e);
     int SprachBeginn(const QString &Fach);
     int SprachenfolgeLaden();

@@ -534,21 +534,25 @@ bool TPruefungsAlgorithmus::OptionenWaehlen()
     if (!quelle || !quelle->isActive())
         return false;
 
-    auto idx = [quelle](const char *n) { return quelle->fieldIndex(QLatin1String(n)); };
-    const int iSf = idx("OP_Schulformen"), iPo = idx("OP_POKrz"), iKrz = idx("OP_Krz"),
-              iAbB = idx("OP_Abgangsart_B"), iArt = idx("OP_Art"), iBg = idx("OP_Bildungsgang"),
-              iName = idx("OP_Name"), iJg = idx("OP_Jahrgaenge"), iBkAnl = idx("OP_BKAnl_Typ"),
-              iReih = idx("OP_Reihenfolge");
     const bool bkSbWb = istBKSBWB(FSchulform);
-    const QString x = QLatin1Char('-') + (bkSbWb ? FSchulform : FSchulgliederung) + QLatin1Char('-');
-    const QString jg = QLatin1Char('-') + FJahrgang + QLatin1Char('-');
-    const QString gl = QLatin1Char('-') + FSchulgliederung + QLatin1Char('-');
-    // Kept only while a run goes: between runs the option table may change.
-    const QString schluessel = m_laeuft ? fPruefOrdnung + QLatin1Char('|') + x + jg + gl +
-                                              QLatin1Char(FIst_BK ? '1' : '0') +
-                                              QLatin1Char(FIst_BKAbschl_ZP10 ? '1' : '0')
-                                        : QString();
+    const QString &zweig = bkSbWb ? FSchulform : FSchulgliederung;
+    // Kept only while a run goes: between runs the option table may change. The students of a class
+    // find theirs here, so the key is made in one piece and the columns are looked up only when
+    // the table is searched.
+    QString schluessel;
     if (m_laeuft) {
+        schluessel.reserve(fPruefOrdnung.size() + zweig.size() + FJahrgang.size() + FSchulgliederung.size() +
+                           9);
+        schluessel += fPruefOrdnung;
+        schluessel += QLatin1String("|-");
+        schluessel += zweig;
+        schluessel += QLatin1String("--");
+        schluessel += FJahrgang;
+        schluessel += QLatin1String("--");
+        schluessel += FSchulgliederung;
+        schluessel += QLatin1Char('-');
+        schluessel += QLatin1Char(FIst_BK ? '1' : '0');
+        schluessel += QLatin1Char(FIst_BKAbschl_ZP10 ? '1' : '0');
         auto it = m_optionenAuswahl.constFind(schluessel);
         if (it != m_optionenAuswahl.cend()) {
             m_optionen = it->optionen;
@@ -557,6 +561,15 @@ bool TPruefungsAlgorithmus::OptionenWaehlen()
             return !m_optionen.empty();
         }
     }
+
+    auto idx = [quelle](const char *n) { return quelle->fieldIndex(QLatin1String(n)); };
+    const int iSf = idx("OP_Schulformen"), iPo = idx("OP_POKrz"), iKrz = idx("OP_Krz"),
+              iAbB = idx("OP_Abgangsart_B"), iArt = idx("OP_Art"), iBg = idx("OP_Bildungsgang"),
+              iName = idx("OP_Name"), iJg = idx("OP_Jahrgaenge"), iBkAnl = idx("OP_BKAnl_Typ"),
+              iReih = idx("OP_Reihenfolge");
+    const QString x = QLatin1Char('-') + zweig + QLatin1Char('-');
+    const QString jg = QLatin1Char('-') + FJahrgang + QLatin1Char('-');
+    const QString gl = QLatin1Char('-') + FSchulgliederung + QLatin1Char('-');
 
     std::vector<std::pair<TOption, QVariantList>> gewaehlt;
     for (int row = 0; row < quelle->recordCount(); ++row) {
@@ -630,7 +643,7 @@ void TPruefungsAlgorithmus::PruefOrdnungAusfuehren(QString &Ergebnis)
             FPruefungsArt = o.Art;
             FBildungsGang = o.Bildungsgang;
             FAbgangsart = o.Abgangsart_B.isEmpty() ? QStringLiteral("-") : o.Abgangsart_B;
-            if (!FaecherLaden() && !o.Krz.contains(QLatin1String("KV5"))) {
+            if (!FaecherLaden(optionen.size() > 1) && !o.Krz.contains(QLatin1String("KV5"))) {
                 MeldungHinzu(QStringLiteral("Keine Fächer gefunden oder zu wenig Noten eingetragen"));
                 break;
             }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringDecoder>
@@ -84,6 +85,9 @@ struct Kursarten
     bool loaded = false;
     QStringList haupt;
     QStringList abitur;
+    // Answers of IstHauptkursart by exact text: the rules ask for every subject row, and the list
+    // is searched ignoring case.
+    QHash<QString, bool> istHaupt;
 };
 
 Kursarten &kursarten()
@@ -329,6 +333,7 @@ void KursartenListenLaden(const QString &folder)
     if (!readListFile(dir + QStringLiteral("Abiturkursarten.txt"), k.abitur)) {
         k.abitur = kStandardAbiturkursarten;
     }
+    k.istHaupt.clear();
     k.loaded = true;
 }
 
@@ -338,7 +343,15 @@ bool IstHauptkursart(const QString &kursart)
         return true;
     }
     ensureKursarten();
-    return kursarten().haupt.contains(kursart, Qt::CaseInsensitive);
+    Kursarten &k = kursarten();
+    if (const auto it = k.istHaupt.constFind(kursart); it != k.istHaupt.cend()) {
+        return *it;
+    }
+    const bool haupt = k.haupt.contains(kursart, Qt::CaseInsensitive);
+    if (k.istHaupt.size() < 256) {
+        k.istHaupt.insert(kursart, haupt);
+    }
+    return haupt;
 }
 
 bool IstAbiturkursart(const QString &kursart)

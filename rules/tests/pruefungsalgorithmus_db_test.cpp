@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QTemporaryDir>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,90 @@ TEST_P(PruefAlgoDbTest, LoadsStudentAndSubjects)
     a.fC0.Leeren();
     ASSERT_TRUE(a.FaecherLaden());
     EXPECT_EQ(a.fC0.Anzahl(), 3);
+}
+
+namespace {
+
+// What a load leaves: the tables row by row and the counts the rules read.
+QString geladeneFaecher(const TPruefSchuelerDaten &a)
+{
+    QString text;
+    for (const TFachTabelle *t : {&a.fC0, &a.fC1, &a.fC2, &a.fCS}) {
+        text += QStringLiteral("|");
+        for (const TFachZeile &z : *t)
+            text += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8;")
+                        .arg(z.ID)
+                        .arg(z.Fach, z.FachgruppeIntern, z.FachgruppeIntern2, z.Kursart,
+                             z.Text(QStringLiteral("Note")), z.Gemahnt)
+                        .arg(z.BeginnJahrgang);
+    }
+    return text +
+           QStringLiteral("|%1 %2 %3 %4 %5 %6 %7 ")
+               .arg(a.fMaxID)
+               .arg(a.FAnzahlNichtGemahnt)
+               .arg(a.FAnzSprachenSI)
+               .arg(a.FAnzLeer)
+               .arg(a.FAnzSprachenBK)
+               .arg(a.fMSP)
+               .arg(a.fZuwenigFaecher) +
+           a.FRefNiveaus.join(QLatin1Char(','));
+}
+
+} // namespace
+
+// A student's further option starts from the tables the first load left, whatever the rules did
+// to them; when a fact the load depends on changed, it is the load a fresh engine makes.
+TEST_P(PruefAlgoDbTest, FurtherOptionsLoadTheSameTablesAsAFreshLoad)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(DbAlgo &)> aendern;
+    } faelle[] = {
+        {"nothing", [](DbAlgo &) {}},
+        {"of age", [](DbAlgo &a) { a.FVolljaehrig = true; }},
+        {"text grade", [](DbAlgo &a) { a.FTextNoten << QStringLiteral("3"); }},
+        {"school form", [](DbAlgo &a) { a.FSchulform = QStringLiteral("GE"); }},
+        {"branch", [](DbAlgo &a) { a.FSchulgliederung = QStringLiteral("R"); }},
+        {"regulation", [](DbAlgo &a) { a.fPruefOrdnung = QStringLiteral("APO-GOSt(B)10/G8"); }},
+        {"section", [](DbAlgo &a) { a.FA_ID = 8; }},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.name);
+        DbAlgo a(&m_con, &m_rest);
+        a.FS_ID = 3;
+        a.SchuelerLaden(false);
+        ASSERT_TRUE(a.FaecherLaden(true));
+        // What the rules of the first option do to the tables and counts.
+        a.FaecherVerschieben(a.fC0, a.fC1, QStringLiteral("1;2"));
+        a.fCS.Zeilen.front().Note = 6;
+        a.fC0.Anhaengen(TFachZeile{});
+        a.FAnzahlNichtGemahnt = 9;
+        a.FAnzSprachenSI = 9;
+        a.FRefNiveaus.clear();
+        a.fZuwenigFaecher = true;
+        f.aendern(a);
+        a.FaecherLaden(true);
+
+        DbAlgo frisch(&m_con, &m_rest);
+        frisch.FS_ID = 3;
+        frisch.SchuelerLaden(false);
+        f.aendern(frisch);
+        frisch.FaecherLaden();
+        EXPECT_EQ(geladeneFaecher(a), geladeneFaecher(frisch));
+    }
+
+    // The next student's rows are its own.
+    DbAlgo a(&m_con, &m_rest);
+    a.FS_ID = 3;
+    a.SchuelerLaden(false);
+    ASSERT_TRUE(a.FaecherLaden(true));
+    a.FS_ID = 4;
+    a.SchuelerLaden(false);
+    ASSERT_TRUE(a.FaecherLaden(true));
+    ASSERT_EQ(a.fC0.Anzahl(), 1);
+    EXPECT_EQ(a.fC0.Zeilen.front().Fach, QStringLiteral("D"));
+    EXPECT_EQ(a.FAnzSprachenSI, 0);
 }
 
 TEST_P(PruefAlgoDbTest, WorkingSchoolFormAndBranchPerStudent)

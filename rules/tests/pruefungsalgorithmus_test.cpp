@@ -184,6 +184,100 @@ TEST(PruefSchuelerDaten, ServiceOperationsOnSubjectTables)
     EXPECT_TRUE(TPruefSchuelerDaten::FeldHatNote(QVariant(0.0)));
 }
 
+// Every column of a row by its name in any case: text columns as text, numbers as int or double
+// (grades without trailing zeros), an empty grade as nothing, an unknown name as nothing.
+TEST(PruefSchuelerDaten, RowColumnsByNameInAnyCase)
+{
+    const TFachZeile z{.ID = 3,
+                       .Fach_ID = 41,
+                       .Fach = QStringLiteral("E"),
+                       .FachKrz = QStringLiteral("E5"),
+                       .FachIntern = QStringLiteral("EWP2"),
+                       .Fachname = QStringLiteral("Englisch"),
+                       .Fachgruppe = QStringLiteral("FS"),
+                       .FachgruppeIntern = QStringLiteral("FSI"),
+                       .FachgruppeIntern2 = QStringLiteral("FS89"),
+                       .Unterichtssprache = QStringLiteral("D"),
+                       .FremdspracheKrz = QStringLiteral("E"),
+                       .BeginnJahrgang = 5,
+                       .Reihenfolge = QStringLiteral("2"),
+                       .Kursart = QStringLiteral("PUK"),
+                       .Note = 2.5,
+                       .NoteKrz = QStringLiteral("2-"),
+                       .IstSchriftlich = QStringLiteral("+"),
+                       .IstSchriftlichBA = QStringLiteral("-"),
+                       .NoteSchr = 3,
+                       .NoteMdl = 999,
+                       .NoteAbschl = 4,
+                       .Wochenstd = 3,
+                       .Gewichtung = 2,
+                       .GewichtungFHR = 1,
+                       .Fachgruppe_ID = 1200,
+                       .Prf10Fach = QStringLiteral("-"),
+                       .Gemahnt = QStringLiteral("+")};
+
+    enum Art { Text, Ganz, Zahl, Leer };
+    const struct
+    {
+        const char *feld;
+        Art art;
+        const char *text;
+        double zahl;
+    } faelle[] = {{"ID", Ganz, "3", 3},
+                  {"fach_id", Ganz, "41", 41},
+                  {"FACH", Text, "E", 0},
+                  {"FachKrz", Text, "E5", 0},
+                  {"fachintern", Text, "EWP2", 0},
+                  {"Fachname", Text, "Englisch", 0},
+                  {"Fachgruppe", Text, "FS", 0},
+                  {"FachgruppeIntern", Text, "FSI", 0},
+                  {"FACHGRUPPEINTERN2", Text, "FS89", 0},
+                  {"Unterichtssprache", Text, "D", 0},
+                  {"FremdspracheKrz", Text, "E", 0},
+                  {"BeginnJahrgang", Ganz, "5", 5},
+                  {"Reihenfolge", Text, "2", 2},
+                  {"Kursart", Text, "PUK", 0},
+                  {"note", Zahl, "2.5", 2.5},
+                  {"NoteKrz", Text, "2-", 0},
+                  {"IstSchriftlich", Text, "+", 0},
+                  {"IstSchriftlichBA", Text, "-", 0},
+                  {"NoteSchr", Zahl, "3", 3},
+                  {"NoteMdl", Zahl, "999", 999},
+                  {"NotePrfGesamt", Leer, "", 0},
+                  {"NoteAbschl", Ganz, "4", 4},
+                  {"NoteAbschlBA", Leer, "", 0},
+                  {"Wochenstd", Ganz, "3", 3},
+                  {"Gewichtung", Ganz, "2", 2},
+                  {"GewichtungFHR", Ganz, "1", 1},
+                  {"Fachgruppe_ID", Ganz, "1200", 1200},
+                  {"Prf10Fach", Text, "-", 0},
+                  {"Gemahnt", Text, "+", 0},
+                  {"Notex", Leer, "", 0},
+                  {"Fach_I", Leer, "", 0},
+                  {"", Leer, "", 0}};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.feld);
+        const QString feld = QLatin1String(f.feld);
+        const QVariant w = z.Wert(feld);
+        switch (f.art) {
+        case Text:
+            EXPECT_EQ(w.typeId(), QMetaType::QString);
+            break;
+        case Ganz:
+            EXPECT_EQ(w.typeId(), QMetaType::Int);
+            break;
+        case Zahl:
+            EXPECT_EQ(w.typeId(), QMetaType::Double);
+            break;
+        case Leer:
+            EXPECT_FALSE(w.isValid());
+            break;
+        }
+        EXPECT_EQ(z.Text(feld), QLatin1String(f.text));
+        EXPECT_EQ(z.Zahl(feld), f.zahl);
+    }
+}
+
 TEST(PruefSchuelerDaten, BestesFachFirstOfEqualGradesAndNoneWithoutMainCourses)
 {
     Skriptiert a;

@@ -101,6 +101,7 @@ TEST(SchoolFunctions, CourseKindListsFromFilesBesideTheProgram)
     EXPECT_TRUE(IstHauptkursart(QString()));
     EXPECT_TRUE(IstHauptkursart(QStringLiteral("wp1nt")));
     EXPECT_FALSE(IstHauptkursart(QStringLiteral("ZK")));
+    EXPECT_TRUE(IstHauptkursart(QStringLiteral("WPU")));
     EXPECT_TRUE(IstAbiturkursart(QStringLiteral("VTF")));
     EXPECT_FALSE(IstAbiturkursart(QStringLiteral("WPU")));
 
@@ -110,6 +111,8 @@ TEST(SchoolFunctions, CourseKindListsFromFilesBesideTheProgram)
     f.write("\xEF\xBB\xBFZK\r\n\r\nNEU \r\n");
     f.close();
     KursartenListenLaden(dir.path());
+    // The answers asked before the lists were read again do not stay.
+    EXPECT_TRUE(IstHauptkursart(QStringLiteral("ZK")));
     EXPECT_TRUE(IstHauptkursart(QStringLiteral("zk")));
     EXPECT_TRUE(IstHauptkursart(QStringLiteral("NEU")));
     EXPECT_FALSE(IstHauptkursart(QStringLiteral("WPU")));
