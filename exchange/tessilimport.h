@@ -24,6 +24,7 @@
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 #include "core/db/connection.h"
 #include "core/db/primarykeymanager.h"
@@ -431,8 +432,27 @@ private:
     // columns, so the texts vary, but the same few column sets come back line after line.
     std::unordered_map<QString, std::unique_ptr<db::Statement>> FAnweisungen;
     bool FAnweisungenHalten = false;
+    quint64 FAnweisungenStand = 0; // moves whenever kept statements go
     db::DbError FFehler; // of the last failed buffer statement
-    bool pufferAusfuehren(const QString &sql, const QVariantList &werte);
+    // An insert of a kind's run by column set: its text, its columns' text sizes and its kept
+    // statement are found once per set instead of once per line.
+    struct TEinfuegeform
+    {
+        QStringList spalten; // as the kind added them, without the key
+        bool mitID = false;
+        QString sql;
+        QList<int> groessen; // text size per column, 0 for none
+        db::Statement *anweisung = nullptr; // valid while `stand` is FAnweisungenStand
+        quint64 stand = 0;
+    };
+    struct TEinfuegetabelle
+    {
+        QString klein; // the table's name in lower case
+        std::vector<TEinfuegeform> formen;
+    };
+    QHash<QString, TEinfuegetabelle> FEinfuegen; // by the spelling the kinds use; per kind's run
+    TEinfuegeform *einfuegeformSuchen(TEinfuegetabelle &t, bool mitID);
+    bool pufferAusfuehren(const QString &sql, const QVariantList &werte, TEinfuegeform *form = nullptr);
     // Within a kind's run: the birth dates and name lengths of every student, read once, so that
     // the lookup (no index can serve its date comparison) runs only where a student may match.
     QHash<QString, QList<int>> FSchuelerSchluessel; // key of birth date and name lengths -> students
