@@ -458,7 +458,8 @@ bool TTessilImport::ListeImportieren(const std::function<bool()> &zeile, bool pe
     rueckmeldungFortschritt(0, maximum);
     auto zeileBeginnen = [&](int i) {
         FZeile = i + 1;
-        FFelder = ZeileTrennen(FImportListe.at(i), FFeldAnzahl, trimmen);
+        importtext::ZeileTrennen(FImportListe.at(i), FFelder, trimmen);
+        FFeldAnzahl = int(FFelder.size());
         FPersonen = personen;
         FNachname.clear();
         FVorname.clear();
