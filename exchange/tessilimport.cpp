@@ -775,7 +775,7 @@ bool TTessilImport::pufferAusfuehren(const QString &sql, const QVariantList &wer
             form->stand = FAnweisungenStand;
         }
     }
-    st->reset();
+    // A kept statement was reset after its last success (and dropped after a failure).
     st->bindAll(werte);
     if (st->exec()) {
         st->reset();
