@@ -31,6 +31,7 @@
 #include "core/db/transactionhandler.h"
 
 class TExportRueckmeldung;
+class TKursInfo;
 namespace db {
 class Dataset;
 class Query;
@@ -336,7 +337,8 @@ private:
     void KlassenunterrichtImportieren(bool jahresLayout, int abschnittID, int jahr, int abschnitt);
     QList<int> FNeueKurseDerZeile; // courses the current line registered with the course checker
     // Courses the course lines of the running file took: each line is a course of its own.
-    QSet<int> FKurseDerDatei;
+    // Each with its entry of the course checker, so that hiding them takes no search per course.
+    QHash<int, TKursInfo *> FKurseDerDatei;
     QList<int> FKurseDerDateiZeile; // entries the current line added
 
     struct Zuordnung
