@@ -1,6 +1,7 @@
 #include "exchange/importtext.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace importtext {
 
@@ -27,6 +28,38 @@ QStringList ZeileTrennen(const QString &zeile, int &anzahl, bool trimmen)
     }
     anzahl = int(felder.size());
     return felder;
+}
+
+void ZeileTrennen(const QString &zeile, QStringList &felder, bool trimmen)
+{
+    if (zeile.isEmpty()) {
+        felder.clear();
+        return;
+    }
+    const QStringView z(zeile);
+    qsizetype n = 0, von = 0;
+    while (true) {
+        const qsizetype bis = z.indexOf(QLatin1Char('|'), von);
+        QStringView feld = z.mid(von, (bis < 0 ? z.size() : bis) - von);
+        if (trimmen)
+            feld = feld.trimmed();
+        if (n == felder.size()) {
+            felder.append(feld.toString());
+        } else if (feld.isEmpty()) {
+            if (!felder.at(n).isEmpty())
+                felder[n] = feld.toString();
+        } else {
+            // A text another holder shares is copied by resize() first; its holder keeps it.
+            QString &f = felder[n];
+            f.resize(feld.size());
+            std::copy(feld.begin(), feld.end(), f.begin());
+        }
+        ++n;
+        if (bis < 0)
+            break;
+        von = bis + 1;
+    }
+    felder.resize(n);
 }
 
 QString NameKlasseTrennen(const QString &nameFeld, QString &klasse)

@@ -11,6 +11,9 @@ namespace importtext {
 
 // Splits a line on "|": the count is separators + 1, 0 for an empty line.
 QStringList ZeileTrennen(const QString &zeile, int &anzahl, bool trimmen = true);
+// The same into `felder` (the count is its size): the texts of the line before are written over
+// where nothing else holds them, so the lines of a file take no new text per field.
+void ZeileTrennen(const QString &zeile, QStringList &felder, bool trimmen = true);
 // "Name#Klasse": the surname, and the class identifier (empty without "#"), both trimmed.
 QString NameKlasseTrennen(const QString &nameFeld, QString &klasse);
 // German short date, with or without a time; false for anything else or an impossible date.

@@ -430,6 +430,8 @@ bool TTessilImport::ListeImportieren(const std::function<bool()> &zeile, bool pe
         FAnweisungenHalten = false;
         FHeute = QDate();
         FAnweisungen.clear();
+        ++FAnweisungenStand;
+        FEinfuegen.clear();
         FSchuelerSchluessel.clear();
         FSchuelerSchluesselGelesen = false;
         FFehlendeTeilleistungsarten.clear();
@@ -456,7 +458,8 @@ bool TTessilImport::ListeImportieren(const std::function<bool()> &zeile, bool pe
     rueckmeldungFortschritt(0, maximum);
     auto zeileBeginnen = [&](int i) {
         FZeile = i + 1;
-        FFelder = ZeileTrennen(FImportListe.at(i), FFeldAnzahl, trimmen);
+        importtext::ZeileTrennen(FImportListe.at(i), FFelder, trimmen);
+        FFeldAnzahl = int(FFelder.size());
         FPersonen = personen;
         FNachname.clear();
         FVorname.clear();
@@ -623,15 +626,29 @@ void TTessilImport::spaltenMerken(const QString &tabelle)
     }
 }
 
+TTessilImport::TEinfuegeform *TTessilImport::einfuegeformSuchen(TEinfuegetabelle &t, bool mitID)
+{
+    for (TEinfuegeform &f : t.formen)
+        if (f.mitID == mitID && f.spalten == FSpalten)
+            return &f;
+    return nullptr;
+}
+
 bool TTessilImport::PufferEinfuegen(const QString &tabelle, int *id)
 {
     if (!IsSqlIdentifier(tabelle))
         return false;
-    zuLangeWerteEntfernen(tabelle);
-    if (FSpalten.isEmpty())
-        return false;
-    spaltenMerken(tabelle);
-    // "insert into T (A,B) values (?,?)", built in one piece: it is the kept statement's key, asked per line.
+    // Within a kind's run a column set met before needs no text, no size look-up per column and
+    // no search of its statement; a text too long for its column takes the way of a new set.
+    TEinfuegetabelle *tab = FAnweisungenHalten && FCon ? &FEinfuegen[tabelle] : nullptr;
+    TEinfuegeform *form = tab ? einfuegeformSuchen(*tab, id != nullptr) : nullptr;
+    for (qsizetype i = 0; form && i < FWerte.size(); ++i) {
+        const QVariant &v = FWerte.at(i);
+        if (form->groessen.at(i) > 0 && v.typeId() == QMetaType::QString &&
+            static_cast<const QString *>(v.constData())->size() > form->groessen.at(i))
+            form = nullptr;
+    }
+    // "insert into T (A,B) values (?,?)", built in one piece.
     auto text = [&] {
         QString sql;
         sql.reserve(32 + tabelle.size() + 16 * FSpalten.size());
@@ -647,27 +664,52 @@ bool TTessilImport::PufferEinfuegen(const QString &tabelle, int *id)
         sql += QLatin1Char(')');
         return sql;
     };
+    if (!form) {
+        zuLangeWerteEntfernen(tabelle);
+        if (FSpalten.isEmpty())
+            return false;
+        spaltenMerken(tabelle);
+        if (tab && !(form = einfuegeformSuchen(*tab, id != nullptr))) {
+            TEinfuegeform f;
+            f.spalten = FSpalten;
+            f.mitID = id != nullptr;
+            if (f.mitID)
+                FSpalten.prepend(QStringLiteral("ID"));
+            f.sql = text();
+            if (f.mitID)
+                FSpalten.removeFirst();
+            const QHash<QString, int> &groessen = spalten(tabelle);
+            for (const QString &s : std::as_const(FSpalten))
+                f.groessen << groessen.value(s.toLower());
+            tab->formen.push_back(std::move(f));
+            form = &tab->formen.back();
+        }
+    }
     if (!id) {
-        if (pufferAusfuehren(text(), FWerte))
+        const QString sql = form ? form->sql : text();
+        if (pufferAusfuehren(sql, FWerte, form))
             return true;
-        fehlerMelden(text(), FWerte, FSpalten, FFehler.message);
+        fehlerMelden(sql, FWerte, FSpalten, FFehler.message);
         return false;
     }
     // Keys counted on from the first read of the run; a key another client took meanwhile
     // shows as a duplicate and is read again.
-    const QString t = tabelle.toLower();
-    int neu = FNaechsteIDs.contains(t) ? FNaechsteIDs.value(t) + 1 : NaechsteID(tabelle);
+    if (tab && tab->klein.isEmpty())
+        tab->klein = tabelle.toLower();
+    const QString t = tab ? tab->klein : tabelle.toLower();
+    const auto bisher = FNaechsteIDs.constFind(t);
+    int neu = bisher != FNaechsteIDs.cend() ? *bisher + 1 : NaechsteID(tabelle);
     if (neu <= 0)
         return false;
     FSpalten.prepend(QStringLiteral("ID"));
     FWerte.prepend(neu);
-    const QString sql = text();
-    bool ok = pufferAusfuehren(sql, FWerte);
+    const QString sql = form ? form->sql : text();
+    bool ok = pufferAusfuehren(sql, FWerte, form);
     if (!ok && FFehler.isDuplicateKey()) {
         // Another client took the key meanwhile; its row may not be visible to this transaction.
         neu = qMax(NaechsteID(tabelle), neu + 1);
         FWerte[0] = neu;
-        ok = pufferAusfuehren(sql, FWerte);
+        ok = pufferAusfuehren(sql, FWerte, form);
     }
     if (!ok)
         fehlerMelden(sql, FWerte, FSpalten, FFehler.message);
@@ -704,7 +746,7 @@ bool TTessilImport::PufferAendern(const QString &tabelle, const QString &bedingu
     return false;
 }
 
-bool TTessilImport::pufferAusfuehren(const QString &sql, const QVariantList &werte)
+bool TTessilImport::pufferAusfuehren(const QString &sql, const QVariantList &werte, TEinfuegeform *form)
 {
     if (!FAnweisungenHalten || !FCon) {
         if (FTrans.DoExecute(sql, werte))
@@ -712,26 +754,36 @@ bool TTessilImport::pufferAusfuehren(const QString &sql, const QVariantList &wer
         FFehler = FTrans.LastError();
         return false;
     }
-    auto it = FAnweisungen.find(sql);
-    if (it == FAnweisungen.end()) {
-        if (FAnweisungen.size() >= 512)
-            FAnweisungen.clear(); // a file of ever new column sets must not pile them up
-        std::unique_ptr<db::Statement> st = FCon->prepare(sql);
-        if (!st) {
-            FFehler = FCon->lastError();
-            return false;
+    db::Statement *st = form && form->stand == FAnweisungenStand ? form->anweisung : nullptr;
+    if (!st) {
+        auto it = FAnweisungen.find(sql);
+        if (it == FAnweisungen.end()) {
+            if (FAnweisungen.size() >= 512) {
+                FAnweisungen.clear(); // a file of ever new column sets must not pile them up
+                ++FAnweisungenStand;
+            }
+            std::unique_ptr<db::Statement> neu = FCon->prepare(sql);
+            if (!neu) {
+                FFehler = FCon->lastError();
+                return false;
+            }
+            it = FAnweisungen.emplace(sql, std::move(neu)).first;
         }
-        it = FAnweisungen.emplace(sql, std::move(st)).first;
+        st = it->second.get();
+        if (form) {
+            form->anweisung = st;
+            form->stand = FAnweisungenStand;
+        }
     }
-    db::Statement &st = *it->second;
-    st.reset();
-    st.bindAll(werte);
-    if (st.exec()) {
-        st.reset();
+    // A kept statement was reset after its last success (and dropped after a failure).
+    st->bindAll(werte);
+    if (st->exec()) {
+        st->reset();
         return true;
     }
-    FFehler = st.error();
-    FAnweisungen.erase(it); // prepared afresh when asked again
+    FFehler = st->error();
+    FAnweisungen.erase(sql); // prepared afresh when asked again
+    ++FAnweisungenStand;
     return false;
 }
 

@@ -24,12 +24,14 @@
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 #include "core/db/connection.h"
 #include "core/db/primarykeymanager.h"
 #include "core/db/transactionhandler.h"
 
 class TExportRueckmeldung;
+class TKursInfo;
 namespace db {
 class Dataset;
 class Query;
@@ -335,7 +337,8 @@ private:
     void KlassenunterrichtImportieren(bool jahresLayout, int abschnittID, int jahr, int abschnitt);
     QList<int> FNeueKurseDerZeile; // courses the current line registered with the course checker
     // Courses the course lines of the running file took: each line is a course of its own.
-    QSet<int> FKurseDerDatei;
+    // Each with its entry of the course checker, so that hiding them takes no search per course.
+    QHash<int, TKursInfo *> FKurseDerDatei;
     QList<int> FKurseDerDateiZeile; // entries the current line added
 
     struct Zuordnung
@@ -431,8 +434,27 @@ private:
     // columns, so the texts vary, but the same few column sets come back line after line.
     std::unordered_map<QString, std::unique_ptr<db::Statement>> FAnweisungen;
     bool FAnweisungenHalten = false;
+    quint64 FAnweisungenStand = 0; // moves whenever kept statements go
     db::DbError FFehler; // of the last failed buffer statement
-    bool pufferAusfuehren(const QString &sql, const QVariantList &werte);
+    // An insert of a kind's run by column set: its text, its columns' text sizes and its kept
+    // statement are found once per set instead of once per line.
+    struct TEinfuegeform
+    {
+        QStringList spalten; // as the kind added them, without the key
+        bool mitID = false;
+        QString sql;
+        QList<int> groessen; // text size per column, 0 for none
+        db::Statement *anweisung = nullptr; // valid while `stand` is FAnweisungenStand
+        quint64 stand = 0;
+    };
+    struct TEinfuegetabelle
+    {
+        QString klein; // the table's name in lower case
+        std::vector<TEinfuegeform> formen;
+    };
+    QHash<QString, TEinfuegetabelle> FEinfuegen; // by the spelling the kinds use; per kind's run
+    TEinfuegeform *einfuegeformSuchen(TEinfuegetabelle &t, bool mitID);
+    bool pufferAusfuehren(const QString &sql, const QVariantList &werte, TEinfuegeform *form = nullptr);
     // Within a kind's run: the birth dates and name lengths of every student, read once, so that
     // the lookup (no index can serve its date comparison) runs only where a student may match.
     QHash<QString, QList<int>> FSchuelerSchluessel; // key of birth date and name lengths -> students

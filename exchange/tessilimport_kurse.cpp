@@ -237,8 +237,8 @@ int TTessilImport::KursZeileImportieren(bool jahresLayout, int abschnittID, bool
     // without a match the line is a new course.
     if (kursZeile && kurs >= 1 && FKurseDerDatei.contains(kurs)) {
         QList<QPair<TKursInfo *, int>> verborgen;
-        for (const int id : std::as_const(FKurseDerDatei))
-            if (TKursInfo *k = kp->KursInfoAusID(id)) {
+        for (auto it = FKurseDerDatei.cbegin(); it != FKurseDerDatei.cend(); ++it)
+            if (TKursInfo *k = it.value() ? it.value() : kp->KursInfoAusID(it.key())) {
                 verborgen.append({k, k->SJA_ID});
                 k->SJA_ID = 0;
             }
@@ -260,7 +260,7 @@ int TTessilImport::KursZeileImportieren(bool jahresLayout, int abschnittID, bool
         FNeueKurseDerZeile << kurs;
     }
     if (kursZeile && !FKurseDerDatei.contains(kurs)) {
-        FKurseDerDatei.insert(kurs);
+        FKurseDerDatei.insert(kurs, kp->KursInfoAusID(kurs));
         FKurseDerDateiZeile << kurs;
     }
 

@@ -10,6 +10,7 @@
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "core/util/messagedialog.h"
+#include "exchange/importtext.h"
 #include "exchange/tessilimport.h"
 #include "masterdata/tests/termfixtures.h"
 #include "server/schema/schemadescription.h"
@@ -414,6 +415,21 @@ TEST_P(ImportTest, DatesAndCodes)
     EXPECT_EQ(n, 4);
     EXPECT_EQ(TTessilImport::ZeileTrennen(QStringLiteral(" a |b"), n, false),
               (QStringList{QStringLiteral(" a "), QStringLiteral("b")}));
+    // Line after line into one list: the same fields as a fresh split, and a field held from the
+    // line before keeps its text.
+    QStringList felder;
+    QString gehalten;
+    for (const char *zeile : {" lang lang | b |c", "x||kürzer", "", "|", " eins ", "a|b|c|d|e", "a||c|d"}) {
+        const QString z = QString::fromUtf8(zeile);
+        SCOPED_TRACE(zeile);
+        const std::u16string vorher = gehalten.toStdU16String(); // a copy of its own
+        for (const bool trimmen : {true, false}) {
+            importtext::ZeileTrennen(z, felder, trimmen);
+            EXPECT_EQ(felder, TTessilImport::ZeileTrennen(z, n, trimmen));
+        }
+        EXPECT_EQ(gehalten.toStdU16String(), vorher);
+        gehalten = felder.value(0);
+    }
     EXPECT_EQ(imp->NameKlasseTrennen(QStringLiteral(" Adler # 5a # x ")), QStringLiteral("Adler"));
     EXPECT_EQ(imp->KlassenIdent(), QStringLiteral("5a # x"));
 }
@@ -792,6 +808,47 @@ TEST_P(ImportTest, ColumnsWrittenByTheStudentKindsAreColumnsOfTheSchema)
         ASSERT_NE(t, nullptr) << tc.toStdString();
         EXPECT_NE(t->column(teile.at(1)), nullptr) << tc.toStdString();
     }
+}
+
+// A column set met again within a kind's run takes its kept statement, but each line's texts are
+// still held against their columns; the next file of the same table starts afresh.
+TEST_P(ImportTest, AColumnSetMetAgainChecksEachLineAndTheNextFileStartsAfresh)
+{
+    const QString fn = dir.filePath(QStringLiteral("Orte.dat"));
+    schreiben(fn, {QStringLiteral("PLZ|Ort|Kreis"), QStringLiteral("11111|Eins|A"), QStringLiteral("22222|Zwei|ABCD"),
+                   QStringLiteral("33333|Drei|C"), QStringLiteral("44444|Vier|"), QStringLiteral("55555|Fünf|DEFG")});
+    const auto art = [this] {
+        imp->PufferLeeren();
+        imp->WertHinzu(QStringLiteral("PLZ"), imp->Feld(1));
+        imp->WertHinzu(QStringLiteral("Bezeichnung"), imp->Feld(2));
+        imp->WertHinzu(QStringLiteral("Kreis"), imp->Feld(3));
+        int id = 0;
+        return imp->PufferEinfuegen(QStringLiteral("K_Ort"), &id);
+    };
+    const QStringList zeilen = {"11111/Eins/A", "22222/Zwei/", "33333/Drei/C", "44444/Vier/", "55555/Fünf/"};
+    const auto zuLang = [](const char *wert, int zeile) {
+        return QStringLiteral("Orte : Der Wert \"%1\" ist für K_Ort.Kreis zu lang (höchstens 3 Zeichen) in Zeile %2")
+            .arg(QLatin1String(wert))
+            .arg(zeile);
+    };
+    QStringList erwartet, meldungen;
+    for (const bool gruppiert : {false, true}) {
+        SCOPED_TRACE(gruppiert ? "in groups" : "line by line");
+        EXPECT_TRUE(imp->ZeilenImportieren(fn, art, false, true,
+                                           gruppiert ? TTessilImport::OhneEigenenZustand()
+                                                     : TTessilImport::TZustandSichern()));
+        erwartet += zeilen;
+        meldungen << zuLang("ABCD", 3) << zuLang("DEFG", 6);
+        db::ResultSet rs;
+        ASSERT_TRUE(conn().select(QStringLiteral("select PLZ, Bezeichnung, Kreis from K_Ort order by ID"), rs));
+        QStringList l;
+        for (const auto &r : rs.rows)
+            l << QStringList{r.value(0).toString(), r.value(1).toString(), r.value(2).toString()}.join(u'/');
+        EXPECT_EQ(l, erwartet);
+        EXPECT_EQ(imp->Meldungen(), meldungen);
+    }
+    EXPECT_EQ(imp->GeschriebeneSpalten(),
+              (QStringList{"K_Ort.PLZ", "K_Ort.Bezeichnung", "K_Ort.Kreis"}));
 }
 
 TEST_P(ImportTest, AKeyTakenByAnotherClientMeanwhileIsTakenAgainOnce)
