@@ -289,16 +289,23 @@ void TSchuelerAbiFaecher::Lese_Daten(qint64 s_id)
     db::Query *q = Datenquelle();
     if (!q || (ZeigtID(s_id) && q->isActive()))
         return;
+    // The grade levels and the rows under one lock of the file (joining the Abitur row's), up to a
+    // message or the rebuild; rows in edit are posted as they close, so then each locks on its own.
+    const db::DatasetState stand = q->state();
+    db::ReadBracket lesen(
+        stand == db::DatasetState::Edit || stand == db::DatasetState::Insert ? nullptr : verbindung());
     fPrfOrdnung = pruefOrdnungErmitteln(s_id);
     setGeladeneID(s_id);
     slAbiJG.clear();
     TSchueler *schueler = Schueler() ? Schueler() : AktSchueler;
-    if (!(schueler && schueler->LoescheTotal) && !AbiJahrgaengeErmitteln(s_id)) {
+    if (!(schueler && schueler->LoescheTotal) && !AbiJahrgaengeErmitteln(s_id, &lesen)) {
+        lesen.end();
         if (q->isActive())
             q->close();
         return;
     }
     oeffnenMitID(s_id);
+    lesen.end();
     if (q->isActive() && q->isEmpty()) {
         Aktualisiere_Daten(s_id, fPrfOrdnung);
         if (Abitur.abiturNeuLesen)
@@ -329,7 +336,7 @@ bool TSchuelerAbiFaecher::AlleZeilenLoeschen(qint64 schuelerID)
 
 // --- Abitur grade levels and captions
 
-bool TSchuelerAbiFaecher::AbiJahrgaengeErmitteln(qint64 schuelerID)
+bool TSchuelerAbiFaecher::AbiJahrgaengeErmitteln(qint64 schuelerID, db::ReadBracket *lesen)
 {
     slAbiJG.clear();
     db::Connection *c = verbindung();
@@ -400,6 +407,8 @@ bool TSchuelerAbiFaecher::AbiJahrgaengeErmitteln(qint64 schuelerID)
         m_jahrgangsWahlen.prepend({wahl, slAbiJG});
     }
     if (slAbiJG.size() < (proJahr == 1 ? 2 : 4)) {
+        if (lesen)
+            lesen->end();
         util::MessageDialog(QStringLiteral("Zu wenig Abitur-Jahrgänge definiert"), util::mtError, util::mbOK);
         return false;
     }

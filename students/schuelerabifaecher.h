@@ -24,6 +24,7 @@
 
 namespace db {
 class Connection;
+class ReadBracket;
 class Statement;
 struct ResultSet;
 } // namespace db
@@ -115,7 +116,8 @@ public:
 
     // --- Abitur grade levels and captions
     // Fills slAbiJG from the grade-level catalogue; false (with the message) when there are too few.
-    bool AbiJahrgaengeErmitteln(qint64 schuelerID);
+    // A bracket the catalogue was read in ends before the message.
+    bool AbiJahrgaengeErmitteln(qint64 schuelerID, db::ReadBracket *lesen = nullptr);
     // The captions of P12_1 ... P13_2 for the regulation and the Abitur grade levels (field name ->
     // caption); SpaltenTitelSetzen applies them to the query's fields.
     QHash<QString, QString> SpaltenTitel() const;

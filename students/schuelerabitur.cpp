@@ -148,13 +148,24 @@ void TSchuelerAbitur::Lese_Daten(qint64 s_id)
     if (!q)
         return;
     TSchueler *schueler = Schueler();
-    if (!ZeigtID(s_id)) {
+    const bool neu = !ZeigtID(s_id);
+    // A new student's row, grade levels and subject rows under one lock of the file, up to a write
+    // or a message; rows in edit are posted as they close, so then each statement locks on its own.
+    const auto bearbeitet = [](const db::Query *d) {
+        return d && (d->state() == db::DatasetState::Edit || d->state() == db::DatasetState::Insert);
+    };
+    db::ReadBracket lesen(neu && !bearbeitet(q) &&
+                                  !bearbeitet(fAbiFaecher ? fAbiFaecher->Datenquelle() : nullptr)
+                              ? q->connection()
+                              : nullptr);
+    if (neu) {
         if (!m_stufenSchluessel)
             fPrfOrdnung = pruefOrdnungLesen(s_id);
         TSchuelerAbhaengigeDaten::Lese_Daten(s_id);
         if (schueler && schueler->LoescheTotal)
             return;
         if (q->isActive() && q->isEmpty()) {
+            lesen.end();
             Zeilenschutz schutz(*this);
             if (q->append()) {
                 q->fieldByName(QStringLiteral("Schueler_ID"))->setValue(s_id);

@@ -101,6 +101,8 @@ void Connection::close()
     m_cacheStamp = -1;
     m_catalogues.clear();
     m_catalogueVersion = -1;
+    m_readHold.reset();
+    m_readTurn = 0;
     if (d) {
         d->close();
         d.reset();
@@ -523,6 +525,45 @@ StatementCache::~StatementCache()
     m_connection->removeCloseHook(m_hook);
     if (--m_connection->m_cacheUsers == 0)
         m_connection->dropReadingStatements();
+}
+
+void Connection::endReadHold()
+{
+    if (m_readTurn == 0)
+        return;
+    m_readTurn = 0;
+    if (m_readHold)
+        m_readHold->reset();
+}
+
+ReadBracket::ReadBracket(Connection *connection) : m_connection(connection)
+{
+    Connection *c = m_connection;
+    if (!c || c->m_readTurn != 0 || c->kind() != DriverKind::SQLite || !c->isOpen() || c->inTransaction())
+        return;
+    // one row, read from the file: the lock stays until the statement is reset
+    if (!c->m_readHold)
+        c->m_readHold = c->d->prepare(QStringLiteral("PRAGMA schema_version"));
+    if (!c->m_readHold)
+        return;
+    if (!c->m_readHold->exec()) {
+        c->m_readHold->reset();
+        return;
+    }
+    m_turn = c->m_readTurn = ++c->m_readTurns;
+}
+
+ReadBracket::~ReadBracket()
+{
+    if (m_turn != 0 && m_connection->m_readTurn == m_turn)
+        m_connection->endReadHold();
+}
+
+void ReadBracket::end()
+{
+    if (m_connection)
+        m_connection->endReadHold();
+    m_turn = 0;
 }
 
 Transaction::Transaction(Connection &connection) : m_connection(connection)

@@ -177,6 +177,7 @@ public:
 
 private:
     friend class StatementCache;
+    friend class ReadBracket;
     // How a statement's rows are used: `Rows` reads them through the column list it was prepared
     // with, `NoRows` (execute) never looks at them.
     enum class Use { Rows, NoRows };
@@ -223,6 +224,33 @@ private:
     static constexpr size_t kMaxCatalogues = 32;
     qint64 m_catalogueVersion = -1;
     std::unordered_map<QString, ResultSet> m_catalogues;
+    // A read of one row left standing: SQLite keeps the file's shared lock while a statement stands
+    // on a row. m_readTurn numbers the bracket that holds it (0: none does).
+    std::unique_ptr<Statement> m_readHold;
+    quint64 m_readTurn = 0;
+    quint64 m_readTurns = 0;
+    void endReadHold();
+};
+
+// On SQLite, while one lives outside a transaction, the connection's statements read the file
+// under one shared lock instead of each taking and giving it back (system calls on every
+// statement), and all see the file as the first found it. Other sessions cannot commit meanwhile,
+// so it goes only around reads: nothing written and no dialog until it ends. Writes would still
+// commit as they run. One made while another holds joins it. Other kinds read as before.
+class ReadBracket
+{
+public:
+    explicit ReadBracket(Connection *connection); // none: nothing held
+    ~ReadBracket();
+    ReadBracket(const ReadBracket &) = delete;
+    ReadBracket &operator=(const ReadBracket &) = delete;
+    // The statements after it lock on their own again, also those of a bracket this one joined:
+    // before a write or a dialog.
+    void end();
+
+private:
+    Connection *m_connection;
+    quint64 m_turn = 0; // the hold this one took, 0 when it joined or took none
 };
 
 // While one lives, select and scalar of the connection keep their prepared statements by SQL

@@ -129,6 +129,54 @@ TEST_P(SchuelerAbiturTest, ReadingMakesTheMissingRowOnce)
     EXPECT_EQ(abi("Zugelassen", 1), "+") << "an existing row stays as it is";
 }
 
+// A new student's rows are read under one lock of the file (SQLite); it goes before every message
+// and by the end of the load, so another session can commit at each (a lock left standing would
+// make it wait for its timeout and fail).
+TEST_P(SchuelerAbiturTest, TheLoadHoldsTheFileNeitherAtItsMessagesNorAfterIt)
+{
+    exec("DELETE FROM SchuelerAbitur WHERE Schueler_ID=3");
+    db::Connection andere;
+    db::ConnectionParams p = conn().params();
+    p.options.remove(QStringLiteral("create"));
+    ASSERT_TRUE(andere.open(p)) << andere.lastErrorText().toStdString();
+    const auto andereSchreibt = [&andere] {
+        return andere.execute(
+            QStringLiteral("UPDATE EigeneSchule SET AnzahlAbschnitte=AnzahlAbschnitte WHERE ID=1"));
+    };
+    int meldungen = 0, gesperrt = 0;
+    ui::ModalAnswerer vorher;
+    vorher = ui::setModalAnswerer([&](const ui::ModalRequest &r) {
+        ++meldungen;
+        if (!andereSchreibt())
+            ++gesperrt;
+        return vorher(r);
+    });
+    const struct
+    {
+        qint64 sid;
+        const char *was;
+        bool zuWenigStufen;
+    } faelle[] = {
+        {1, "the rows there", false},
+        {2, "the subject rows rebuilt", false},
+        {3, "the Abitur row appended, the grade levels missing for want of a regulation", true},
+        {1, "again", false},
+    };
+    for (const auto &f : faelle) {
+        gefragt.clear();
+        abitur->Lese_Daten(f.sid);
+        EXPECT_EQ(abitur->Wert(QStringLiteral("Schueler_ID")).toLongLong(), f.sid) << f.was;
+        EXPECT_EQ(gefragt.contains(QStringLiteral("Zu wenig Abitur-Jahrgänge definiert")), f.zuWenigStufen)
+            << f.was;
+        EXPECT_TRUE(andereSchreibt()) << f.was << ": " << andere.lastErrorText().toStdString();
+    }
+    EXPECT_GT(meldungen, 0);
+    EXPECT_EQ(gesperrt, 0);
+    EXPECT_EQ(anzahl("SELECT COUNT(*) FROM SchuelerAbitur WHERE Schueler_ID=3"), 1);
+    EXPECT_EQ(anzahl("SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE Schueler_ID=1"), 4);
+    ui::setModalAnswerer(vorher);
+}
+
 TEST_P(SchuelerAbiturTest, ResetsClearWhatTheLaterStagesProduce)
 {
     const auto voll = [this] {

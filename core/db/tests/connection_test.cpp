@@ -2,7 +2,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTime>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -450,6 +453,70 @@ TEST_P(ConnectionTest, CatalogueReadSeesEveryChange)
     db::ResultSet rs;
     EXPECT_FALSE(conn().selectCatalogue(QStringLiteral("SELECT Titel FROM Fehlt"), rs));
     EXPECT_FALSE(conn().lastErrorText().isEmpty());
+}
+
+// A read bracket on SQLite holds the file's shared lock: another session's commit waits until the
+// bracket that took it ends, or a bracket joined to it calls end(); a write inside commits as it
+// runs. Brackets of other kinds, and inside a transaction, hold nothing of their own.
+TEST_P(ConnectionTest, ReadBracketHoldsOtherCommitsOffUntilItEnds)
+{
+    exec(QStringLiteral("CREATE TABLE Stufen (ID INTEGER PRIMARY KEY, Nr INTEGER)"));
+    exec(QStringLiteral("INSERT INTO Stufen VALUES (1, 0)"));
+    db::Connection andere;
+    db::ConnectionParams p = conn().params();
+    p.options.remove(QStringLiteral("create"));
+    ASSERT_TRUE(andere.open(p)) << andere.lastErrorText().toStdString();
+    const bool haelt = conn().kind() == db::DriverKind::SQLite;
+    const auto nr = [](db::Connection &c) {
+        return c.scalar(QStringLiteral("SELECT Nr FROM Stufen WHERE ID=1")).toInt();
+    };
+    // The other session's commit, started now: whether it still waited a while later; `loslassen`
+    // then ends what holds it, and it must go through (a hold left standing fails it by timeout).
+    const auto wartet = [&](const std::function<void()> &loslassen) {
+        std::atomic<bool> fertig{false};
+        bool ok = false;
+        std::thread t([&] {
+            ok = andere.execute(QStringLiteral("UPDATE Stufen SET Nr=Nr+1 WHERE ID=1"));
+            fertig = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const bool gewartet = !fertig;
+        loslassen();
+        t.join();
+        EXPECT_TRUE(ok) << andere.lastErrorText().toStdString();
+        return gewartet;
+    };
+    {
+        std::optional<db::ReadBracket> b(std::in_place, &conn());
+        EXPECT_EQ(nr(conn()), 0);
+        EXPECT_TRUE(wartet([&] { b.reset(); }) || !haelt) << "the bracket's end lets the commit go";
+    }
+    {
+        db::ReadBracket b(&conn());
+        {
+            const db::ReadBracket innen(&conn()); // joins, and leaves the hold to the first
+        }
+        EXPECT_EQ(nr(conn()), 1);
+        db::ReadBracket innen(&conn());
+        EXPECT_TRUE(wartet([&] { innen.end(); }) || !haelt) << "a joined bracket's end lets the commit go";
+        EXPECT_EQ(nr(conn()), 2) << "the first one's reads after it lock on their own";
+        wartet([] {});
+    }
+    {
+        const db::ReadBracket b(&conn());
+        exec(QStringLiteral("UPDATE Stufen SET Nr=10 WHERE ID=1"));
+        EXPECT_FALSE(conn().inTransaction());
+        EXPECT_EQ(nr(andere), 10) << "a write inside commits at once";
+    }
+    ASSERT_TRUE(conn().begin());
+    {
+        const db::ReadBracket b(&conn()); // the transaction's lock, none after its commit
+        EXPECT_EQ(nr(conn()), 10);
+        ASSERT_TRUE(conn().commit());
+        wartet([] {});
+    }
+    db::ReadBracket keine(nullptr);
+    keine.end();
 }
 
 // Rows handed over one by one read as the rows of select: every value, and every value as a text.
