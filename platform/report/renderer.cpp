@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPicture>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSvgRenderer>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -205,6 +206,10 @@ struct Renderer::Impl
         const Snapshot *previous = nullptr;
     };
     std::vector<Level> levels;
+    // While a page header or footer draws, the levels between the main body and the band's own
+    // subreports are hidden: the page belongs to the main body, wherever inside a sublist it broke.
+    size_t hiddenFrom = 0, hiddenTo = 0;
+    bool hidden(size_t level) const { return level >= hiddenFrom && level < hiddenTo; }
     // The main body's last record, for its summary and its last page footer.
     Snapshot closing;
     bool closingActive = false;
@@ -358,8 +363,8 @@ struct Renderer::Impl
     QVariant valueOf(Pipeline *p, const QString &field) const
     {
         QVariant v;
-        for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
-            if (it->previous && lookUp(*it->previous, p, field, v))
+        for (size_t i = levels.size(); i-- > 0;) {
+            if (!hidden(i) && levels[i].previous && lookUp(*levels[i].previous, p, field, v))
                 return v;
         }
         if (closingActive && lookUp(closing, p, field, v))
@@ -413,9 +418,9 @@ struct Renderer::Impl
 
     formula::Variant variable(const QString &var)
     {
-        for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
-            if (it->pipeline && it->pipeline->hasField(var))
-                return toScript(valueOf(it->pipeline, var));
+        for (size_t i = levels.size(); i-- > 0;) {
+            if (!hidden(i) && levels[i].pipeline && levels[i].pipeline->hasField(var))
+                return toScript(valueOf(levels[i].pipeline, var));
         }
         // The last page footer prints after the walk: the main pipeline's last record.
         if (levels.empty() && !tpl.body.pipeline.isEmpty()) {
@@ -584,7 +589,7 @@ struct Renderer::Impl
         if (!c.pipeline.isEmpty())
             p = need(c.pipeline);
         else if (!levels.empty())
-            p = levels.back().pipeline;
+            p = levels[hidden(levels.size() - 1) ? 0 : levels.size() - 1].pipeline;
         else if (!tpl.body.pipeline.isEmpty())
             p = need(tpl.body.pipeline); // the last page footer, after the walk
         if (!p)
@@ -757,6 +762,13 @@ struct Renderer::Impl
     // page; a header grows with them, so that the page's flow starts below.
     void drawBand(const Band &band, double &y, double height, double left)
     {
+        const size_t savedFrom = hiddenFrom, savedTo = hiddenTo;
+        hiddenFrom = 1;
+        hiddenTo = levels.size();
+        const auto restore = qScopeGuard([&] {
+            hiddenFrom = savedFrom;
+            hiddenTo = savedTo;
+        });
         std::vector<Prepared> prepared;
         double h = height;
         if (!prepare(band, prepared, h))

@@ -547,6 +547,48 @@ TEST(Renderer, OversizedTemplatesEndInBoundedOutput)
     }
 }
 
+TEST(Renderer, PageBandsReadTheMainRecordWhenAPageBreaksInsideASublist)
+{
+    // Both pipelines have a "Name": the sublist's must not stand in the page header or footer.
+    Rows students = names(2);
+    auto master = students.pipeline(QStringLiteral("Schueler"));
+    int current = -1;
+    master->onRecordPositionChange = [&](Pipeline &p) { current = p.value(QStringLiteral("ID")).toInt(); };
+    CallbackPipeline detail(
+        QStringLiteral("Erzieher"), QStringLiteral("plErzieher"), {QStringLiteral("Name")}, [] { return 70; },
+        [&](int record, const QString &) { return QStringLiteral("Erziehung %1-%2").arg(current).arg(record); });
+    const Template t = bodyTemplate(QStringLiteral(
+        "<band kind=\"pageHeader\" height=\"10\"><component kind=\"dataField\" field=\"Name\" width=\"60\" "
+        "height=\"6\"/><component kind=\"expression\" x=\"80\" width=\"60\" height=\"6\"><text>\"Kopf \" + "
+        "Name</text></component></band>"
+        "<band kind=\"detail\" height=\"6\"><component kind=\"dataField\" field=\"Name\" width=\"60\" "
+        "height=\"6\"/><component kind=\"subreport\" name=\"Erz\" x=\"10\" y=\"6\" width=\"150\">"
+        "<body pipeline=\"Erzieher\"><band kind=\"detail\" height=\"6\"><component kind=\"dataField\" "
+        "field=\"Name\" width=\"60\" height=\"6\"/></band></body></component></band>"
+        "<band kind=\"pageFooter\" height=\"8\"><component kind=\"dataField\" field=\"Name\" width=\"60\" "
+        "height=\"6\"/></band>"));
+    Renderer r(t, QStringLiteral("Erzieherliste"));
+    r.addPipeline(master.get());
+    r.addPipeline(&detail);
+    ASSERT_TRUE(r.run()) << r.errorMessage().toStdString();
+    ASSERT_GE(r.document().pageCount(), 3);
+    for (int page = 0; page < r.document().pageCount(); ++page) {
+        SCOPED_TRACE(page);
+        const QStringList texts = textsOf(r.document().pages[page]);
+        ASSERT_GE(texts.size(), 3);
+        // The header shows the student whose list the page starts in, the footer the one it ends in.
+        const bool second = texts.at(2).startsWith(QStringLiteral("Erziehung 2")) ||
+                            texts.at(2) == QStringLiteral("Schüler 002");
+        const QString first = second ? QStringLiteral("Schüler 002")
+                                  : QStringLiteral("Schüler 001");
+        EXPECT_EQ(texts.at(0).toStdString(), first.toStdString());
+        EXPECT_EQ(texts.at(1).toStdString(), (QStringLiteral("Kopf ") + first).toStdString());
+        const QString last = texts.at(texts.size() - 2);
+        EXPECT_EQ(texts.last().toStdString(),
+                  last.startsWith(QStringLiteral("Erziehung 1")) ? "Schüler 001" : "Schüler 002");
+    }
+}
+
 TEST(Renderer, FootersAtAGroupBreakShowTheGroupsLastRecord)
 {
     // Students of three classes in a school file; a detail query follows the current student.
