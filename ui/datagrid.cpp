@@ -489,6 +489,8 @@ private:
             auto *grip = new QSizeGrip(popup);
             grip->setObjectName(QStringLiteral("dropDownGrip"));
             box->addWidget(grip, 0, Qt::AlignRight | Qt::AlignBottom);
+            // Else the grip's row takes half the height Qt gives the drop-down for its items.
+            box->setStretchFactor(view, 1);
         }
     }
 

@@ -166,8 +166,14 @@ TEST_P(KatalogEditorTest, ColumnsFollowTheDefinitions)
     auto *combo = qobject_cast<QComboBox *>(editor.get());
     ASSERT_NE(combo, nullptr);
     EXPECT_FALSE(combo->isEditable());
-    EXPECT_NE(combo->view()->parentWidget()->findChild<QSizeGrip *>(), nullptr);
+    const QSizeGrip *grip = combo->view()->parentWidget()->findChild<QSizeGrip *>();
+    ASSERT_NE(grip, nullptr);
     ASSERT_EQ(combo->count(), 2);
+    // Open, the list fills the drop-down but for the grip's row.
+    combo->show();
+    combo->showPopup();
+    EXPECT_GE(combo->view()->height(), combo->view()->window()->height() - grip->height() - 4);
+    combo->hidePopup();
     EXPECT_EQ(combo->itemText(0), QStringLiteral("Schüler"));
     EXPECT_EQ(combo->itemText(1), QStringLiteral("Lehrkräfte"));
     combo->setCurrentIndex(1);
