@@ -402,19 +402,20 @@ void Dataset::ensureCalc(const QList<int> &fieldIndexes)
         ensureCalc(r);
 }
 
-QVariant Dataset::rowValue(int row, int fieldIndex) const
+const QVariant &Dataset::rowValueSlow(int row, int fieldIndex) const
 {
+    static const QVariant none;
     if (row < 0 || row >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
-        return {};
+        return none;
     if (row == m_cur && (m_state == DatasetState::Edit || m_state == DatasetState::Insert)) {
         if (m_editCalcStale && !m_fields[size_t(fieldIndex)]->isDataField())
             freshenEditCalc();
-        return m_editBuf[fieldIndex];
+        return m_editBuf.at(fieldIndex);
     }
     Record *r = m_view[size_t(row)];
     if (r->calcPending && !m_fields[size_t(fieldIndex)]->isDataField())
         ensureCalc(r);
-    return r->values[fieldIndex];
+    return std::as_const(r->values)[fieldIndex];
 }
 
 bool Dataset::setFieldValue(Field *field, const QVariant &value)
@@ -431,6 +432,11 @@ bool Dataset::setFieldValue(Field *field, const QVariant &value)
             return false;
         }
         QVariant &slot = (*m_calcBuf)[idx];
+        if (isNullValue(value)) { // what convert makes of it, without a conversion
+            if (slot.isValid())
+                slot = QVariant();
+            return true;
+        }
         if (field->hasOwnType(value)) {
             slot = value;
             return true;
@@ -561,6 +567,11 @@ bool Dataset::setCalcValue(int fieldIndex, QVariant &&value)
     if (field->isDataField())
         return false;
     QVariant &slot = (*m_calcBuf)[fieldIndex];
+    if (isNullValue(value)) { // what convert makes of it, without a conversion
+        if (slot.isValid())
+            slot = QVariant();
+        return true;
+    }
     if (field->hasOwnType(value)) {
         slot = std::move(value);
         return true;
