@@ -81,15 +81,6 @@ int TDM1::KeyIndex::row(const QVariant &key)
     if (!m_valid)
         rebuild();
     if (m_numeric) {
-        // the usual keys as they stand: the general conversion costs more than the lookup
-        switch (key.typeId()) {
-        case QMetaType::Int:
-            return m_numbers.value(*static_cast<const int *>(key.constData()), -1);
-        case QMetaType::LongLong:
-            return m_numbers.value(*static_cast<const qlonglong *>(key.constData()), -1);
-        default:
-            break;
-        }
         bool ok = false;
         const qint64 k = key.toLongLong(&ok);
         return ok ? m_numbers.value(k, -1) : -1;

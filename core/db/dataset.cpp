@@ -432,11 +432,6 @@ bool Dataset::setFieldValue(Field *field, const QVariant &value)
             return false;
         }
         QVariant &slot = (*m_calcBuf)[idx];
-        if (isNullValue(value)) { // what convert makes of it, without a conversion
-            if (slot.isValid())
-                slot = QVariant();
-            return true;
-        }
         if (field->hasOwnType(value)) {
             slot = value;
             return true;
@@ -567,11 +562,6 @@ bool Dataset::setCalcValue(int fieldIndex, QVariant &&value)
     if (field->isDataField())
         return false;
     QVariant &slot = (*m_calcBuf)[fieldIndex];
-    if (isNullValue(value)) { // what convert makes of it, without a conversion
-        if (slot.isValid())
-            slot = QVariant();
-        return true;
-    }
     if (field->hasOwnType(value)) {
         slot = std::move(value);
         return true;

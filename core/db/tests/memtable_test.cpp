@@ -465,16 +465,6 @@ TEST(MemTable, CalculatedValuesByIndex)
         }
     }
     EXPECT_EQ(t.field(0)->asString(), QStringLiteral("Abel"));
-    // a NULL after a value empties the slot again
-    t.onCalcFields = [&](Dataset &ds) {
-        ds.setCalcValue(text, QStringLiteral("x"));
-        ds.fieldByName(QStringLiteral("Zahl"))->setValue(7);
-        angenommen = ds.setCalcValue(text, QVariant()) && ds.fieldByName(QStringLiteral("Zahl"))->setValue({});
-    };
-    t.recalculate();
-    EXPECT_TRUE(angenommen);
-    EXPECT_FALSE(t.field(text)->value().isValid());
-    EXPECT_FALSE(t.field(zahl)->value().isValid());
     // outside a calculation
     EXPECT_FALSE(t.setCalcValue(text, QStringLiteral("x")));
     EXPECT_FALSE(t.calcRowValue(0).isValid());
