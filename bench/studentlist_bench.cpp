@@ -7,9 +7,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -17,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/imwechsel.h"
+#include "bench/perfsteuerung.h"
 #include "bench/ratioreporter.h"
 #include "core/datamodule/dm1.h"
 #include "core/datamodule/schoolsettings.h"
@@ -148,10 +151,12 @@ void BM_StudentList_Query(benchmark::State &state)
         return;
     }
     TDMQuery *q = s->dm->qrySchueler;
+    perfSteuern("enable");
     for (auto _ : state) {
         listeOeffnen(*s);
         benchmark::DoNotOptimize(readAll(*q));
     }
+    perfSteuern("disable");
     state.counters["rows"] = q->recordCount();
 }
 BENCHMARK(BM_StudentList_Query)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -165,6 +170,7 @@ void BM_StudentList_Statement(benchmark::State &state)
     }
     TDMQuery *q = s->dm->qrySchueler;
     const QString sql = q->sql();
+    perfSteuern("enable");
     for (auto _ : state) {
         auto st = s->conn.prepare(sql);
         for (const QString &name : q->paramNames())
@@ -184,6 +190,7 @@ void BM_StudentList_Statement(benchmark::State &state)
                 chars += v.isValid() ? 1 : 0;
         benchmark::DoNotOptimize(chars);
     }
+    perfSteuern("disable");
 }
 BENCHMARK(BM_StudentList_Statement)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -314,6 +321,28 @@ int main(int argc, char **argv)
         std::printf("qrySchueler open on SQLite as the program opens it: %.3f s for %d students (goal under "
                     "0.4 s)\n",
                     double(t.nsecsElapsed()) / 1e9, n);
+    }
+    // TESSIL_STUDENTLIST_DUMP=<file>: every value of the opened list (type, null-ness, text) on
+    // SQLite, and on MariaDB when its server runs, to compare a change's rows with the old ones.
+    if (const QByteArray dump = qgetenv("TESSIL_STUDENTLIST_DUMP"); !dump.isEmpty()) {
+        QFile out(QString::fromLocal8Bit(dump));
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            QTextStream ts(&out);
+            for (bool mariadb : {false, true})
+                if (School *s = offeneSchule(mariadb)) {
+                    db::Dataset &d = *s->dm->qrySchueler;
+                    ts << (mariadb ? "MariaDB" : "SQLite") << ' ' << d.recordCount() << " rows\n";
+                    for (int r = 0; r < d.recordCount(); ++r)
+                        for (int c = 0; c < d.fieldCount(); ++c) {
+                            const QVariant v = d.rowValue(r, c);
+                            ts << r << '\t' << d.field(c)->fieldName() << '\t' << v.typeName() << '\t'
+                               << (v.isValid() ? (v.isNull() ? "null" : "value") : "invalid") << '\t'
+                               << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                                                                   : v.toString())
+                               << '\n';
+                        }
+                }
+        }
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -1,6 +1,7 @@
 // Handlers of the student list and the student detail queries.
 
 #include <QDateTime>
+#include <QStringBuilder>
 
 #include "core/datamodule/dm1.h"
 #include "core/datamodule/dm1keyindex.h"
@@ -246,63 +247,67 @@ void TDM1::calcSchueler()
 {
     FieldSet &F = studentFields();
     F.resolve(*qrySchueler);
+    // Each value goes into its slot as it is made (moved, not copied).
+    const auto setzen = [this](db::Field *f, QVariant &&v) {
+        if (f)
+            qrySchueler->setCalcValue(f->index(), std::move(v));
+    };
     const QString name = textOf(F[fName]);
     const QString vorname = textOf(F[fVorname]);
-    put(F[fNachVorname], name + QStringLiteral(", ") + vorname);
-    const QString vorNach = (vorname + u' ' + name).trimmed();
-    put(F[fVorNachname], vorNach);
+    setzen(F[fNachVorname], QString(name % u", " % vorname));
+    const QString vorNach = QString(vorname % u' ' % name).trimmed();
+    setzen(F[fVorNachname], vorNach);
     if (MarkierteSchueler && !isNull(F[fID]))
-        put(F[fIstMarkiert], MarkierteSchueler->IndexOf(qint32(F[fID]->asInteger())) >= 0);
+        setzen(F[fIstMarkiert], MarkierteSchueler->IndexOf(qint32(F[fID]->asInteger())) >= 0);
     else
-        put(F[fIstMarkiert], false);
+        setzen(F[fIstMarkiert], false);
 
-    put(F[fASDSchulgliederungText], byKey(qryEigeneSchule_SF, QStringLiteral("SGL"),
+    setzen(F[fASDSchulgliederungText], byKey(qryEigeneSchule_SF, QStringLiteral("SGL"),
                                           valueOf(F[fASDSchulgliederung]), QStringLiteral("Schulform2")));
     db::Dataset *orgForm = restTable(&rest::TDM_REST::mtblOrgForm);
-    put(F[fOrgFormText],
+    setzen(F[fOrgFormText],
         byKey(orgForm, QStringLiteral("kuerzel"), valueOf(F[fOrgFormKrz]), QStringLiteral("text")));
-    put(F[fPruefOrdnungText], byKey(restTable(&rest::TDM_REST::mtblPruefOrdnungen), QStringLiteral("PO_Krz"),
+    setzen(F[fPruefOrdnungText], byKey(restTable(&rest::TDM_REST::mtblPruefOrdnungen), QStringLiteral("PO_Krz"),
                                     valueOf(F[fPruefOrdnung]), QStringLiteral("PO_Name")));
     if (hooks.schwerpunktKatalog)
-        put(F[fSchwerpunktText], byKey(hooks.schwerpunktKatalog(), QStringLiteral("ID"),
+        setzen(F[fSchwerpunktText], byKey(hooks.schwerpunktKatalog(), QStringLiteral("ID"),
                                        valueOf(F[fSchwerpunkt_ID]), QStringLiteral("Bezeichnung")));
     KeyIndex *jg = keyIndex(qryEigeneSchule_Jahrgaenge, QStringLiteral("ID"));
     const QVariant jahrgangId = valueOf(F[fJahrgang_ID]);
-    put(F[fASDJahrgang], jg->value(jahrgangId, jg->column(QStringLiteral("ASDJahrgang"))));
+    setzen(F[fASDJahrgang], jg->value(jahrgangId, jg->column(QStringLiteral("ASDJahrgang"))));
     KeyIndex *fs = keyIndex(qryFoerderschwerpunkt, QStringLiteral("ID"));
     if (!isNull(F[fFoerderschwerpunkt_ID]))
-        put(F[fFoerderschwerpunktText],
+        setzen(F[fFoerderschwerpunktText],
             fs->value(valueOf(F[fFoerderschwerpunkt_ID]), fs->column(QStringLiteral("Bezeichnung"))));
     if (!isNull(F[fFoerderschwerpunkt2_ID]))
-        put(F[fFoerderschwerpunkt2Text],
+        setzen(F[fFoerderschwerpunkt2Text],
             fs->value(valueOf(F[fFoerderschwerpunkt2_ID]), fs->column(QStringLiteral("Bezeichnung"))));
-    put(F[fTSO],
+    setzen(F[fTSO],
         byKey(qryAlleKlassen, QStringLiteral("ID"), valueOf(F[fKlassen_ID]), QStringLiteral("AdrMerkmal")));
-    put(F[fStatusText], byKey(restTable(&rest::TDM_REST::mtblSchuelerStatus), QStringLiteral("schluessel"),
+    setzen(F[fStatusText], byKey(restTable(&rest::TDM_REST::mtblSchuelerStatus), QStringLiteral("schluessel"),
                               valueOf(F[fStatus]), QStringLiteral("text")));
-    put(F[fKlassenartText], byKey(restTable(&rest::TDM_REST::mtblKlassenart), QStringLiteral("schluessel"),
+    setzen(F[fKlassenartText], byKey(restTable(&rest::TDM_REST::mtblKlassenart), QStringLiteral("schluessel"),
                                   valueOf(F[fKlassenart]), QStringLiteral("text")));
     if (!isNull(F[fFachklasse_ID])) {
         KeyIndex *fk = keyIndex(qryEigeneSchule_Fachklassen, QStringLiteral("ID"));
         const QVariant id = valueOf(F[fFachklasse_ID]);
         const bool weiblich = !isNull(F[fGeschlecht]) && F[fGeschlecht]->asInteger() == 4;
-        put(F[fFachklasseText], fk->value(id, fk->column(weiblich ? QStringLiteral("Beschreibung_W")
+        setzen(F[fFachklasseText], fk->value(id, fk->column(weiblich ? QStringLiteral("Beschreibung_W")
                                                                   : QStringLiteral("Bezeichnung"))));
         const QString krz = fk->text(id, fk->column(QStringLiteral("Kennung")));
-        put(F[fFachKlasseKrz], krz);
-        put(F[fFachKlassenSchluessel], fachklassenSchluessel(krz));
+        setzen(F[fFachKlasseKrz], krz);
+        setzen(F[fFachKlassenSchluessel], fachklassenSchluessel(krz));
     }
     if (!jahrgangId.isNull() && jahrgangId.isValid()) {
-        put(F[fInternJahrgang], jg->value(jahrgangId, jg->column(QStringLiteral("InternKrz"))));
-        put(F[fSekStufe], jg->value(jahrgangId, jg->column(QStringLiteral("SekStufe"))));
-        put(F[fJGChronologisch], jg->value(jahrgangId, jg->column(QStringLiteral("IstChronologisch"))));
+        setzen(F[fInternJahrgang], jg->value(jahrgangId, jg->column(QStringLiteral("InternKrz"))));
+        setzen(F[fSekStufe], jg->value(jahrgangId, jg->column(QStringLiteral("SekStufe"))));
+        setzen(F[fJGChronologisch], jg->value(jahrgangId, jg->column(QStringLiteral("IstChronologisch"))));
     }
     const QString modAm = modifiedText(F[fModifiziertAm]);
     const QString modVon = textOf(F[fModifiziertVon]);
     try {
         if (!modAm.isEmpty())
-            put(F[fAEnderung],
-                QStringLiteral("Letzte Änderung: ") + modAm + QStringLiteral(" durch ") + modVon);
+            setzen(F[fAEnderung], QString(u"Letzte Änderung: " % modAm % u" durch " % modVon));
     } catch (...) {
     }
     try {
@@ -314,7 +319,7 @@ void TDM1::calcSchueler()
             parts.value(0).trimmed().toInt(&number);
             if (number) {
                 const QVariant bez = asdFachklasse(kennung);
-                put(F[fLSFachKlasse],
+                setzen(F[fLSFachKlasse],
                     db::isNullValue(bez)
                         ? QString()
                         : QStringLiteral("%1-%2: %3").arg(parts.value(1), parts.value(2), bez.toString()));
@@ -325,51 +330,50 @@ void TDM1::calcSchueler()
     if (!isNull(F[fGeschlecht])) {
         switch (F[fGeschlecht]->asInteger()) {
         case 3:
-            put(F[fGeschlechtText], QStringLiteral("m"));
+            setzen(F[fGeschlechtText], QStringLiteral("m"));
             break;
         case 4:
-            put(F[fGeschlechtText], QStringLiteral("w"));
+            setzen(F[fGeschlechtText], QStringLiteral("w"));
             break;
         case 5:
-            put(F[fGeschlechtText], QStringLiteral("d"));
+            setzen(F[fGeschlechtText], QStringLiteral("d"));
             break;
         case 6:
-            put(F[fGeschlechtText], QStringLiteral("oA"));
+            setzen(F[fGeschlechtText], QStringLiteral("oA"));
             break;
         default:
             break;
         }
     }
-    put(F[fReligionAbk],
+    setzen(F[fReligionAbk],
         byKey(qryKonfession, QStringLiteral("ID"), valueOf(F[fReligion_ID]), QStringLiteral("Bezeichnung")));
     KeyIndex *ort = keyIndex(qryOrt, QStringLiteral("ID"));
     const QVariant ortId = valueOf(F[fOrt_ID]);
-    put(F[fOrtsName], ort->value(ortId, ort->column(QStringLiteral("Bezeichnung"))));
-    put(F[fPLZ], ort->value(ortId, ort->column(QStringLiteral("PLZ"))));
-    put(F[fKreis], ort->value(ortId, ort->column(QStringLiteral("Kreis"))));
-    put(F[fOrtsteil],
+    setzen(F[fOrtsName], ort->value(ortId, ort->column(QStringLiteral("Bezeichnung"))));
+    setzen(F[fPLZ], ort->value(ortId, ort->column(QStringLiteral("PLZ"))));
+    setzen(F[fKreis], ort->value(ortId, ort->column(QStringLiteral("Kreis"))));
+    setzen(F[fOrtsteil],
         byKey(qryOrtsteil, QStringLiteral("ID"), valueOf(F[fOrtsteil_ID]), QStringLiteral("Bezeichnung")));
     KeyIndex *staat = keyIndex(restTable(&rest::TDM_REST::mtblStaat), QStringLiteral("codeDEStatis"));
     if (staat) {
         const int col = staat->column(SchoolSettings().StaatAdjektiv ? QStringLiteral("staatsangehoerigkeit")
                                                                      : QStringLiteral("bezeichnungSuche"));
-        put(F[fStaatAbk], staat->value(valueOf(F[fStaatKrz]), col));
-        put(F[fStaat2Abk], staat->value(valueOf(F[fStaatKrz2]), col));
+        setzen(F[fStaatAbk], staat->value(valueOf(F[fStaatKrz]), col));
+        setzen(F[fStaat2Abk], staat->value(valueOf(F[fStaatKrz2]), col));
     }
-    put(F[fSchuelerInfo],
-        QStringLiteral("letzte Änderung: ") + modAm + u' ' + QStringLiteral("durch ") + modVon);
+    setzen(F[fSchuelerInfo], QString(u"letzte Änderung: " % modAm % u' ' % u"durch " % modVon));
     // The school catalogue has street and number apart; the fields show both.
     KeyIndex *schule = keyIndex(qrySchule, QStringLiteral("SchulNr"));
     auto street = [&](const QVariant &schulNr) {
         if (db::isNullValue(schulNr) || schule->row(schulNr) < 0)
             return QString();
-        return (schule->text(schulNr, schule->column(QStringLiteral("Strassenname"))) + u' ' +
-                schule->text(schulNr, schule->column(QStringLiteral("HausNr"))))
+        return QString(schule->text(schulNr, schule->column(QStringLiteral("Strassenname"))) % u' ' %
+                       schule->text(schulNr, schule->column(QStringLiteral("HausNr"))))
             .trimmed();
     };
-    put(F[fLSStrasse], street(valueOf(F[fLSSchulNr])));
-    put(F[fZSStrasse], street(valueOf(F[fSchulwechselNr])));
-    put(F[fStrasse], textOf(F[fStrassenname]) + u' ' + textOf(F[fHausNr]));
+    setzen(F[fLSStrasse], street(valueOf(F[fLSSchulNr])));
+    setzen(F[fZSStrasse], street(valueOf(F[fSchulwechselNr])));
+    setzen(F[fStrasse], QString(textOf(F[fStrassenname]) % u' ' % textOf(F[fHausNr])));
 
     QString nameKlasse = vorNach;
     if (textOf(F[fWiederholung]) == u"+")
@@ -377,9 +381,9 @@ void TDM1::calcSchueler()
     const QString klasse = textOf(F[fKlasse]);
     if (!klasse.isEmpty()) {
         const QString leitung = hooks.klassenLeitung ? hooks.klassenLeitung(klasse) : QString();
-        nameKlasse = leitung.isEmpty()
-                         ? QStringLiteral("%1, %2").arg(nameKlasse, klasse)
-                         : QStringLiteral("%1, %2 (Klassenleitung: %3)").arg(nameKlasse, klasse, leitung);
+        // the pieces as they are (arg would read no markers in them either)
+        nameKlasse = leitung.isEmpty() ? QString(nameKlasse % u", " % klasse)
+                                       : QString(nameKlasse % u", " % klasse % u" (Klassenleitung: " % leitung % u')');
     }
     const QString sf = eigeneSchulform();
     if ((sf == u"BK" || sf == u"SB") && orgForm) {
@@ -389,7 +393,7 @@ void TDM1::calcSchueler()
             keyIndex(orgForm, QStringLiteral("schluessel"))->row(valueOf(F[fOrgFormKrz])) >= 0)
             nameKlasse += QStringLiteral(", Organisationsform: ") + text.toString();
     }
-    put(F[fNameKlasse], nameKlasse);
+    setzen(F[fNameKlasse], std::move(nameKlasse));
 }
 
 QString TDM1::eigeneSchulform() const

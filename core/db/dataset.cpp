@@ -402,19 +402,20 @@ void Dataset::ensureCalc(const QList<int> &fieldIndexes)
         ensureCalc(r);
 }
 
-QVariant Dataset::rowValue(int row, int fieldIndex) const
+const QVariant &Dataset::rowValueSlow(int row, int fieldIndex) const
 {
+    static const QVariant none;
     if (row < 0 || row >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
-        return {};
+        return none;
     if (row == m_cur && (m_state == DatasetState::Edit || m_state == DatasetState::Insert)) {
         if (m_editCalcStale && !m_fields[size_t(fieldIndex)]->isDataField())
             freshenEditCalc();
-        return m_editBuf[fieldIndex];
+        return m_editBuf.at(fieldIndex);
     }
     Record *r = m_view[size_t(row)];
     if (r->calcPending && !m_fields[size_t(fieldIndex)]->isDataField())
         ensureCalc(r);
-    return r->values[fieldIndex];
+    return std::as_const(r->values)[fieldIndex];
 }
 
 bool Dataset::setFieldValue(Field *field, const QVariant &value)

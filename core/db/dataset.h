@@ -188,8 +188,20 @@ public:
     bool lastOperationAborted() const { return m_aborted; }
 
     // --- rows for views: value of a field in a row of the current order; the edited
-    // values for the current row while editing.
-    QVariant rowValue(int row, int fieldIndex) const;
+    // values for the current row while editing. Where it stands, without a copy: valid until
+    // the rows, their values or the edit buffer change (copy it to keep it over such a change).
+    const QVariant &rowValue(int row, int fieldIndex) const
+    {
+        // inline for a row outside the edit whose calculated values are made: a grid or a loop
+        // over every value asks this millions of times
+        if (size_t(row) < m_view.size() && size_t(fieldIndex) < m_fields.size() &&
+            (m_state == DatasetState::Browse || row != m_cur)) {
+            const Record *r = m_view[size_t(row)];
+            if (!r->calcPending)
+                return r->values.at(fieldIndex);
+        }
+        return rowValueSlow(row, fieldIndex);
+    }
     int currentRow() const { return m_view.empty() ? -1 : m_cur; }
     bool isCurrentRowNew() const { return m_state == DatasetState::Insert; }
 
@@ -274,6 +286,7 @@ private:
     friend class Field;
     friend class DataSource;
 
+    const QVariant &rowValueSlow(int row, int fieldIndex) const;
     bool fire(const Event &event);
     template <class Body> bool guarded(Body &&body);
     // The values fields read; `calculated`: the reader wants a calculated or lookup value.

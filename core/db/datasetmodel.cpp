@@ -142,7 +142,7 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     Field *f = index.isValid() ? fieldForColumn(index.column()) : nullptr;
     if (!f || index.row() >= m_dataset->recordCount())
         return {};
-    const QVariant v = m_dataset->rowValue(index.row(), f->index());
+    const QVariant &v = m_dataset->rowValue(index.row(), f->index());
     const bool check = f->dataType() == FieldType::Boolean;
     switch (role) {
     case Qt::DisplayRole:

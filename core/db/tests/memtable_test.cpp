@@ -470,6 +470,41 @@ TEST(MemTable, CalculatedValuesByIndex)
     EXPECT_FALSE(t.calcRowValue(0).isValid());
 }
 
+// rowValue answers the row in edit or insert from the edit buffer (its calculated values made
+// afresh), every other row from its stored values, and a bad row or column with NULL.
+TEST(MemTable, RowValueReadsTheRowInEditFromItsBuffer)
+{
+    MemTable t;
+    t.addField(QStringLiteral("Name"), FieldType::String, 40);
+    const int gross = t.addField(QStringLiteral("Gross"), FieldType::String, 40, FieldKind::Calculated)->index();
+    t.onCalcFields = [gross](Dataset &ds) {
+        ds.setCalcValue(gross, ds.calcRowValue(0).toString().toUpper());
+    };
+    ASSERT_TRUE(t.loadRows({{QStringLiteral("Abel")}, {QStringLiteral("Berg")}, {QStringLiteral("Cem")}}));
+    const auto zeile = [&t](int row, int column) { return t.rowValue(row, column).toString(); };
+    EXPECT_EQ(zeile(1, gross), QStringLiteral("BERG"));
+    for (const auto &[row, column] : {std::pair{-1, 0}, {3, 0}, {0, -1}, {0, 2}})
+        EXPECT_FALSE(t.rowValue(row, column).isValid()) << row << ' ' << column;
+
+    ASSERT_TRUE(t.setRecNo(2));
+    ASSERT_TRUE(t.edit());
+    ASSERT_TRUE(t.fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Bauer")));
+    EXPECT_EQ(zeile(1, 0), QStringLiteral("Bauer"));
+    EXPECT_EQ(zeile(1, gross), QStringLiteral("BAUER"));
+    EXPECT_EQ(zeile(0, gross), QStringLiteral("ABEL"));
+    ASSERT_TRUE(t.cancel());
+    EXPECT_EQ(zeile(1, gross), QStringLiteral("BERG"));
+
+    ASSERT_TRUE(t.insert());
+    ASSERT_TRUE(t.fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Ast")));
+    EXPECT_EQ(zeile(1, 0), QStringLiteral("Ast"));
+    EXPECT_EQ(zeile(1, gross), QStringLiteral("AST"));
+    EXPECT_EQ(zeile(2, 0), QStringLiteral("Berg"));
+    ASSERT_TRUE(t.post());
+    EXPECT_EQ(zeile(1, gross), QStringLiteral("AST"));
+    EXPECT_EQ(t.recordCount(), 4);
+}
+
 TEST(MemTable, DetailFiltersByMasterFields)
 {
     MemTable klassen;
