@@ -353,8 +353,8 @@ int main(int argc, char **argv)
             const std::string tail = std::string("/") + arg + "/real_time";
             const double a = reporter.time(ours + tail), b = reporter.time(theirs + tail);
             if (a > 0 && b > 0)
-                std::printf("%s, %s: %.1f ms against %.1f ms, %.2fx (goal: at most %.1fx)\n", what, kind, a, b,
-                            a / b, goal);
+                std::printf("%s, %s: %.1f ms against %.1f ms, %.2fx (goal: at most %.1fx)\n", what, kind, a,
+                            b, a / b, goal);
         };
         ratio("BM_StudentList_Query", "BM_StudentList_Statement",
               "qrySchueler open and read against the bare statement", 1.5);

@@ -263,37 +263,38 @@ void TDM1::calcSchueler()
         setzen(F[fIstMarkiert], false);
 
     setzen(F[fASDSchulgliederungText], byKey(qryEigeneSchule_SF, QStringLiteral("SGL"),
-                                          valueOf(F[fASDSchulgliederung]), QStringLiteral("Schulform2")));
+                                             valueOf(F[fASDSchulgliederung]), QStringLiteral("Schulform2")));
     db::Dataset *orgForm = restTable(&rest::TDM_REST::mtblOrgForm);
     setzen(F[fOrgFormText],
-        byKey(orgForm, QStringLiteral("kuerzel"), valueOf(F[fOrgFormKrz]), QStringLiteral("text")));
-    setzen(F[fPruefOrdnungText], byKey(restTable(&rest::TDM_REST::mtblPruefOrdnungen), QStringLiteral("PO_Krz"),
-                                    valueOf(F[fPruefOrdnung]), QStringLiteral("PO_Name")));
+           byKey(orgForm, QStringLiteral("kuerzel"), valueOf(F[fOrgFormKrz]), QStringLiteral("text")));
+    setzen(F[fPruefOrdnungText],
+           byKey(restTable(&rest::TDM_REST::mtblPruefOrdnungen), QStringLiteral("PO_Krz"),
+                 valueOf(F[fPruefOrdnung]), QStringLiteral("PO_Name")));
     if (hooks.schwerpunktKatalog)
         setzen(F[fSchwerpunktText], byKey(hooks.schwerpunktKatalog(), QStringLiteral("ID"),
-                                       valueOf(F[fSchwerpunkt_ID]), QStringLiteral("Bezeichnung")));
+                                          valueOf(F[fSchwerpunkt_ID]), QStringLiteral("Bezeichnung")));
     KeyIndex *jg = keyIndex(qryEigeneSchule_Jahrgaenge, QStringLiteral("ID"));
     const QVariant jahrgangId = valueOf(F[fJahrgang_ID]);
     setzen(F[fASDJahrgang], jg->value(jahrgangId, jg->column(QStringLiteral("ASDJahrgang"))));
     KeyIndex *fs = keyIndex(qryFoerderschwerpunkt, QStringLiteral("ID"));
     if (!isNull(F[fFoerderschwerpunkt_ID]))
         setzen(F[fFoerderschwerpunktText],
-            fs->value(valueOf(F[fFoerderschwerpunkt_ID]), fs->column(QStringLiteral("Bezeichnung"))));
+               fs->value(valueOf(F[fFoerderschwerpunkt_ID]), fs->column(QStringLiteral("Bezeichnung"))));
     if (!isNull(F[fFoerderschwerpunkt2_ID]))
         setzen(F[fFoerderschwerpunkt2Text],
-            fs->value(valueOf(F[fFoerderschwerpunkt2_ID]), fs->column(QStringLiteral("Bezeichnung"))));
-    setzen(F[fTSO],
-        byKey(qryAlleKlassen, QStringLiteral("ID"), valueOf(F[fKlassen_ID]), QStringLiteral("AdrMerkmal")));
+               fs->value(valueOf(F[fFoerderschwerpunkt2_ID]), fs->column(QStringLiteral("Bezeichnung"))));
+    setzen(F[fTSO], byKey(qryAlleKlassen, QStringLiteral("ID"), valueOf(F[fKlassen_ID]),
+                          QStringLiteral("AdrMerkmal")));
     setzen(F[fStatusText], byKey(restTable(&rest::TDM_REST::mtblSchuelerStatus), QStringLiteral("schluessel"),
-                              valueOf(F[fStatus]), QStringLiteral("text")));
+                                 valueOf(F[fStatus]), QStringLiteral("text")));
     setzen(F[fKlassenartText], byKey(restTable(&rest::TDM_REST::mtblKlassenart), QStringLiteral("schluessel"),
-                                  valueOf(F[fKlassenart]), QStringLiteral("text")));
+                                     valueOf(F[fKlassenart]), QStringLiteral("text")));
     if (!isNull(F[fFachklasse_ID])) {
         KeyIndex *fk = keyIndex(qryEigeneSchule_Fachklassen, QStringLiteral("ID"));
         const QVariant id = valueOf(F[fFachklasse_ID]);
         const bool weiblich = !isNull(F[fGeschlecht]) && F[fGeschlecht]->asInteger() == 4;
         setzen(F[fFachklasseText], fk->value(id, fk->column(weiblich ? QStringLiteral("Beschreibung_W")
-                                                                  : QStringLiteral("Bezeichnung"))));
+                                                                     : QStringLiteral("Bezeichnung"))));
         const QString krz = fk->text(id, fk->column(QStringLiteral("Kennung")));
         setzen(F[fFachKlasseKrz], krz);
         setzen(F[fFachKlassenSchluessel], fachklassenSchluessel(krz));
@@ -320,9 +321,9 @@ void TDM1::calcSchueler()
             if (number) {
                 const QVariant bez = asdFachklasse(kennung);
                 setzen(F[fLSFachKlasse],
-                    db::isNullValue(bez)
-                        ? QString()
-                        : QStringLiteral("%1-%2: %3").arg(parts.value(1), parts.value(2), bez.toString()));
+                       db::isNullValue(bez)
+                           ? QString()
+                           : QStringLiteral("%1-%2: %3").arg(parts.value(1), parts.value(2), bez.toString()));
             }
         }
     } catch (...) {
@@ -345,15 +346,15 @@ void TDM1::calcSchueler()
             break;
         }
     }
-    setzen(F[fReligionAbk],
-        byKey(qryKonfession, QStringLiteral("ID"), valueOf(F[fReligion_ID]), QStringLiteral("Bezeichnung")));
+    setzen(F[fReligionAbk], byKey(qryKonfession, QStringLiteral("ID"), valueOf(F[fReligion_ID]),
+                                  QStringLiteral("Bezeichnung")));
     KeyIndex *ort = keyIndex(qryOrt, QStringLiteral("ID"));
     const QVariant ortId = valueOf(F[fOrt_ID]);
     setzen(F[fOrtsName], ort->value(ortId, ort->column(QStringLiteral("Bezeichnung"))));
     setzen(F[fPLZ], ort->value(ortId, ort->column(QStringLiteral("PLZ"))));
     setzen(F[fKreis], ort->value(ortId, ort->column(QStringLiteral("Kreis"))));
     setzen(F[fOrtsteil],
-        byKey(qryOrtsteil, QStringLiteral("ID"), valueOf(F[fOrtsteil_ID]), QStringLiteral("Bezeichnung")));
+           byKey(qryOrtsteil, QStringLiteral("ID"), valueOf(F[fOrtsteil_ID]), QStringLiteral("Bezeichnung")));
     KeyIndex *staat = keyIndex(restTable(&rest::TDM_REST::mtblStaat), QStringLiteral("codeDEStatis"));
     if (staat) {
         const int col = staat->column(SchoolSettings().StaatAdjektiv ? QStringLiteral("staatsangehoerigkeit")
@@ -382,8 +383,9 @@ void TDM1::calcSchueler()
     if (!klasse.isEmpty()) {
         const QString leitung = hooks.klassenLeitung ? hooks.klassenLeitung(klasse) : QString();
         // the pieces as they are (arg would read no markers in them either)
-        nameKlasse = leitung.isEmpty() ? QString(nameKlasse % u", " % klasse)
-                                       : QString(nameKlasse % u", " % klasse % u" (Klassenleitung: " % leitung % u')');
+        nameKlasse = leitung.isEmpty()
+                         ? QString(nameKlasse % u", " % klasse)
+                         : QString(nameKlasse % u", " % klasse % u" (Klassenleitung: " % leitung % u')');
     }
     const QString sf = eigeneSchulform();
     if ((sf == u"BK" || sf == u"SB") && orgForm) {

@@ -57,7 +57,8 @@ QStringList splitNames(const QString &names)
 
 // One field's comparison in the sort order: texts by their German collation keys, everything
 // else (and a text against another type) by compareValues.
-int compareSortValues(const QVariant &x, const QVariant &y, const QCollatorSortKey *kx, const QCollatorSortKey *ky)
+int compareSortValues(const QVariant &x, const QVariant &y, const QCollatorSortKey *kx,
+                      const QCollatorSortKey *ky)
 {
     if (kx && ky && x.metaType().id() == QMetaType::QString && y.metaType().id() == QMetaType::QString)
         return kx->compare(*ky);
@@ -662,7 +663,8 @@ Dataset::Record *Dataset::newLoadedRecord()
 {
     if (m_recordBlocks.empty() || m_recordBlocks.back().used == m_recordBlocks.back().size) {
         // 64 rows first (a detail of a few rows), growing to 4,096 (a list of thousands)
-        const size_t size = m_recordBlocks.empty() ? 64 : std::min<size_t>(m_recordBlocks.back().size * 2, 4096);
+        const size_t size =
+            m_recordBlocks.empty() ? 64 : std::min<size_t>(m_recordBlocks.back().size * 2, 4096);
         m_recordBlocks.push_back({std::make_unique<Record[]>(size), size, 0});
     }
     RecordBlock &block = m_recordBlocks.back();
@@ -939,11 +941,11 @@ bool Dataset::placeSorted(Record *record)
         for (const Column &c : columns) {
             const QVariant &x = row->values[c.idx];
             const QVariant &y = record->values[c.idx];
-            const int cmp = c.text && x.metaType().id() == QMetaType::QString &&
-                                    y.metaType().id() == QMetaType::QString
-                                ? sortCollator().compare(*static_cast<const QString *>(x.constData()),
-                                                         *static_cast<const QString *>(y.constData()))
-                                : compareValues(x, y);
+            const int cmp =
+                c.text && x.metaType().id() == QMetaType::QString && y.metaType().id() == QMetaType::QString
+                    ? sortCollator().compare(*static_cast<const QString *>(x.constData()),
+                                             *static_cast<const QString *>(y.constData()))
+                    : compareValues(x, y);
             if (cmp != 0)
                 return c.desc ? -cmp : cmp;
         }
@@ -1602,8 +1604,8 @@ bool Dataset::checkRequiredFields()
         if (!f->isDataField() || !f->isRequired() || f->isAutoIncrement())
             continue;
         const QVariant &v = m_editBuf[f->m_index];
-        if (isNullValue(v) ||
-            (v.metaType().id() == QMetaType::QString && static_cast<const QString *>(v.constData())->isEmpty())) {
+        if (isNullValue(v) || (v.metaType().id() == QMetaType::QString &&
+                               static_cast<const QString *>(v.constData())->isEmpty())) {
             setError(QStringLiteral("Das Feld \"%1\" muss einen Wert haben.").arg(f->displayLabel()));
             return false;
         }

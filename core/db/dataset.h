@@ -344,9 +344,9 @@ private:
     };
     std::vector<RecordBlock> m_recordBlocks;
     Record *newLoadedRecord();
-    std::vector<RecordPtr> m_records; // rows in read order
-    std::vector<Record *> m_view;                   // rows after filter and sort
-    std::unique_ptr<Record> m_newRecord;            // row being inserted
+    std::vector<RecordPtr> m_records;    // rows in read order
+    std::vector<Record *> m_view;        // rows after filter and sort
+    std::unique_ptr<Record> m_newRecord; // row being inserted
     int m_cur = 0;
     bool m_bof = true;
     bool m_eof = true;
@@ -404,7 +404,7 @@ private:
         QHash<qint64, std::vector<Record *>> rows;
     };
     KeyIndex m_keyIndex;
-    quint64 m_rowsStamp = 1; // changes with every change of rows or of their data values
+    quint64 m_rowsStamp = 1;    // changes with every change of rows or of their data values
     bool m_viewInOrder = false; // the view is what a rebuild would make of the rows
 
     QString m_error;

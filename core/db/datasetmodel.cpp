@@ -315,7 +315,8 @@ void DatasetModel::onEvent(DataEvent event, Field *field, int row)
             break;
         if (row < 0 || row >= m_dataset->recordCount()) {
             if (m_dataset->recordCount() > 0)
-                emit dataChanged(index(0, 0), index(m_dataset->recordCount() - 1, int(m_columns.shown.size()) - 1));
+                emit dataChanged(index(0, 0),
+                                 index(m_dataset->recordCount() - 1, int(m_columns.shown.size()) - 1));
         } else {
             // A field change may move calculated and lookup fields too: the whole row.
             emit dataChanged(index(row, 0), index(row, int(m_columns.shown.size()) - 1));

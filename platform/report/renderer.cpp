@@ -119,7 +119,6 @@ Qt::Alignment horizontal(Alignment a)
     return Qt::AlignLeft;
 }
 
-
 bool usesPageCount(const ReportBody &body)
 {
     for (const Band &b : body.bands) {
@@ -435,7 +434,8 @@ struct Renderer::Impl
         // A function named without its parentheses reads as a name here: say how to call it.
         if (funcs && funcs->RegFuncs().Find(var))
             throw formula::Exception(
-                QStringLiteral("Unbekannter Name: %1 (eine Funktion wird mit Klammern aufgerufen: %1())").arg(var));
+                QStringLiteral("Unbekannter Name: %1 (eine Funktion wird mit Klammern aufgerufen: %1())")
+                    .arg(var));
         throw formula::Exception(QStringLiteral("Unbekannter Name: %1").arg(var));
     }
 

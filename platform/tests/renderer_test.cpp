@@ -556,7 +556,9 @@ TEST(Renderer, PageBandsReadTheMainRecordWhenAPageBreaksInsideASublist)
     master->onRecordPositionChange = [&](Pipeline &p) { current = p.value(QStringLiteral("ID")).toInt(); };
     CallbackPipeline detail(
         QStringLiteral("Erzieher"), QStringLiteral("plErzieher"), {QStringLiteral("Name")}, [] { return 70; },
-        [&](int record, const QString &) { return QStringLiteral("Erziehung %1-%2").arg(current).arg(record); });
+        [&](int record, const QString &) {
+            return QStringLiteral("Erziehung %1-%2").arg(current).arg(record);
+        });
     const Template t = bodyTemplate(QStringLiteral(
         "<band kind=\"pageHeader\" height=\"10\"><component kind=\"dataField\" field=\"Name\" width=\"60\" "
         "height=\"6\"/><component kind=\"expression\" x=\"80\" width=\"60\" height=\"6\"><text>\"Kopf \" + "
@@ -579,8 +581,7 @@ TEST(Renderer, PageBandsReadTheMainRecordWhenAPageBreaksInsideASublist)
         // The header shows the student whose list the page starts in, the footer the one it ends in.
         const bool second = texts.at(2).startsWith(QStringLiteral("Erziehung 2")) ||
                             texts.at(2) == QStringLiteral("Schüler 002");
-        const QString first = second ? QStringLiteral("Schüler 002")
-                                  : QStringLiteral("Schüler 001");
+        const QString first = second ? QStringLiteral("Schüler 002") : QStringLiteral("Schüler 001");
         EXPECT_EQ(texts.at(0).toStdString(), first.toStdString());
         EXPECT_EQ(texts.at(1).toStdString(), (QStringLiteral("Kopf ") + first).toStdString());
         const QString last = texts.at(texts.size() - 2);

@@ -390,8 +390,9 @@ TEST(MemTable, CachedLookupListReadAgainOnOpenOnlyAfterItsSourceChanged)
     ASSERT_TRUE(klassen.loadRows({{1, QStringLiteral("5a")}}));
     MemTable t;
     t.addField(QStringLiteral("Klasse_ID"), FieldType::Integer);
-    Field *klasse = t.addLookupField(QStringLiteral("Klasse"), FieldType::String, 10, QStringLiteral("Klasse_ID"),
-                                     &klassen, QStringLiteral("ID"), QStringLiteral("Klasse"));
+    Field *klasse =
+        t.addLookupField(QStringLiteral("Klasse"), FieldType::String, 10, QStringLiteral("Klasse_ID"),
+                         &klassen, QStringLiteral("ID"), QStringLiteral("Klasse"));
     klasse->setLookupCache(true);
     const auto neuOeffnen = [&t] {
         t.close();
@@ -423,8 +424,10 @@ TEST(MemTable, CalculatedValuesByIndex)
     MemTable t;
     t.addField(QStringLiteral("Name"), FieldType::String, 40);
     t.addField(QStringLiteral("Jahr"), FieldType::Integer);
-    const int text = t.addField(QStringLiteral("Text"), FieldType::String, 40, FieldKind::Calculated)->index();
-    const int zahl = t.addField(QStringLiteral("Zahl"), FieldType::Integer, 0, FieldKind::Calculated)->index();
+    const int text =
+        t.addField(QStringLiteral("Text"), FieldType::String, 40, FieldKind::Calculated)->index();
+    const int zahl =
+        t.addField(QStringLiteral("Zahl"), FieldType::Integer, 0, FieldKind::Calculated)->index();
     const int note = t.addField(QStringLiteral("Note"), FieldType::Float, 0, FieldKind::Calculated)->index();
     const int tag = t.addField(QStringLiteral("Tag"), FieldType::Date, 0, FieldKind::Calculated)->index();
     const struct
@@ -476,7 +479,8 @@ TEST(MemTable, RowValueReadsTheRowInEditFromItsBuffer)
 {
     MemTable t;
     t.addField(QStringLiteral("Name"), FieldType::String, 40);
-    const int gross = t.addField(QStringLiteral("Gross"), FieldType::String, 40, FieldKind::Calculated)->index();
+    const int gross =
+        t.addField(QStringLiteral("Gross"), FieldType::String, 40, FieldKind::Calculated)->index();
     t.onCalcFields = [gross](Dataset &ds) {
         ds.setCalcValue(gross, ds.calcRowValue(0).toString().toUpper());
     };
@@ -641,13 +645,15 @@ TEST(MemTable, CachedLookupAnswersEveryKindOfKey)
     MemTable t;
     t.addField(QStringLiteral("Schluessel"), FieldType::Unknown); // keeps each value's own type
     t.addField(QStringLiteral("Teil"), FieldType::String, 10);
-    Field *zahl = t.addLookupField(QStringLiteral("Zahl"), FieldType::String, 20, QStringLiteral("Schluessel"),
-                                   &zahlen, QStringLiteral("ID"), QStringLiteral("Name"));
-    Field *text = t.addLookupField(QStringLiteral("Text"), FieldType::String, 20, QStringLiteral("Schluessel"),
-                                   &texte, QStringLiteral("Krz"), QStringLiteral("Name"));
-    Field *paar = t.addLookupField(QStringLiteral("Paar"), FieldType::String, 20,
-                                   QStringLiteral("Schluessel;Teil"), &paare, QStringLiteral("ID; Krz"),
-                                   QStringLiteral("Name"));
+    Field *zahl =
+        t.addLookupField(QStringLiteral("Zahl"), FieldType::String, 20, QStringLiteral("Schluessel"), &zahlen,
+                         QStringLiteral("ID"), QStringLiteral("Name"));
+    Field *text =
+        t.addLookupField(QStringLiteral("Text"), FieldType::String, 20, QStringLiteral("Schluessel"), &texte,
+                         QStringLiteral("Krz"), QStringLiteral("Name"));
+    Field *paar =
+        t.addLookupField(QStringLiteral("Paar"), FieldType::String, 20, QStringLiteral("Schluessel;Teil"),
+                         &paare, QStringLiteral("ID; Krz"), QStringLiteral("Name"));
     for (Field *f : {zahl, text, paar})
         f->setLookupCache(true);
 
