@@ -8,6 +8,12 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSIL_BUILD_BENCH=ON >/dev/null
 fi
 status=0
+# Qt makes a runtime folder in the temporary folder where none is set; it goes with the run.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
 # A library that does not build stops only the benchmarks that need it.
 if ! cmake --build "$build" -- -k 0; then
   echo "bench.sh: some targets did not build; running the benchmarks that did" >&2
