@@ -366,7 +366,7 @@ private:
             int sort = 0;
             for (const QVariantList &s : subjects) {
                 const QString krz = s[1].toString();
-                if (group(krz).startsWith(QLatin1String("Berufsübergreifend")))
+                if (group(krz).startsWith(QStringLiteral("Berufsübergreifend")))
                     continue;
                 QStringList fields;
                 for (int lf = 1; lf <= 3; ++lf)

@@ -99,6 +99,11 @@ TEST_P(DemoCatalogRows, CataloguesOfTheSchoolFormAreFilled)
                       c, "SELECT COUNT(*) FROM Fach_Gliederungen WHERE Fachklasse_ID > 0 AND Lernfelder "
                          "IS NOT NULL"),
                   0);
+        // Learning fields belong to the vocational area: no class carries the general subjects.
+        EXPECT_EQ(catalogRowCount(c, "SELECT COUNT(*) FROM Fach_Gliederungen G JOIN EigeneSchule_Faecher F ON "
+                                     "F.ID = G.Fach_ID WHERE G.Fachklasse_ID > 0 AND F.FachKrz IN ('D', 'E', "
+                                     "'PK', 'RE', 'RK', 'SP', 'PO', 'GG')"),
+                  0);
     }
 }
 
