@@ -498,7 +498,8 @@ TEST_P(PersonaldatenSeiten, SaveButtonWithMissingEntriesShowsOnlyTheQuestion)
         gefragt.clear();
         EXPECT_FALSE(seite->navSchuelerVermerke->Speichern());
         ASSERT_EQ(gefragt.size(), 1) << gefragt.join(u'|').toStdString();
-        EXPECT_TRUE(gefragt[0].startsWith(QStringLiteral("Die folgenden Angaben fehlen"))) << gefragt[0].toStdString();
+        EXPECT_TRUE(gefragt[0].startsWith(QStringLiteral("Die folgenden Angaben fehlen")))
+            << gefragt[0].toStdString();
         EXPECT_EQ(vermerke->state(), f.danach);
         EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerVermerke where Schueler_ID=1")), 0);
     }
