@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSpinBox>
@@ -22,6 +21,7 @@
 #include "core/db/connection.h"
 #include "core/db/dataset.h"
 #include "core/db/field.h"
+#include "core/util/germanformat.h"
 #include "core/util/messagedialog.h"
 #include "selection/kategoriebedingung.h"
 #include "ui/choicewidgets.h"
@@ -416,9 +416,10 @@ bool TFrm_FilterI::datumLesen(QLineEdit *edit, const QString &name, QDate &datum
     datum = QDate();
     if (text.isEmpty())
         return true;
-    datum = QLocale(QLocale::German).toDate(text, QStringLiteral("d.M.yyyy"));
-    if (datum.isValid())
+    // read as every date field reads it: "1.10.26" and "01102026" as well
+    if (util::ParseGermanDate(text, &datum) && datum.isValid())
         return true;
+    datum = QDate();
     util::MessageDialog(QStringLiteral("\"%1\" ist kein gültiges Datum (%2).").arg(text, name), util::mtError,
                         util::mbOK);
     return false;

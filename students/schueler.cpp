@@ -621,8 +621,10 @@ void TSchueler::ListeBeforeScroll()
         return;
     if (BearbAkt)
         BearbeitungVermerken(q->fieldByName(QStringLiteral("ID"))->asLargeInt());
-    if (!Automatic)
-        ZustandPruefen();
+    // An entry the user keeps to complete (or one that could not be saved) holds the list on its
+    // student, as a failed save of the student's own row does.
+    if (!Automatic && !ZustandPruefen())
+        db::Dataset::abort();
     for (TSchuelerAbhaengigeDaten *o :
          {ErzieherAdresse, static_cast<TSchuelerAbhaengigeDaten *>(TelefonNr), Merkmale, AllgemeinAdresse,
           KAoADaten, Foerdermassnahmen, DatenschutzDaten, Vermerk, Sprachenfolge, SprachpruefungenHSU,

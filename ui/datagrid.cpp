@@ -877,8 +877,19 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     }
     if (model && model->changing > 0)
         return;
-    if (model && rowChanges)
-        FModel->setCurrentRow(current.row());
+    if (model && rowChanges && !FModel->setCurrentRow(current.row()) && dataset()) {
+        // A refused move (an entry kept to be completed, a failed save) leaves the data set where
+        // it was: the view goes back there, so that the row shown is the row edited and the next
+        // click on the same row tries again. After the current change that Qt is still making.
+        QPointer<DataGrid> self = this;
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self && self->dataset() && self->dataset()->isActive())
+                    self->followDatasetRow(self->dataset()->currentRow());
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void DataGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)

@@ -7,12 +7,14 @@
 
 #include "core/datamodule/dm1.h"
 #include "core/datamodule/katalogregistry.h"
+#include "core/db/datasource.h"
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "core/tableobjects/katalogklassen.h"
 #include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
+#include "signin/navigatorbuttons.h"
 #include "students/schueler.h"
 #include "ui/msgdialog.h"
 
@@ -34,7 +36,8 @@ bool aaSchuelerDa()
 
 } // namespace
 
-TAllgAdrBefehle::TAllgAdrBefehle(QWidget *seite) : TKarteiSeitenInhalt(seite)
+TAllgAdrBefehle::TAllgAdrBefehle(QWidget *seite)
+    : TKarteiSeitenInhalt(seite), m_knoepfe(std::make_unique<TDBNavigatorButtons>())
 {
     setObjectName(QStringLiteral("pnlAllgAdrBefehle"));
     auto *lay = new QHBoxLayout(this);
@@ -58,6 +61,10 @@ TAllgAdrBefehle::TAllgAdrBefehle(QWidget *seite) : TKarteiSeitenInhalt(seite)
     lay->addWidget(btnBetriebBearbeiten);
     lay->addStretch(1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_knoepfe->btnInsert = actEinfuegen;
+    m_knoepfe->btnDelete = actLoeschen;
+    m_knoepfe->btnPost = actSpeichern;
+    m_knoepfe->btnCancel = actAbbrechen;
     connect(actEinfuegen, &QAction::triggered, this, [this] { AdresseEinfuegen(); });
     connect(actLoeschen, &QAction::triggered, this, [this] { AdresseLoeschen(); });
     connect(actSpeichern, &QAction::triggered, this, [this] { Speichern(); });
@@ -73,9 +80,21 @@ bool TAllgAdrBefehle::darf(int recht) const
     return u.Erlaubt(recht);
 }
 
+TAllgAdrBefehle::~TAllgAdrBefehle()
+{
+    m_knoepfe->setDatasource(nullptr);
+}
+
 void TAllgAdrBefehle::Einrichten(TSchuelerKartei &kartei)
 {
     m_kartei = &kartei;
+    db::Query *verknuepfungen = DM1 ? DM1->qrySchueler_AllgAdr : nullptr;
+    if (m_quelle && m_quelle->dataset() == verknuepfungen)
+        return;
+    m_knoepfe->setDatasource(nullptr);
+    delete m_quelle;
+    m_quelle = verknuepfungen ? new db::DataSource(verknuepfungen, this) : nullptr;
+    m_knoepfe->setDatasource(m_quelle);
 }
 
 void TAllgAdrBefehle::Zeigen()

@@ -4,10 +4,15 @@
 // search, delete, post, cancel) and "Adressdaten bearbeiten" on the linked general address.
 
 #include <QPointer>
+#include <memory>
 
 #include "mainwindow/karteiseiten.h"
 
 class QAction;
+class TDBNavigatorButtons;
+namespace db {
+class DataSource;
+}
 class QPushButton;
 class QToolBar;
 
@@ -24,6 +29,7 @@ class TAllgAdrBefehle : public TKarteiSeitenInhalt
     Q_OBJECT
 public:
     explicit TAllgAdrBefehle(QWidget *seite);
+    ~TAllgAdrBefehle() override;
     void Einrichten(TSchuelerKartei &kartei) override;
     void Zeigen() override;
 
@@ -43,6 +49,9 @@ public:
 private:
     bool darf(int recht) const;
     QPointer<TSchuelerKartei> m_kartei;
+    // the buttons follow the links' state as a data-set navigator's do
+    std::unique_ptr<TDBNavigatorButtons> m_knoepfe;
+    QPointer<db::DataSource> m_quelle;
 };
 
 } // namespace mainwindow

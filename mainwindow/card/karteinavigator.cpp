@@ -109,7 +109,9 @@ bool TKarteiNavigator::Speichern()
         return false;
     if (d->post())
         return true;
-    ui::MessageDialog(d->lastError(), ui::mtError, ui::mbOK);
+    // a post the user stopped himself (the question for missing entries) has said everything
+    if (!d->lastOperationAborted() && !d->lastError().isEmpty())
+        ui::MessageDialog(d->lastError(), ui::mtError, ui::mbOK);
     return false;
 }
 

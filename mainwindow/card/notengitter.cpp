@@ -884,7 +884,8 @@ bool TNotenGitterSeite::FachSpeichern()
     if (!d || !d->isActive() || d->state() == db::DatasetState::Browse)
         return false;
     const bool ok = d->post();
-    if (!ok)
+    // a post the user stopped himself (the question for missing entries) has said everything
+    if (!ok && !d->lastOperationAborted())
         ui::MessageDialog(d->lastError().isEmpty()
                               ? QStringLiteral("Das Fach konnte nicht gespeichert werden.")
                               : d->lastError(),

@@ -303,6 +303,10 @@ TEST_F(KartenfelderDemo, GeneralAddressLinksThroughTheSearchWithRightsAndTheAddr
     meldungen.clear();
     EXPECT_FALSE(befehle->AdressdatenBearbeiten());
     EXPECT_EQ(meldungen, QStringList{mainwindow::kKeineAdresse});
+    // the buttons follow the links as a navigator's do: nothing to delete, save or cancel yet
+    EXPECT_FALSE(befehle->actLoeschen->isEnabled());
+    EXPECT_FALSE(befehle->actSpeichern->isEnabled());
+    EXPECT_FALSE(befehle->actAbbrechen->isEnabled());
 
     befehle->Zeigen();
     EXPECT_FALSE(befehle->actEinfuegen->isVisible()); // no address search yet
@@ -326,6 +330,8 @@ TEST_F(KartenfelderDemo, GeneralAddressLinksThroughTheSearchWithRightsAndTheAddr
     EXPECT_TRUE(befehle->AdresseEinfuegen());
     EXPECT_EQ(suchen, 1);
     EXPECT_EQ(links(), 1);
+    EXPECT_TRUE(befehle->actLoeschen->isEnabled());
+    EXPECT_FALSE(befehle->actSpeichern->isEnabled());
 
     // the editor opens on the linked address
     qint64 bearbeitet = 0;

@@ -321,6 +321,43 @@ TEST_P(NotenGitterTest, SubjectNavigatorAddsAndDeletesRowsAsTheTermAllows)
     EXPECT_EQ(zaehlen().first(), 1);
 }
 
+// A subject row saved without its subject: the question for the missing entry is the only message,
+// whichever the answer; "Ja" leaves the row to be completed, "Nein" drops it.
+TEST_P(NotenGitterTest, SubjectSavedWithoutItsSubjectOnlyAsks)
+{
+    umgebung.IsAdmin = [] { return true; };
+    karte->Einrichten(umgebung);
+    LeistungsZeilenRegelInstallieren([this] { return benutzer; });
+    annaZeigen();
+    benutzer.Rechte.IstAdmin = true;
+    zeile(101);
+    const int vorher =
+        anzahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where Abschnitt_ID=10"));
+    const struct
+    {
+        const char *name;
+        int antwort;
+        db::DatasetState danach;
+    } faelle[] = {{"completed later", ui::mrYes, db::DatasetState::Insert},
+                  {"dropped", ui::mrNo, db::DatasetState::Browse}};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.name);
+        if (DM2->qrySchuelerLeistungen->state() != db::DatasetState::Browse)
+            DM2->qrySchuelerLeistungen->cancel();
+        antworten[QStringLiteral("Die folgenden Angaben fehlen")] = f.antwort;
+        seite->actFachEinfuegen->trigger();
+        ASSERT_EQ(DM2->qrySchuelerLeistungen->state(), db::DatasetState::Insert);
+        gefragt.clear();
+        EXPECT_FALSE(seite->FachSpeichern());
+        ASSERT_EQ(gefragt.size(), 1) << gefragt.join(u'|').toStdString();
+        EXPECT_TRUE(gefragt[0].startsWith(QStringLiteral("Die folgenden Angaben fehlen")))
+            << gefragt[0].toStdString();
+        EXPECT_EQ(DM2->qrySchuelerLeistungen->state(), f.danach);
+        EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where Abschnitt_ID=10")),
+                  vorher);
+    }
+}
+
 // "Zuweisungen durchführen" only where the user may change the term's subjects: the administrator
 // opens the window, a user without the term's edit right gets a message and no window.
 TEST_P(NotenGitterTest, AssignmentsOnlyWhereTheTermsSubjectsMayChange)

@@ -24,6 +24,7 @@
 #include "mainwindow/card/karteinavigator.h"
 #include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/card/vorherigeschulen.h"
+#include "mainwindow/card/weitereseiten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "masterdata/fachklassenbearbeiten.h"
@@ -469,6 +470,39 @@ TEST_P(PersonaldatenSeiten, GuardianUpAndDownButtonsMoveTheRow)
     ASSERT_TRUE(erz->locate(QStringLiteral("ID"), 22));
     seite->btnErzRunter->click();
     EXPECT_EQ(reihenfolge(), QStringLiteral("Erste,Zweite"));
+}
+
+// A row saved without its required entries: the question is the only message, whichever the answer;
+// "Ja" leaves the row to be completed, "Nein" drops it.
+TEST_P(PersonaldatenSeiten, SaveButtonWithMissingEntriesShowsOnlyTheQuestion)
+{
+    oeffne("tsVermerke");
+    auto *seite = inhalt<TVermerkeSeite>();
+    ASSERT_TRUE(seite && seite->navSchuelerVermerke);
+    db::Dataset *vermerke = seite->grdVermerkeExt->dataset();
+    ASSERT_TRUE(vermerke && vermerke->isActive());
+    const struct
+    {
+        const char *name;
+        int antwort;
+        db::DatasetState danach;
+    } faelle[] = {{"completed later", schuelertest::Ja, db::DatasetState::Insert},
+                  {"dropped", schuelertest::Nein, db::DatasetState::Browse}};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.name);
+        if (vermerke->state() != db::DatasetState::Browse)
+            vermerke->cancel();
+        antworten = {{QStringLiteral("Die folgenden Angaben fehlen"), f.antwort}};
+        ASSERT_TRUE(seite->navSchuelerVermerke->Einfuegen());
+        vermerke->fieldByName(QStringLiteral("Bemerkung"))->setValue(QStringLiteral("Elterngespräch"));
+        gefragt.clear();
+        EXPECT_FALSE(seite->navSchuelerVermerke->Speichern());
+        ASSERT_EQ(gefragt.size(), 1) << gefragt.join(u'|').toStdString();
+        EXPECT_TRUE(gefragt[0].startsWith(QStringLiteral("Die folgenden Angaben fehlen")))
+            << gefragt[0].toStdString();
+        EXPECT_EQ(vermerke->state(), f.danach);
+        EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerVermerke where Schueler_ID=1")), 0);
+    }
 }
 
 // The vocational controls and the list of previous schools, each as the office uses it, stored with

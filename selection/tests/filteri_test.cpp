@@ -132,6 +132,34 @@ TEST_F(FilterIDialog, DoubleClickNegatesAndEmptyConditionsAreRefused)
     EXPECT_TRUE(meldungen.first().contains(QStringLiteral("kein gültiges Datum")));
 }
 
+// The date ranges read a date as the office types it anywhere else.
+TEST_F(FilterIDialog, DateRangesTakeTheShortFormsOfADate)
+{
+    ASSERT_TRUE(db.con.execute(QStringLiteral("UPDATE Schueler SET Geburtsdatum='2012-03-04' WHERE ID=1")));
+    ASSERT_TRUE(db.con.execute(QStringLiteral("UPDATE Schueler SET Geburtsdatum='2010-05-06' WHERE ID=2")));
+    const struct
+    {
+        const char *von, *bis;
+        int anzahl;
+        QList<qint64> ids;
+    } faelle[] = {
+        {"01.01.2012", "31.12.2012", 1, {1}}, {"1.1.12", "31.12.12", 1, {1}}, {"010112", "311212", 1, {1}},
+        {"1.1.2010", "", 2, {1, 2}},          {"31.02.12", "", -1, {}},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.von);
+        meldungen.clear();
+        gefunden.clear();
+        dlg.edGeburtVon->setText(QString::fromLatin1(f.von));
+        dlg.edGeburtBis->setText(QString::fromLatin1(f.bis));
+        EXPECT_EQ(dlg.Testen(), f.anzahl);
+        EXPECT_EQ(gefunden, f.ids);
+        ASSERT_EQ(meldungen.size(), 1);
+        EXPECT_EQ(meldungen.first().contains(QStringLiteral("kein gültiges Datum")), f.anzahl < 0)
+            << meldungen.first().toStdString();
+    }
+}
+
 TEST_F(FilterIDialog, ResetByTheUserReturnsToTheStandardFilterAndSqlGoesToAFile)
 {
     dlg.Testen();

@@ -158,5 +158,39 @@ TEST_P(Erzieher, NotesRecordWhoCreatedAndWhoChangedThem)
               QStringLiteral("Zweiter"));
 }
 
+// A note left without its kind holds the list on its student: the question comes once, "Ja" keeps
+// the note to be completed, "Nein" drops it; either way the next student waits for the next move.
+TEST_P(Erzieher, IncompleteNoteHoldsTheListOnItsStudent)
+{
+    exec("INSERT INTO K_Vermerkart (ID, Bezeichnung) VALUES (1, 'Allgemein')");
+    AktSchueler->Vermerk->Lese_Daten(1);
+    db::Query *v = AktSchueler->Vermerk->Datenquelle();
+    const struct
+    {
+        const char *name;
+        int antwort;
+        db::DatasetState danach;
+    } faelle[] = {{"completed later", schuelertest::Ja, db::DatasetState::Insert},
+                  {"dropped", schuelertest::Nein, db::DatasetState::Browse}};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.name);
+        if (v->state() != db::DatasetState::Browse)
+            v->cancel();
+        ASSERT_TRUE(v->append());
+        v->fieldByName(QStringLiteral("Bemerkung"))->setValue(QStringLiteral("Elterngespräch"));
+        antworten = {{QStringLiteral("Die folgenden Angaben fehlen"), f.antwort}};
+        gefragt.clear();
+        EXPECT_FALSE(liste()->locate(QStringLiteral("ID"), 2));
+        EXPECT_EQ(F("ID")->asLargeInt(), 1);
+        EXPECT_EQ(gefragt.size(), 1) << gefragt.join(u'|').toStdString();
+        ASSERT_TRUE(v->isActive());
+        EXPECT_EQ(v->state(), f.danach);
+    }
+    gefragt.clear();
+    ASSERT_TRUE(liste()->locate(QStringLiteral("ID"), 2));
+    EXPECT_TRUE(gefragt.isEmpty()) << gefragt.join(u'|').toStdString();
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerVermerke")), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, Erzieher, testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB),
                          dm1test::kindName);

@@ -92,6 +92,31 @@ TEST(DataGrid, ShowsTheVisibleFieldsAndFollowsTheCurrentRecord)
     EXPECT_FALSE(AbortIfCheckboxColumn(f.grid, f.col("Name")));
 }
 
+// A move the data set refuses puts the view back on the data set's row, so that the same row can be
+// chosen again once the refusal is gone.
+TEST(DataGrid, ARefusedMoveGoesBackToTheDatasetsRow)
+{
+    Fixture f;
+    f.window.show();
+    f.grid->setCurrentIndex(f.grid->model()->index(0, 0));
+    ASSERT_EQ(f.schueler.recNo(), 1);
+    bool verweigern = true;
+    f.schueler.beforeScroll = [&verweigern](db::Dataset &) {
+        if (verweigern)
+            db::Dataset::abort();
+    };
+    f.grid->setCurrentIndex(f.grid->model()->index(2, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(f.schueler.recNo(), 1);
+    EXPECT_EQ(f.grid->currentIndex().row(), 0);
+    verweigern = false;
+    f.grid->setCurrentIndex(f.grid->model()->index(2, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(f.schueler.recNo(), 3);
+    EXPECT_EQ(f.grid->currentIndex().row(), 2);
+    f.schueler.beforeScroll = nullptr;
+}
+
 // The region a selection repaints, as the grid gives it to its viewport.
 struct RegionGrid : DataGrid
 {
