@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -339,6 +340,35 @@ void TFrm_GruppenInhalt::ActivateButtonSet(QWidget *ATab)
         MoveButtonSet(ScrollBoxMain, FLastActiveBtnControl);
     FLastActiveBtnControl = ATab;
     MoveButtonSet(ATab, ScrollBoxMain);
+    breiteAnpassen();
+}
+
+void TFrm_GruppenInhalt::breiteAnpassen()
+{
+    // The buttons' captions are not cut off: the left side grows to the widest shown button, as far
+    // as its maximum allows.
+    int breitester = 0;
+    for (QPushButton *b : SichtbareKnoepfe())
+        breitester = std::max(breitester, b->sizeHint().width());
+    if (breitester == 0)
+        return;
+    const QMargins innen = ScrollInhalt->layout()->contentsMargins();
+    const QMargins aussen = layGroupProcessLeft->layout()->contentsMargins();
+    const int noetig = breitester + innen.left() + innen.right() + 2 * ScrollBoxMain->frameWidth() +
+                       ScrollBoxMain->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScrollBoxMain) +
+                       aussen.left() + aussen.right();
+    QList<int> groessen = Splitter1->sizes();
+    const int links = std::min(noetig, layGroupProcessLeft->maximumWidth());
+    if (groessen.isEmpty() || groessen.first() >= links)
+        return;
+    const int mehr = links - groessen.first();
+    groessen.first() = links;
+    for (int i = 1; i < groessen.size(); ++i)
+        if (groessen.at(i) > 0) {
+            groessen[i] = std::max(0, groessen.at(i) - mehr);
+            break;
+        }
+    Splitter1->setSizes(groessen);
 }
 
 void TFrm_GruppenInhalt::MoveButtonSet(QWidget *ASrc, QWidget *ADst)

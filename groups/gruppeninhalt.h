@@ -114,6 +114,7 @@ protected:
 private:
     void knoepfeAnlegen();
     void platzPruefen();
+    void breiteAnpassen();
     // Walks the students with the group lock held and progress; false when cancelled.
     bool schleife(const QList<qint64> &ids, const std::function<void(qint64)> &schritt);
     void ergebnisMelden(const QString &caption, const QStringList &zeilen);

@@ -346,8 +346,9 @@ public:
     {
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
             if (combo->property("valueList").toBool()) {
-                const int i = combo->findData(index.data(Qt::EditRole).toString());
-                combo->setCurrentIndex(i >= 0 ? i : combo->findData(QString()));
+                // A stored value the list does not offer shows no entry, so that leaving the cell
+                // keeps it; only picking an entry changes it.
+                combo->setCurrentIndex(combo->findData(index.data(Qt::EditRole).toString()));
                 return;
             }
             combo->setCurrentIndex(std::max(0, combo->findText(index.data(Qt::DisplayRole).toString())));

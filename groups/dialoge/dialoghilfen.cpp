@@ -1,9 +1,12 @@
 #include "groups/dialoge/dialoghilfen.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 
 #include "core/db/connection.h"
 #include "core/db/dataset.h"
+#include "ui/datumfeld.h"
 
 namespace groups::dialoghilfe {
 
@@ -62,6 +65,38 @@ void SchluesselSetzen(QComboBox *box, const QVariant &schluessel)
             return;
         }
     box->setCurrentIndex(box->findData(QVariant()) >= 0 ? box->findData(QVariant()) : -1);
+}
+
+QWidget *SchalterDatum(QWidget *parent, const char *feldName, const char *schalterName, QCheckBox *&schalter,
+                       TDatumFeld *&feld)
+{
+    auto *zeile = new QWidget(parent);
+    auto *lay = new QHBoxLayout(zeile);
+    lay->setContentsMargins(0, 0, 0, 0);
+    schalter = new QCheckBox(zeile);
+    schalter->setObjectName(QLatin1String(schalterName));
+    feld = new TDatumFeld(zeile);
+    feld->setObjectName(QLatin1String(feldName));
+    feld->setDate(QDate::currentDate());
+    feld->setEnabled(false);
+    QObject::connect(schalter, &QCheckBox::toggled, feld, &QWidget::setEnabled);
+    lay->addWidget(schalter);
+    lay->addWidget(feld, 1);
+    return zeile;
+}
+
+QDate SchalterDatumWert(const QCheckBox *schalter, const TDatumFeld *feld)
+{
+    return schalter->isChecked() ? feld->date() : QDate();
+}
+
+QString SchalterDatumFehler(const QCheckBox *schalter, const TDatumFeld *feld, const QString &bezeichnung)
+{
+    if (!schalter->isChecked() || feld->date().isValid())
+        return {};
+    const QString fehler = feld->fehlertext();
+    return bezeichnung + QStringLiteral(": ") +
+           (fehler.isEmpty() ? QStringLiteral("Bitte ein Datum eingeben (TT.MM.JJJJ).") : fehler);
 }
 
 } // namespace groups::dialoghilfe

@@ -4,10 +4,14 @@
 // catalogue table, with an empty first entry where an empty choice means "unchanged".
 
 #include <QComboBox>
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+
+class QCheckBox;
+class TDatumFeld;
 
 namespace db {
 class Connection;
@@ -48,5 +52,15 @@ void ListeAusTexten(QComboBox *box, const QStringList &texte, bool leerEintrag =
 QVariant Schluessel(const QComboBox *box);
 // Chooses the entry with that key (the empty one when none has it).
 void SchluesselSetzen(QComboBox *box, const QVariant &schluessel);
+
+// A date that counts only while its switch is on: a field the office types into ("3.4.12"), preset
+// to today and enabled with the switch. The row holds both; the switch and the field are named.
+QWidget *SchalterDatum(QWidget *parent, const char *feldName, const char *schalterName, QCheckBox *&schalter,
+                       TDatumFeld *&feld);
+// The date while the switch is on; null otherwise.
+QDate SchalterDatumWert(const QCheckBox *schalter, const TDatumFeld *feld);
+// The German message for a switched-on field whose text is no whole date ("Entlassdatum: ..."); empty
+// when the date may be used.
+QString SchalterDatumFehler(const QCheckBox *schalter, const TDatumFeld *feld, const QString &bezeichnung);
 
 } // namespace groups::dialoghilfe

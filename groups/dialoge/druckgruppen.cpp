@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -32,6 +31,7 @@
 #include "signin/mtnuser.h"
 #include "students/schueler.h"
 #include "ui/modalhook.h"
+#include "ui/datumfeld.h"
 #include "ui/msgdialog.h"
 
 namespace groups {
@@ -344,18 +344,8 @@ TFrm_AngabenAusschulung::TFrm_AngabenAusschulung(TGruppenAktion *engine, QWidget
     status->addWidget(rbAbgaenger);
     status->addStretch();
     form->addRow(QStringLiteral("Status"), status);
-    auto *datum = new QHBoxLayout;
-    chbxDatum = new QCheckBox(this);
-    chbxDatum->setObjectName(QStringLiteral("chbxDatum"));
-    edEntlassdatum = new QDateEdit(QDate::currentDate(), this);
-    edEntlassdatum->setObjectName(QStringLiteral("edEntlassdatum"));
-    edEntlassdatum->setCalendarPopup(true);
-    edEntlassdatum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edEntlassdatum->setEnabled(false);
-    connect(chbxDatum, &QCheckBox::toggled, edEntlassdatum, &QWidget::setEnabled);
-    datum->addWidget(chbxDatum);
-    datum->addWidget(edEntlassdatum, 1);
-    form->addRow(QStringLiteral("Entlassdatum"), datum);
+    form->addRow(QStringLiteral("Entlassdatum"),
+                 dialoghilfe::SchalterDatum(this, "edEntlassdatum", "chbxDatum", chbxDatum, edEntlassdatum));
     cbAbschlussart = new QComboBox(this);
     cbAbschlussart->setObjectName(QStringLiteral("cbAbschlussart"));
     // The leaving kinds of the own school form only.
@@ -405,7 +395,7 @@ int TFrm_AngabenAusschulung::AusschulungStatus() const
 
 QDate TFrm_AngabenAusschulung::AusschulungDatum() const
 {
-    return chbxDatum->isChecked() ? edEntlassdatum->date() : QDate();
+    return dialoghilfe::SchalterDatumWert(chbxDatum, edEntlassdatum);
 }
 
 QString TFrm_AngabenAusschulung::AusschulungBemerkung() const
@@ -422,6 +412,12 @@ void TFrm_AngabenAusschulung::btnDruckenClick()
 {
     if (!m_engine || !m_engine->Verbindung())
         return;
+    if (const QString fehler =
+            dialoghilfe::SchalterDatumFehler(chbxDatum, edEntlassdatum, QStringLiteral("Entlassdatum"));
+        !fehler.isEmpty()) {
+        ui::MessageDialog(fehler, ui::mtError, ui::mbOK);
+        return;
+    }
     m_engine->ListeFuellen();
     const TAusschulung angaben{AusschulungStatus(), AusschulungDatum(), AusschulungBemerkung(),
                                AusschulungAbschluss()};

@@ -20,7 +20,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDatumFeld;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -108,7 +108,7 @@ public:
 
     QRadioButton *rbAbschluss, *rbAbgaenger;
     QCheckBox *chbxDatum;
-    QDateEdit *edEntlassdatum;
+    TDatumFeld *edEntlassdatum;
     QComboBox *cbAbschlussart, *cbBemerkung;
 
     int AusschulungStatus() const;

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -16,6 +15,7 @@
 #include "groups/gruppenaktion.h"
 #include "groups/gruppendialoge.h"
 #include "groups/ops/gruppenhilfen.h"
+#include "ui/datumfeld.h"
 #include "ui/msgdialog.h"
 
 namespace groups {
@@ -86,20 +86,8 @@ TFrm_GruppenAbschnittAEndern::TFrm_GruppenAbschnittAEndern(TGruppenAktion *engin
     // An empty date leaves its column: each date has its own switch.
     auto datum = [this, form](const char *name, const char *schalter, const QString &caption,
                               QCheckBox *&box) {
-        auto *zeile = new QWidget(this);
-        auto *lay = new QHBoxLayout(zeile);
-        lay->setContentsMargins(0, 0, 0, 0);
-        box = new QCheckBox(zeile);
-        box->setObjectName(QLatin1String(schalter));
-        auto *ed = new QDateEdit(QDate::currentDate(), zeile);
-        ed->setObjectName(QLatin1String(name));
-        ed->setCalendarPopup(true);
-        ed->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        ed->setEnabled(false);
-        connect(box, &QCheckBox::toggled, ed, &QWidget::setEnabled);
-        lay->addWidget(box);
-        lay->addWidget(ed, 1);
-        form->addRow(caption, zeile);
+        TDatumFeld *ed = nullptr;
+        form->addRow(caption, dialoghilfe::SchalterDatum(this, name, schalter, box, ed));
         return ed;
     };
     edKonfDatum = datum("edKonfDatum", "chbxKonfDatum", QStringLiteral("Konferenz-Datum"), chbxKonfDatum);
@@ -128,17 +116,22 @@ TFrm_GruppenAbschnittAEndern::TFrm_GruppenAbschnittAEndern(TGruppenAktion *engin
 
 QDate TFrm_GruppenAbschnittAEndern::KonferenzDatum() const
 {
-    return chbxKonfDatum->isChecked() ? edKonfDatum->date() : QDate();
+    return dialoghilfe::SchalterDatumWert(chbxKonfDatum, edKonfDatum);
 }
 
 QDate TFrm_GruppenAbschnittAEndern::ZeugnisDatum() const
 {
-    return chbxZeugnisDatum->isChecked() ? edZeugnisDatum->date() : QDate();
+    return dialoghilfe::SchalterDatumWert(chbxZeugnisDatum, edZeugnisDatum);
 }
 
 void TFrm_GruppenAbschnittAEndern::btnOKClick()
 {
-    const QString fehlt = AbschnittsDatenPruefen(KonferenzDatum(), ZeugnisDatum());
+    // A switched-on date that is no whole date is named, before the run writes anything.
+    QString fehlt = dialoghilfe::SchalterDatumFehler(chbxKonfDatum, edKonfDatum, QStringLiteral("Konferenz-Datum"));
+    if (fehlt.isEmpty())
+        fehlt = dialoghilfe::SchalterDatumFehler(chbxZeugnisDatum, edZeugnisDatum, QStringLiteral("Zeugnis-Datum"));
+    if (fehlt.isEmpty())
+        fehlt = AbschnittsDatenPruefen(KonferenzDatum(), ZeugnisDatum());
     if (!fehlt.isEmpty()) {
         ui::MessageDialog(fehlt, ui::mtError, ui::mbOK);
         return;

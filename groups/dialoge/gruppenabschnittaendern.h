@@ -10,7 +10,7 @@
 #include "groups/gruppenoperationen.h"
 
 class QComboBox;
-class QDateEdit;
+class TDatumFeld;
 class QCheckBox;
 class QProgressBar;
 class QWidget;
@@ -31,7 +31,7 @@ public:
 
     QComboBox *ledJahr;
     QCheckBox *chbxKonfDatum, *chbxZeugnisDatum;
-    QDateEdit *edKonfDatum, *edZeugnisDatum;
+    TDatumFeld *edKonfDatum, *edZeugnisDatum;
     QProgressBar *ProgressBar;
     QWidget *pnlErgebnis;
 

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,6 +29,7 @@
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
+#include "core/util/germanformat.h"
 #include "core/util/schoolfunctions.h"
 #include "groups/dialoge/dialoghilfen.h"
 #include "groups/dialoge/gruppenaendernlisten.h"
@@ -40,13 +40,12 @@
 #include "students/markierteschueler.h"
 #include "ui/auswahlausliste.h"
 #include "ui/choicewidgets.h"
+#include "ui/datumfeld.h"
 #include "ui/msgdialog.h"
 
 namespace groups {
 
 namespace {
-
-const QDate kGaLeer(1900, 1, 1);
 
 // Where a page's boxes begin.
 const QMap<QString, QString> &gaKastenAnfaenge(TGaSeite seite)
@@ -189,13 +188,9 @@ void TFrm_GruppenAendern::seiteBauen(TGaSeite seite)
             w = new TYesNoPanel(inhalt);
             w->setMinimumWidth(160);
         } else if (f.art == TGaArt::Datum) {
-            auto *d = new QDateEdit(inhalt);
-            d->setCalendarPopup(true);
-            d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-            d->setMinimumDate(kGaLeer);
-            d->setSpecialValueText(QStringLiteral(" "));
-            d->setDate(kGaLeer);
-            w = d;
+            // Typed as the office types ("3.4.12"); empty changes nothing, a text that is no date is
+            // named by the check before the run.
+            w = new TDatumFeld(inhalt);
         } else {
             auto *box = new dialoghilfe::TOeffnenBox(inhalt);
             listeFuellen(box, key, seite);
@@ -637,15 +632,15 @@ bool TFrm_GruppenAendern::EingabeSetzen(TGaSeite seite, const QString &schluesse
             box->addItem(wert, wert);
             box->setCurrentIndex(box->count() - 1);
         }
+    } else if (auto *d = qobject_cast<TDatumFeld *>(w)) {
+        QDate datum = util::GermanDate(wert);
+        if (!datum.isValid())
+            datum = QDate::fromString(wert, Qt::ISODate);
+        d->setDate(datum);
     } else if (auto *ed = qobject_cast<QLineEdit *>(w)) {
         ed->setText(wert);
     } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
         memo->setPlainText(wert);
-    } else if (auto *d = qobject_cast<QDateEdit *>(w)) {
-        QDate datum = QDate::fromString(wert, QStringLiteral("dd.MM.yyyy"));
-        if (!datum.isValid())
-            datum = QDate::fromString(wert, Qt::ISODate);
-        d->setDate(datum.isValid() ? datum : kGaLeer);
     } else if (auto *cb = qobject_cast<QCheckBox *>(w)) {
         cb->setChecked(!wert.isEmpty() && wert != QLatin1String("-"));
     } else if (seite == TGaSeite::Adressen && schluessel == QLatin1String("Adresse_ID")) {
@@ -670,12 +665,12 @@ QMap<QString, QString> TFrm_GruppenAendern::Werte(TGaSeite seite) const
             t = yn->IsDefined() ? (yn->IsChecked() ? QStringLiteral("+") : QStringLiteral("-")) : QString();
         else if (auto *box = qobject_cast<QComboBox *>(w))
             t = dialoghilfe::Schluessel(box).toString();
+        else if (auto *d = qobject_cast<TDatumFeld *>(w))
+            t = d->date().isValid() ? d->date().toString(QStringLiteral("dd.MM.yyyy")) : d->text().trimmed();
         else if (auto *ed = qobject_cast<QLineEdit *>(w))
             t = ed->text();
         else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
             t = memo->toPlainText();
-        else if (auto *d = qobject_cast<QDateEdit *>(w))
-            t = d->date() == kGaLeer ? QString() : d->date().toString(QStringLiteral("dd.MM.yyyy"));
         else if (auto *cb = qobject_cast<QCheckBox *>(w))
             t = cb->isChecked() ? QStringLiteral("+") : QString();
         if (!t.trimmed().isEmpty())
@@ -844,10 +839,8 @@ void TFrm_GruppenAendern::Zuruecksetzen()
         else
             box->setCurrentIndex(box->findData(QVariant()) >= 0 ? box->findData(QVariant()) : -1);
     }
-    for (QDateEdit *d : Kartei->findChildren<QDateEdit *>())
-        d->setDate(kGaLeer);
     for (QLineEdit *ed : Kartei->findChildren<QLineEdit *>())
-        if (!qobject_cast<QComboBox *>(ed->parentWidget()) && !qobject_cast<QDateEdit *>(ed->parentWidget()))
+        if (!qobject_cast<QComboBox *>(ed->parentWidget()))
             ed->clear();
     for (QPlainTextEdit *memo : Kartei->findChildren<QPlainTextEdit *>())
         memo->clear();

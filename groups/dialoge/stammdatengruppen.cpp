@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -26,6 +25,7 @@
 #include "signin/settings.h"
 #include "ui/folderdialogs.h"
 #include "ui/modalhook.h"
+#include "ui/datumfeld.h"
 #include "ui/msgdialog.h"
 
 namespace groups {
@@ -213,16 +213,6 @@ QPushButton *sgKnopf(QDialogButtonBox *box, const QString &text, QDialogButtonBo
     return b;
 }
 
-QDateEdit *sgDatumFeld(QWidget *parent, const char *name)
-{
-    auto *ed = new QDateEdit(QDate::currentDate(), parent);
-    ed->setObjectName(QLatin1String(name));
-    ed->setCalendarPopup(true);
-    ed->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    ed->setEnabled(false);
-    return ed;
-}
-
 db::Connection *sgVerbindung(TGruppenAktion *engine)
 {
     return engine ? engine->Verbindung() : nullptr;
@@ -268,14 +258,8 @@ TFrm_GruppenBetrieb::TFrm_GruppenBetrieb(TGruppenAktion *engine, QWidget *parent
     form->addRow(QStringLiteral("Beschäfigungsart"), cbBeschaeftigungsart);
     // The dates start empty: each has its switch.
     auto datum = [&](const char *name, const char *schalter, const QString &caption, QCheckBox *&box) {
-        auto *zeile = new QHBoxLayout;
-        box = new QCheckBox(layMain);
-        box->setObjectName(QLatin1String(schalter));
-        QDateEdit *ed = sgDatumFeld(layMain, name);
-        connect(box, &QCheckBox::toggled, ed, &QWidget::setEnabled);
-        zeile->addWidget(box);
-        zeile->addWidget(ed, 1);
-        form->addRow(caption, zeile);
+        TDatumFeld *ed = nullptr;
+        form->addRow(caption, dialoghilfe::SchalterDatum(layMain, name, schalter, box, ed));
         return ed;
     };
     edVertragsbeginn = datum("edVertragsbeginn", "chbxBeginn", QStringLiteral("Vertragsbeginn"), chbxBeginn);
@@ -329,10 +313,10 @@ QVariantMap TFrm_GruppenBetrieb::Optionen() const
                   {QStringLiteral("Vertragsart_ID"), dialoghilfe::Schluessel(cbBeschaeftigungsart)},
                   {QStringLiteral("Ansprechpartner_ID"), dialoghilfe::Schluessel(cbAnsprechpartner)},
                   {QStringLiteral("Betreuungslehrer_ID"), dialoghilfe::Schluessel(cbLehrer)}};
-    if (chbxBeginn->isChecked())
-        o.insert(QStringLiteral("Vertragsbeginn"), edVertragsbeginn->date().toString(Qt::ISODate));
-    if (chbxEnde->isChecked())
-        o.insert(QStringLiteral("Vertragsende"), edVertragsende->date().toString(Qt::ISODate));
+    if (const QDate d = dialoghilfe::SchalterDatumWert(chbxBeginn, edVertragsbeginn); d.isValid())
+        o.insert(QStringLiteral("Vertragsbeginn"), d.toString(Qt::ISODate));
+    if (const QDate d = dialoghilfe::SchalterDatumWert(chbxEnde, edVertragsende); d.isValid())
+        o.insert(QStringLiteral("Vertragsende"), d.toString(Qt::ISODate));
     return o;
 }
 
@@ -340,6 +324,13 @@ void TFrm_GruppenBetrieb::btnOKClick()
 {
     if (FAdr_ID <= 0 || !m_engine)
         return;
+    QString fehler = dialoghilfe::SchalterDatumFehler(chbxBeginn, edVertragsbeginn, QStringLiteral("Vertragsbeginn"));
+    if (fehler.isEmpty())
+        fehler = dialoghilfe::SchalterDatumFehler(chbxEnde, edVertragsende, QStringLiteral("Vertragsende"));
+    if (!fehler.isEmpty()) {
+        ui::MessageDialog(fehler, ui::mtError, ui::mbOK);
+        return;
+    }
     // The engine says "Fertig" or lists what failed.
     m_engine->OperationAusfuehren(TGruppenAktionsArt::gaBetriebAdresseZuweisen, Optionen());
     done(ui::mrOk);

@@ -15,7 +15,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDatumFeld;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -52,7 +52,7 @@ public:
     QPushButton *btnAuswahl;
     QComboBox *cbAnsprechpartner, *cbLehrer, *cbBeschaeftigungsart;
     QCheckBox *chbxBeginn, *chbxEnde, *chbxPraktikum;
-    QDateEdit *edVertragsbeginn, *edVertragsende;
+    TDatumFeld *edVertragsbeginn, *edVertragsende;
     QPushButton *btnOK;
     qint64 FAdr_ID = 0;
 

@@ -22,7 +22,9 @@ TFrm_GruppenLernbereichsNoten::TFrm_GruppenLernbereichsNoten(
     t.fieldByName(QStringLiteral("Klasse"))->setReadOnly(true);
     t.fieldByName(QStringLiteral("NoteGS"))
         ->setDisplayLabel(TGruppenLernbereichsNotenDaten::TitelErsteNote(schulform));
-    const DataGrid::ValueList noten{{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"}, {"5", "5"}, {"6", "6"}};
+    // The empty entry clears the grade.
+    const DataGrid::ValueList noten{{"", ""},   {"1", "1"}, {"2", "2"}, {"3", "3"},
+                                    {"4", "4"}, {"5", "5"}, {"6", "6"}};
     grid()->setValueList(QStringLiteral("NoteGS"), noten);
     grid()->setValueList(QStringLiteral("NoteNW"), noten);
     setDataset(nullptr);

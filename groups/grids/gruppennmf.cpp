@@ -206,6 +206,8 @@ QList<QPair<QString, QString>> TFrm_GruppenNMF::NotenAuswahl(int zeile) const
     rest::TDM_REST *dm = rest::DM_REST;
     if (!dm)
         return out;
+    // The empty entry clears the grade.
+    out.append({QString(), QString()});
     if (m_punkte) {
         for (const QString &n : gitter::Notationen()) {
             const QVariant p =
@@ -244,6 +246,7 @@ void TFrm_GruppenNMF::notenListeSetzen()
     // The list holds every grade of the catalogue, so that stored grades show; the drop-down
     // narrows it to the row's stage.
     const bool punkte = m_punkte;
+    // The empty entry first in each list: a grade can be cleared.
     QList<QPair<QString, QString>> alle;
     if (punkte)
         alle = NotenAuswahl(-1);
@@ -251,15 +254,19 @@ void TFrm_GruppenNMF::notenListeSetzen()
         for (const QString &krz : gitter::Spalte(*rest::DM_REST->mtblNoten, QStringLiteral("kuerzel")))
             if (!krz.isEmpty())
                 alle.append({krz, krz});
-    if (!alle.isEmpty())
+    if (!punkte && !alle.isEmpty())
+        alle.prepend({QString(), QString()});
+    if (alle.size() > 1)
         grid()->setValueList(QStringLiteral("Note"), alle);
     DataGrid::ValueList quartal;
     if (rest::DM_REST && rest::DM_REST->mtblNoten->isActive())
         for (const QString &krz : gitter::Spalte(*rest::DM_REST->mtblNoten, QStringLiteral("kuerzel")))
             if (!krz.isEmpty())
                 quartal.append({krz, krz});
-    if (!quartal.isEmpty())
+    if (!quartal.isEmpty()) {
+        quartal.prepend({QString(), QString()});
         grid()->setValueList(QStringLiteral("NoteQuartal"), quartal);
+    }
     grid()->setColumnTitle(QStringLiteral("Note"),
                            punkte ? QStringLiteral("Punkte") : QStringLiteral("Note"));
     if (grid()->model())

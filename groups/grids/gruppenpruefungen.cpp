@@ -282,11 +282,12 @@ TFrm_GruppenZP10Noten::TFrm_GruppenZP10Noten(std::unique_ptr<TGruppenZP10NotenDa
     sichtbarSetzen(t,
                    bk ? QStringList{"NameVorname", "FachKrz", "NoteSchriftlich"}
                       : QStringList{"NameVorname", "FachKrz", "Vornote", "NoteSchriftlich", "NoteAbschluss"});
-    // Only the grades of kind "N" while the window is open.
-    const DataGrid::ValueList noten = gitter::NotenKatalogListe(QStringLiteral("N"));
+    // Only the grades of kind "N" while the window is open; the empty entry first clears a grade.
+    DataGrid::ValueList noten = gitter::NotenKatalogListe(QStringLiteral("N"));
+    noten.prepend({QString(), QString()});
     for (const char *f : {"Vornote", "NoteSchriftlich"})
         grid()->setValueList(QLatin1String(f), noten);
-    grid()->setValueList(QStringLiteral("NoteAbschluss"), liste({"1", "2", "3", "4", "5", "6"}));
+    grid()->setValueList(QStringLiteral("NoteAbschluss"), liste({"", "1", "2", "3", "4", "5", "6"}));
     setDataset(&t);
     db::MemTable &pp = m_daten->mdPP();
     sichtbarSetzen(pp, {"NameVorname", "PP_Vorh", "PP_Note"});

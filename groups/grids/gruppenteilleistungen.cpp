@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -23,6 +22,7 @@
 #include "groups/gruppendialoge.h"
 #include "signin/mtnuser.h"
 #include "ui/datagrid.h"
+#include "ui/datumfeld.h"
 #include "ui/modalhook.h"
 
 namespace groups {
@@ -87,9 +87,8 @@ TFrm_GruppenTeilleistungOptionen::TFrm_GruppenTeilleistungOptionen(db::Connectio
     auto *weitere = new QGroupBox(QStringLiteral("Weitere Optionen"), this);
     auto *wl = new QFormLayout(weitere);
     cbArt = new QComboBox(weitere);
-    edDatum = new QDateEdit(QDate::currentDate(), weitere);
-    edDatum->setCalendarPopup(true);
-    edDatum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edDatum = new TDatumFeld(weitere);
+    edDatum->setDate(QDate::currentDate());
     cbLehrer = new QComboBox(weitere);
     cbLehrer->installEventFilter(this);
     edBemerkung = new QLineEdit(weitere);
@@ -261,9 +260,8 @@ TFrm_GruppenTeilleistungen::TFrm_GruppenTeilleistungen(std::unique_ptr<TGruppenT
     btnAktualisieren->setEnabled(false);
     fl->addWidget(btnAktualisieren);
     fl->addSpacing(20);
-    edDatum = new QDateEdit(QDate::currentDate(), grpFilter);
-    edDatum->setCalendarPopup(true);
-    edDatum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edDatum = new TDatumFeld(grpFilter);
+    edDatum->setDate(QDate::currentDate());
     fl->addWidget(edDatum);
     btnDatum = new QPushButton(QStringLiteral("Datum übernehmen"), grpFilter);
     fl->addWidget(btnDatum);
@@ -293,8 +291,15 @@ TFrm_GruppenTeilleistungen::TFrm_GruppenTeilleistungen(std::unique_ptr<TGruppenT
         if (SpeichernFragen())
             FilterLaden();
     });
-    connect(btnDatum, &QPushButton::clicked, this,
-            [this] { m_daten->DatumUebernehmen(edDatum->date(), chbDatumAuchVorhanden->isChecked()); });
+    connect(btnDatum, &QPushButton::clicked, this, [this] {
+        if (!edDatum->date().isValid()) {
+            const QString fehler = edDatum->fehlertext();
+            util::MessageDialog(fehler.isEmpty() ? QStringLiteral("Bitte ein Datum eingeben (TT.MM.JJJJ).") : fehler,
+                                util::mtError, util::mbOK);
+            return;
+        }
+        m_daten->DatumUebernehmen(edDatum->date(), chbDatumAuchVorhanden->isChecked());
+    });
     connect(btnNeueAuswahl, &QPushButton::clicked, this, [this] {
         if (SpeichernFragen())
             AuswahlLaden();

@@ -13,7 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDatumFeld;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -42,7 +42,7 @@ public:
     QGroupBox *grpKlasse = nullptr, *grpKurs = nullptr;
     QComboBox *cbKlasse = nullptr, *cbFach = nullptr, *cbKursFach = nullptr, *cbKurs = nullptr,
               *cbArt = nullptr, *cbLehrer = nullptr;
-    QDateEdit *edDatum = nullptr;
+    TDatumFeld *edDatum = nullptr;
     QLineEdit *edBemerkung = nullptr;
 
 protected:
@@ -82,7 +82,7 @@ public:
     QGroupBox *grpIndiv = nullptr, *grpFilter = nullptr;
     QComboBox *cbFilterFach = nullptr, *cbFilterArt = nullptr;
     QPushButton *btnNeueAuswahl = nullptr, *btnAktualisieren = nullptr, *btnDatum = nullptr;
-    QDateEdit *edDatum = nullptr;
+    TDatumFeld *edDatum = nullptr;
     QCheckBox *chbDatumAuchVorhanden = nullptr;
 
 protected:

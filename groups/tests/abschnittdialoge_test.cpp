@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QTest>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "groups/gruppendialoge.h"
 #include "groups/tests/gruppenfixschule.h"
 #include "groups/tests/gruppentrigger.h"
+#include "ui/datumfeld.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
@@ -66,6 +68,53 @@ TEST(AbschnittDialoge, KindsRegisterTheirDialogs)
     ASSERT_NE(groups::GruppenDialog(A::gaAbschnittAEndern), nullptr);
     EXPECT_EQ(groups::GruppenDialog(A::gaAbschnittAEndern)->klasse,
               QStringLiteral("TFrm_GruppenAbschnittAEndern"));
+}
+
+// The two dates are read as the office types them; a switched-on date that is no whole date is named
+// and the dialog stays open.
+TEST(AbschnittDialoge, DatesAreReadAsTheOfficeTypesThem)
+{
+    struct Fall
+    {
+        bool konfAn;
+        const char *konf;
+        bool zeugnisAn;
+        const char *zeugnis;
+        const char *erwartKonf, *erwartZeugnis;
+        const char *meldung; // the start of the message; none: the dialog closes with OK
+    };
+    const Fall faelle[] = {
+        {true, "3.4.12", false, "", "2012-04-03", "", nullptr},
+        {true, "01072026", true, "1.7.26", "2026-07-01", "2026-07-01", nullptr},
+        {false, "", true, "28.6.2024", "", "2024-06-28", nullptr},
+        {true, "31.02.2011", false, "", "", "", "Konferenz-Datum: "},
+        {true, "", false, "", "", "", "Konferenz-Datum: Bitte ein Datum eingeben (TT.MM.JJJJ)."},
+        {false, "", true, "3.4.", "", "", "Zeugnis-Datum: "},
+        {false, "", false, "", "", "", "Fehlerhafte Datumsangaben"},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(std::string(f.konf) + " / " + f.zeugnis);
+        Antworten antworten;
+        groups::TFrm_GruppenAbschnittAEndern d(nullptr);
+        d.chbxKonfDatum->setChecked(f.konfAn);
+        d.chbxZeugnisDatum->setChecked(f.zeugnisAn);
+        for (auto [feld, text] : {std::pair{d.edKonfDatum, f.konf}, std::pair{d.edZeugnisDatum, f.zeugnis}}) {
+            feld->clear();
+            QTest::keyClicks(feld, QLatin1String(text));
+        }
+        d.btnOKClick();
+        EXPECT_EQ(d.KonferenzDatum().toString(Qt::ISODate), QLatin1String(f.erwartKonf));
+        EXPECT_EQ(d.ZeugnisDatum().toString(Qt::ISODate), QLatin1String(f.erwartZeugnis));
+        if (f.meldung) {
+            ASSERT_EQ(antworten.texte.size(), 1);
+            EXPECT_TRUE(antworten.texte.first().startsWith(QLatin1String(f.meldung)))
+                << antworten.texte.first().toStdString();
+            EXPECT_NE(d.result(), int(ui::mrOk));
+        } else {
+            EXPECT_TRUE(antworten.texte.isEmpty());
+            EXPECT_EQ(d.result(), int(ui::mrOk));
+        }
+    }
 }
 
 class AbschnittDialoge : public gruppenfix::GruppenSchule

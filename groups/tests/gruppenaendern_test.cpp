@@ -3,6 +3,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "masterdata/schulklasse.h"
 #include "ui/auswahlausliste.h"
 #include "ui/choicewidgets.h"
+#include "ui/datumfeld.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
@@ -491,6 +493,38 @@ TEST_P(GruppenAendern, WindowAppliesTheActivePage)
     EXPECT_EQ(schuelerWert(a, QStringLiteral("Status")).toInt(), 3);
     EXPECT_EQ(schuelerWert(b, QStringLiteral("Volljaehrig")), QStringLiteral("+"));
     EXPECT_TRUE(f.Werte(TGaSeite::IndividualI).isEmpty());
+}
+
+// The date inputs read what the office types: a whole date goes on as the date, a text that is no
+// date goes on as typed, so that the check before the run names it; the reset empties them.
+TEST_P(GruppenAendern, DateInputsTakeTheTypedDate)
+{
+    groups::TGruppenAktion engine;
+    groups::TFrm_GruppenAendern f(&engine);
+    f.FormShow();
+    f.SeiteWaehlen(TGaSeite::Schulbesuch);
+    auto *feld = f.findChild<TDatumFeld *>(QStringLiteral("edEntlassdatum"));
+    ASSERT_NE(feld, nullptr);
+    const struct
+    {
+        const char *getippt, *wert;
+    } faelle[] = {{"3.4.12", "03.04.2012"}, {"30062026", "30.06.2026"}, {"3.4.", "3.4."}, {"", nullptr}};
+    for (const auto &c : faelle) {
+        SCOPED_TRACE(c.getippt);
+        feld->clear();
+        QTest::keyClicks(feld, QLatin1String(c.getippt));
+        const QMap<QString, QString> werte = f.Werte(TGaSeite::Schulbesuch);
+        if (c.wert)
+            EXPECT_EQ(werte.value(QStringLiteral("Entlassdatum")), QLatin1String(c.wert));
+        else
+            EXPECT_FALSE(werte.contains(QStringLiteral("Entlassdatum")));
+    }
+    auto p = plan(TGaSeite::Schulbesuch, {{QStringLiteral("Entlassdatum"), QStringLiteral("3.4.")}});
+    EXPECT_EQ(p.Pruefen(), QStringLiteral("„Entlassdatum (eigene Schule)“: „3.4.“ ist kein Datum."));
+    ASSERT_TRUE(f.EingabeSetzen(TGaSeite::Schulbesuch, QStringLiteral("Entlassdatum"), QStringLiteral("2026-07-01")));
+    EXPECT_EQ(feld->text(), QStringLiteral("01.07.2026"));
+    f.Zuruecksetzen();
+    EXPECT_TRUE(feld->text().isEmpty());
 }
 
 // "Schulbesuch": the school chooser puts the chosen school's number and form into the page, a

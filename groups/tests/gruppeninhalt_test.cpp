@@ -286,6 +286,24 @@ TEST_F(GruppenFenster, ButtonSetsMoveBetweenTabsAndScrollBox)
     EXPECT_FALSE(noten.contains(QStringLiteral("btnNotenLoeschen"))) << "disabled for a class teacher";
 }
 
+// Every tab's buttons show their whole caption: the left side is as wide as the widest of them.
+TEST_F(GruppenFenster, ButtonCaptionsAreNotCutOff)
+{
+    fenster->resize(1100, 600);
+    fenster->show();
+    for (const char *tab : {"tsAllgemein", "tsFaecher", "tsTeilleistungen", "tsNoten", "tsVersetzung",
+                            "tsBKAbschluss", "tsAbiAktionen"}) {
+        SCOPED_TRACE(tab);
+        fenster->ActivateButtonSet(QLatin1String(tab));
+        QApplication::processEvents();
+        const QWidget *sicht = fenster->ScrollBoxMain->viewport();
+        for (QPushButton *b : fenster->SichtbareKnoepfe()) {
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+            EXPECT_LE(b->mapTo(sicht, QPoint(b->width(), 0)).x(), sicht->width()) << b->text().toStdString();
+        }
+    }
+}
+
 // While a run walks its students the buttons do nothing.
 TEST_F(GruppenFenster, ButtonsDoNothingWhileARunIsInProgress)
 {

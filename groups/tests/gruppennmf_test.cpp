@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -410,6 +411,49 @@ TEST_P(NMFDaten, WindowShowsPointsInTheUpperStageAndAsksBeforeClosing)
 
 // A window closed and opened again is laid out as at first and still hears its titles: the
 // click on the grade title switches between points and grades.
+// The drop-downs offer an empty entry: a grade picked by mistake can be taken back in the grid.
+TEST_P(NMFDaten, TheDropDownsEmptyEntryClearsAGrade)
+{
+    ASSERT_NE(gittertest::NotenKatalog(), nullptr);
+    sql(QStringLiteral("update SchuelerLeistungsdaten set NotenKrzQuartal='2' where ID=?"), {zeilen[anna][m]});
+    auto fenster = std::make_unique<groups::TFrm_GruppenNMF>(std::move(daten), true);
+    TGruppenNMFDaten &dd = fenster->Daten();
+    ASSERT_TRUE(fenster->DatenLaden());
+    fenster->show();
+    DataGrid *g = fenster->grid();
+    const struct
+    {
+        const char *feld, *spalteDb, *vorher;
+    } faelle[] = {{"Note", "NotenKrz", "3"}, {"NoteQuartal", "NotenKrzQuartal", "2"}};
+    for (const auto &c : faelle) {
+        SCOPED_TRACE(c.feld);
+        const int spalte = g->datasetModel()->columnForField(QLatin1String(c.feld));
+        ASSERT_GE(spalte, 0);
+        ASSERT_TRUE(dd.mtblNMF().locate(QStringLiteral("Leistung_ID"), zeilen[anna][m]));
+        const QModelIndex idx = g->model()->index(dd.mtblNMF().currentRow(), spalte);
+        g->setCurrentIndex(idx);
+        std::unique_ptr<QWidget> editor(
+            g->itemDelegate()->createEditor(g->viewport(), QStyleOptionViewItem(), idx));
+        auto *combo = qobject_cast<QComboBox *>(editor.get());
+        ASSERT_TRUE(combo);
+        g->itemDelegate()->setEditorData(combo, idx);
+        EXPECT_EQ(combo->currentText(), QLatin1String(c.vorher));
+        const int leer = combo->findData(QString());
+        ASSERT_GE(leer, 0);
+        combo->setCurrentIndex(leer);
+        g->itemDelegate()->setModelData(combo, g->model(), idx);
+        if (dd.mtblNMF().state() != db::DatasetState::Browse)
+            ASSERT_TRUE(dd.mtblNMF().post()) << dd.mtblNMF().lastError().toStdString();
+        EXPECT_TRUE(dd.mtblNMF().fieldByName(QLatin1String(c.feld))->asString().isEmpty());
+    }
+    QString fehler;
+    ASSERT_TRUE(dd.DatenSpeichern(&fehler)) << fehler.toStdString();
+    for (const auto &c : faelle)
+        EXPECT_TRUE(spalte(zeilen[anna][m], c.spalteDb).isNull()) << c.spalteDb;
+    EXPECT_EQ(spalte(zeilen[anna][d], "NotenKrz").toString(), QStringLiteral("2")); // untouched
+    fenster->close();
+}
+
 TEST_P(NMFDaten, AClosedWindowOpenedAgainIsLaidOutAndAnswersItsTitles)
 {
     stufen = {{"07", "SII-2"}, {"08", "SII-3"}};

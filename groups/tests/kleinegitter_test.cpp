@@ -130,6 +130,7 @@ TEST_P(GitterKlein, LearningAreaGradesOneToSixAndClearedAsNull)
     EXPECT_EQ(TGruppenLernbereichsNotenDaten::TitelErsteNote(QStringLiteral("GY")),
               QStringLiteral("Note Gesell-\nschaftswiss."));
     EXPECT_FALSE(f.grid()->acceptsValue(spalte, QStringLiteral("7")));
+    EXPECT_TRUE(f.grid()->acceptsValue(spalte, QString())); // the drop-down's empty entry clears
     meldungen.clear();
     EXPECT_FALSE(setzen(t, "Abschnitt_ID", abschnittVon(bert), "NoteNW", QStringLiteral("7")));
     EXPECT_EQ(meldungen.size(), 1);

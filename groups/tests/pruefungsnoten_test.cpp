@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QTabWidget>
 
@@ -246,6 +247,39 @@ TEST_P(GitterZP10Noten, ThreeGradesWrittenEmptyOnesAsNull)
     EXPECT_EQ(rs.rows.at(0).at(2).toString(), QStringLiteral("3"));
     EXPECT_EQ(wert(QStringLiteral("select Vornote from SchuelerZP10 where ID=?"), {zb}).toString(),
               QStringLiteral("3"));
+}
+
+// Each grade column offers an empty entry, so that a grade picked by mistake can be taken back.
+TEST_P(GitterZP10Noten, GradeColumnsClearThroughTheirEmptyEntry)
+{
+    ASSERT_NE(gittertest::NotenKatalog(), nullptr);
+    const int za = zp10(anna, d);
+    auto daten = std::make_unique<TGruppenZP10NotenDaten>(con(), false);
+    daten->Schueler_IDs = {anna};
+    daten->leistungsdatenErlaubt = [](qint64, int) { return true; };
+    groups::TFrm_GruppenZP10Noten f(std::move(daten));
+    ASSERT_TRUE(f.Laden());
+    f.show();
+    DataGrid *g = f.grid();
+    for (const char *feld : {"Vornote", "NoteSchriftlich", "NoteAbschluss"}) {
+        const int spalte = g->datasetModel()->columnForField(QLatin1String(feld));
+        ASSERT_GE(spalte, 0) << feld;
+        EXPECT_TRUE(g->acceptsValue(spalte, QString())) << feld;
+    }
+    const QModelIndex idx = g->model()->index(0, g->datasetModel()->columnForField(QStringLiteral("Vornote")));
+    std::unique_ptr<QWidget> editor(g->itemDelegate()->createEditor(g->viewport(), QStyleOptionViewItem(), idx));
+    auto *combo = qobject_cast<QComboBox *>(editor.get());
+    ASSERT_TRUE(combo);
+    g->itemDelegate()->setEditorData(combo, idx);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("3"));
+    combo->setCurrentIndex(combo->findData(QString()));
+    g->itemDelegate()->setModelData(combo, g->model(), idx);
+    db::MemTable &t = f.Daten().mdErg();
+    if (t.state() != db::DatasetState::Browse)
+        ASSERT_TRUE(t.post()) << t.lastError().toStdString();
+    ASSERT_TRUE(f.Daten().Speichern());
+    EXPECT_TRUE(wert(QStringLiteral("select Vornote from SchuelerZP10 where ID=?"), {za}).isNull());
+    f.close();
 }
 
 TEST_P(GitterZP10Noten, PracticalExaminationPageOnlyForA02C01C02)

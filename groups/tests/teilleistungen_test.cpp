@@ -1,6 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QTest>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -13,6 +13,7 @@
 #include "groups/tests/gittertest.h"
 #include "groups/tests/gruppenfixschule.h"
 #include "groups/tests/gruppentrigger.h"
+#include "ui/datumfeld.h"
 #include "ui/tests/screenshottesting.h"
 
 namespace {
@@ -323,6 +324,36 @@ TEST_P(GitterTeilleistungen, OptionsDialogChoosesTheOnlyTeacherAndChecksOnOk)
     EXPECT_EQ(o.TL_Kurs_ID, -1);
     dlg.accept();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+// The date of the new partial grades is read as the office types it; a text that is no date is
+// refused on OK.
+TEST_P(GitterTeilleistungen, OptionsDateAsTyped)
+{
+    groups::TFrm_GruppenTeilleistungOptionen dlg(con(), sja.at(2));
+    dlg.cbKlasse->setCurrentIndex(dlg.cbKlasse->findData(opt.TL_Klasse_ID));
+    dlg.cbFach->setCurrentIndex(0);
+    dlg.cbArt->setCurrentIndex(0);
+    dlg.cbLehrer->setCurrentIndex(std::max(dlg.cbLehrer->currentIndex(), 0));
+    const struct
+    {
+        const char *getippt, *datum;
+    } faelle[] = {{"3.4.", nullptr}, {"3.4.12", "2012-04-03"}};
+    for (const auto &c : faelle) {
+        SCOPED_TRACE(c.getippt);
+        dlg.edDatum->clear();
+        QTest::keyClicks(dlg.edDatum, QLatin1String(c.getippt));
+        meldungen.clear();
+        dlg.accept();
+        if (c.datum) {
+            EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(u'|').toStdString();
+            EXPECT_EQ(dlg.Optionen().TL_Datum.toString(Qt::ISODate), QLatin1String(c.datum));
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        } else {
+            EXPECT_EQ(meldungen, QStringList{QStringLiteral("Kein Datum ausgewählt")});
+            EXPECT_EQ(dlg.result(), QDialog::Rejected);
+        }
+    }
 }
 
 TEST_P(GitterTeilleistungen, GridClosesWhenTheOptionsAreCancelled)

@@ -488,6 +488,44 @@ TEST(DataGrid, LookupDropDownWritesTheKeyField)
     EXPECT_EQ(f.grid->model()->index(0, f.col("Klasse")).data().toString(), QStringLiteral("7c"));
 }
 
+TEST(DataGrid, ValueListEditorKeepsAValueItDoesNotOffer)
+{
+    Fixture f;
+    f.grid->setValueList(QStringLiteral("Punkte"), {{QString(), QString()},
+                                                    {QStringLiteral("12"), QStringLiteral("gut plus")},
+                                                    {QStringLiteral("7"), QStringLiteral("befriedigend minus")}});
+    f.window.show();
+    struct Fall
+    {
+        int row;
+        QString shown;   // what the opened editor shows
+        QString picked;  // entry chosen before leaving; none: left as opened
+        QVariant stored; // the field afterwards
+    } faelle[] = {
+        {0, QStringLiteral("gut plus"), QString(), 12},
+        {2, QString(), QString(), 15}, // 15 is not offered: leaving keeps it
+        {2, QString(), QStringLiteral("befriedigend minus"), 7},
+    };
+    for (const Fall &c : faelle) {
+        SCOPED_TRACE(c.row);
+        const QModelIndex idx = f.grid->model()->index(c.row, f.col("Punkte"));
+        f.grid->setCurrentIndex(idx);
+        std::unique_ptr<QWidget> editor(
+            f.grid->itemDelegate()->createEditor(f.grid->viewport(), QStyleOptionViewItem(), idx));
+        auto *combo = qobject_cast<QComboBox *>(editor.get());
+        ASSERT_TRUE(combo);
+        f.grid->itemDelegate()->setEditorData(combo, idx);
+        EXPECT_EQ(combo->currentText(), c.shown);
+        if (!c.picked.isEmpty())
+            combo->setCurrentIndex(combo->findText(c.picked));
+        f.grid->itemDelegate()->setModelData(combo, f.grid->model(), idx);
+        if (f.schueler.state() != db::DatasetState::Browse)
+            ASSERT_TRUE(f.schueler.post());
+        EXPECT_EQ(f.schueler.rowValue(c.row, f.schueler.fieldIndex(QStringLiteral("Punkte"))).toInt(),
+                  c.stored.toInt());
+    }
+}
+
 TEST(DataGrid, RowColouringHookAndWidthsPerWindow)
 {
     Fixture f;
