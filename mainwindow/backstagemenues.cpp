@@ -257,7 +257,7 @@ void TBackstageMenues::BackstageMainMenuItemClick(TBackStageMenuItem *item)
         mitAktion(&u, "Act_DB_Create", m_umgebung.admin);
         u.AddDivider();
         mitAktion(&u, "Act_DB_Delete", m_umgebung.admin);
-    } else if (text == QLatin1String("Statistik für IT.Kelv")) {
+    } else if (text == QStringLiteral("Statistik für IT.Kelv")) {
         mitAktion(&u, "Act_Schulverwaltung_DP_Gesamt");
         mitAktion(&u, "Act_Schulverwaltung_DP_FehleRProtokoll");
         mitAktion(&u, "Act_Schulverwaltung_LDS_Export");

@@ -13,6 +13,7 @@
 #include "mainwindow/datenbankaktionen.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/serverclient.h"
+#include "reports/reportmodul.h"
 #include "signin/datenbankverwaltung.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
@@ -54,6 +55,8 @@ void ausfuehren(QAction *aktion, const std::function<void(TDatenbankVerwaltung &
         v.Offen.Kennwort = c->DBPassword;
         v.Offen.OvrakServer = c->OvrakServer;
         v.Offen.Verbindung = c->Connection();
+        if (db::Connection *berichte = reports::ReportVerbindung())
+            v.Offen.Weitere << berichte;
     }
     v.Offen.Verbindungsdatei = MtnUser->ConnectionFile();
     // Leaves like "Programm beenden": without the close question.

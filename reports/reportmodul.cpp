@@ -178,6 +178,11 @@ void ReportModuleErzeugen(db::Connection *connection, db::Connection *, db::Conn
     }
 }
 
+db::Connection *ReportVerbindung()
+{
+    return module().reportConnection.get();
+}
+
 void ReportModuleFreigeben()
 {
     Module &m = module();

@@ -52,6 +52,8 @@ TReportProgramm &ReportProgramm();
 TdmReports *dmReports();
 TdmPipelines *dmPipelines();
 TRepOrtPrinter *RepOrtPrinter();
+// The read-only report session while the modules exist.
+db::Connection *ReportVerbindung();
 
 // After sign-in: printer and report data module on a read-only report session with the school
 // connection's parameters (only the first connection is used). Nothing when they exist for this

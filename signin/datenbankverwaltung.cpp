@@ -212,10 +212,22 @@ int TDatenbankVerwaltung::DatenbankSitzungenZaehlen(const QString &Datenbank, co
     // A file database has no sessions to count.
     if (!verbindung || !verbindung->isOpen() || verbindung->kind() == db::DriverKind::SQLite)
         return 0;
-    // The database's own account sees its own sessions, the counting one among them.
-    const QVariant anzahl = verbindung->scalar(
-        QStringLiteral("SELECT COUNT(ID) AS Anzahl FROM information_schema.processlist WHERE db = ?"),
-        {Datenbank});
+    // The database's own account sees its own sessions, the counting one among them. The
+    // program's further sessions on the open database are no other processes.
+    QString sql = QStringLiteral("SELECT COUNT(ID) AS Anzahl FROM information_schema.processlist WHERE db = ?");
+    QVariantList werte{Datenbank};
+    if (verbindung == Offen.Verbindung) {
+        for (db::Connection *weitere : Offen.Weitere) {
+            if (!weitere || weitere == verbindung || !weitere->isOpen() || weitere->kind() != db::DriverKind::MariaDB)
+                continue;
+            const QVariant id = weitere->scalar(QStringLiteral("SELECT CONNECTION_ID()"));
+            if (!id.isValid())
+                continue;
+            sql += QStringLiteral(" AND ID <> ?");
+            werte << id;
+        }
+    }
+    const QVariant anzahl = verbindung->scalar(sql, werte);
     const int n = anzahl.isValid() ? anzahl.toInt() : 0;
     return n > 0 ? n - 1 : 0;
 }

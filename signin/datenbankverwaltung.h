@@ -6,6 +6,7 @@
 // through replaceable functions, so tests drive the whole procedure without a window.
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -32,6 +33,8 @@ struct TOffeneVerbindung
     QString OvrakServer;    // administration-server address
     QString Verbindungsdatei; // the signed-in user's connection file
     db::Connection *Verbindung = nullptr; // open, for counting its own sessions
+    // The program's further sessions on it (the reports' read-only one): no other processes.
+    QList<db::Connection *> Weitere;
 };
 
 class TDatenbankVerwaltung

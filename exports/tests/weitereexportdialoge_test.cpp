@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,38 @@ TEST_F(WeitereExportDialoge, NotenmappeJeModus)
     ASSERT_EQ(meldungen.size(), 1);
     EXPECT_TRUE(meldungen.first().contains("Zeile 2: Schüler \"Niemand, Nie\"")) << meldungen.first().toStdString();
     EXPECT_NE(dlg.result(), QDialog::Accepted);
+}
+
+TEST_F(WeitereExportDialoge, NotenmappeImportStartetWaehrendDesLaufsKeinenZweiten)
+{
+    ASSERT_TRUE(c.execute("insert into Schuljahresabschnitte (ID, Jahr, Abschnitt) values (7, 2026, 1)"));
+    TFrmExcelNotenImExpOrt dlg;
+    dlg.Connection = &c;
+    dlg.SJA_ID = 7;
+    dlg.setModus(QLatin1Char('I'));
+    SpreadsheetWorkbook wb;
+    for (int r = 1; r <= 3; ++r) {
+        const QStringList zeile = {QStringLiteral("Niemand%1").arg(r), "Nie", "01.01.2014", "5a", "D", "", "2"};
+        for (int i = 0; i < zeile.size(); ++i)
+            wb.writeText(0, r, i, zeile.at(i));
+    }
+    const QString datei = dir.filePath("n.xlsx");
+    ASSERT_TRUE(wb.saveXlsx(datei));
+    ui::setModalAnswerer([&](const ui::ModalRequest &) -> QVariant { return datei; });
+    dlg.btnDatei->click();
+    ASSERT_TRUE(dlg.btnOK->isEnabled());
+    // The second click of a double click arrives while the run processes its window messages.
+    bool knopfWaehrendDesLaufs = true;
+    QTimer::singleShot(0, &dlg, [&] {
+        knopfWaehrendDesLaufs = dlg.btnOK->isEnabled();
+        dlg.btnOK->click();
+    });
+    dlg.btnOK->click();
+    EXPECT_FALSE(knopfWaehrendDesLaufs);
+    EXPECT_TRUE(dlg.btnOK->isEnabled());
+    ASSERT_EQ(meldungen.size(), 1) << meldungen.join("\n").toStdString();
+    EXPECT_TRUE(meldungen.first().startsWith("Folgende Zeilen wurden nicht übernommen")) << meldungen.first().toStdString();
+    EXPECT_FALSE(c.inTransaction());
 }
 
 TEST_F(WeitereExportDialoge, Selbstauskunft)

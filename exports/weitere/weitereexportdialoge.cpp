@@ -55,6 +55,21 @@ bool darf(std::initializer_list<int> rechte, bool adminGenuegt = true)
     return false;
 }
 
+// A run lets the window process its messages: its button stays off until the run ends, so that a
+// second click cannot start another run inside the first one (and on its transaction).
+class LaufSperre
+{
+public:
+    explicit LaufSperre(QPushButton *knopf) : m_knopf(knopf), m_vorher(knopf->isEnabled()) { knopf->setEnabled(false); }
+    ~LaufSperre() { m_knopf->setEnabled(m_vorher); }
+    LaufSperre(const LaufSperre &) = delete;
+    LaufSperre &operator=(const LaufSperre &) = delete;
+
+private:
+    QPushButton *m_knopf;
+    bool m_vorher;
+};
+
 void keinRecht()
 {
     util::MessageDialog(QStringLiteral("Sie haben nicht das Recht, diese Funktion auszuführen."), util::mtError,
@@ -181,7 +196,11 @@ void TFrm_WohnortDatenExport::Button1Click()
         ProgressBar->setValue(qMin(pos, ProgressBar->maximum()));
         QCoreApplication::processEvents();
     };
-    const bool ok = e.Ausfuehren();
+    bool ok = false;
+    {
+        LaufSperre sperre(Button1);
+        ok = e.Ausfuehren();
+    }
     ProgressBar->setValue(0);
     if (!ok) {
         util::MessageDialog(e.Fehler, util::mtError, util::mbOK);
@@ -275,7 +294,11 @@ void TFrm_FotosExportieren::Button1Click()
         ProgressBar->setValue(qMin(pos, ProgressBar->maximum()));
         QCoreApplication::processEvents();
     };
-    const bool ok = e.Ausfuehren(*Liste);
+    bool ok = false;
+    {
+        LaufSperre sperre(Button1);
+        ok = e.Ausfuehren(*Liste);
+    }
     ProgressBar->setValue(0);
     if (!IstZentral)
         util::RegWriteString(util::RegRoot::CurrentUser, RegistrySchluessel(), QStringLiteral("FotoExpVerz"),
@@ -357,6 +380,7 @@ void TFrmExcelNotenImExpOrt::btnOKClick()
         return;
     }
     QString datei = QDir::fromNativeSeparators(edDatei->text());
+    LaufSperre sperre(btnOK);
     TExcelNoten n(Connection, SJA_ID);
     n.Fortschritt = [this](int pos) {
         ProgressBar->setValue(pos);

@@ -233,6 +233,18 @@ TEST(BackstageMenues, RightsEnableEntriesAndHiddenActionsAreAbsent)
     EXPECT_EQ(fe.ausgefuehrt, QStringList{QStringLiteral("Act_Extras_UsersManager")});
 }
 
+TEST(BackstageMenues, StatisticsEntryListsItsFourActions)
+{
+    const QStringList statistik = {QStringLiteral("Act_Schulverwaltung_DP_Gesamt"),
+                                   QStringLiteral("Act_Schulverwaltung_DP_FehleRProtokoll"),
+                                   QStringLiteral("Act_Schulverwaltung_LDS_Export"),
+                                   QStringLiteral("Act_Schulverwaltung_StatistikExport_Hilfe")};
+    Fenster fe(statistik);
+    fe.hauptKlick(QStringLiteral("Statistik für IT.Kelv"));
+    EXPECT_EQ(fe.unterTexte(), statistik);
+    EXPECT_EQ(fe.unter->Items()[2]->Action(), fe.aktion(QStringLiteral("Act_Schulverwaltung_LDS_Export")));
+}
+
 TEST(BackstageMenues, SettingsToolsExternalModulesAndEnd)
 {
     Fenster fe({QStringLiteral("Act_Extras_AutoProcess_StArt"),

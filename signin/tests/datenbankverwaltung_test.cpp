@@ -393,6 +393,60 @@ TEST_F(DatenbankVerwaltungTest, ImportAndRestoreAskAboutOtherSessionsAndDeleteRe
     }
 }
 
+TEST_F(DatenbankVerwaltungTest, RestoreCountsNoneOfTheProgramsOwnSessionsAsOtherProcesses)
+{
+    if (!maria.available())
+        GTEST_SKIP() << "a file database has no sessions";
+    anlegen();
+    rest.SetUserData(QStringLiteral("Admin"), erstesKennwort);
+    rest.FSchema = name;
+    {
+        signintest::DialogScript script;
+        ASSERT_TRUE(verwaltung()->DatenbankSichern());
+    }
+    const QString backup = dir.filePath(QStringLiteral("sicherung/%1_20261218_0905.sqlite").arg(name));
+    auto sitzung = [&] {
+        auto c = std::make_unique<db::Connection>();
+        TTessilConnector connector(c.get());
+        connector.setConnectionFile(conDatei());
+        EXPECT_TRUE(connector.Connect()) << connector.ErrorMessage().toStdString();
+        return c;
+    };
+    // The program's school connection and its reports' read-only one.
+    auto schule = sitzung();
+    auto berichte = sitzung();
+    const QString offen = QStringLiteral("Die Wiederherstellung erfolgt in die derzeit geöffnete Datenbank. "
+                                         "Diese muss daher jetzt geschlossen werden, nach Durchführung des "
+                                         "Vorganges wird das Programm beendet.");
+    const QString andere = QStringLiteral("Es wurde ein laufender Prozess gefunden, der auf die Datenbank "
+                                          "zugreift. Trotzdem fortfahren?");
+    struct Fall
+    {
+        const char *was;
+        bool berichteGenannt;
+        QList<int> antworten;
+        QStringList meldungen;
+    };
+    const QList<Fall> faelle{
+        {"an unknown session is another process", false, {ui::mrOk, ui::mrNo}, {offen, andere}},
+        {"the reports' session is the program's own", true, {ui::mrOk},
+         {offen, QStringLiteral("Datenbank erfolgreich wiederhergestellt.")}},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.was);
+        signintest::DialogScript script;
+        script.boxAnswers(f.antworten);
+        auto w = verwaltung();
+        w->Offen.Datenbank = name;
+        w->Offen.Verbindung = schule.get();
+        if (f.berichteGenannt)
+            w->Offen.Weitere << berichte.get();
+        w->SqliteDateiWaehlen = [&] { return backup; };
+        w->DatenbankVerwalten(amRestoreFromSQlite);
+        EXPECT_EQ(script.messages, f.meldungen);
+    }
+}
+
 TEST_F(DatenbankVerwaltungTest, CancelOfTheOpenDatabaseConfirmationKeepsTheProgramAndTheDatabase)
 {
     anlegen();
