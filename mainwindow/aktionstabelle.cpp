@@ -1,5 +1,4 @@
 #include "mainwindow/aktionstabelle.h"
-#include "mainwindow/layoutregeln.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -19,6 +18,7 @@
 #include "core/util/installpaths.h"
 #include "core/util/messagedialog.h"
 #include "core/util/registry.h"
+#include "mainwindow/layoutregeln.h"
 #include "mainwindow/startprozesse.h"
 #include "signin/mtnuser.h"
 #include "students/schueler.h"
@@ -534,6 +534,17 @@ void TAktionsTabelle::RibbonFuellen(TRibbon *ribbon)
         if (!g)
             g = p->addGroup(gruppe);
         g->addAction(Aktion(atLatin(z.name)), TRibbonGroup::ButtonSize::Small);
+        // The record actions also work on the teacher list (its own buttons on the teachers' page).
+        if (QByteArrayView(z.gruppe) == "Datensatz" && seite == QStringLiteral("Schüler")) {
+            TRibbonPage *lehrer = ribbon->page(QStringLiteral("Lehrkräfte"));
+            if (!lehrer)
+                lehrer = ribbon->addPage(QStringLiteral("Lehrkräfte"),
+                                         SeitenObjektName(QStringLiteral("Lehrkräfte")));
+            TRibbonGroup *lg = lehrer->group(gruppe);
+            if (!lg)
+                lg = lehrer->addGroup(gruppe);
+            lg->addAction(Aktion(atLatin(z.name)), TRibbonGroup::ButtonSize::Small);
+        }
     }
     Aktualisieren();
 }

@@ -5,6 +5,7 @@
 #include "mainwindow/hauptformular_katalog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -35,6 +36,7 @@
 #include "signin/navigatorbuttons.h"
 #include "signin/printbuttons.h"
 #include "students/schueler.h"
+#include "ui/datagrid.h"
 #include "ui/katalogeditorhost.h"
 #include "ui/msgdialog.h"
 
@@ -173,6 +175,9 @@ private:
             return;
         // No exception leaves the click: a refused row is reported and the data set stays as it is.
         try {
+            // What is typed in an open cell goes with the row; a cancel or delete drops it anyway.
+            if (knopf != 5 && knopf != 8)
+                zellenUebernehmen(ds);
             bool ok = true;
             switch (knopf) {
             case 0:
@@ -216,6 +221,15 @@ private:
             m_fenster->Fehlermeldung(QString::fromUtf8(e.what()));
         }
         bewegenAnpassen();
+    }
+
+    void zellenUebernehmen(db::Dataset *ds)
+    {
+        // The catalogue's form may live outside the main window (the mode's own form).
+        for (QWidget *fenster : QApplication::topLevelWidgets())
+            for (DataGrid *grid : fenster->findChildren<DataGrid *>())
+                if (grid->dataset() == ds)
+                    grid->commitPendingEditor();
     }
 
     void sortierungAusfuehren()

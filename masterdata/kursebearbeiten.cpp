@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <initializer_list>
 
 #include "core/datamodule/dm1.h"
 #include "core/db/connection.h"
@@ -79,7 +80,7 @@ TFrm_Kurse::TFrm_Kurse(QWidget *parent) : TStammdatenEditor(QStringLiteral("TFrm
     setWindowTitle(QStringLiteral("Kurse bearbeiten"));
     auto *lay = new QVBoxLayout(layMain);
     lay->setContentsMargins(0, 0, 0, 0);
-    auto *filter = new QHBoxLayout;
+    auto *filter = new TFlowLayout;
     cbxAbschnitt = new QComboBox(layMain);
     cbxAbschnitt->setObjectName(QStringLiteral("cbxAbschnitt"));
     lucbxJahrgang = new QComboBox(layMain);
@@ -95,17 +96,18 @@ TFrm_Kurse::TFrm_Kurse(QWidget *parent) : TStammdatenEditor(QStringLiteral("TFrm
     chbKlassenZeigen =
         new QCheckBox(QStringLiteral("Klassen, in denen ein Kurs belegt ist, anzeigen"), layMain);
     chbKlassenZeigen->setObjectName(QStringLiteral("chbKlassenZeigen"));
-    filter->addWidget(new QLabel(QStringLiteral("Abschnitt"), layMain));
-    filter->addWidget(cbxAbschnitt);
-    filter->addSpacing(12);
-    filter->addWidget(new QLabel(QStringLiteral("Jahrgang"), layMain));
-    filter->addWidget(lucbxJahrgang);
-    filter->addWidget(btnFilterAus);
-    filter->addWidget(chbOhneJahrgang);
-    filter->addSpacing(12);
-    filter->addWidget(new QLabel(QStringLiteral("Sortierung"), layMain));
-    filter->addWidget(cbxSortierung);
-    filter->addStretch(1);
+    // Each caption stays with its controls; the groups wrap where the pane is narrow.
+    const auto gruppe = [&](std::initializer_list<QWidget *> teile) {
+        auto *g = new QWidget(layMain);
+        auto *gl = new QHBoxLayout(g);
+        gl->setContentsMargins(0, 0, 12, 0);
+        for (QWidget *w : teile)
+            gl->addWidget(w);
+        filter->addWidget(g);
+    };
+    gruppe({new QLabel(QStringLiteral("Abschnitt"), layMain), cbxAbschnitt});
+    gruppe({new QLabel(QStringLiteral("Jahrgang"), layMain), lucbxJahrgang, btnFilterAus, chbOhneJahrgang});
+    gruppe({new QLabel(QStringLiteral("Sortierung"), layMain), cbxSortierung});
     lay->addLayout(filter);
 
     // The many buttons wrap into a second row where the pane is narrow.

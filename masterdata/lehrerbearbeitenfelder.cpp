@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,16 +113,30 @@ void TFeldBinder::beschriften(const Bindung &b)
     db::Field *f = feld(b.feld);
     if (!f || f->displayLabel() != f->fieldName())
         return;
+    const auto nehmen = [f](const QLabel *label) {
+        QString text = label->text().remove(QLatin1Char('&')).trimmed();
+        if (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        if (!text.isEmpty())
+            f->setDisplayLabel(text);
+    };
     for (QWidget *w = b.w; w && w->parentWidget(); w = w->parentWidget()) {
         if (auto *form = qobject_cast<QFormLayout *>(w->parentWidget()->layout())) {
-            if (auto *label = qobject_cast<QLabel *>(form->labelForField(w))) {
-                QString text = label->text().remove(QLatin1Char('&')).trimmed();
-                if (text.endsWith(QLatin1Char(':')))
-                    text.chop(1);
-                if (!text.isEmpty())
-                    f->setDisplayLabel(text);
-            }
+            if (auto *label = qobject_cast<QLabel *>(form->labelForField(w)))
+                nehmen(label);
             return;
+        }
+        // A grid names the control by the label left of it.
+        if (auto *grid = qobject_cast<QGridLayout *>(w->parentWidget()->layout())) {
+            const int i = grid->indexOf(w);
+            int zeile = 0, spalte = 0, zeilen = 0, spalten = 0;
+            if (i >= 0) {
+                grid->getItemPosition(i, &zeile, &spalte, &zeilen, &spalten);
+                QLayoutItem *links = spalte > 0 ? grid->itemAtPosition(zeile, spalte - 1) : nullptr;
+                if (auto *label = links ? qobject_cast<QLabel *>(links->widget()) : nullptr)
+                    nehmen(label);
+                return;
+            }
         }
         if (w != b.w)
             return; // the control itself or its row's box only

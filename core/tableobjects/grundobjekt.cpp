@@ -2,11 +2,13 @@
 
 #include <QStringList>
 
+#include "core/db/connection.h"
 #include "core/db/field.h"
 #include "core/db/primarykeymanager.h"
 #include "core/db/query.h"
 #include "core/db/sqlutils.h"
 #include "core/db/transactionhandler.h"
+#include "core/tableobjects/katalogverwendung.h"
 #include "core/util/messagedialog.h"
 
 using db::Dataset;
@@ -429,9 +431,24 @@ void TGrundObjekt::DoBeforeDelete()
         return;
     QString aenderbar;
     const bool locked = fieldText(kAenderbar, aenderbar) && aenderbar == QLatin1String("-");
-    if (!locked && m_darfAnzahlAendern)
+    if (locked || !m_darfAnzahlAendern) {
+        util::MessageDialog(QStringLiteral("Datensatz kann nicht gelöscht werden"), util::mtError,
+                            util::mbOK);
+        silentStop();
+    }
+    // Without foreign keys an entry still referred to would leave its users pointing nowhere.
+    db::Connection *con = m_query ? m_query->connection() : nullptr;
+    const Field *id = m_query ? m_query->findField(kID) : nullptr;
+    if (!con || !id)
         return;
-    util::MessageDialog(QStringLiteral("Datensatz kann nicht gelöscht werden"), util::mtError, util::mbOK);
+    const QStringList verwendet = KatalogVerwendung(*con, m_tabellenname, id->value());
+    if (verwendet.isEmpty())
+        return;
+    QString text = QStringLiteral("Der Datensatz wird noch verwendet (%1) und kann nicht gelöscht werden.")
+                       .arg(verwendet.join(QStringLiteral(", ")));
+    if (m_query->findField(kSichtbar))
+        text += QStringLiteral(" Sie können ihn stattdessen über \"Sichtbar\" ausblenden.");
+    util::MessageDialog(text, util::mtError, util::mbOK);
     silentStop();
 }
 

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QScopeGuard>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWidget>
@@ -239,6 +239,26 @@ TEST(AktionsTabelle, NamesAreUniqueAndShortcutsBound)
     }
 }
 
+// The record actions have buttons on the student page and on the teachers' page, where they
+// work on the teacher list: without them a teacher could not be added, saved or deleted.
+TEST(AktionsTabelle, RecordActionsOnTheStudentAndTheTeacherPage)
+{
+    QWidget fenster;
+    StandInHost host;
+    TAktionsTabelle t(&fenster, host);
+    TRibbon ribbon(&fenster);
+    t.RibbonFuellen(&ribbon);
+    for (const char *seite : {"Schüler", "Lehrkräfte"}) {
+        TRibbonPage *p = ribbon.page(QString::fromUtf8(seite));
+        ASSERT_NE(p, nullptr) << seite;
+        TRibbonGroup *g = p->group(QStringLiteral("Datensatz"));
+        ASSERT_NE(g, nullptr) << seite;
+        for (const char *name : {"Act_SchuelerEd_Add", "Act_SchuelerEd_Edit", "Act_SchuelerEd_Delete",
+                                 "Act_SchuelerEd_APply", "Act_SchuelerEd_Cancel", "Act_SchuelerEd_Refresh"})
+            EXPECT_NE(g->button(t.Aktion(QString::fromLatin1(name))), nullptr) << seite << " " << name;
+    }
+}
+
 // The whole table: hidden without its module, dispatching as its row says with it.
 TEST(AktionsTabelle, WalkWithAndWithoutModules)
 {
@@ -423,7 +443,8 @@ TEST(AktionsTabelle, RightsAreTestedAgainInTheHandlers)
         module.fuerZeile(z);
     // The database handlers need a signed-in session: here they only record that they ran.
     // So do the single-file imports, which would ask for a file.
-    const QStringList dbHandler = {QStringLiteral("Act_DB_Backup"), QStringLiteral("Act_DB_RestoreFromSQLite"),
+    const QStringList dbHandler = {QStringLiteral("Act_DB_Backup"),
+                                   QStringLiteral("Act_DB_RestoreFromSQLite"),
                                    QStringLiteral("Act_DB_Delete"),
                                    QStringLiteral("Act_DatenAust_SchnittsTelleZadoraDado_AufnBest_Import"),
                                    QStringLiteral("Act_DatenAust_ZP10Import")};
@@ -825,9 +846,11 @@ TEST(EigeneLogik, HelpAddressesColourLegendAndTransactionLog)
     t.Aktion(QStringLiteral("Act_Help_Forum"))->trigger();
     EXPECT_TRUE(host.log.isEmpty());
     EXPECT_EQ(host.meldungen.size(), 1);
-    host.einstellungen.insert(QStringLiteral("ForumHost"), QStringLiteral("https://forum.tessil-kelv.de/alt"));
+    host.einstellungen.insert(QStringLiteral("ForumHost"),
+                              QStringLiteral("https://forum.tessil-kelv.de/alt"));
     t.Aktion(QStringLiteral("Act_Help_Forum"))->trigger();
-    EXPECT_EQ(host.log, QStringList{QStringLiteral("url:https://forum.tessil-kelv.de/ovrak/forum/index.php")});
+    EXPECT_EQ(host.log,
+              QStringList{QStringLiteral("url:https://forum.tessil-kelv.de/ovrak/forum/index.php")});
     EXPECT_FALSE(ForumAdresse(QStringLiteral("http://forum.tessil-kelv.de")).isValid());
     host.log.clear();
 

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -28,6 +29,7 @@
 #include "signin/settings.h"
 #include "students/schueler.h"
 #include "ui/basislistebearbeiten.h"
+#include "ui/datagrid.h"
 #include "ui/katalogeditorhost.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -319,6 +321,100 @@ TEST(HauptformularKatalog, NavigatorSortierungSchnellzugriffScreenshot)
         destroyDmProvider();
         SetCatalogHost(nullptr);
     }
+}
+
+// What the user typed into a cell that is still open goes with the navigator's post or move,
+// as if the cell had been left first (saving a new row used to report the typed field missing).
+TEST(HauptformularKatalog, OffeneZelleGehtMitDemSpeichern)
+{
+    DemoSitzung demo;
+    QString error;
+    ovrak::DemoOptions options;
+    options.students = 20;
+    DEMO_AUFBAUEN(demo, options);
+    TKatalogEditorHost catalogHost;
+    SetCatalogHost(&catalogHost);
+    FormularErsetzen generisch(QStringLiteral("Tfrm_BasisListe_Bearbeiten"),
+                               [](const TModusKontext &k) -> std::unique_ptr<TModusFormular> {
+                                   return std::make_unique<GenerischerKatalog>(k);
+                               });
+    DemoAnmeldung anmeldung(demo);
+    QStringList &messages = anmeldung.meldungen;
+    anmeldung.meldungAntwort = [](const QString &text) {
+        return int(text.contains(QStringLiteral("Wollen Sie die Angaben ergänzen")) ? ui::mrYes : ui::mrNo);
+    };
+    ASSERT_TRUE(anmeldung.starten()) << messages.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    ModeSwitcher()->setMode(MODE_KAT_ORT);
+    QApplication::processEvents();
+    db::Dataset *ds = fenster.KatalogNavigatorQuelle();
+    ASSERT_NE(ds, nullptr);
+    DataGrid *grid = nullptr;
+    for (DataGrid *g : fenster.findChildren<DataGrid *>())
+        if (g->dataset() == ds)
+            grid = g;
+    ASSERT_NE(grid, nullptr);
+    QWidget *nav = fenster.KatalogNavigator();
+    const auto knopf = [nav](const char *name) {
+        nav->findChild<QToolButton *>(QString::fromLatin1(name))->click();
+        QApplication::processEvents();
+    };
+    // Types into the named column's cell of the current row and leaves the editor open.
+    const auto tippen = [grid, ds](const char *feld, const QString &text) {
+        int spalte = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->fieldForColumn(c) && grid->fieldForColumn(c)->fieldName() == QLatin1String(feld))
+                spalte = c;
+        ASSERT_GE(spalte, 0) << feld;
+        const QModelIndex index = grid->model()->index(ds->recNo() - 1, spalte);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(index));
+        ASSERT_NE(editor, nullptr) << feld;
+        editor->setText(text);
+        editor->setModified(true); // as typing leaves it
+    };
+    const auto ort = [&demo](const QVariant &id) {
+        db::Connection c;
+        QString fehler;
+        EXPECT_TRUE(demo.oeffnen(c, &fehler)) << fehler.toStdString();
+        return c.scalar(QStringLiteral("SELECT Bezeichnung FROM K_Ort WHERE ID=?"), {id}).toString();
+    };
+
+    struct Fall
+    {
+        bool neu;          // a new row, else the first one
+        const char *knopf; // what ends the typing
+        QString name;
+    };
+    const Fall faelle[] = {
+        {true, "btnPost", QStringLiteral("Neustadt am Rübenberg")},
+        {false, "btnNext", QStringLiteral("Bergheim")},
+        {false, "btnLast", QStringLiteral("Altdorf")},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name.toStdString());
+        messages.clear();
+        knopf("btnFirst");
+        QVariant id = ds->fieldByName(QStringLiteral("ID"))->value();
+        if (f.neu) {
+            knopf("btnInsert");
+            ASSERT_EQ(ds->state(), db::DatasetState::Insert);
+            ds->fieldByName(QStringLiteral("PLZ"))->setValue(QStringLiteral("34999"));
+        }
+        tippen("Bezeichnung", f.name);
+        knopf(f.knopf);
+        EXPECT_EQ(ds->state(), db::DatasetState::Browse);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        if (f.neu)
+            id = ds->fieldByName(QStringLiteral("ID"))->value();
+        EXPECT_EQ(ort(id), f.name);
+    }
+
+    ModeSwitcher()->setMode(MODE_Schueler);
+    fenster.actProgrammBeenden->trigger();
+    destroyDmProvider();
+    SetCatalogHost(nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // what goes, grade levels and continuation kind of marked courses, copy and paste between
 // sections, and a read-only course list.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -250,6 +251,26 @@ TEST_P(KurseEditorTest, FilterBySectionAndGradeLevelWithCalculatedColumns)
     editor->FormClose();
     editor.reset();
     EXPECT_EQ(gezeigt(), (QStringList{"AG", "D-EF"}));
+}
+
+// Beside the subjects' 400 px wide left pane (the mode before keeps it) on a 1366 px screen the
+// editor's rows wrap instead of running out of the pane.
+TEST_P(KurseEditorTest, FitsBesideTheWideLeftPane)
+{
+    kurs(1, sja, 5, {}, "D-EF");
+    zeigen();
+    const int rechts = 1366 - 400 - 10;
+    EXPECT_LE(editor->layMain->minimumSizeHint().width(), rechts);
+    editor->layMain->resize(rechts, 600);
+    editor->layMain->show();
+    QApplication::processEvents();
+    for (QWidget *w :
+         {static_cast<QWidget *>(editor->cbxSortierung), static_cast<QWidget *>(editor->chbOhneJahrgang),
+          static_cast<QWidget *>(editor->btnExcelExport), static_cast<QWidget *>(editor->btnKopieren)}) {
+        const QRect r(w->mapTo(editor->layMain, QPoint(0, 0)), w->size());
+        EXPECT_LE(r.right(), rechts) << w->objectName().toStdString();
+    }
+    editor->layMain->hide();
 }
 
 TEST_P(KurseEditorTest, NewCourseFromTheNavigatorWithItsChecks)

@@ -267,6 +267,36 @@ TEST_P(LehrerBearbeitenTest, EnteringAPageMakesATermRowOnce)
               1);
 }
 
+// A message about a field names it by the caption beside it, on the pages laid out as a form and
+// on those laid out as a grid ("DatumZugang: ... ist kein gültiges Datum" was the column's name).
+TEST_P(LehrerBearbeitenTest, FieldsAreNamedByTheirCaptions)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    TFrm_LehrerBearbeiten *w = editor();
+    ASSERT_TRUE(aufLehrer(1));
+    for (QWidget *seite : {w->tsBasisdaten, w->tsSchulbezogen, w->tsZeitabhaengig}) {
+        w->pcDetails->setCurrentWidget(seite);
+        QApplication::processEvents();
+    }
+    const struct
+    {
+        db::Dataset *daten;
+        const char *feld, *beschriftung;
+    } faelle[] = {
+        {lehrerDaten(), "Geburtsdatum", "Geburtsdatum*"},
+        {lehrerDaten(), "DatumZugang", "Zugangsdatum"},
+        {lehrerDaten(), "DatumAbgang", "Abgangsdatum"},
+        {lehrerDaten(), "LBVNr", "LBV-Personalnr.*"},
+        {lehrerDaten(), "GrundAbgang", "Abgangsgrund"},
+        {dml->qryAbschnitte, "PflichtstdSoll", "Pflichtstd.-Soll (in 45-Min. Einheiten)*"},
+    };
+    for (const auto &f : faelle) {
+        db::Field *feld = f.daten->findField(QString::fromLatin1(f.feld));
+        ASSERT_NE(feld, nullptr) << f.feld;
+        EXPECT_EQ(feld->displayLabel(), QString::fromUtf8(f.beschriftung)) << f.feld;
+    }
+}
+
 TEST_P(LehrerBearbeitenTest, DeleteRefusedForSeveralMarkedTeachers)
 {
     lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));

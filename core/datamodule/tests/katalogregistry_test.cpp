@@ -16,12 +16,13 @@
 #include "core/tableobjects/catalogdefinition.h"
 #include "core/tableobjects/cataloghost.h"
 #include "core/tableobjects/katalogklassen.h"
+#include "core/tableobjects/katalogverwendung.h"
 #include "core/util/messagedialog.h"
 #include "core/util/registry.h"
 #include "server/demo/schoolforms.h"
 #include "server/demoschool.h"
-#include "students/dm2.h"
 #include "server/testsupport/demotemplate.h"
+#include "students/dm2.h"
 
 using namespace dm1test;
 
@@ -276,6 +277,50 @@ TEST_P(KatalogRegistry, PhoneKindsAreSeededLockedAndOnlyOnce)
     exec(QStringLiteral("DELETE FROM K_TelefonArt"));
     ASSERT_TRUE(anlegen());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM K_TelefonArt"), QStringList{"0"});
+}
+
+TEST_P(KatalogRegistry, EntriesStillReferredToStayWithTheirUsers)
+{
+    school(QStringLiteral("GY"));
+    // Every listed reference names a column of the school database: one referring row each.
+    const QStringList kataloge = {"K_Religion",        "K_ErzieherArt", "K_Foerderschwerpunkt",
+                                  "K_FahrschuelerArt", "K_TelefonArt",  "K_Sportbefreiung",
+                                  "K_EinschulungsArt", "K_Haltestelle", "K_Kindergarten",
+                                  "K_Schwerpunkt",     "K_Vermerkart",  "K_Adressart",
+                                  "K_AllgAdresse",     "K_Ort",         "K_Ortsteil",
+                                  "K_Einzelleistungen"};
+    for (const QString &katalog : kataloge) {
+        SCOPED_TRACE(katalog.toStdString());
+        const QList<TKatalogVerweis> verweise = KatalogVerweise(katalog);
+        ASSERT_FALSE(verweise.isEmpty());
+        QStringList erwartet;
+        for (const TKatalogVerweis &v : verweise) {
+            exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (5)").arg(v.tabelle, v.spalte));
+            erwartet << QStringLiteral("1 ") + QString::fromUtf8(v.bezeichnung);
+        }
+        EXPECT_EQ(KatalogVerwendung(conn(), katalog, 5), erwartet);
+        EXPECT_TRUE(KatalogVerwendung(conn(), katalog, 6).isEmpty());
+        for (const TKatalogVerweis &v : verweise)
+            exec(QStringLiteral("DELETE FROM %1").arg(v.tabelle));
+    }
+    // Consents go with their kind; nothing else stands in the way of a table not listed.
+    EXPECT_TRUE(KatalogVerweise(QStringLiteral("K_Datenschutz")).isEmpty());
+
+    // The denomination catalogue as the office deletes through it.
+    exec(QStringLiteral("INSERT INTO K_Religion (ID, Bezeichnung, StatistikKrz, Sichtbar, Sortierung) VALUES "
+                        "(1, 'katholisch', 'KR', '+', 1), (2, 'jüdisch', 'JD', '+', 2)"));
+    exec(QStringLiteral("INSERT INTO Schueler (ID, Name, Religion_ID) VALUES (1, 'Bauer', 1)"));
+    ASSERT_TRUE(anlegen());
+    db::Query *q = KatalogObjekt("KonfessionObjekt")->Datenquelle();
+    ASSERT_TRUE(q->locate("ID", 1));
+    messages.clear();
+    EXPECT_FALSE(q->remove());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Der Datensatz wird noch verwendet (1 Schüler)"))
+        << messages[0].toStdString();
+    ASSERT_TRUE(q->locate("ID", 2));
+    EXPECT_TRUE(q->remove());
+    EXPECT_EQ(rows("SELECT ID FROM K_Religion"), QStringList{"1"});
 }
 
 TEST_P(KatalogRegistry, PartialGradeKindsOnlyIntoAnEmptyTableInOrder)

@@ -243,6 +243,48 @@ TEST_P(GrundObjektTest, LockedRowKeepsLockFieldAndCannotBeDeleted)
     }
 }
 
+TEST_P(GrundObjektTest, EntryStillReferredToIsNotDeleted)
+{
+    struct Case
+    {
+        int id;         // denomination to delete; students 1 and 2 have 1, student 3 has none
+        bool automatic; // program-driven deletes pass the guard
+        bool wantDeleted;
+        QString wantMessage;
+    };
+    const Case cases[] = {
+        {1, false, false,
+         "Der Datensatz wird noch verwendet (2 Schüler) und kann nicht gelöscht werden. Sie können ihn "
+         "stattdessen über \"Sichtbar\" ausblenden."},
+        {2, false, true, {}},
+        {1, true, true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        exec(QStringLiteral("DELETE FROM K_Religion"));
+        exec(QStringLiteral("DELETE FROM Schueler"));
+        fill(QStringLiteral("K_Religion"),
+             {{1, QStringLiteral("katholisch"), 1}, {2, QStringLiteral("jüdisch"), 2}});
+        exec(QStringLiteral("INSERT INTO Schueler (ID, Religion_ID) VALUES (1, 1), (2, 1), (3, NULL)"));
+        auto obj = open(QStringLiteral("K_Religion"));
+        obj->Automatic = c.automatic;
+        db::Query *q = obj->Datenquelle();
+        ASSERT_TRUE(q->locate(QStringLiteral("ID"), c.id));
+        messages.clear();
+        EXPECT_EQ(q->remove(), c.wantDeleted);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM K_Religion WHERE ID=?", {c.id}).toInt(), c.wantDeleted ? 0 : 1);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Schueler WHERE Religion_ID=1").toInt(), 2);
+        if (c.wantMessage.isEmpty()) {
+            EXPECT_TRUE(messages.empty());
+            continue;
+        }
+        EXPECT_TRUE(q->lastOperationAborted());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, c.wantMessage);
+        EXPECT_EQ(messages[0].type, util::mtError);
+    }
+}
+
 TEST_P(GrundObjektTest, ReadOnlyObjectRefusesInsertAndDelete)
 {
     fill(QStringLiteral("K_Religion"), {{1, QStringLiteral("Katholisch"), 1}});

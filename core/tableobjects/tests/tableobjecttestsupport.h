@@ -95,6 +95,8 @@ protected:
         exec(QStringLiteral("CREATE TABLE K_Vermerkart (%1, Aenderbar VARCHAR(1) DEFAULT '+', "
                             "Bezeichnung VARCHAR(30), Sichtbar VARCHAR(1) DEFAULT '+', Sortierung INT)%2")
                  .arg(key(), tail()));
+        // Students pointing at a denomination, without a foreign key as in the school database.
+        exec(QStringLiteral("CREATE TABLE Schueler (%1, Religion_ID INT)%2").arg(key(), tail()));
         // A list table without an ID column, with a GUID.
         exec(QStringLiteral("CREATE TABLE Test_Liste (Bezeichnung VARCHAR(30), Sichtbar VARCHAR(1), "
                             "Sortierung INT, GU_ID VARCHAR(40))%1")
