@@ -210,12 +210,14 @@ protected:
         if (auto *m = qobject_cast<TFrm_MailText *>(r.dialog)) {
             verfasst = m->Attachments();
             m->prepare();
+            nachrichten << m->MailText();
             m->setSendTo(QStringLiteral("kollegium@schule.test"));
             m->btnSendenClick();
             return int(m->result());
         }
         if (auto *m = qobject_cast<TfrmMailDlg *>(r.dialog)) {
             serienDialog = m->SerienMail();
+            nachrichten << m->Nachricht();
             if (!empfaenger.has_value())
                 return int(QDialog::Accepted); // accepted without a recipient
             m->SetEmpfaenger(*empfaenger);
@@ -279,6 +281,7 @@ protected:
     bool serienDialog = false;
     QStringList angeboten, meldungen, liste;
     QString verfasst; // the compose window's attachments
+    QStringList nachrichten; // the texts the mail dialogs and the compose window offered
     QList<int> pausen;
     std::unique_ptr<reportstest::ScopedAnswerer> answerer;
 };
@@ -397,6 +400,31 @@ TEST_F(ReportMailDruck, TemplatesByMail)
         EXPECT_TRUE(QFileInfo::exists(d)) << d.toStdString();
 
     EXPECT_FALSE(mail->SendRepOrtsByMail({}));
+}
+
+// The dialog shows the remembered text with the user's signature; sending keeps the text, and the
+// next dialog and the compose window do not add the signature a second time.
+TEST_F(ReportMailDruck, SignatureOnceInEveryFollowingMail)
+{
+    MtnUser->EMailDaten().Signatur = {QStringLiteral("Mit freundlichen Grüßen"), QStringLiteral("Ihr Sekretariat")};
+    schuelerMelden(ids.mid(0, 1));
+    geraet = QStringLiteral("als E-Mail versenden");
+    for (int lauf = 0; lauf < 2; ++lauf)
+        ASSERT_TRUE(RepOrtPrinter()->PrintRepOrt(vorlage(false), aktuell, QString(), true))
+            << meldungen.join(u'|').toStdString();
+    ASSERT_TRUE(mail->SendRepOrtsByMail({vorlage(false)})) << meldungen.join(u'|').toStdString();
+    ASSERT_EQ(nachrichten.size(), 3);
+    for (const QString &n : std::as_const(nachrichten)) {
+        EXPECT_EQ(n.count(QStringLiteral("Ihr Sekretariat")), 1) << n.toStdString();
+        EXPECT_TRUE(n.startsWith(QStringLiteral("Hallo,"))) << n.toStdString();
+    }
+    ASSERT_EQ(sink.mails.size(), 3);
+    for (const testsmtp::ReceivedMail &m : std::as_const(sink.mails)) {
+        int signaturen = 0;
+        for (const QByteArray &teil : testsmtp::decodedParts(m.data))
+            signaturen += QString::fromUtf8(teil).count(QStringLiteral("Ihr Sekretariat"));
+        EXPECT_EQ(signaturen, 1);
+    }
 }
 
 TEST_F(ReportMailDruck, PrinterWithoutTheModuleOffersNoMail)
