@@ -233,6 +233,10 @@ bool TReportMail::MailOptionenSetzen(report::Template &tpl, const QString &devic
                                      db::Connection *connection, int schuelerId, QWidget *parent)
 {
     FMailData.clear();
+    // The sender and the signature come with the user's mail data, which are read from the server
+    // with the first mail of the run (or asked for), as for every other mail of the program.
+    if (MtnUser && !EMailDatenPruefen())
+        return false;
     const bool serien = !EmailFeldname().isEmpty();
     TfrmMailDlg dlg(parent);
     dlg.SetConnection(connection);

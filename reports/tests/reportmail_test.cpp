@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@
 #include "reports/reportmodul.h"
 #include "reports/tests/demoschuldatei.h"
 #include "reports/tests/scopedanswerer.h"
+#include "signin/emailsettings.h"
 #include "signin/mailtext.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
@@ -215,6 +217,17 @@ protected:
             m->btnSendenClick();
             return int(m->result());
         }
+        if (auto *e = qobject_cast<TFrm_EmailSettings *>(r.dialog)) {
+            einstellungenGefragt = true;
+            if (absender.isEmpty())
+                return int(QDialog::Rejected);
+            // typed, so that the dialog counts it as a change
+            QKeyEvent taste(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QCoreApplication::sendEvent(e->edEMail, &taste);
+            e->setEMail_Name(QStringLiteral("Fachlehrer"));
+            e->setEMail_Address(absender);
+            return int(QDialog::Accepted);
+        }
         if (auto *m = qobject_cast<TfrmMailDlg *>(r.dialog)) {
             serienDialog = m->SerienMail();
             nachrichten << m->Nachricht();
@@ -282,6 +295,8 @@ protected:
     QStringList angeboten, meldungen, liste;
     QString verfasst; // the compose window's attachments
     QStringList nachrichten; // the texts the mail dialogs and the compose window offered
+    QString absender;        // typed into the e-mail settings when they are asked for
+    bool einstellungenGefragt = false;
     QList<int> pausen;
     std::unique_ptr<reportstest::ScopedAnswerer> answerer;
 };
@@ -425,6 +440,33 @@ TEST_F(ReportMailDruck, SignatureOnceInEveryFollowingMail)
             signaturen += QString::fromUtf8(teil).count(QStringLiteral("Ihr Sekretariat"));
         EXPECT_EQ(signaturen, 1);
     }
+}
+
+// Right after the sign-in the user's mail data are not read yet: the first report mail gets them
+// (here: the user types them, the server having none) instead of going out without a sender.
+TEST_F(ReportMailDruck, FirstMailOfTheRunFetchesTheSender)
+{
+    MtnUser->EMailDaten().Adresse.clear();
+    schuelerMelden(ids.mid(0, 1));
+    geraet = QStringLiteral("als E-Mail versenden");
+    EXPECT_FALSE(RepOrtPrinter()->PrintRepOrt(vorlage(false), aktuell, QString(), true));
+    EXPECT_TRUE(einstellungenGefragt);
+    EXPECT_TRUE(nachrichten.isEmpty()) << "no mail dialog without a sender";
+    EXPECT_TRUE(sink.mails.isEmpty());
+
+    einstellungenGefragt = false;
+    absender = QStringLiteral("fachlehrer@schule.test");
+    ASSERT_TRUE(RepOrtPrinter()->PrintRepOrt(vorlage(false), aktuell, QString(), true))
+        << meldungen.join(u'|').toStdString();
+    EXPECT_TRUE(einstellungenGefragt);
+    ASSERT_EQ(sink.mails.size(), 1) << liste.join(u'|').toStdString();
+    EXPECT_EQ(sink.mails[0].from, QByteArray("<fachlehrer@schule.test>"));
+
+    // known now: not asked again
+    einstellungenGefragt = false;
+    ASSERT_TRUE(RepOrtPrinter()->PrintRepOrt(vorlage(false), aktuell, QString(), true));
+    EXPECT_FALSE(einstellungenGefragt);
+    EXPECT_EQ(sink.mails.size(), 2);
 }
 
 TEST_F(ReportMailDruck, PrinterWithoutTheModuleOffersNoMail)
