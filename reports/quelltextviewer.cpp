@@ -896,7 +896,8 @@ void TfrmLister::closeEvent(QCloseEvent *event)
     }
     platzSpeichern();
     event->accept();
-    QDialog::closeEvent(event);
+    // QDialog's own handler would call reject() and ask a second time.
+    QDialog::reject();
 }
 
 void TfrmLister::reject()

@@ -39,6 +39,26 @@ bool smtpEingestellt()
     return TessilSettings && TessilSettings->FEmailDaten.SMTPMail;
 }
 
+QString signatur()
+{
+    return MtnUser ? MtnUser->EMailDaten().Signatur.join(QLatin1Char('\n')) : QString();
+}
+
+// The remembered text keeps what the user wrote in the mail dialog, signature included; the next
+// dialog and the compose window add the signature themselves, so it is taken off here.
+QString ohneSignatur(const QStringList &body)
+{
+    QString text = body.join(QLatin1Char('\n'));
+    const QString sig = signatur();
+    if (sig.isEmpty())
+        return text;
+    if (text == sig)
+        return QString();
+    if (text.endsWith(QLatin1Char('\n') + sig))
+        text.chop(sig.size() + 1);
+    return text;
+}
+
 QString mailText(const QVariant &v)
 {
     return v.toString().trimmed();
@@ -213,15 +233,19 @@ bool TReportMail::MailOptionenSetzen(report::Template &tpl, const QString &devic
                                      db::Connection *connection, int schuelerId, QWidget *parent)
 {
     FMailData.clear();
+    // The sender and the signature come with the user's mail data, which are read from the server
+    // with the first mail of the run (or asked for), as for every other mail of the program.
+    if (MtnUser && !EMailDatenPruefen())
+        return false;
     const bool serien = !EmailFeldname().isEmpty();
     TfrmMailDlg dlg(parent);
     dlg.SetConnection(connection);
     dlg.SetMailTyp(smtpEingestellt() ? QStringLiteral("SMTP") : QStringLiteral("MAPI"));
     dlg.SetEmpfaenger(QString());
     dlg.SetBetreff(FMailSubject);
-    QString nachricht = FMailBody.join(QLatin1Char('\n'));
-    if (MtnUser && !MtnUser->EMailDaten().Signatur.isEmpty())
-        nachricht += QLatin1Char('\n') + MtnUser->EMailDaten().Signatur.join(QLatin1Char('\n'));
+    QString nachricht = ohneSignatur(FMailBody);
+    if (!signatur().isEmpty())
+        nachricht += QLatin1Char('\n') + signatur();
     dlg.SetNachricht(nachricht);
     if (schuelerId > 0)
         dlg.SetSchueler_ID(schuelerId);
@@ -428,9 +452,9 @@ bool TReportMail::SendRepOrtsByMail(const QStringList &files)
     const QString anhaenge = files.join(QLatin1Char(';'));
     if (smtpEingestellt())
         return EMailMitAnhangZeigen(QString(), TessilSettings->FEmailDaten.UseBCC, FMailSubject,
-                                    FMailBody.join(QLatin1Char('\n')), anhaenge);
+                                    ohneSignatur(FMailBody), anhaenge);
     return MAPIMailSenden(MtnUser ? MtnUser->EMailDaten().Adresse : QString(), FMailSubject,
-                          FMailBody.join(QLatin1Char('\n')), anhaenge, QString(), false,
+                          ohneSignatur(FMailBody), anhaenge, QString(), false,
                           TessilSettings && TessilSettings->FEmailDaten.SimpleMAPI);
 }
 

@@ -112,11 +112,13 @@ QString vorlagenPfad(const QString &fileName)
 } // namespace
 
 std::unique_ptr<SchulBerichtsdaten> VorlagenPipelinesOeffnen(db::Connection *connection,
-                                                             const QList<int> &ids, QString *error)
+                                                             const QList<int> &ids, QString *error,
+                                                             int abschnitt)
 {
     auto daten = std::make_unique<SchulBerichtsdaten>(connection);
     SchuelerAuswahl auswahl;
     auswahl.ids = ids;
+    auswahl.abschnitt = abschnitt;
     if (!daten->oeffnen(auswahl, error))
         return nullptr;
     return daten;
@@ -418,7 +420,9 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
     // without the output dialog, which defines no new student query).
     if (m_dm)
         JsonMasterIdsFuerSchueler(*m_dm, ids);
-    m_daten = VorlagenPipelinesOeffnen(m_dm ? m_dm->Connection() : nullptr, ids, &error);
+    // the term of the explorer's term chooser, as the module's own term data
+    m_daten = VorlagenPipelinesOeffnen(m_dm ? m_dm->Connection() : nullptr, ids, &error,
+                                       m_dm ? m_dm->SJA_ID_Aktuell() : 0);
     if (!m_daten) {
         ui::plainErrorBox(QStringLiteral("%1: %2").arg(m_documentName, error));
         return false;

@@ -33,10 +33,12 @@ namespace reports {
 class SchulBerichtsdaten;
 class TReportMail;
 
-// The pipelines of one run over the students with these IDs (in this order of classes and names).
-// Kept behind one function so that the pipelines module can take its place.
+// The pipelines of one run over the students with these IDs (in this order of classes and names),
+// for the term with the ID abschnitt (0: the school's current one). Kept behind one function so
+// that the pipelines module can take its place.
 std::unique_ptr<SchulBerichtsdaten> VorlagenPipelinesOeffnen(db::Connection *connection,
-                                                             const QList<int> &ids, QString *error);
+                                                             const QList<int> &ids, QString *error,
+                                                             int abschnitt = 0);
 
 // The report data module's data set behind a pipeline of the school pipelines (empty: none); the
 // printer asks the report pipelines first.

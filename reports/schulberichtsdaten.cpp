@@ -272,7 +272,9 @@ bool SchulBerichtsdaten::oeffnen(const SchuelerAuswahl &auswahl, QString *error)
     };
     if (!d->schule.open() || d->schule.isEmpty())
         return fehler(QStringLiteral("Die Schuldatenbank enthält keine eigene Schule."));
-    d->abschnittID = d->schule.fieldByName(QStringLiteral("Schuljahresabschnitts_ID"))->value().toInt();
+    d->abschnittID = auswahl.abschnitt > 0
+                         ? auswahl.abschnitt
+                         : d->schule.fieldByName(QStringLiteral("Schuljahresabschnitts_ID"))->value().toInt();
     d->schulOrt = d->schule.fieldByName(QStringLiteral("Ort"))->value().toString().trimmed();
     if (d->abschnittID <= 0)
         return fehler(QStringLiteral("Die eigene Schule nennt keinen aktuellen Abschnitt."));

@@ -29,6 +29,7 @@ struct SchuelerAuswahl
 {
     QList<int> ids;
     QString klasse;
+    int abschnitt = 0; // the term the run prints (ID); 0: the school's current one
 };
 
 // Parses "12,15, 3" into numbers; false with a German message on anything else.
@@ -42,7 +43,7 @@ public:
     SchulBerichtsdaten(const SchulBerichtsdaten &) = delete;
     SchulBerichtsdaten &operator=(const SchulBerichtsdaten &) = delete;
 
-    // Reads the own school and the current term and opens the student query on the selection.
+    // Reads the own school and the selection's term and opens the student query on the selection.
     bool oeffnen(const SchuelerAuswahl &auswahl, QString *error);
 
     // All five pipelines; they stay this object's.

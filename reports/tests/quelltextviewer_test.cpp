@@ -173,24 +173,33 @@ TEST_F(QuelltextTest, CloseQuestionYesNoCancel)
         bool closes;
         bool saved;
     } cases[] = {{util::mrYes, true, true}, {util::mrNo, true, false}, {util::mrCancel, false, false}};
+    // closed by its close event, or shown and closed with "Ende": the question comes once
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.answer);
-        ASSERT_TRUE(schreibeDatei(datei, Gueltig));
-        reportstest::ScopedAnswerer answer([&](const ui::ModalRequest &r) -> QVariant {
-            return r.kind == ui::ModalRequest::SaveFileName ? QVariant(datei) : QVariant();
-        });
-        reports::TfrmLister dlg;
-        ASSERT_TRUE(dlg.DateiLaden(datei));
-        dlg.BearbeitenUmschalten();
-        dlg.Editor->moveCursor(QTextCursor::End);
-        dlg.Editor->insertPlainText(QStringLiteral("<!-- neu -->\n"));
-        messages.clear();
-        antwort = c.answer;
-        QCloseEvent e;
-        QCoreApplication::sendEvent(&dlg, &e);
-        EXPECT_EQ(e.isAccepted(), c.closes);
-        EXPECT_EQ(messages, QStringList({"Der Text wurde verändert. Jetzt speichern?"}));
-        EXPECT_EQ(lesen(datei).contains("<!-- neu -->"), c.saved);
+        for (const bool ende : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.answer << (ende ? " Ende" : " Schließen"));
+            ASSERT_TRUE(schreibeDatei(datei, Gueltig));
+            reportstest::ScopedAnswerer answer([&](const ui::ModalRequest &r) -> QVariant {
+                return r.kind == ui::ModalRequest::SaveFileName ? QVariant(datei) : QVariant();
+            });
+            reports::TfrmLister dlg;
+            ASSERT_TRUE(dlg.DateiLaden(datei));
+            dlg.BearbeitenUmschalten();
+            dlg.Editor->moveCursor(QTextCursor::End);
+            dlg.Editor->insertPlainText(QStringLiteral("<!-- neu -->\n"));
+            messages.clear();
+            antwort = c.answer;
+            if (ende) {
+                dlg.show();
+                dlg.btnEnde->click();
+                EXPECT_EQ(!dlg.isVisible(), c.closes);
+            } else {
+                QCloseEvent e;
+                QCoreApplication::sendEvent(&dlg, &e);
+                EXPECT_EQ(e.isAccepted(), c.closes);
+            }
+            EXPECT_EQ(messages, QStringList({"Der Text wurde verändert. Jetzt speichern?"}));
+            EXPECT_EQ(lesen(datei).contains("<!-- neu -->"), c.saved);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@
 #include "reports/reportmodul.h"
 #include "reports/tests/demoschuldatei.h"
 #include "reports/tests/scopedanswerer.h"
+#include "signin/emailsettings.h"
 #include "signin/mailtext.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
@@ -210,12 +212,25 @@ protected:
         if (auto *m = qobject_cast<TFrm_MailText *>(r.dialog)) {
             verfasst = m->Attachments();
             m->prepare();
+            nachrichten << m->MailText();
             m->setSendTo(QStringLiteral("kollegium@schule.test"));
             m->btnSendenClick();
             return int(m->result());
         }
+        if (auto *e = qobject_cast<TFrm_EmailSettings *>(r.dialog)) {
+            einstellungenGefragt = true;
+            if (absender.isEmpty())
+                return int(QDialog::Rejected);
+            // typed, so that the dialog counts it as a change
+            QKeyEvent taste(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QCoreApplication::sendEvent(e->edEMail, &taste);
+            e->setEMail_Name(QStringLiteral("Fachlehrer"));
+            e->setEMail_Address(absender);
+            return int(QDialog::Accepted);
+        }
         if (auto *m = qobject_cast<TfrmMailDlg *>(r.dialog)) {
             serienDialog = m->SerienMail();
+            nachrichten << m->Nachricht();
             if (!empfaenger.has_value())
                 return int(QDialog::Accepted); // accepted without a recipient
             m->SetEmpfaenger(*empfaenger);
@@ -279,6 +294,9 @@ protected:
     bool serienDialog = false;
     QStringList angeboten, meldungen, liste;
     QString verfasst; // the compose window's attachments
+    QStringList nachrichten; // the texts the mail dialogs and the compose window offered
+    QString absender;        // typed into the e-mail settings when they are asked for
+    bool einstellungenGefragt = false;
     QList<int> pausen;
     std::unique_ptr<reportstest::ScopedAnswerer> answerer;
 };
@@ -397,6 +415,58 @@ TEST_F(ReportMailDruck, TemplatesByMail)
         EXPECT_TRUE(QFileInfo::exists(d)) << d.toStdString();
 
     EXPECT_FALSE(mail->SendRepOrtsByMail({}));
+}
+
+// The dialog shows the remembered text with the user's signature; sending keeps the text, and the
+// next dialog and the compose window do not add the signature a second time.
+TEST_F(ReportMailDruck, SignatureOnceInEveryFollowingMail)
+{
+    MtnUser->EMailDaten().Signatur = {QStringLiteral("Mit freundlichen Grüßen"), QStringLiteral("Ihr Sekretariat")};
+    schuelerMelden(ids.mid(0, 1));
+    geraet = QStringLiteral("als E-Mail versenden");
+    for (int lauf = 0; lauf < 2; ++lauf)
+        ASSERT_TRUE(RepOrtPrinter()->PrintRepOrt(vorlage(false), aktuell, QString(), true))
+            << meldungen.join(u'|').toStdString();
+    ASSERT_TRUE(mail->SendRepOrtsByMail({vorlage(false)})) << meldungen.join(u'|').toStdString();
+    ASSERT_EQ(nachrichten.size(), 3);
+    for (const QString &n : std::as_const(nachrichten)) {
+        EXPECT_EQ(n.count(QStringLiteral("Ihr Sekretariat")), 1) << n.toStdString();
+        EXPECT_TRUE(n.startsWith(QStringLiteral("Hallo,"))) << n.toStdString();
+    }
+    ASSERT_EQ(sink.mails.size(), 3);
+    for (const testsmtp::ReceivedMail &m : std::as_const(sink.mails)) {
+        int signaturen = 0;
+        for (const QByteArray &teil : testsmtp::decodedParts(m.data))
+            signaturen += QString::fromUtf8(teil).count(QStringLiteral("Ihr Sekretariat"));
+        EXPECT_EQ(signaturen, 1);
+    }
+}
+
+// Right after the sign-in the user's mail data are not read yet: the first report mail gets them
+// (here: the user types them, the server having none) instead of going out without a sender.
+TEST_F(ReportMailDruck, FirstMailOfTheRunFetchesTheSender)
+{
+    MtnUser->EMailDaten().Adresse.clear();
+    schuelerMelden(ids.mid(0, 1));
+    geraet = QStringLiteral("als E-Mail versenden");
+    EXPECT_FALSE(RepOrtPrinter()->PrintRepOrt(vorlage(false), aktuell, QString(), true));
+    EXPECT_TRUE(einstellungenGefragt);
+    EXPECT_TRUE(nachrichten.isEmpty()) << "no mail dialog without a sender";
+    EXPECT_TRUE(sink.mails.isEmpty());
+
+    einstellungenGefragt = false;
+    absender = QStringLiteral("fachlehrer@schule.test");
+    ASSERT_TRUE(RepOrtPrinter()->PrintRepOrt(vorlage(false), aktuell, QString(), true))
+        << meldungen.join(u'|').toStdString();
+    EXPECT_TRUE(einstellungenGefragt);
+    ASSERT_EQ(sink.mails.size(), 1) << liste.join(u'|').toStdString();
+    EXPECT_EQ(sink.mails[0].from, QByteArray("<fachlehrer@schule.test>"));
+
+    // known now: not asked again
+    einstellungenGefragt = false;
+    ASSERT_TRUE(RepOrtPrinter()->PrintRepOrt(vorlage(false), aktuell, QString(), true));
+    EXPECT_FALSE(einstellungenGefragt);
+    EXPECT_EQ(sink.mails.size(), 2);
 }
 
 TEST_F(ReportMailDruck, PrinterWithoutTheModuleOffersNoMail)

@@ -462,6 +462,37 @@ TEST_F(ReportModul, ClassChoiceAndClassTeacherInThePrograms)
     EXPECT_TRUE(zeugnis.contains(lehrer)) << qPrintable(lehrer) << "\n" << qPrintable(pdfText(a.pdf));
 }
 
+// The explorer's term chooser: the certificate shows the chosen term's class, school year and grades
+// for the student, not those of the school's current term.
+TEST_F(ReportModul, ZeugnisOfTheTermChosenInTheExplorer)
+{
+    db::ResultSet alt;
+    ASSERT_TRUE(con.select(
+        QStringLiteral("SELECT LA.Schuljahresabschnitts_ID, LA.Klasse, LA.Jahr FROM SchuelerLernabschnittsdaten LA "
+                       "JOIN EigeneSchule E ON LA.Schuljahresabschnitts_ID<>E.Schuljahresabschnitts_ID WHERE "
+                       "LA.Schueler_ID=? AND LA.WechselNr=0 AND LA.Klasse<>? ORDER BY LA.Jahr DESC, LA.Abschnitt DESC"),
+        alt, {aktuell, klasse}));
+    ASSERT_FALSE(alt.rows.isEmpty()) << "the demo student has an earlier term in another class";
+    const int termin = alt.rows[0][0].toInt();
+    const QString alteKlasse = alt.rows[0][1].toString();
+    const int jahr = alt.rows[0][2].toInt();
+    const QString schuljahr = QStringLiteral("%1/%2").arg(jahr).arg((jahr + 1) % 100, 2, 10, QLatin1Char('0'));
+    ReportUmgebungInitialisieren();
+    listeMelden();
+    dmReports()->SetSJA_ID_Aktuell(termin);
+
+    a.pdf = m_dir.filePath(QStringLiteral("zeugnis-alt.pdf"));
+    a.gruppe = QStringLiteral("den ausgewählten Schüler");
+    EXPECT_TRUE(RepOrtPrinter()->PrintRepOrt(QDir(standard).filePath(QStringLiteral("Zeugnis.rtm")), aktuell,
+                                             QString(), true));
+    EXPECT_TRUE(a.meldungen.isEmpty()) << qPrintable(a.meldungen.join(u'|'));
+    const QString zeugnis = pdfText(a.pdf).simplified();
+    EXPECT_TRUE(zeugnis.contains(aktuellName)) << qPrintable(zeugnis);
+    EXPECT_TRUE(zeugnis.contains(QStringLiteral("Klasse ") + alteKlasse + QLatin1Char(' '))) << qPrintable(zeugnis);
+    EXPECT_FALSE(zeugnis.contains(QStringLiteral("Klasse ") + klasse + QLatin1Char(' '))) << qPrintable(zeugnis);
+    EXPECT_TRUE(zeugnis.contains(schuljahr)) << qPrintable(schuljahr) << "\n" << qPrintable(zeugnis);
+}
+
 // The device stored in the template: offered as "Report-Voreinstellung", it stays the report's
 // device; an unknown one ends with its message. "NurDrucker" goes to the printer and archives nothing.
 TEST_F(ReportModul, StoredDeviceAndPrinterWithoutArchive)
