@@ -77,6 +77,7 @@ public:
     int Adjust();
 
     QString Msg() const { return FMsg; }
+    ui::MsgDlgType DlgType() const { return FDlgType; }
     void setMsg(const QString &msg);
 
     // For tests and screenshots: the buttons shown, left to right, and the one with the focus.

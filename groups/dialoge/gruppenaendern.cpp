@@ -903,7 +903,7 @@ void TFrm_GruppenAendern::btnGoClick()
     const bool markiert = m_engine->AuswahlArt == TAuswahlArt::aaMarkiert;
     const QStringList fragen = plan.Fragen(int(schueler.size()), markiert, sjaSeiteI);
     for (const QString &frage : fragen) {
-        const bool warnung = frage.startsWith(QLatin1String("Die Änderungen betreffen")) ||
+        const bool warnung = frage.startsWith(QStringLiteral("Die Änderungen betreffen")) ||
                              frage.startsWith(QLatin1String("Wirklich"));
         if (ui::MessageDialog(frage, warnung ? ui::mtWarning : ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
             return;

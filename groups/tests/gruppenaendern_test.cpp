@@ -495,6 +495,51 @@ TEST_P(GruppenAendern, WindowAppliesTheActivePage)
     EXPECT_TRUE(f.Werte(TGaSeite::IndividualI).isEmpty());
 }
 
+// More than 35 students: the question about their number comes as a warning, the others as
+// confirmations.
+TEST_P(GruppenAendern, WindowWarnsBeforeChangingManyStudents)
+{
+    QStringList ids;
+    for (int i = 0; i < 36; ++i)
+        ids << QString::number(schueler(QStringLiteral("Viele%1").arg(i)));
+    groups::TGruppenAktion engine;
+    TBenutzerRechte r;
+    r.Angemeldet = true;
+    r.IstAdmin = true;
+    engine.benutzerRechte = [r] { return r; };
+    engine.listenQuelle = [this, ids] {
+        groups::TListenAbfrage q;
+        q.connection = &con();
+        q.sql = SchuelerListeBasisSQL() +
+                QStringLiteral(" AND Schueler.ID IN (%1)").arg(ids.join(QLatin1Char(',')));
+        return q;
+    };
+    engine.ListeFuellen();
+    ASSERT_EQ(engine.SchuelerListe().size(), 36);
+    QStringList fragen; // each with its kind
+    const auto vorher = ui::setModalAnswerer([&](const ui::ModalRequest &req) -> QVariant {
+        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(req.dialog)) {
+            fragen << ui::MessageDlgCaption(box->DlgType()) + QStringLiteral(": ") + box->Msg();
+            return int(ui::mrYes);
+        }
+        return int(ui::mrCancel);
+    });
+    groups::TFrm_GruppenAendern f(&engine);
+    f.FormShow();
+    f.SeiteWaehlen(TGaSeite::IndividualI);
+    ASSERT_TRUE(f.EingabeSetzen(TGaSeite::IndividualI, QStringLiteral("Status"), QStringLiteral("3")));
+    QWidget gruppenfenster;
+    f.Kartei->setParent(&gruppenfenster);
+    f.btnGoClick();
+    ui::setModalAnswerer(vorher);
+    ASSERT_TRUE(f.LetztesErgebnis().ok) << f.LetztesErgebnis().fehler.toStdString();
+    EXPECT_EQ(
+        fragen,
+        (QStringList{
+            QStringLiteral("Bestätigung: Daten bei allen Schülern der Auswahl (36) ändern?"),
+            QStringLiteral("Warnung: Die Änderungen betreffen 36 Schüler. Wollen Sie das wirklich tun?")}));
+}
+
 // The date inputs read what the office types: a whole date goes on as the date, a text that is no
 // date goes on as typed, so that the check before the run names it; the reset empties them.
 TEST_P(GruppenAendern, DateInputsTakeTheTypedDate)
