@@ -33,6 +33,7 @@
 #include "reports/zusatzreportdaten.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
+#include "ui/msgdialog.h"
 
 namespace reports {
 
@@ -503,6 +504,19 @@ bool TRepOrtPrinter::ausgeben(bool ask, bool &printed)
         if (!rendern(renderer, &error))
             return fehler(error);
         report::OutputContext ctx = outputContext(DialogParent, Einstellungen.ReloadPrinters);
+        // An export format of the template writes a file: the user names it, as the print dialog
+        // names the printer.
+        if (!geraetGleich(ziel, "Screen") && !geraetGleich(ziel, "Printer") && report::hasDevice(ziel)) {
+            const QString endung = ziel.toLower();
+            const QString ordner = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            ctx.fileName = ui::askSaveFileName(
+                DialogParent, QStringLiteral("Bericht speichern"),
+                QDir(ordner).filePath(ui::MakeValidFileName(titel) + QLatin1Char('.') + endung),
+                QStringLiteral("%1-Dateien (*.%2)").arg(ziel.toUpper(), endung), endung);
+            if (ctx.fileName.isEmpty())
+                return true; // cancelled: nothing printed, no error
+            m_ausgabeZiel = ctx.fileName;
+        }
         if (ctx.askPrint) {
             // The file chosen for output to a file, for the template's scripts of later runs.
             ctx.askPrint = [this, frage = ctx.askPrint](QPrinter *printer) {

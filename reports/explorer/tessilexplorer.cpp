@@ -1394,7 +1394,8 @@ void TTessilExplorer::actNeuerOrdnerExecute()
     }
     m_baum->setCurrentItem(it);
     baumStatusSetzen();
-    if (isVisible())
+    // The main window shows the explorer's panel, not the explorer itself.
+    if (m_baum->isVisible())
         m_baum->editItem(it);
 }
 

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -509,6 +510,20 @@ TEST_F(ReportModul, StoredDeviceAndPrinterWithoutArchive)
     EXPECT_EQ(DruckOptionen().AusgabeGeraet, QStringLiteral("Vorgabe"));
     EXPECT_EQ(a.meldungen,
               QStringList{QStringLiteral("Fehler bei der Ausgabe: \nAusgabeformat nicht unterstützt: XLS")});
+
+    // an export format that the program writes: the user names the file; cancelled, nothing is written
+    tpl.device = QStringLiteral("PNG");
+    const QString bild = QDir(standard).filePath(QStringLiteral("Bild.rtm"));
+    ASSERT_TRUE(report::saveTemplateFile(bild, tpl));
+    for (const bool speichern : {false, true}) {
+        a = Antworten();
+        a.geraet = QStringLiteral("Report-Voreinstellung (PNG)");
+        a.pdf = speichern ? m_dir.filePath(QStringLiteral("bescheinigung.png")) : QString();
+        EXPECT_EQ(RepOrtPrinter()->PrintRepOrt(bild, aktuell, QString(), true), speichern);
+        EXPECT_TRUE(a.meldungen.isEmpty()) << qPrintable(a.meldungen.join(u'|'));
+        EXPECT_EQ(QFileInfo::exists(m_dir.filePath(QStringLiteral("bescheinigung.png"))), speichern);
+    }
+    EXPECT_FALSE(QImage(m_dir.filePath(QStringLiteral("bescheinigung.png"))).isNull());
 
     // the printer without archiving: no archive file, also with the document management on
     einstellungen.DokumentenVerwaltung = true;

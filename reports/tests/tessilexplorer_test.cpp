@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTreeWidgetItemIterator>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -395,6 +396,27 @@ TEST_F(Explorer, NewFoldersTakeTheFirstFreeNumber)
               QStringList({"Neues Verzeichnis", "Neues Verzeichnis (1)", "Neues Verzeichnis (2)"}));
     EXPECT_EQ(e->AktuellerOrdner(), pfad("Eigene/Neues Verzeichnis (2)"));
     EXPECT_EQ(e->BaumStatus(), QStringLiteral("7 Verzeichnisse"));
+}
+
+// Docked as the main window docks it (its panel in the main window, the explorer itself hidden),
+// a new folder opens its name for editing at once.
+TEST_F(Explorer, NewFolderInTheDockedPanelStartsItsNameEditing)
+{
+    auto e = explorer();
+    QWidget hauptfenster;
+    hauptfenster.resize(900, 500);
+    e->Panel()->setParent(&hauptfenster);
+    e->Panel()->show();
+    hauptfenster.show();
+    ASSERT_FALSE(e->isVisible());
+    e->OrdnerWaehlen(pfad("Eigene"));
+    e->actNeuerOrdnerExecute();
+    EXPECT_EQ(e->AktuellerOrdner(), pfad("Eigene/Neues Verzeichnis"));
+    const auto *editor = e->Baum()->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), QStringLiteral("Neues Verzeichnis"));
+    e->Panel()->setParent(e.get());
 }
 
 TEST_F(Explorer, ListSortsByColumnAndReversesOnTheSecondClick)
