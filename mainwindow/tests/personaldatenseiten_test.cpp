@@ -472,6 +472,23 @@ TEST_P(PersonaldatenSeiten, GuardianUpAndDownButtonsMoveTheRow)
     EXPECT_EQ(reihenfolge(), QStringLiteral("Erste,Zweite"));
 }
 
+// A button row of a page (next year's plan on the current-term page) stays one row high; the term's
+// fields and grades keep the page's height.
+TEST_P(PersonaldatenSeiten, ButtonRowsOfAPageTakeOneRow)
+{
+    oeffne("tsAktHJ");
+    karte->resize(900, 700);
+    auto *reihe = karte->findChild<QWidget *>(QStringLiteral("pnlbtnNSJ_BK"));
+    auto *knopf = karte->findChild<QPushButton *>(QStringLiteral("btnNSJ_BK"));
+    auto *teilung = karte->findChild<QWidget *>(QStringLiteral("spltAktHjHorz"));
+    ASSERT_TRUE(reihe && knopf && teilung);
+    // shown as at a vocational school whose plan dialog is there
+    reihe->setVisible(true);
+    QApplication::processEvents();
+    EXPECT_LE(reihe->height(), knopf->sizeHint().height() + 4);
+    EXPECT_GT(teilung->height(), karte->Seite(QStringLiteral("tsAktHJ"))->height() * 3 / 4);
+}
+
 // A row saved without its required entries: the question is the only message, whichever the answer;
 // "Ja" leaves the row to be completed, "Nein" drops it.
 TEST_P(PersonaldatenSeiten, SaveButtonWithMissingEntriesShowsOnlyTheQuestion)
