@@ -498,25 +498,15 @@ TEST_P(PersonaldatenSeiten, SaveButtonWithMissingEntriesShowsOnlyTheQuestion)
     ASSERT_TRUE(seite && seite->navSchuelerVermerke);
     db::Dataset *vermerke = seite->grdVermerkeExt->dataset();
     ASSERT_TRUE(vermerke && vermerke->isActive());
-    const struct
-    {
-        const char *name;
-        int antwort;
-        db::DatasetState danach;
-    } faelle[] = {{"completed later", schuelertest::Ja, db::DatasetState::Insert},
-                  {"dropped", schuelertest::Nein, db::DatasetState::Browse}};
-    for (const auto &f : faelle) {
+    for (const auto &f : schuelertest::kAngabenFehlenFaelle) {
         SCOPED_TRACE(f.name);
         if (vermerke->state() != db::DatasetState::Browse)
             vermerke->cancel();
-        antworten = {{QStringLiteral("Die folgenden Angaben fehlen"), f.antwort}};
         ASSERT_TRUE(seite->navSchuelerVermerke->Einfuegen());
         vermerke->fieldByName(QStringLiteral("Bemerkung"))->setValue(QStringLiteral("Elterngespräch"));
-        gefragt.clear();
+        angabenFehlenAntworten(f.antwort);
         EXPECT_FALSE(seite->navSchuelerVermerke->Speichern());
-        ASSERT_EQ(gefragt.size(), 1) << gefragt.join(u'|').toStdString();
-        EXPECT_TRUE(gefragt[0].startsWith(QStringLiteral("Die folgenden Angaben fehlen")))
-            << gefragt[0].toStdString();
+        nurAngabenFehlenGefragt();
         EXPECT_EQ(vermerke->state(), f.danach);
         EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerVermerke where Schueler_ID=1")), 0);
     }
