@@ -7,10 +7,10 @@
 
 #include "core/datamodule/dm1.h"
 #include "core/datamodule/katalogregistry.h"
-#include "core/db/datasource.h"
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "core/tableobjects/katalogklassen.h"
+#include "mainwindow/card/karteinavigator.h"
 #include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
@@ -88,13 +88,7 @@ TAllgAdrBefehle::~TAllgAdrBefehle()
 void TAllgAdrBefehle::Einrichten(TSchuelerKartei &kartei)
 {
     m_kartei = &kartei;
-    db::Query *verknuepfungen = DM1 ? DM1->qrySchueler_AllgAdr : nullptr;
-    if (m_quelle && m_quelle->dataset() == verknuepfungen)
-        return;
-    m_knoepfe->setDatasource(nullptr);
-    delete m_quelle;
-    m_quelle = verknuepfungen ? new db::DataSource(verknuepfungen, this) : nullptr;
-    m_knoepfe->setDatasource(m_quelle);
+    NavigatorKnoepfeBinden(*m_knoepfe, m_quelle, DM1 ? DM1->qrySchueler_AllgAdr : nullptr, this);
 }
 
 void TAllgAdrBefehle::Zeigen()

@@ -34,6 +34,8 @@ public:
         knopf = new QPushButton(QString::fromUtf8(text), this);
         knopf->setObjectName(QString::fromLatin1(name));
         lay->addWidget(knopf);
+        // a slim row: the page's stretch belongs to its fields and grids
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         connect(knopf, &QPushButton::clicked, this, [this] {
             const db::Field *id =
                 DM1 && DM1->qrySchueler->isActive() ? DM1->qrySchueler->findField(QStringLiteral("ID")) : nullptr;

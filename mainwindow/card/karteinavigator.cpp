@@ -42,16 +42,21 @@ TKarteiNavigator::~TKarteiNavigator()
     m_knoepfe->setDatasource(nullptr);
 }
 
+void NavigatorKnoepfeBinden(TDBNavigatorButtons &knoepfe, QPointer<db::DataSource> &quelle,
+                            db::Dataset *daten, QObject *eltern)
+{
+    if (quelle && quelle->dataset() == daten)
+        return;
+    knoepfe.setDatasource(nullptr);
+    delete quelle;
+    quelle = daten ? new db::DataSource(daten, eltern) : nullptr;
+    knoepfe.setDatasource(quelle);
+}
+
 void TKarteiNavigator::Binden(TSchuelerKartei &kartei)
 {
     m_kartei = &kartei;
-    db::Dataset *daten = m_gitter ? m_gitter->dataset() : nullptr;
-    if (m_quelle && m_quelle->dataset() == daten)
-        return;
-    m_knoepfe->setDatasource(nullptr);
-    delete m_quelle;
-    m_quelle = daten ? new db::DataSource(daten, this) : nullptr;
-    m_knoepfe->setDatasource(m_quelle);
+    NavigatorKnoepfeBinden(*m_knoepfe, m_quelle, m_gitter ? m_gitter->dataset() : nullptr, this);
 }
 
 namespace {

@@ -14,11 +14,17 @@ class TDBNavigatorButtons;
 
 namespace db {
 class DataSource;
-}
+class Dataset;
+} // namespace db
 
 namespace mainwindow {
 
 class TSchuelerKartei;
+
+// Lets the buttons follow the data set through a source of their own, owned by `eltern`; the
+// source is made anew only when the data set is another one.
+void NavigatorKnoepfeBinden(TDBNavigatorButtons &knoepfe, QPointer<db::DataSource> &quelle,
+                            db::Dataset *daten, QObject *eltern);
 
 class TKarteiNavigator : public QToolBar
 {
@@ -43,7 +49,7 @@ public:
 private:
     DataGrid *m_gitter;
     QPointer<TSchuelerKartei> m_kartei;
-    db::DataSource *m_quelle = nullptr;
+    QPointer<db::DataSource> m_quelle;
     std::unique_ptr<TDBNavigatorButtons> m_knoepfe;
 };
 

@@ -166,6 +166,17 @@ protected:
         SchuelerTest::TearDown();
     }
 
+    // Anna's grades for the administrator, on the grade row 101.
+    void annaAlsAdmin()
+    {
+        umgebung.IsAdmin = [] { return true; };
+        karte->Einrichten(umgebung);
+        // the card's set-up put the program's user back into the row rule
+        LeistungsZeilenRegelInstallieren([this] { return benutzer; });
+        annaZeigen();
+        benutzer.Rechte.IstAdmin = true;
+        zeile(101);
+    }
     // Anna on the current-term page with her grades loaded.
     void annaZeigen()
     {
@@ -261,13 +272,7 @@ TEST_P(NotenGitterTest, SubjectNavigatorAddsAndDeletesRowsAsTheTermAllows)
 {
     exec("INSERT INTO EigeneSchule_Faecher (ID, FachKrz, Bezeichnung, Sortierung) VALUES (3, 'E', "
          "'Englisch', 3)");
-    umgebung.IsAdmin = [] { return true; };
-    karte->Einrichten(umgebung);
-    // the card's set-up put the program's user back into the row rule
-    LeistungsZeilenRegelInstallieren([this] { return benutzer; });
-    annaZeigen();
-    benutzer.Rechte.IstAdmin = true;
-    zeile(101);
+    annaAlsAdmin();
     ASSERT_TRUE(seite->navFachAktHJ->isEnabled());
     const auto zaehlen = [this] {
         return QList<int>{
@@ -325,33 +330,18 @@ TEST_P(NotenGitterTest, SubjectNavigatorAddsAndDeletesRowsAsTheTermAllows)
 // whichever the answer; "Ja" leaves the row to be completed, "Nein" drops it.
 TEST_P(NotenGitterTest, SubjectSavedWithoutItsSubjectOnlyAsks)
 {
-    umgebung.IsAdmin = [] { return true; };
-    karte->Einrichten(umgebung);
-    LeistungsZeilenRegelInstallieren([this] { return benutzer; });
-    annaZeigen();
-    benutzer.Rechte.IstAdmin = true;
-    zeile(101);
+    annaAlsAdmin();
     const int vorher =
         anzahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where Abschnitt_ID=10"));
-    const struct
-    {
-        const char *name;
-        int antwort;
-        db::DatasetState danach;
-    } faelle[] = {{"completed later", ui::mrYes, db::DatasetState::Insert},
-                  {"dropped", ui::mrNo, db::DatasetState::Browse}};
-    for (const auto &f : faelle) {
+    for (const auto &f : schuelertest::kAngabenFehlenFaelle) {
         SCOPED_TRACE(f.name);
         if (DM2->qrySchuelerLeistungen->state() != db::DatasetState::Browse)
             DM2->qrySchuelerLeistungen->cancel();
-        antworten[QStringLiteral("Die folgenden Angaben fehlen")] = f.antwort;
         seite->actFachEinfuegen->trigger();
         ASSERT_EQ(DM2->qrySchuelerLeistungen->state(), db::DatasetState::Insert);
-        gefragt.clear();
+        angabenFehlenAntworten(f.antwort);
         EXPECT_FALSE(seite->FachSpeichern());
-        ASSERT_EQ(gefragt.size(), 1) << gefragt.join(u'|').toStdString();
-        EXPECT_TRUE(gefragt[0].startsWith(QStringLiteral("Die folgenden Angaben fehlen")))
-            << gefragt[0].toStdString();
+        nurAngabenFehlenGefragt();
         EXPECT_EQ(DM2->qrySchuelerLeistungen->state(), f.danach);
         EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where Abschnitt_ID=10")),
                   vorher);

@@ -472,6 +472,23 @@ TEST_P(PersonaldatenSeiten, GuardianUpAndDownButtonsMoveTheRow)
     EXPECT_EQ(reihenfolge(), QStringLiteral("Erste,Zweite"));
 }
 
+// A button row of a page (next year's plan on the current-term page) stays one row high; the term's
+// fields and grades keep the page's height.
+TEST_P(PersonaldatenSeiten, ButtonRowsOfAPageTakeOneRow)
+{
+    oeffne("tsAktHJ");
+    karte->resize(900, 700);
+    auto *reihe = karte->findChild<QWidget *>(QStringLiteral("pnlbtnNSJ_BK"));
+    auto *knopf = karte->findChild<QPushButton *>(QStringLiteral("btnNSJ_BK"));
+    auto *teilung = karte->findChild<QWidget *>(QStringLiteral("spltAktHjHorz"));
+    ASSERT_TRUE(reihe && knopf && teilung);
+    // shown as at a vocational school whose plan dialog is there
+    reihe->setVisible(true);
+    QApplication::processEvents();
+    EXPECT_LE(reihe->height(), knopf->sizeHint().height() + 4);
+    EXPECT_GT(teilung->height(), karte->Seite(QStringLiteral("tsAktHJ"))->height() * 3 / 4);
+}
+
 // A row saved without its required entries: the question is the only message, whichever the answer;
 // "Ja" leaves the row to be completed, "Nein" drops it.
 TEST_P(PersonaldatenSeiten, SaveButtonWithMissingEntriesShowsOnlyTheQuestion)
@@ -481,25 +498,15 @@ TEST_P(PersonaldatenSeiten, SaveButtonWithMissingEntriesShowsOnlyTheQuestion)
     ASSERT_TRUE(seite && seite->navSchuelerVermerke);
     db::Dataset *vermerke = seite->grdVermerkeExt->dataset();
     ASSERT_TRUE(vermerke && vermerke->isActive());
-    const struct
-    {
-        const char *name;
-        int antwort;
-        db::DatasetState danach;
-    } faelle[] = {{"completed later", schuelertest::Ja, db::DatasetState::Insert},
-                  {"dropped", schuelertest::Nein, db::DatasetState::Browse}};
-    for (const auto &f : faelle) {
+    for (const auto &f : schuelertest::kAngabenFehlenFaelle) {
         SCOPED_TRACE(f.name);
         if (vermerke->state() != db::DatasetState::Browse)
             vermerke->cancel();
-        antworten = {{QStringLiteral("Die folgenden Angaben fehlen"), f.antwort}};
         ASSERT_TRUE(seite->navSchuelerVermerke->Einfuegen());
         vermerke->fieldByName(QStringLiteral("Bemerkung"))->setValue(QStringLiteral("Elterngespräch"));
-        gefragt.clear();
+        angabenFehlenAntworten(f.antwort);
         EXPECT_FALSE(seite->navSchuelerVermerke->Speichern());
-        ASSERT_EQ(gefragt.size(), 1) << gefragt.join(u'|').toStdString();
-        EXPECT_TRUE(gefragt[0].startsWith(QStringLiteral("Die folgenden Angaben fehlen")))
-            << gefragt[0].toStdString();
+        nurAngabenFehlenGefragt();
         EXPECT_EQ(vermerke->state(), f.danach);
         EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerVermerke where Schueler_ID=1")), 0);
     }

@@ -165,24 +165,16 @@ TEST_P(Erzieher, IncompleteNoteHoldsTheListOnItsStudent)
     exec("INSERT INTO K_Vermerkart (ID, Bezeichnung) VALUES (1, 'Allgemein')");
     AktSchueler->Vermerk->Lese_Daten(1);
     db::Query *v = AktSchueler->Vermerk->Datenquelle();
-    const struct
-    {
-        const char *name;
-        int antwort;
-        db::DatasetState danach;
-    } faelle[] = {{"completed later", schuelertest::Ja, db::DatasetState::Insert},
-                  {"dropped", schuelertest::Nein, db::DatasetState::Browse}};
-    for (const auto &f : faelle) {
+    for (const auto &f : schuelertest::kAngabenFehlenFaelle) {
         SCOPED_TRACE(f.name);
         if (v->state() != db::DatasetState::Browse)
             v->cancel();
         ASSERT_TRUE(v->append());
         v->fieldByName(QStringLiteral("Bemerkung"))->setValue(QStringLiteral("Elterngespräch"));
-        antworten = {{QStringLiteral("Die folgenden Angaben fehlen"), f.antwort}};
-        gefragt.clear();
+        angabenFehlenAntworten(f.antwort);
         EXPECT_FALSE(liste()->locate(QStringLiteral("ID"), 2));
         EXPECT_EQ(F("ID")->asLargeInt(), 1);
-        EXPECT_EQ(gefragt.size(), 1) << gefragt.join(u'|').toStdString();
+        nurAngabenFehlenGefragt();
         ASSERT_TRUE(v->isActive());
         EXPECT_EQ(v->state(), f.danach);
     }

@@ -29,6 +29,20 @@ inline constexpr int Nein = ui::mrNo;
 inline constexpr int Abbrechen = ui::mrAbort;
 inline constexpr int Ignorieren = ui::mrExtFirst; // the first extra button
 
+// The question for missing required entries, by its beginning.
+inline const QString kAngabenFehlen = QStringLiteral("Die folgenden Angaben fehlen");
+
+// The two answers to that question and the state each leaves the row in: "Ja" keeps it to be
+// completed, "Nein" drops it.
+struct AngabenFehlenFall
+{
+    const char *name;
+    int antwort;
+    db::DatasetState danach;
+};
+inline constexpr AngabenFehlenFall kAngabenFehlenFaelle[] = {
+    {"completed later", Ja, db::DatasetState::Insert}, {"dropped", Nein, db::DatasetState::Browse}};
+
 class SchuelerTest : public DM1Test
 {
 protected:
@@ -111,6 +125,19 @@ protected:
     db::Field *F(const char *name) { return liste()->fieldByName(QString::fromLatin1(name)); }
     QVariant wert(const QString &sql, const QVariantList &params = {}) { return conn().scalar(sql, params); }
     int anzahl(const QString &sql, const QVariantList &params = {}) { return wert(sql, params).toInt(); }
+
+    // The answer to the question for missing entries; the next messages are collected anew.
+    void angabenFehlenAntworten(int antwort)
+    {
+        antworten = {{kAngabenFehlen, antwort}};
+        gefragt.clear();
+    }
+    // That question came, and nothing else.
+    void nurAngabenFehlenGefragt()
+    {
+        ASSERT_EQ(gefragt.size(), 1) << gefragt.join(u'|').toStdString();
+        EXPECT_TRUE(gefragt[0].startsWith(kAngabenFehlen)) << gefragt[0].toStdString();
+    }
 
     std::map<QString, int> antworten;
     QStringList gefragt;
