@@ -28,6 +28,19 @@ QFont dialogFont()
     return f;
 }
 
+// Texts written for Windows break lines with "\r\n" (some with "\n\r"): one break each, or the
+// label shows an extra line the box is not sized for.
+QString shownText(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\r')))
+        return text;
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
 // Height the text needs when wrapped to the label's width; 0 for an empty text.
 int neededHeight(const QLabel *label, const QString &text)
 {
@@ -256,7 +269,7 @@ void TMtnFrmMsgDialog::Init(const QString &msg, const QString &confirmation, ui:
 void TMtnFrmMsgDialog::setMsg(const QString &msg)
 {
     FMsg = msg;
-    lblMsg->setText(msg);
+    lblMsg->setText(shownText(msg));
 }
 
 int TMtnFrmMsgDialog::Adjust()
@@ -324,10 +337,11 @@ int TMtnFrmMsgDialog::Adjust()
             panel->hide();
             return;
         }
-        label->setText(text);
+        const QString shown = shownText(text);
+        label->setText(shown);
         label->resize(kLabelWidth, designLabel);
         int panelHeight = designPanel;
-        const int needed = neededHeight(label, text);
+        const int needed = neededHeight(label, shown);
         if (needed > designLabel) {
             panelHeight += needed - designLabel;
             label->resize(kLabelWidth, needed);

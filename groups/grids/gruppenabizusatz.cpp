@@ -36,6 +36,9 @@ TFrm_GruppenAbiZusatz::TFrm_GruppenAbiZusatz(std::unique_ptr<TGruppenAbiZusatzDa
         grid()->setCheckBoxColumn(QLatin1String(f));
     connect(cbSprache, &QComboBox::activated, this, [this](int i) { SpracheWaehlen(i); });
     spaltenZeigen();
+    // The grid takes the visible columns with its model: before a language only the name shows.
+    setDataset(nullptr);
+    setDataset(&m_daten->Tabelle());
 }
 
 TFrm_GruppenAbiZusatz::~TFrm_GruppenAbiZusatz() = default;

@@ -204,6 +204,8 @@ void TFrm_GruppenAbiNoten::EingabeUmschalten(bool noten)
     t.fieldByName(QStringLiteral("AbiPruefErgebnisNote"))->setVisible(noten);
     setDataset(nullptr);
     setDataset(&t);
+    // The new model starts with even columns: the names would be cut off.
+    grid()->resizeColumnsToContents();
 }
 
 bool TFrm_GruppenAbiNoten::FeldLoeschen()

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -28,6 +29,15 @@
 namespace groups {
 
 namespace {
+
+// Wide enough for a whole date and for the hint of an empty field.
+void datumsbreite(QLineEdit *feld)
+{
+    const QFontMetrics fm(feld->font());
+    const int text = std::max(fm.horizontalAdvance(QStringLiteral("00.00.00000")),
+                              fm.horizontalAdvance(QStringLiteral("TT.MM.JJJJ")));
+    feld->setMinimumWidth(text + 2 * feld->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 12);
+}
 
 void fuellen(QComboBox *cb, const QList<TTLEintrag> &liste, bool mitText)
 {
@@ -89,6 +99,7 @@ TFrm_GruppenTeilleistungOptionen::TFrm_GruppenTeilleistungOptionen(db::Connectio
     cbArt = new QComboBox(weitere);
     edDatum = new TDatumFeld(weitere);
     edDatum->setDate(QDate::currentDate());
+    datumsbreite(edDatum);
     cbLehrer = new QComboBox(weitere);
     cbLehrer->installEventFilter(this);
     edBemerkung = new QLineEdit(weitere);
@@ -262,6 +273,8 @@ TFrm_GruppenTeilleistungen::TFrm_GruppenTeilleistungen(std::unique_ptr<TGruppenT
     fl->addSpacing(20);
     edDatum = new TDatumFeld(grpFilter);
     edDatum->setDate(QDate::currentDate());
+    // Beside the filter the field gets no more room than it asks for: the whole date must show.
+    datumsbreite(edDatum);
     fl->addWidget(edDatum);
     btnDatum = new QPushButton(QStringLiteral("Datum übernehmen"), grpFilter);
     fl->addWidget(btnDatum);

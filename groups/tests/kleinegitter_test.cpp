@@ -111,6 +111,18 @@ TEST_P(GitterKlein, SwitchingLanguagesWithCancelKeepsTheLatinRows)
     EXPECT_EQ(sf(carl, "L", "LatinumErreicht").toInt(), 0);
 }
 
+// Before a language is chosen the grid shows the name column only, not the table's inner columns.
+TEST_P(GitterKlein, LatinWindowShowsNoInnerColumnsBeforeALanguage)
+{
+    auto daten = std::make_unique<TGruppenAbiZusatzDaten>(con());
+    vorbereiten(*daten);
+    TFrm_GruppenAbiZusatz f(std::move(daten));
+    QStringList spalten;
+    for (int c = 0; c < f.grid()->model()->columnCount(); ++c)
+        spalten << f.grid()->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(spalten, QStringList{QStringLiteral("Name")});
+}
+
 TEST_P(GitterKlein, LearningAreaGradesOneToSixAndClearedAsNull)
 {
     schule(QStringLiteral("GE"));

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -153,6 +154,28 @@ TEST_P(GitterPruefungsnoten, AbiturSaveIsOneTransaction)
     ASSERT_TRUE(abi->Speichern(&fehler)) << fehler.toStdString();
     EXPECT_EQ(ergebnis(afAnnaD).toInt(), 11);
     EXPECT_EQ(ergebnis(afBertD).toInt(), 7);
+}
+
+// Switching between points and notation keeps the names whole.
+TEST_P(GitterPruefungsnoten, AbiturSwitchToNotationKeepsTheNamesWhole)
+{
+    sql(QStringLiteral("update Schueler set Name=?"), {QStringLiteral("Mustermann-Schneiderhahn")});
+    groups::TFrm_GruppenAbiNoten f(std::move(abi));
+    f.resize(900, 420);
+    f.show();
+    ASSERT_TRUE(f.Laden());
+    QApplication::processEvents();
+    for (bool noten : {true, false}) {
+        SCOPED_TRACE(noten);
+        (noten ? f.rbNoten : f.rbPunkte)->setChecked(true);
+        QApplication::processEvents();
+        DataGrid *g = f.grid();
+        const int spalte = g->datasetModel()->columnForField(QStringLiteral("NameVorname"));
+        ASSERT_GE(spalte, 0);
+        const QString name = g->model()->index(0, spalte).data().toString();
+        EXPECT_GE(g->columnWidth(spalte), g->fontMetrics().horizontalAdvance(name)) << name.toStdString();
+    }
+    f.close();
 }
 
 TEST_P(GitterPruefungsnoten, AbiturWindowDeleteKeyAndTheBoxQuestion)

@@ -356,6 +356,24 @@ TEST_P(GitterTeilleistungen, OptionsDateAsTyped)
     }
 }
 
+// The date beside the filter shows whole.
+TEST_P(GitterTeilleistungen, GridsDateFieldShowsTheWholeDate)
+{
+    groups::TFrm_GruppenTeilleistungen f(std::move(daten));
+    f.optionenWaehlen = [this] { return std::optional<TTLOptionen>(opt); };
+    ASSERT_TRUE(f.AuswahlLaden());
+    // As narrow as the main window leaves it beside the group page.
+    f.resize(560, 420);
+    f.show();
+    QApplication::processEvents();
+    ASSERT_FALSE(f.edDatum->text().isEmpty());
+    const int text = f.edDatum->fontMetrics().horizontalAdvance(f.edDatum->text()) + 8;
+    EXPECT_GE(f.edDatum->width(), text);
+    // what the filter row's layout keeps however narrow the window gets
+    EXPECT_GE(std::max(f.edDatum->minimumWidth(), f.edDatum->minimumSizeHint().width()), text);
+    f.close();
+}
+
 TEST_P(GitterTeilleistungen, GridClosesWhenTheOptionsAreCancelled)
 {
     groups::TFrm_GruppenTeilleistungen f(std::move(daten));

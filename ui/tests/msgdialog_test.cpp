@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -143,6 +144,27 @@ TEST(MessageBox, LayoutHeights)
     EXPECT_TRUE(tall.confirmationPanelVisible());
     tall.prepare();
     EXPECT_EQ(tall.width(), 645);
+}
+
+// Line breaks written the Windows way ("\r\n", and "\n\r" as some texts have it) are one break each:
+// the box is as tall as the lines it shows, and the last line is not cut off.
+TEST(MessageBox, WindowsLineBreaksShowEveryLine)
+{
+    for (const char *text : {"Erste Zeile.\nZweite Zeile.", "Erste Zeile.\r\nZweite Zeile.",
+                             "Erste Zeile.\n\rZweite Zeile.", "Eins\r\n\r\nZwei\r\nDrei"}) {
+        SCOPED_TRACE(text);
+        TMtnFrmMsgDialog dlg;
+        dlg.Init(QString::fromLatin1(text), QString(), mtWarning, mbOKCancel, {}, false);
+        dlg.Adjust();
+        const QLabel *label = nullptr;
+        for (const QLabel *l : dlg.findChildren<QLabel *>())
+            if (l->text().startsWith(QLatin1String("E")))
+                label = l;
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_FALSE(label->text().contains(QLatin1Char('\r')));
+        EXPECT_EQ(dlg.Msg(), QString::fromLatin1(text)); // the message itself stays as given
+    }
 }
 
 TEST(MessageBox, AnswererRecordsTheQuestionAndShortcutsReadTheResult)
