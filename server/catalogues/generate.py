@@ -982,10 +982,22 @@ OPTIONEN = [
     ("APO-BK-15/E/MSA", "APO-BK-15/E", "-BK-", "-02-03-04-", "A", "MSA", "", "", "-E01-E13-"),
 ]
 BK_INDEX = {k: extra.get("bkIndex", "") for k, _, _, extra in GLIEDERUNGEN if extra.get("istBK")}
+# A Gymnasium's branch list holds its own branches (G9, G8), never "***": the program keeps the
+# options at sign-in by the branch list, the rule engines by the school form, so the options of a
+# Gymnasium name both.
+EIGENE_GLIEDERUNGEN = {"GY": [k for k, _, forms, _ in GLIEDERUNGEN if forms == ["GY"]]}
+
+
+def mit_gliederungen(sf):
+    dazu = [g for f in sf.strip("-").split("-") for g in EIGENE_GLIEDERUNGEN.get(f, [])]
+    return sf + "-".join(dazu) + "-" if dazu else sf
+
+
 order = {}
 optionen = []
 for krz, po, sf, jg, art, typ, ab_b, ab_nb, bk_typ in OPTIONEN:
     assert po in PO_VALID_UNTIL, krz
+    sf = mit_gliederungen(sf)
     order[po] = order.get(po, 0) + 10
     indices = sorted({BK_INDEX[s] for s in bk_typ.strip("-").split("-") if s and BK_INDEX.get(s)})
     optionen.append({

@@ -634,8 +634,9 @@ TEST_F(CatalogueTest, RegulationsAndOptionsAreCutToTheOwnSchool)
         const char *list;
         int expected;
     };
+    // A Gymnasium's branch list holds its own branches, never "***".
     for (const Case &c : {Case{"GE", "'GEX'", 18}, Case{"GE", "", 0}, Case{"GE", "'***'", 18},
-                          Case{"BK", "", 89}, Case{"bk", "'GY'", 18}}) {
+                          Case{"BK", "", 89}, Case{"bk", "'GY'", 18}, Case{"GY", "'G9'", 18}}) {
         ASSERT_TRUE(rest.PruefungOrd_OptionenHolen(*dm.mtblPruefOrd_Optionen, QString::fromLatin1(c.form),
                                                    QString::fromLatin1(c.list)));
         EXPECT_EQ(dm.mtblPruefOrd_Optionen->recordCount(), c.expected) << c.form << " " << c.list;
@@ -959,7 +960,7 @@ TEST_F(CatalogueTest, EachKindOfSchoolGetsItsOwnCatalogues)
         {"GY",
          {"G9"},
          "AllgemeinbildendOrganisationsformen",
-         "'GY'",
+         "'G9'",
          {"L", "G", "PH", "PA"},
          {"SU", "AL"},
          {"RK", "BI"}},
