@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/datamodule/katalogregistry.h"
 #include "core/db/datasource.h"
 #include "core/db/provider.h"
 #include "core/db/query.h"
 #include "core/tableobjects/basisobjekt.h"
 #include "core/tableobjects/cataloghost.h"
+#include "core/tableobjects/katalogklassen.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/hauptformular_katalog.h"
 #include "mainwindow/mainwindow.h"
@@ -321,6 +323,45 @@ TEST(HauptformularKatalog, NavigatorSortierungSchnellzugriffScreenshot)
         destroyDmProvider();
         SetCatalogHost(nullptr);
     }
+}
+
+// Every catalogue object of the signed-in school reads its table with its own field definitions,
+// as its editor does when it opens ("Schülergruppe bearbeiten" named a column its table lacks).
+TEST(HauptformularKatalog, JederKatalogLiestSeineTabelle)
+{
+    DemoSitzung demo;
+    QString error;
+    ovrak::DemoOptions options;
+    options.students = 20;
+    DEMO_AUFBAUEN(demo, options);
+    TKatalogEditorHost catalogHost;
+    SetCatalogHost(&catalogHost);
+    DemoAnmeldung anmeldung(demo);
+    QStringList &messages = anmeldung.meldungen;
+    ASSERT_TRUE(anmeldung.starten()) << messages.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    ASSERT_TRUE(KatalogObjektNamen().contains(QStringLiteral("SchuelerListeObjekt")));
+    for (const QString &name : KatalogObjektNamen()) {
+        TBasisObjekt *o = KatalogObjekt(name);
+        ASSERT_NE(o, nullptr) << name.toStdString();
+        if (o->Tabellenname().isEmpty() || !o->Datenquelle() || !o->Datenquelle()->connection())
+            continue;
+        messages.clear();
+        EXPECT_TRUE(o->Lese_Alle_Daten()) << name.toStdString() << ": " << o->LastMessage().toStdString();
+        EXPECT_TRUE(messages.isEmpty()) << name.toStdString() << ": " << messages.join(u'|').toStdString();
+    }
+    // The saved student lists show in their editor.
+    messages.clear();
+    ModeSwitcher()->setMode(MODE_SCHUELERGROUPS_EDIT);
+    QApplication::processEvents();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    db::Dataset *listen = KatalogObjekt(QStringLiteral("SchuelerListeObjekt"))->Datenquelle();
+    EXPECT_TRUE(listen->isActive());
+
+    ModeSwitcher()->setMode(MODE_Schueler);
+    fenster.actProgrammBeenden->trigger();
+    destroyDmProvider();
+    SetCatalogHost(nullptr);
 }
 
 // What the user typed into a cell that is still open goes with the navigator's post or move,
