@@ -28,6 +28,7 @@
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/backstagemenues.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/modeswitcher.h"
 #include "mainwindow/ribbonseiten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/schuelerliste.h"
@@ -178,6 +179,10 @@ private:
             // What is typed in an open cell goes with the row; a cancel or delete drops it anyway.
             if (knopf != 5 && knopf != 8)
                 zellenUebernehmen(ds);
+            // The mode's form has its say first, as for the ribbon's record actions (an address
+            // deletes itself with its contacts).
+            if (!formularErlaubt(knopf))
+                return;
             bool ok = true;
             switch (knopf) {
             case 0:
@@ -221,6 +226,18 @@ private:
             m_fenster->Fehlermeldung(QString::fromUtf8(e.what()));
         }
         bewegenAnpassen();
+    }
+
+    static bool formularErlaubt(int knopf)
+    {
+        static const TNavKnopf knoepfe[] = {TNavKnopf::Einfuegen, TNavKnopf::Loeschen, TNavKnopf::Bearbeiten,
+                                            TNavKnopf::Uebernehmen, TNavKnopf::Abbrechen};
+        if (knopf < 4 || knopf > 8 || !ModeSwitcher())
+            return true;
+        const char *art = ModusZeile(ModeSwitcher()->Mode()).formArt;
+        auto *form = dynamic_cast<TAktionsEmpfaenger *>(
+            art ? ModeSwitcher()->Formular(QString::fromLatin1(art)) : nullptr);
+        return !form || form->NavigatorBeforeAction(int(knoepfe[knopf - 4]));
     }
 
     void zellenUebernehmen(db::Dataset *ds)

@@ -141,8 +141,9 @@ TKatalogSortierung KatalogSortierungFuer(TMainFormMode mode, const QStringList &
         return s;
     s.fuellen = true;
     for (const QString &feld : sortierFelder) {
-        const int pos = feld.indexOf(QLatin1Char(';'));
-        s.titel << (pos >= 0 ? feld.mid(pos + 1) : feld);
+        // The title is the second token; further tokens are ignored.
+        const QStringList teile = feld.split(QLatin1Char(';'));
+        s.titel << (teile.size() > 1 ? teile.at(1) : feld);
         s.schluessel << QString::number(s.schluessel.size());
     }
     if (!sortierFelder.isEmpty() && mode != MODE_FAECHER_EDIT) {

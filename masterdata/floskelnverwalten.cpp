@@ -24,6 +24,7 @@
 #include "signin/mtnuser.h"
 #include "students/dm2.h"
 #include "ui/datagrid.h"
+#include "ui/flowlayout.h"
 #include "ui/modalhook.h"
 
 namespace {
@@ -211,7 +212,14 @@ TFrm_FloskelnVerwalten::TFrm_FloskelnVerwalten(db::Connection *connection, TSchu
     m_jahrgaenge->addField(QStringLiteral("ASDJahrgang"), db::FieldType::String, 2);
 
     auto *lay = new QVBoxLayout(layMain);
-    auto *filter = new QHBoxLayout;
+    // The choices and the buttons each stay in one piece; the buttons go below where the pane is narrow.
+    auto *zeile = new TFlowLayout;
+    auto *filterTeil = new QWidget(layMain);
+    auto *filter = new QHBoxLayout(filterTeil);
+    filter->setContentsMargins(0, 0, 0, 0);
+    auto *knopfTeil = new QWidget(layMain);
+    auto *knoepfe = new QHBoxLayout(knopfTeil);
+    knoepfe->setContentsMargins(0, 0, 0, 0);
     auto box = [&](const char *name, const QString &titel, QLabel **label = nullptr) {
         auto *l = new QLabel(titel, layMain);
         auto *c = new QComboBox(layMain);
@@ -228,18 +236,19 @@ TFrm_FloskelnVerwalten::TFrm_FloskelnVerwalten(db::Connection *connection, TSchu
     cbxFach = box("cbxFach", QStringLiteral("Fach"), &lblFach);
     cbxNiveau = box("cbxNiveau", QStringLiteral("Niveau"));
     cbxJahrgang = box("cbxJahrgang", QStringLiteral("Jahrgang"));
-    filter->addStretch(1);
     auto knopf = [&](const char *name, const QString &text) {
         auto *b = new QPushButton(text, layMain);
         b->setObjectName(QLatin1String(name));
-        filter->addWidget(b);
+        knoepfe->addWidget(b);
         return b;
     };
     btnAlleLoeschen = knopf("btnAlleLoeschen", QStringLiteral("Alle löschen"));
     btnGruppen = knopf("btnGruppen", QStringLiteral("Floskelgruppen"));
     btnImport = knopf("btnImport", QStringLiteral("Import"));
     btnExport = knopf("btnExport", QStringLiteral("Export"));
-    lay->addLayout(filter);
+    zeile->addWidget(filterTeil);
+    zeile->addWidget(knopfTeil);
+    lay->addLayout(zeile);
     grdFloskeln = new DataGrid(layMain);
     grdFloskeln->setObjectName(QStringLiteral("grdFloskeln"));
     grdFloskeln->setRecordCountVisible(true);

@@ -317,6 +317,8 @@ void TFrm_Stundentafel::FormShow()
     TStammdatenEditor::FormShow();
     if (t->Datenquelle()->isActive())
         t->Datenquelle()->first();
+    // The subjects of the current timetable stay in view below the list: nothing else opens them.
+    grdStundentafel->showRowDetailPanel();
 }
 
 void TFrm_Stundentafel::spaltenAufbauen()

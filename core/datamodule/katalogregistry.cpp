@@ -709,7 +709,7 @@ bool KatalogObjekteAnlegen(const TKatalogEinstellungen &einstellungen)
                      {},
                      f("SchuelerListe"),
                      {},
-                     true,
+                     false, // the table has neither Sichtbar nor Sortierung
                      {f("Bezeichnung;Bezeichnung")},
                      f("Bezeichnung"),
                      false,

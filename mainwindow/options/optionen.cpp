@@ -1,4 +1,3 @@
-#include "students/schueler.h"
 #include "mainwindow/options/optionen.h"
 
 #include <QApplication>
@@ -45,6 +44,7 @@
 #include "mainwindow/schuelerliste.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
+#include "students/schueler.h"
 #include "ui/folderdialogs.h"
 #include "ui/formhelpers.h"
 #include "ui/gridfieldselector.h"
@@ -309,7 +309,8 @@ void Tfrm_TessilOptionen::aufbauen()
         stSeiten->widget(i)->setContentsMargins(kRand, kRand, kRand, kRand);
     stSeiten->setCurrentIndex(0);
     sbMain->installEventFilter(this);
-    sbMain->setMinimumSize(tvSeiten->width() + kSeitenBreite + 3 * kRand, 400);
+    // Beside the backstage menu, which offers the same pages, the pages alone must fit.
+    sbMain->setMinimumSize(seitenMindestbreite() + 2 * kRand, 400);
     sichtbarkeitenSetzen();
 }
 
@@ -745,9 +746,24 @@ void Tfrm_TessilOptionen::baumKlick(QTreeWidgetItem *item)
     seiteZeigen(TOptionenSeite(item->data(0, Qt::UserRole).toInt()));
 }
 
+int Tfrm_TessilOptionen::seitenMindestbreite() const
+{
+    int breite = 0;
+    for (int i = 0; i < stSeiten->count(); ++i)
+        breite = std::max(breite, stSeiten->widget(i)->minimumSizeHint().width());
+    return breite;
+}
+
 void Tfrm_TessilOptionen::LayoutAnpassen()
 {
     const QSize client = sbMain->size();
+    // Where the tree and the widest page do not fit side by side, the pages take the whole width.
+    const bool baum = client.width() >= tvSeiten->width() + seitenMindestbreite() + 3 * kRand;
+    tvSeiten->setVisible(baum);
+    if (!baum) {
+        sbSeiten->setGeometry(kRand, kRand, client.width() - 2 * kRand, client.height() - 2 * kRand);
+        return;
+    }
     tvSeiten->setGeometry(kRand, kRand, tvSeiten->width(), client.height() - 2 * kRand);
     const int breite = std::min(kSeitenBreite, std::max(200, client.width() - tvSeiten->width() - 3 * kRand));
     sbSeiten->setGeometry(SeitenbereichLage(client, tvSeiten->width() + kRand, breite, kRand));

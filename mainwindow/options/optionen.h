@@ -193,6 +193,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The widest page's least width.
+    int seitenMindestbreite() const;
     TTessilSettings *settings() const;
     TMtnUser *user() const;
     db::Connection *connection() const;

@@ -8,14 +8,17 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include <gtest/gtest.h>
 
+#include "core/datamodule/katalogregistry.h"
 #include "core/db/datasource.h"
 #include "core/db/provider.h"
 #include "core/db/query.h"
 #include "core/tableobjects/basisobjekt.h"
 #include "core/tableobjects/cataloghost.h"
+#include "core/tableobjects/katalogklassen.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/hauptformular_katalog.h"
 #include "mainwindow/mainwindow.h"
@@ -323,38 +326,132 @@ TEST(HauptformularKatalog, NavigatorSortierungSchnellzugriffScreenshot)
     }
 }
 
+// A signed-in demo school with the generic catalogue editor docked as the catalogue modes show it.
+class KatalogDemo : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ovrak::DemoOptions options;
+        options.students = 20;
+        DEMO_AUFBAUEN(demo, options);
+        SetCatalogHost(&catalogHost);
+        generisch.emplace(QStringLiteral("Tfrm_BasisListe_Bearbeiten"),
+                          [](const TModusKontext &k) -> std::unique_ptr<TModusFormular> {
+                              return std::make_unique<GenerischerKatalog>(k);
+                          });
+        anmeldung = std::make_unique<DemoAnmeldung>(demo);
+        // A missing entry is to be completed; a delete is confirmed.
+        anmeldung->meldungAntwort = [](const QString &text) {
+            return int(text.contains(QStringLiteral("Wollen Sie die Angaben ergänzen")) ||
+                               text == QStringLiteral("Datensatz löschen?")
+                           ? ui::mrYes
+                           : ui::mrNo);
+        };
+        ASSERT_TRUE(anmeldung->starten()) << anmeldung->meldungen.join(u'|').toStdString();
+        angemeldet = true;
+    }
+    void TearDown() override
+    {
+        if (angemeldet) {
+            ModeSwitcher()->setMode(MODE_Schueler);
+            fenster().actProgrammBeenden->trigger();
+            destroyDmProvider();
+        }
+        if (anmeldung)
+            SetCatalogHost(nullptr);
+    }
+    Tfrm_Hauptformular &fenster() { return anmeldung->fenster(); }
+    QStringList &meldungen() { return anmeldung->meldungen; }
+
+    DemoSitzung demo;
+    TKatalogEditorHost catalogHost;
+    std::optional<FormularErsetzen> generisch;
+    std::unique_ptr<DemoAnmeldung> anmeldung;
+    bool angemeldet = false;
+};
+
+// Every catalogue object of the signed-in school reads its table with its own field definitions,
+// as its editor does when it opens ("Schülergruppe bearbeiten" named a column its table lacks).
+TEST_F(KatalogDemo, JederKatalogLiestSeineTabelle)
+{
+    QStringList &messages = meldungen();
+    ASSERT_TRUE(KatalogObjektNamen().contains(QStringLiteral("SchuelerListeObjekt")));
+    for (const QString &name : KatalogObjektNamen()) {
+        TBasisObjekt *o = KatalogObjekt(name);
+        ASSERT_NE(o, nullptr) << name.toStdString();
+        if (o->Tabellenname().isEmpty() || !o->Datenquelle() || !o->Datenquelle()->connection())
+            continue;
+        messages.clear();
+        EXPECT_TRUE(o->Lese_Alle_Daten()) << name.toStdString() << ": " << o->LastMessage().toStdString();
+        EXPECT_TRUE(messages.isEmpty()) << name.toStdString() << ": " << messages.join(u'|').toStdString();
+    }
+    // The saved student lists show in their editor.
+    messages.clear();
+    ModeSwitcher()->setMode(MODE_SCHUELERGROUPS_EDIT);
+    QApplication::processEvents();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(KatalogObjekt(QStringLiteral("SchuelerListeObjekt"))->Datenquelle()->isActive());
+}
+
+// The catalogue navigator asks the mode's form first, as the ribbon's record actions do: an
+// address deleted there takes its contacts along, and one still assigned to students stays.
+TEST_F(KatalogDemo, AdresseLoeschenMitIhrenAnsprechpartnern)
+{
+    QString error;
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    const auto zahl = [&c](const char *sql, qint64 id) {
+        return c.scalar(QString::fromLatin1(sql), {id}).toInt();
+    };
+    // A free address with contacts, and one that students are assigned to.
+    const qint64 frei =
+        c.scalar(QStringLiteral("SELECT MIN(a.ID) FROM K_AllgAdresse a WHERE NOT EXISTS (SELECT 1 FROM "
+                                "Schueler_AllgAdr s WHERE s.Adresse_ID=a.ID) AND EXISTS (SELECT 1 FROM "
+                                "AllgAdrAnsprechpartner p WHERE p.Adresse_ID=a.ID)"))
+            .toLongLong();
+    const qint64 belegt =
+        c.scalar(QStringLiteral("SELECT MIN(Adresse_ID) FROM Schueler_AllgAdr WHERE Adresse_ID IS NOT NULL"))
+            .toLongLong();
+    ASSERT_GT(frei, 0);
+    ASSERT_GT(belegt, 0);
+
+    ModeSwitcher()->setMode(MODE_KAT_ADRESSARTALLGEM);
+    QApplication::processEvents();
+    db::Dataset *ds = fenster().KatalogNavigatorQuelle();
+    ASSERT_NE(ds, nullptr);
+    auto *loeschen = fenster().KatalogNavigator()->findChild<QToolButton *>(QStringLiteral("btnDelete"));
+    ASSERT_NE(loeschen, nullptr);
+
+    ASSERT_TRUE(ds->locate(QStringLiteral("ID"), belegt));
+    loeschen->click();
+    QApplication::processEvents();
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM K_AllgAdresse WHERE ID=?", belegt), 1);
+
+    ASSERT_TRUE(ds->locate(QStringLiteral("ID"), frei));
+    meldungen().clear();
+    loeschen->click();
+    QApplication::processEvents();
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Datensatz löschen?")});
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM K_AllgAdresse WHERE ID=?", frei), 0);
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM AllgAdrAnsprechpartner WHERE Adresse_ID=?", frei), 0);
+}
+
 // What the user typed into a cell that is still open goes with the navigator's post or move,
 // as if the cell had been left first (saving a new row used to report the typed field missing).
-TEST(HauptformularKatalog, OffeneZelleGehtMitDemSpeichern)
+TEST_F(KatalogDemo, OffeneZelleGehtMitDemSpeichern)
 {
-    DemoSitzung demo;
-    QString error;
-    ovrak::DemoOptions options;
-    options.students = 20;
-    DEMO_AUFBAUEN(demo, options);
-    TKatalogEditorHost catalogHost;
-    SetCatalogHost(&catalogHost);
-    FormularErsetzen generisch(QStringLiteral("Tfrm_BasisListe_Bearbeiten"),
-                               [](const TModusKontext &k) -> std::unique_ptr<TModusFormular> {
-                                   return std::make_unique<GenerischerKatalog>(k);
-                               });
-    DemoAnmeldung anmeldung(demo);
-    QStringList &messages = anmeldung.meldungen;
-    anmeldung.meldungAntwort = [](const QString &text) {
-        return int(text.contains(QStringLiteral("Wollen Sie die Angaben ergänzen")) ? ui::mrYes : ui::mrNo);
-    };
-    ASSERT_TRUE(anmeldung.starten()) << messages.join(u'|').toStdString();
-    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    QStringList &messages = meldungen();
     ModeSwitcher()->setMode(MODE_KAT_ORT);
     QApplication::processEvents();
-    db::Dataset *ds = fenster.KatalogNavigatorQuelle();
+    db::Dataset *ds = fenster().KatalogNavigatorQuelle();
     ASSERT_NE(ds, nullptr);
     DataGrid *grid = nullptr;
-    for (DataGrid *g : fenster.findChildren<DataGrid *>())
+    for (DataGrid *g : fenster().findChildren<DataGrid *>())
         if (g->dataset() == ds)
             grid = g;
     ASSERT_NE(grid, nullptr);
-    QWidget *nav = fenster.KatalogNavigator();
+    QWidget *nav = fenster().KatalogNavigator();
     const auto knopf = [nav](const char *name) {
         nav->findChild<QToolButton *>(QString::fromLatin1(name))->click();
         QApplication::processEvents();
@@ -374,7 +471,7 @@ TEST(HauptformularKatalog, OffeneZelleGehtMitDemSpeichern)
         editor->setText(text);
         editor->setModified(true); // as typing leaves it
     };
-    const auto ort = [&demo](const QVariant &id) {
+    const auto ort = [this](const QVariant &id) {
         db::Connection c;
         QString fehler;
         EXPECT_TRUE(demo.oeffnen(c, &fehler)) << fehler.toStdString();
@@ -410,11 +507,6 @@ TEST(HauptformularKatalog, OffeneZelleGehtMitDemSpeichern)
             id = ds->fieldByName(QStringLiteral("ID"))->value();
         EXPECT_EQ(ort(id), f.name);
     }
-
-    ModeSwitcher()->setMode(MODE_Schueler);
-    fenster.actProgrammBeenden->trigger();
-    destroyDmProvider();
-    SetCatalogHost(nullptr);
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -40,6 +39,7 @@
 #include "mainwindow/schuelermail.h"
 #include "mainwindow/tests/demovorlage.h"
 #include "server/demoschool.h"
+#include "server/testsupport/demotemplate.h"
 #include "server/testsupport/testsupport.h"
 #include "signin/adminini.h"
 #include "signin/mtnuser.h"
@@ -49,7 +49,6 @@
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
-#include "server/testsupport/demotemplate.h"
 
 using namespace optionen;
 
@@ -981,3 +980,29 @@ TEST_F(Optionen, ScreenshotsOfEveryPage)
 }
 
 } // namespace
+// Beside the backstage menu (600 px of a 1366 px screen) every page fits without scrolling
+// sideways; the tree, which offers the same pages as the menu, gives way there and comes back
+// where the window is wide enough for both.
+TEST_F(Optionen, FitsBesideTheBackstageMenu)
+{
+    laden({});
+    auto f = formular(true);
+    const int rechts = 1366 - 600 - 8;
+    EXPECT_LE(f->sbMain->minimumSizeHint().expandedTo(f->sbMain->minimumSize()).width(), rechts);
+    for (const int breite : {rechts, 1100}) {
+        SCOPED_TRACE(breite);
+        f->resize(breite, 700);
+        f->show();
+        QApplication::processEvents();
+        EXPECT_EQ(f->tvSeiten->isVisible(), breite == 1100);
+        for (int i = 0; i < f->stSeiten->count(); ++i) {
+            f->stSeiten->setCurrentIndex(i);
+            QApplication::processEvents();
+            QWidget *seite = f->stSeiten->widget(i);
+            EXPECT_LE(seite->minimumSizeHint().width(), f->sbSeiten->viewport()->width()) << i;
+            const QRect r(seite->mapTo(f->sbMain, QPoint(0, 0)), seite->size());
+            EXPECT_LE(r.right(), f->sbMain->width()) << i;
+        }
+    }
+    f->hide();
+}

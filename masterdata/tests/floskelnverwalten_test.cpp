@@ -4,6 +4,7 @@
 // input box, and screenshots of the catalogue at a Gymnasium and a primary school, of the group
 // editor and of the resubmission dialog when TESSIL_UI_SCREENSHOTS names a folder.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,11 +23,11 @@
 #include "masterdata/floskelnverwalten.h"
 #include "masterdata/masterdatahooks.h"
 #include "server/demoschool.h"
+#include "server/testsupport/demotemplate.h"
 #include "server/testsupport/testsupport.h"
 #include "ui/datagrid.h"
 #include "ui/modalhook.h"
 #include "ui/tests/screenshottesting.h"
-#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -127,6 +128,24 @@ TEST_P(FloskelnFensterTest, GroupFilterLayoutAndNewPhraseCodes)
     q->fieldByName(QStringLiteral("Floskeltext"))->setValue(QStringLiteral("&Vorname& ist hilfsbereit."));
     ASSERT_TRUE(q->post());
     EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM Floskeln WHERE Kuerzel = '#ASV-106'")), 1);
+}
+
+// Beside the subjects' 400 px wide left pane on a 1366 px screen the buttons go below the choices
+// instead of running out of the pane, also with the subject choice shown.
+TEST_P(FloskelnFensterTest, FitsBesideTheWideLeftPane)
+{
+    editor->GruppeWaehlen(QStringLiteral("FACH"));
+    ASSERT_FALSE(editor->cbxFach->isHidden());
+    const int rechts = 1366 - 400 - 10;
+    EXPECT_LE(editor->layMain->minimumSizeHint().width(), rechts);
+    editor->resize(rechts, 560);
+    editor->show();
+    QApplication::processEvents();
+    for (QWidget *w : std::initializer_list<QWidget *>{editor->cbxJahrgang, editor->btnExport}) {
+        const QRect r(w->mapTo(editor->layMain, QPoint(0, 0)), w->size());
+        EXPECT_LE(r.right(), editor->layMain->width()) << w->objectName().toStdString();
+    }
+    editor->hide();
 }
 
 TEST_P(FloskelnFensterTest, DeleteAllForAdministratorsAndLevelAssignment)

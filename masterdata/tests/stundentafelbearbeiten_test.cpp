@@ -274,6 +274,29 @@ TEST_P(StundentafelTest, StandardTimetablesAllOrNothing)
     EXPECT_EQ(faecherVon(QStringLiteral("Stundentafel 04")).first(), QStringLiteral("D:4"));
 }
 
+// The subjects of the current timetable are in view when the editor opens and follow the list;
+// the panel could not be opened at all before.
+TEST_P(StundentafelTest, SubjectsOfTheCurrentTimetableInView)
+{
+    eigeneSchule(QStringLiteral("GY"));
+    fach(1, "F1", "", 10);
+    fach(2, "F2", "", 20);
+    tafel(10, "Erste", 0);
+    tafel(20, "Zweite", 0);
+    tafelFach(1, 10, 1, 4);
+    tafelFach(2, 10, 2, 3);
+    tafelFach(3, 20, 2, 5);
+    zeigen();
+    QWidget *panel = editor->findChild<QWidget *>(QStringLiteral("pnlFaecher"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisibleTo(editor.get()));
+    db::Dataset *tafeln = editor->grdStundentafel->dataset();
+    for (const auto &[id, anzahlFaecher] : {std::pair{10, 2}, std::pair{20, 1}}) {
+        ASSERT_TRUE(tafeln->locate(QStringLiteral("ID"), id));
+        EXPECT_EQ(editor->grdFaecher->dataset()->recordCount(), anzahlFaecher) << id;
+    }
+}
+
 TEST_P(StundentafelTest, PastedSubjectsSkipThoseTheTargetHolds)
 {
     eigeneSchule(QStringLiteral("GY"));
