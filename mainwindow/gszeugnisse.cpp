@@ -4,12 +4,14 @@
 #include "mainwindow/gszeugnisse.h"
 
 #include <QApplication>
+#include <algorithm>
 
 #include "core/db/field.h"
 #include "core/db/memtable.h"
 #include "core/db/transactionhandler.h"
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
+#include "core/util/inifile.h"
 #include "exports/certificates/gszeugnisdaten.h"
 #include "exports/certificates/gszeugniszuordnung.h"
 #include "mainwindow/startprozesse.h"
@@ -23,6 +25,20 @@ void GSZeugnisEinstellungenLaden()
 {
     if (TessilSettings && rest::RESTHandler)
         gszeugnis::EinstellungenVomServerLaden(*rest::RESTHandler, TessilSettings->memini());
+}
+
+TGSZeugnisStand GSZeugnisStand(const util::IniFile &ini)
+{
+    TGSZeugnisStand stand = ini.sectionValues(QStringLiteral("GS-Zeugnis"));
+    std::sort(stand.begin(), stand.end());
+    // Two rows may share class and grade level (one per half-year): read as rows, not as keys.
+    TGSZeugnisStand zeilen;
+    for (const TGSZeugnisZuordnung &z : gszeugnis::ZuordnungenLesen(ini))
+        zeilen << qMakePair(z.Klasse + QLatin1Char(';') + z.Jahrgang,
+                            QStringList{z.ZeugnisDatei, z.ZeugnisName, QString::number(z.Halbjahr)}.join(
+                                QLatin1Char(';')));
+    std::sort(zeilen.begin(), zeilen.end());
+    return stand << qMakePair(QStringLiteral("[ZUORDNUNGEN]"), QString()) << zeilen;
 }
 
 } // namespace mainwindow
@@ -56,7 +72,11 @@ QHash<QString, QString> versetzungsvermerke()
             dlg.SchulNr = QString::number(TessilSettings->Schulnr());
         dlg.VersVermerke = versetzungsvermerke();
         dlg.Darf = [](int recht) { return MtnUser && MtnUser->Darf(recht); };
-        dlg.Speichern = [] {
+        // The server keeps these settings for the whole school and takes them from administrators
+        // only: what is unchanged is not sent, so producing certificates needs no more than right 31.
+        dlg.Speichern = [vorher = mainwindow::GSZeugnisStand(TessilSettings->memini())] {
+            if (mainwindow::GSZeugnisStand(TessilSettings->memini()) == vorher)
+                return true;
             return rest::RESTHandler &&
                    gszeugnis::EinstellungenZumServerSchreiben(*rest::RESTHandler, TessilSettings->memini());
         };

@@ -33,6 +33,7 @@
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
 #include "mainwindow/bearbeitbarkeit.h"
+#include "mainwindow/card/zusatzangaben.h"
 #include "mainwindow/dokumentenordner.h"
 #include "mainwindow/karteiseiten.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
@@ -577,6 +578,14 @@ void TSchuelerKartei::Einrichten(const TKarteiUmgebung &umgebung)
         IndividualdatenLayoutAnpassen(EigeneSchuleObj->SF(), m_umg.FotoImHauptfenster);
     for (TKarteiSeitenInhalt *i : Kartei->findChildren<TKarteiSeitenInhalt *>())
         i->Einrichten(*this);
+    // Without the right to edit students their master data only show: typing stores nothing.
+    if (DM1) {
+        const bool schreiben = SchuelerdatenBearbeitbar(*this);
+        const db::DataSource *schueler = DM1->dataSource(QStringLiteral("dsSchueler"));
+        for (TFeldBinder *b : findChildren<TFeldBinder *>())
+            if (b->quelle() == schueler)
+                b->setReadOnly(!schreiben);
+    }
 }
 
 void TSchuelerKartei::hooksSetzen()

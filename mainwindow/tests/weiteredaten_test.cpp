@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "core/db/field.h"
@@ -272,6 +273,59 @@ TEST_P(WeitereDaten, ImpossibleBirthDateIsNotStored)
     liste()->post();
     EXPECT_EQ(wert(QStringLiteral("select Geburtsdatum from Schueler where ID=1")).toString().left(10),
               QStringLiteral("2014-05-17"));
+}
+
+// Typing into the card's student inputs stores only for those who may edit students (rights 11
+// and 12 together, or the administrator); for the others the inputs only show.
+TEST_P(WeitereDaten, OnlyThoseWhoMayEditStudentsChangeTheirDataByTyping)
+{
+    struct Fall
+    {
+        const char *name;
+        std::function<bool(int)> darf;
+        bool admin, speichert;
+    };
+    const Fall faelle[] = {
+        {"Rechte 11 und 12", [](int r) { return r == 11 || r == 12; }, false, true},
+        {"Administrator", [](int) { return false; }, true, true},
+        {"nur Recht 11", [](int r) { return r == 11; }, false, false},
+        {"Noten ohne 12", [](int r) { return r == 11 || r == 21 || r == 22; }, false, false},
+    };
+    struct Eingabe
+    {
+        const char *seite, *control, *spalte;
+    };
+    const Eingabe eingaben[] = {{"tsIndivIDual", "edName", "Name"},
+                                {"tsIndivIDual", "edZusatz", "Zusatz"},
+                                {"tsIndivIDual", "edHausNr", "HausNr"}};
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        umgebung.Darf = f.darf;
+        umgebung.IsAdmin = [admin = f.admin] { return admin; };
+        karte = std::make_unique<TSchuelerKartei>();
+        karte->resize(1000, 700);
+        karte->Einrichten(umgebung);
+        karte->show();
+        zeige(1);
+        for (const Eingabe &e : eingaben) {
+            SCOPED_TRACE(e.control);
+            oeffne(e.seite);
+            auto *edit = control<QLineEdit>(e.control);
+            ASSERT_TRUE(edit);
+            const QString sql = QStringLiteral("select %1 from Schueler where ID=1").arg(QLatin1String(e.spalte));
+            const QString vorher = wert(sql).toString();
+            EXPECT_EQ(edit->isReadOnly(), !f.speichert);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_End);
+            QTest::keyClicks(edit, QStringLiteral("7"));
+            QTest::keyClick(edit, Qt::Key_Return);
+            liste()->post();
+            const QString nachher = wert(sql).toString();
+            EXPECT_EQ(nachher != vorher, f.speichert) << vorher.toStdString() << " -> " << nachher.toStdString();
+            if (liste()->state() != db::DatasetState::Browse)
+                liste()->cancel();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WeitereDaten, testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB),
