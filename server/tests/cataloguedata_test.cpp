@@ -125,8 +125,9 @@ TEST(CatalogueContent, ReferencesBetweenCataloguesAndListsResolve)
         EXPECT_TRUE(regulations.contains(QString::fromStdString(op["OP_POKrz"]))) << op["OP_Krz"];
         const QString list = QString::fromStdString(op["OP_Schulformen"]);
         EXPECT_TRUE(list.startsWith(QLatin1Char('-')) && list.endsWith(QLatin1Char('-'))) << op["OP_Krz"];
+        // school forms, and a Gymnasium's own branches
         for (const QString &sf : list.split(QLatin1Char('-'), Qt::SkipEmptyParts))
-            EXPECT_TRUE(forms.contains(sf)) << op["OP_Krz"];
+            EXPECT_TRUE(forms.contains(sf) || branches.contains(sf)) << op["OP_Krz"];
     }
     QSet<QString> keys;
     eachElement(typeDoc(data, "Schulform"),
