@@ -105,8 +105,8 @@ TEST(GermanDateTexts, AreThoseOfTheFormatParser)
         SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
         EXPECT_EQ(util::GermanDateText(day), day.toString(QStringLiteral("dd.MM.yyyy")));
         for (const QTime &time : times)
-            for (const Qt::TimeSpec spec : {Qt::LocalTime, Qt::UTC}) {
-                const QDateTime dt(day, time, spec);
+            for (const Qt::TimeSpec zone : {Qt::LocalTime, Qt::UTC}) {
+                const QDateTime dt(day, time, zone);
                 EXPECT_EQ(util::GermanDateTimeText(dt),
                           time == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy"))
                                               : dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")))
