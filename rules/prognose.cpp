@@ -305,7 +305,8 @@ QString tPrognoseBerechnung::DatumZeitText() const
         return m_uhr().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     }
     // the local time as Qt's current time gives it, without its look at the time zone file per call
-    const std::time_t jetzt = std::time(nullptr);
+    // the same clock as Qt's current time: time() reads the coarse clock, a tick behind at a second's turn
+    const std::time_t jetzt = static_cast<std::time_t>(QDateTime::currentSecsSinceEpoch());
     std::tm t{};
     if (!localtime_r(&jetzt, &t)) {
         return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));

@@ -86,12 +86,18 @@ TEST(PrognoseBericht, OhneEigeneUhrDieOrtszeitWieQt)
         return QStringLiteral("Datum    : <B>") + t.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
                QStringLiteral("</B>");
     };
-    const QDateTime vorher = QDateTime::currentDateTime();
-    r.p.BerechnePrognose();
-    const QDateTime nachher = QDateTime::currentDateTime();
-    const QStringList z = Zeilen(r.bericht());
-    ASSERT_GE(z.size(), 3);
-    EXPECT_TRUE(z[2] == zeile(vorher) || z[2] == zeile(nachher)) << z[2].toStdString();
+    // runs across a turn of the second, where a coarser clock than Qt's shows the second before
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    const qint64 ende = (start / 1000 + 1) * 1000 + 20;
+    while (QDateTime::currentMSecsSinceEpoch() < ende) {
+        const QDateTime vorher = QDateTime::currentDateTime();
+        r.p.BerechnePrognose();
+        const QDateTime nachher = QDateTime::currentDateTime();
+        const QStringList z = Zeilen(r.bericht());
+        ASSERT_GE(z.size(), 3);
+        ASSERT_TRUE(z[2] == zeile(vorher) || z[2] == zeile(nachher))
+            << z[2].toStdString() << " / " << zeile(vorher).toStdString();
+    }
 }
 
 TEST(PrognoseBericht, Kopfzeilen)
