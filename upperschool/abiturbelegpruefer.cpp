@@ -496,6 +496,22 @@ TGeladenerSchueler TAbiturBelegPruefer::GeladenenSchuelerSichern() const
 bool TAbiturBelegPruefer::GeladenenSchuelerHerstellen(const TGeladenerSchueler &s,
                                                       const std::vector<TFachMarken> &marken)
 {
+    if (!geladenenSchuelerPasst(s, marken))
+        return false;
+    geladenenSchuelerUebernehmen(TGeladenerSchueler(s), marken);
+    return true;
+}
+
+bool TAbiturBelegPruefer::GeladenenSchuelerHerstellen(TGeladenerSchueler &&s, const std::vector<TFachMarken> &marken)
+{
+    if (!geladenenSchuelerPasst(s, marken))
+        return false;
+    geladenenSchuelerUebernehmen(std::move(s), marken);
+    return true;
+}
+
+bool TAbiturBelegPruefer::geladenenSchuelerPasst(const TGeladenerSchueler &s, const std::vector<TFachMarken> &marken)
+{
     if (s.schulform != FSchulform || s.fuerAbitur != FFuerAbitur)
         return false;
     for (const int e : s.eingabe)
@@ -516,21 +532,25 @@ bool TAbiturBelegPruefer::GeladenenSchuelerHerstellen(const TGeladenerSchueler &
         FJg_Q_2 = jgQ2;
         return false;
     }
+    return true;
+}
+
+void TAbiturBelegPruefer::geladenenSchuelerUebernehmen(TGeladenerSchueler &&s, const std::vector<TFachMarken> &marken)
+{
     // As Initialisieren leaves them.
     FBilSF_Belegt = false;
     FAbiturErgebnisse = TAbiturRec{};
     m_fachHinzuAufrufe = int(marken.size());
-    // Made anew rather than assigned over the marking's rows: assigning goes through each text.
-    m_fC0.clear();
-    m_fC0.insert(m_fC0.end(), s.fC0.begin(), s.fC0.end());
-    m_fC0Eingabe = s.eingabe;
-    m_index = s.index;
-    FKursZaehler = s.kursZaehler;
-    FAbiturDaten = s.abiturDaten;
-    FSchueler = s.schueler;
-    FPruefOrd = s.pruefOrd;
-    FPO_Krz = s.poKrz;
-    FGliederung = s.gliederung;
+    // Taken over, not assigned over the marking's rows: assigning goes through each text.
+    m_fC0 = std::move(s.fC0);
+    m_fC0Eingabe = std::move(s.eingabe);
+    m_index = std::move(s.index);
+    FKursZaehler = std::move(s.kursZaehler);
+    FAbiturDaten = std::move(s.abiturDaten);
+    FSchueler = std::move(s.schueler);
+    FPruefOrd = std::move(s.pruefOrd);
+    FPO_Krz = std::move(s.poKrz);
+    FGliederung = std::move(s.gliederung);
     FJg_E = s.jgE;
     FJg_Q_1 = s.jgQ1;
     FJg_Q_2 = s.jgQ2;
@@ -548,7 +568,6 @@ bool TAbiturBelegPruefer::GeladenenSchuelerHerstellen(const TGeladenerSchueler &
         z.MA_FA = mk.fa ? plus : minus;
         FMarkiert_FA = FMarkiert_FA || mk.fa;
     }
-    return true;
 }
 
 // ---------------------------------------------------------------- per-subject questions

@@ -7,6 +7,7 @@
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
+#include <utility>
 
 namespace upperschool {
 
@@ -86,6 +87,15 @@ inline bool gleichGetrimmt(QStringView s, QLatin1StringView l) noexcept
     if (s.isEmpty() || (!s.front().isSpace() && !s.back().isSpace()))
         return gleich(s, l);
     return s.trimmed() == l;
+}
+
+// As QString::trimmed(), without the library call for the text with nothing to trim, which
+// nearly every stored value is.
+inline QString getrimmt(QString s)
+{
+    if (s.isEmpty() || (!s.front().isSpace() && !s.back().isSpace()))
+        return s;
+    return std::move(s).trimmed();
 }
 
 // As QString::toUpper(), sharing the text where it has nothing to raise.

@@ -16,10 +16,16 @@ constexpr int kHoechstensWerte = 800;
 // each new text costs a prepare (on MariaDB a round trip).
 constexpr int kFaelleRaster = 8;
 
+// Callers name columns from fixed lists: the same buffer answers before the texts are compared.
+bool gleicheSpalte(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
 template <typename T> T *spalteIn(std::vector<std::pair<QString, T>> &spalten, const QString &name)
 {
     for (auto &[spalte, wert] : spalten)
-        if (spalte == name)
+        if (gleicheSpalte(spalte, name))
             return &wert;
     return nullptr;
 }
@@ -63,7 +69,7 @@ void TZeilenUpdate::setzeAlle(const QString &spalte, const QVariant &wert)
         m_alle.emplace_back(spalte, wert);
     // Set after the rows' own values of the column, it replaces them (as two statements in turn would).
     const auto eigene = std::find_if(m_spalten.begin(), m_spalten.end(),
-                                     [&spalte](const auto &s) { return s.first == spalte; });
+                                     [&spalte](const auto &s) { return gleicheSpalte(s.first, spalte); });
     if (eigene == m_spalten.end())
         return;
     m_spalten.erase(eigene);
