@@ -306,6 +306,7 @@ bool TAbitur::faecherLesen()
         f.E1_WZE = r.at(10).toInt();
         f.E2_WZE = r.at(11).toInt();
         f.Q_WZE = r.at(12).toInt();
+        f.Fachgruppe = FslFG.value(f.StatistikKrz);
         m_faecher.insert(f.ID, f);
     }
     m_faecherGelesen = true;
@@ -681,7 +682,7 @@ bool TAbitur::SchuelerdatenLaden(bool behalten)
             if (!f)
                 f = &leer;
         }
-        d.fachgruppe = FslFG.value(d.statkrz);
+        d.fachgruppe = f != &leer ? f->Fachgruppe : FslFG.value(d.statkrz);
         bool abifachOk = false; // as zahl reads it, without the text going through a variant
         d.abifach = QStringView(z.AbiFach).trimmed().toInt(&abifachOk);
         if (!abifachOk)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/util/schoolfunctions.h"
 #include "core/util/tokens.h"
@@ -541,12 +542,16 @@ void TAbiturBelegPruefer::geladenenSchuelerUebernehmen(TGeladenerSchueler &&s, c
     FBilSF_Belegt = false;
     FAbiturErgebnisse = TAbiturRec{};
     m_fachHinzuAufrufe = int(marken.size());
-    // Taken over, not assigned over the marking's rows: assigning goes through each text.
-    m_fC0 = std::move(s.fC0);
-    m_fC0Eingabe = std::move(s.eingabe);
-    m_index = std::move(s.index);
-    FKursZaehler = std::move(s.kursZaehler);
-    FAbiturDaten = std::move(s.abiturDaten);
+    // The rows moved into the buffers there, not assigned over the marking's rows (assigning goes
+    // through each text) nor taking the saved buffers (the next load would grow them again).
+    m_fC0.clear();
+    m_fC0.insert(m_fC0.end(), std::make_move_iterator(s.fC0.begin()), std::make_move_iterator(s.fC0.end()));
+    m_fC0Eingabe = s.eingabe;
+    m_index = s.index;
+    FKursZaehler = s.kursZaehler;
+    FAbiturDaten.clear();
+    FAbiturDaten.insert(FAbiturDaten.end(), std::make_move_iterator(s.abiturDaten.begin()),
+                        std::make_move_iterator(s.abiturDaten.end()));
     FSchueler = std::move(s.schueler);
     FPruefOrd = std::move(s.pruefOrd);
     FPO_Krz = std::move(s.poKrz);

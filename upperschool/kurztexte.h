@@ -93,7 +93,8 @@ inline bool gleichGetrimmt(QStringView s, QLatin1StringView l) noexcept
 // nearly every stored value is.
 inline QString getrimmt(QString s)
 {
-    if (s.isEmpty() || (!s.front().isSpace() && !s.back().isSpace()))
+    const QStringView v(s); // read only: the text's own front() and back() would detach it
+    if (v.isEmpty() || (!v.front().isSpace() && !v.back().isSpace()))
         return s;
     return std::move(s).trimmed();
 }

@@ -15,17 +15,13 @@ constexpr int kHoechstensWerte = 800;
 // never equal to NULL): a few statement texts then serve every student and stay prepared, where
 // each new text costs a prepare (on MariaDB a round trip).
 constexpr int kFaelleRaster = 8;
-
-// Callers name columns from fixed lists: the same buffer answers before the texts are compared.
-bool gleicheSpalte(const QString &a, const QString &b)
-{
-    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
-}
+// Room for a student's subject rows in a column's changes at once, rather than growing row by row.
+constexpr int kZeilenVorrat = 16;
 
 template <typename T> T *spalteIn(std::vector<std::pair<QString, T>> &spalten, const QString &name)
 {
     for (auto &[spalte, wert] : spalten)
-        if (gleicheSpalte(spalte, name))
+        if (spalte == name)
             return &wert;
     return nullptr;
 }
@@ -69,7 +65,7 @@ void TZeilenUpdate::setzeAlle(const QString &spalte, const QVariant &wert)
         m_alle.emplace_back(spalte, wert);
     // Set after the rows' own values of the column, it replaces them (as two statements in turn would).
     const auto eigene = std::find_if(m_spalten.begin(), m_spalten.end(),
-                                     [&spalte](const auto &s) { return gleicheSpalte(s.first, spalte); });
+                                     [&spalte](const auto &s) { return s.first == spalte; });
     if (eigene == m_spalten.end())
         return;
     m_spalten.erase(eigene);
@@ -85,7 +81,11 @@ void TZeilenUpdate::setze(qint64 id, const QString &spalte, const QVariant &wert
     if (!m_ids.contains(id))
         m_ids << id;
     QList<Aenderung> *gefunden = spalteIn(m_spalten, spalte);
-    QList<Aenderung> &liste = gefunden ? *gefunden : m_spalten.emplace_back(spalte, QList<Aenderung>()).second;
+    if (!gefunden) {
+        gefunden = &m_spalten.emplace_back(spalte, QList<Aenderung>()).second;
+        gefunden->reserve(kZeilenVorrat);
+    }
+    QList<Aenderung> &liste = *gefunden;
     for (Aenderung &a : liste)
         if (a.id == id) {
             a.wert = wert;
