@@ -575,12 +575,6 @@ QString TAbitur::KursartAusAbschnitt(const TAbiFachZeile &z, int n) const
 
 namespace {
 
-// Texts of a row and of its kept copy mostly share their buffer: equal at once then.
-bool gleicherText(const QString &a, const QString &b)
-{
-    return a.size() == b.size() && (a.constData() == b.constData() || gleich(a, b));
-}
-
 template <size_t N> bool gleicheTexte(const std::array<QString, N> &a, const std::array<QString, N> &b)
 {
     for (size_t i = 0; i < N; ++i)

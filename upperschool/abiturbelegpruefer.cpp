@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "core/util/schoolfunctions.h"
 #include "core/util/tokens.h"
@@ -476,6 +475,7 @@ TGeladenerSchueler TAbiturBelegPruefer::GeladenenSchuelerSichern() const
     TGeladenerSchueler s;
     s.schulform = FSchulform;
     s.fuerAbitur = FFuerAbitur;
+    s.fC0.reserve(m_fC0.capacity()); // for the load after the one it is taken up by
     s.fC0 = m_fC0;
     s.eingabe = m_fC0Eingabe;
     s.index = m_index;
@@ -542,16 +542,13 @@ void TAbiturBelegPruefer::geladenenSchuelerUebernehmen(TGeladenerSchueler &&s, c
     FBilSF_Belegt = false;
     FAbiturErgebnisse = TAbiturRec{};
     m_fachHinzuAufrufe = int(marken.size());
-    // The rows moved into the buffers there, not assigned over the marking's rows (assigning goes
-    // through each text) nor taking the saved buffers (the next load would grow them again).
-    m_fC0.clear();
-    m_fC0.insert(m_fC0.end(), std::make_move_iterator(s.fC0.begin()), std::make_move_iterator(s.fC0.end()));
+    // The rows taken over, not assigned over the marking's rows: assigning goes through each text.
+    // The saved table has the room of the checker's own, which the next load then fills.
+    m_fC0 = std::move(s.fC0);
     m_fC0Eingabe = s.eingabe;
     m_index = s.index;
     FKursZaehler = s.kursZaehler;
-    FAbiturDaten.clear();
-    FAbiturDaten.insert(FAbiturDaten.end(), std::make_move_iterator(s.abiturDaten.begin()),
-                        std::make_move_iterator(s.abiturDaten.end()));
+    FAbiturDaten = s.abiturDaten;
     FSchueler = std::move(s.schueler);
     FPruefOrd = std::move(s.pruefOrd);
     FPO_Krz = std::move(s.poKrz);
@@ -654,10 +651,11 @@ bool TAbiturBelegPruefer::filterPasst(const TFachZeile &z, int n, const QString 
 {
     if (filter.isEmpty())
         return true;
-    const QString art = filter.mid(1, 2);
+    // The kind in place: asked per half-year of every row the rules count.
+    const QStringView art = QStringView(filter).mid(1, 2);
     if (filter.at(0) == QLatin1Char('-'))
-        return !z.KA[n].isEmpty() && z.KA[n] != art;
-    return z.KA[n] == art;
+        return !z.KA[n].isEmpty() && !gleich(z.KA[n], art);
+    return gleich(z.KA[n], art);
 }
 
 template <typename Pred>
@@ -1068,10 +1066,12 @@ void TAbiturBelegPruefer::FaecherListenBilden()
         for (size_t i = 0; i < m_fC0.size(); ++i) {
             const TFachZeile &z = m_fC0[i];
             const TListenQuelle &q = m_listenQuelle[i];
-            if (q.intern != z.FachInternKrz || q.stat != z.FachStatKrz || q.gruppe != z.Fachgruppe ||
-                q.beginn != z.BeginnJahrgang || q.usprache != z.Unterrichtssprache ||
-                q.fremd != z.Fremdsprache || q.abiturfach != z.Abiturfach || q.ka[0] != z.KA[3] ||
-                q.ka[1] != z.KA[4] || q.ka[2] != z.KA[5] || q.ka[3] != z.KA[6])
+            if (!gleicherText(q.intern, z.FachInternKrz) || !gleicherText(q.stat, z.FachStatKrz) ||
+                !gleicherText(q.gruppe, z.Fachgruppe) || !gleicherText(q.beginn, z.BeginnJahrgang) ||
+                !gleicherText(q.usprache, z.Unterrichtssprache) || !gleicherText(q.fremd, z.Fremdsprache) ||
+                q.abiturfach != z.Abiturfach || !gleicherText(q.ka[0], z.KA[3]) ||
+                !gleicherText(q.ka[1], z.KA[4]) || !gleicherText(q.ka[2], z.KA[5]) ||
+                !gleicherText(q.ka[3], z.KA[6]))
                 return false;
         }
         return true;

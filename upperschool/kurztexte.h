@@ -72,6 +72,12 @@ inline bool gleichOhneGross(QStringView a, QStringView b) noexcept
     return true;
 }
 
+// As a == b for texts that mostly share their buffer (a row and its kept copy): equal at once then.
+inline bool gleicherText(const QString &a, const QString &b) noexcept
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || gleich(a, b));
+}
+
 // As QStringView(s).trimmed().isEmpty(): nothing but white space.
 inline bool nurLeerraum(QStringView s) noexcept
 {
