@@ -503,7 +503,8 @@ bool TAbiturBelegPruefer::GeladenenSchuelerHerstellen(const TGeladenerSchueler &
     return true;
 }
 
-bool TAbiturBelegPruefer::GeladenenSchuelerHerstellen(TGeladenerSchueler &&s, const std::vector<TFachMarken> &marken)
+bool TAbiturBelegPruefer::GeladenenSchuelerHerstellen(TGeladenerSchueler &&s,
+                                                      const std::vector<TFachMarken> &marken)
 {
     if (!geladenenSchuelerPasst(s, marken))
         return false;
@@ -511,7 +512,8 @@ bool TAbiturBelegPruefer::GeladenenSchuelerHerstellen(TGeladenerSchueler &&s, co
     return true;
 }
 
-bool TAbiturBelegPruefer::geladenenSchuelerPasst(const TGeladenerSchueler &s, const std::vector<TFachMarken> &marken)
+bool TAbiturBelegPruefer::geladenenSchuelerPasst(const TGeladenerSchueler &s,
+                                                 const std::vector<TFachMarken> &marken)
 {
     if (s.schulform != FSchulform || s.fuerAbitur != FFuerAbitur)
         return false;
@@ -536,7 +538,8 @@ bool TAbiturBelegPruefer::geladenenSchuelerPasst(const TGeladenerSchueler &s, co
     return true;
 }
 
-void TAbiturBelegPruefer::geladenenSchuelerUebernehmen(TGeladenerSchueler &&s, const std::vector<TFachMarken> &marken)
+void TAbiturBelegPruefer::geladenenSchuelerUebernehmen(TGeladenerSchueler &&s,
+                                                       const std::vector<TFachMarken> &marken)
 {
     // As Initialisieren leaves them.
     FBilSF_Belegt = false;
