@@ -474,9 +474,10 @@ void TAbiErgebnisVerwalter::RestArbeitenVorbereiten(int VPIP, int knotenebene)
 {
     ProjektkurseLoeschen(knotenebene);
     for (TFachAbschnitt &e : FFachAbschnitte) {
-        if (hatTag(kLI, e.Fach_ID))
+        const unsigned char tags = spezial(e.Fach_ID); // both tags at one look
+        if (tags & kLI)
             e.Wichtung = 2;
-        else if (hatTag(kIV, e.Fach_ID))
+        else if (tags & kIV)
             e.Wichtung = 1;
     }
     std::stable_sort(FFachAbschnitte.begin(), FFachAbschnitte.end(),

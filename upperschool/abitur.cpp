@@ -306,6 +306,7 @@ bool TAbitur::faecherLesen()
         f.E1_WZE = r.at(10).toInt();
         f.E2_WZE = r.at(11).toInt();
         f.Q_WZE = r.at(12).toInt();
+        f.Fachgruppe = FslFG.value(f.StatistikKrz);
         m_faecher.insert(f.ID, f);
     }
     m_faecherGelesen = true;
@@ -314,8 +315,10 @@ bool TAbitur::faecherLesen()
 
 const TFachInfo *TAbitur::fach(int id)
 {
-    if (!m_faecherGelesen || !m_faecher.contains(id))
-        faecherLesen(); // a subject made since the last read
+    if (m_faecherGelesen)
+        if (const auto it = m_faecher.constFind(id); it != m_faecher.constEnd())
+            return &*it;
+    faecherLesen(); // a subject made since the last read
     const auto it = m_faecher.constFind(id);
     return it == m_faecher.constEnd() ? nullptr : &*it;
 }
@@ -346,7 +349,7 @@ bool TAbitur::abiFaecherLesen()
                 pos = &gefunden;
             }
         }
-        const auto wert = [&st](int i) { return i < 0 ? QString() : st.text(i).trimmed(); };
+        const auto wert = [&st](int i) { return i < 0 ? QString() : getrimmt(st.text(i)); };
         // A number the driver hands over as one is taken as it is, without a text made of it and read back.
         const auto ganzzahl = [&st](int i) {
             if (i < 0)
@@ -572,12 +575,6 @@ QString TAbitur::KursartAusAbschnitt(const TAbiFachZeile &z, int n) const
 
 namespace {
 
-// Texts of a row and of its kept copy mostly share their buffer: equal at once then.
-bool gleicherText(const QString &a, const QString &b)
-{
-    return a.size() == b.size() && (a.constData() == b.constData() || gleich(a, b));
-}
-
 template <size_t N> bool gleicheTexte(const std::array<QString, N> &a, const std::array<QString, N> &b)
 {
     for (size_t i = 0; i < N; ++i)
@@ -616,7 +613,10 @@ bool TAbitur::geladenenSchuelerHerstellen()
             marken[i].m[n] = gleich(z.R[n], "+");
         marken[i].fa = gleich(z.R_FA, "+") && !z.P_FA.isEmpty();
     }
-    return AbiPruefer->GeladenenSchuelerHerstellen(*m_geladen, marken);
+    // Taken up once: an operation after this one loads anew.
+    const bool ok = AbiPruefer->GeladenenSchuelerHerstellen(std::move(*m_geladen), marken);
+    m_geladen.reset();
+    return ok;
 }
 
 bool TAbitur::SchuelerdatenLaden(bool behalten)
@@ -676,7 +676,7 @@ bool TAbitur::SchuelerdatenLaden(bool behalten)
             if (!f)
                 f = &leer;
         }
-        d.fachgruppe = FslFG.value(d.statkrz);
+        d.fachgruppe = f != &leer ? f->Fachgruppe : FslFG.value(d.statkrz);
         bool abifachOk = false; // as zahl reads it, without the text going through a variant
         d.abifach = QStringView(z.AbiFach).trimmed().toInt(&abifachOk);
         if (!abifachOk)
@@ -1103,7 +1103,8 @@ bool TAbitur::KurseMarkieren()
         const bool nachStatKrz = FSchulform == QLatin1String("GY") || FSchulform == QLatin1String("GE") ||
                                  FSchulform == QLatin1String("WB");
         // Column names come from this fixed list only; the values are bound. They go with the reset.
-        static const char *const spalten[] = {"R12_1", "R12_2", "R13_1", "R13_2"};
+        static const QStringList spalten = spaltenNamen({"R12_1", "R12_2", "R13_1", "R13_2"});
+        static const QString rFa = QStringLiteral("R_FA");
         TZeilenUpdate &marken = m_faecherAenderung;
         for (TAbiFachZeile &z : m_abiFaecher) {
             const TFachInfo *f = fach(z.Fach_ID);
@@ -1119,11 +1120,11 @@ bool TAbitur::KurseMarkieren()
             for (int n = 3; n <= 6; ++n)
                 if (!z.P[n].isEmpty()) {
                     z.R[n] = m[n] ? QStringLiteral("+") : QStringLiteral("-");
-                    marken.setze(z.ID, QLatin1String(spalten[n - 3]), z.R[n]);
+                    marken.setze(z.ID, spalten[n - 3], z.R[n]);
                 }
             if (!z.P_FA.isEmpty()) {
                 z.R_FA = mfa ? QStringLiteral("+") : QStringLiteral("-");
-                marken.setze(z.ID, QStringLiteral("R_FA"), z.R_FA);
+                marken.setze(z.ID, rFa, z.R_FA);
             }
         }
         ergebnis = true;

@@ -59,6 +59,7 @@ struct TFachInfo
     QString StatistikKrz, FachKrz, Bezeichnung, IstSprache, Unterichtssprache, ZeugnisBez, Aufgabenfeld;
     int Leitfach_ID = 0, Leitfach2_ID = 0;
     int E1_WZE = 0, E2_WZE = 0, Q_WZE = 0;
+    QString Fachgruppe; // of the statistics key, from the driver's subject groups
 };
 
 class TAbitur

@@ -475,6 +475,7 @@ TGeladenerSchueler TAbiturBelegPruefer::GeladenenSchuelerSichern() const
     TGeladenerSchueler s;
     s.schulform = FSchulform;
     s.fuerAbitur = FFuerAbitur;
+    s.fC0.reserve(m_fC0.capacity()); // for the load after the one it is taken up by
     s.fC0 = m_fC0;
     s.eingabe = m_fC0Eingabe;
     s.index = m_index;
@@ -496,6 +497,24 @@ TGeladenerSchueler TAbiturBelegPruefer::GeladenenSchuelerSichern() const
 bool TAbiturBelegPruefer::GeladenenSchuelerHerstellen(const TGeladenerSchueler &s,
                                                       const std::vector<TFachMarken> &marken)
 {
+    if (!geladenenSchuelerPasst(s, marken))
+        return false;
+    geladenenSchuelerUebernehmen(TGeladenerSchueler(s), marken);
+    return true;
+}
+
+bool TAbiturBelegPruefer::GeladenenSchuelerHerstellen(TGeladenerSchueler &&s,
+                                                      const std::vector<TFachMarken> &marken)
+{
+    if (!geladenenSchuelerPasst(s, marken))
+        return false;
+    geladenenSchuelerUebernehmen(std::move(s), marken);
+    return true;
+}
+
+bool TAbiturBelegPruefer::geladenenSchuelerPasst(const TGeladenerSchueler &s,
+                                                 const std::vector<TFachMarken> &marken)
+{
     if (s.schulform != FSchulform || s.fuerAbitur != FFuerAbitur)
         return false;
     for (const int e : s.eingabe)
@@ -516,21 +535,27 @@ bool TAbiturBelegPruefer::GeladenenSchuelerHerstellen(const TGeladenerSchueler &
         FJg_Q_2 = jgQ2;
         return false;
     }
+    return true;
+}
+
+void TAbiturBelegPruefer::geladenenSchuelerUebernehmen(TGeladenerSchueler &&s,
+                                                       const std::vector<TFachMarken> &marken)
+{
     // As Initialisieren leaves them.
     FBilSF_Belegt = false;
     FAbiturErgebnisse = TAbiturRec{};
     m_fachHinzuAufrufe = int(marken.size());
-    // Made anew rather than assigned over the marking's rows: assigning goes through each text.
-    m_fC0.clear();
-    m_fC0.insert(m_fC0.end(), s.fC0.begin(), s.fC0.end());
+    // The rows taken over, not assigned over the marking's rows: assigning goes through each text.
+    // The saved table has the room of the checker's own, which the next load then fills.
+    m_fC0 = std::move(s.fC0);
     m_fC0Eingabe = s.eingabe;
     m_index = s.index;
     FKursZaehler = s.kursZaehler;
     FAbiturDaten = s.abiturDaten;
-    FSchueler = s.schueler;
-    FPruefOrd = s.pruefOrd;
-    FPO_Krz = s.poKrz;
-    FGliederung = s.gliederung;
+    FSchueler = std::move(s.schueler);
+    FPruefOrd = std::move(s.pruefOrd);
+    FPO_Krz = std::move(s.poKrz);
+    FGliederung = std::move(s.gliederung);
     FJg_E = s.jgE;
     FJg_Q_1 = s.jgQ1;
     FJg_Q_2 = s.jgQ2;
@@ -548,7 +573,6 @@ bool TAbiturBelegPruefer::GeladenenSchuelerHerstellen(const TGeladenerSchueler &
         z.MA_FA = mk.fa ? plus : minus;
         FMarkiert_FA = FMarkiert_FA || mk.fa;
     }
-    return true;
 }
 
 // ---------------------------------------------------------------- per-subject questions
@@ -630,10 +654,11 @@ bool TAbiturBelegPruefer::filterPasst(const TFachZeile &z, int n, const QString 
 {
     if (filter.isEmpty())
         return true;
-    const QString art = filter.mid(1, 2);
+    // The kind in place: asked per half-year of every row the rules count.
+    const QStringView art = QStringView(filter).mid(1, 2);
     if (filter.at(0) == QLatin1Char('-'))
-        return !z.KA[n].isEmpty() && z.KA[n] != art;
-    return z.KA[n] == art;
+        return !z.KA[n].isEmpty() && !gleich(z.KA[n], art);
+    return gleich(z.KA[n], art);
 }
 
 template <typename Pred>
@@ -1044,10 +1069,12 @@ void TAbiturBelegPruefer::FaecherListenBilden()
         for (size_t i = 0; i < m_fC0.size(); ++i) {
             const TFachZeile &z = m_fC0[i];
             const TListenQuelle &q = m_listenQuelle[i];
-            if (q.intern != z.FachInternKrz || q.stat != z.FachStatKrz || q.gruppe != z.Fachgruppe ||
-                q.beginn != z.BeginnJahrgang || q.usprache != z.Unterrichtssprache ||
-                q.fremd != z.Fremdsprache || q.abiturfach != z.Abiturfach || q.ka[0] != z.KA[3] ||
-                q.ka[1] != z.KA[4] || q.ka[2] != z.KA[5] || q.ka[3] != z.KA[6])
+            if (!gleicherText(q.intern, z.FachInternKrz) || !gleicherText(q.stat, z.FachStatKrz) ||
+                !gleicherText(q.gruppe, z.Fachgruppe) || !gleicherText(q.beginn, z.BeginnJahrgang) ||
+                !gleicherText(q.usprache, z.Unterrichtssprache) || !gleicherText(q.fremd, z.Fremdsprache) ||
+                q.abiturfach != z.Abiturfach || !gleicherText(q.ka[0], z.KA[3]) ||
+                !gleicherText(q.ka[1], z.KA[4]) || !gleicherText(q.ka[2], z.KA[5]) ||
+                !gleicherText(q.ka[3], z.KA[6]))
                 return false;
         }
         return true;

@@ -330,6 +330,8 @@ public:
     // The checker as after that load with the marks given per FachHinzu call; false (and nothing
     // changed) where a setting the load read has changed since, so that it must load anew.
     bool GeladenenSchuelerHerstellen(const TGeladenerSchueler &s, const std::vector<TFachMarken> &marken);
+    // The same, taking the rows over from s where it matches (s is then left empty).
+    bool GeladenenSchuelerHerstellen(TGeladenerSchueler &&s, const std::vector<TFachMarken> &marken);
 
     // --- data
     const std::vector<TFachZeile> &fC0() const { return m_fC0; }
@@ -581,6 +583,8 @@ private:
     std::vector<const TFachZeile *> ZeilenDerKuerzel() const;
     bool InhaltsgleicheFaecherEinmalig(int halbjahr, const std::vector<const TFachZeile *> &kuerzelZeilen) const;
     int WochenstundenErmitteln(const TFachZeile &z, int n, const TFachDaten &d) const;
+    bool geladenenSchuelerPasst(const TGeladenerSchueler &s, const std::vector<TFachMarken> &marken);
+    void geladenenSchuelerUebernehmen(TGeladenerSchueler &&s, const std::vector<TFachMarken> &marken);
     template <typename Pred> bool jedesHalbjahr(const QString &fach, int von, int bis, Pred pred) const;
     void AbiturfaecherPruefen(const QString &codeFelder, const QString &codeDeutschMathe,
                               const QString &codeReligionSport);

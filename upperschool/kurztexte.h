@@ -7,6 +7,7 @@
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
+#include <utility>
 
 namespace upperschool {
 
@@ -71,6 +72,12 @@ inline bool gleichOhneGross(QStringView a, QStringView b) noexcept
     return true;
 }
 
+// As a == b for texts that mostly share their buffer (a row and its kept copy): equal at once then.
+inline bool gleicherText(const QString &a, const QString &b) noexcept
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || gleich(a, b));
+}
+
 // As QStringView(s).trimmed().isEmpty(): nothing but white space.
 inline bool nurLeerraum(QStringView s) noexcept
 {
@@ -86,6 +93,16 @@ inline bool gleichGetrimmt(QStringView s, QLatin1StringView l) noexcept
     if (s.isEmpty() || (!s.front().isSpace() && !s.back().isSpace()))
         return gleich(s, l);
     return s.trimmed() == l;
+}
+
+// As QString::trimmed(), without the library call for the text with nothing to trim, which
+// nearly every stored value is.
+inline QString getrimmt(QString s)
+{
+    const QStringView v(s); // read only: the text's own front() and back() would detach it
+    if (v.isEmpty() || (!v.front().isSpace() && !v.back().isSpace()))
+        return s;
+    return std::move(s).trimmed();
 }
 
 // As QString::toUpper(), sharing the text where it has nothing to raise.

@@ -15,6 +15,8 @@ constexpr int kHoechstensWerte = 800;
 // never equal to NULL): a few statement texts then serve every student and stay prepared, where
 // each new text costs a prepare (on MariaDB a round trip).
 constexpr int kFaelleRaster = 8;
+// Room for a student's subject rows in a column's changes at once, rather than growing row by row.
+constexpr int kZeilenVorrat = 16;
 
 template <typename T> T *spalteIn(std::vector<std::pair<QString, T>> &spalten, const QString &name)
 {
@@ -79,7 +81,11 @@ void TZeilenUpdate::setze(qint64 id, const QString &spalte, const QVariant &wert
     if (!m_ids.contains(id))
         m_ids << id;
     QList<Aenderung> *gefunden = spalteIn(m_spalten, spalte);
-    QList<Aenderung> &liste = gefunden ? *gefunden : m_spalten.emplace_back(spalte, QList<Aenderung>()).second;
+    if (!gefunden) {
+        gefunden = &m_spalten.emplace_back(spalte, QList<Aenderung>()).second;
+        gefunden->reserve(kZeilenVorrat);
+    }
+    QList<Aenderung> &liste = *gefunden;
     for (Aenderung &a : liste)
         if (a.id == id) {
             a.wert = wert;

@@ -787,47 +787,60 @@ TEST(Kursmarkierung, GeladenerSchuelerStehtWieNeuGeladen)
     };
     const std::pair<const char *, Schueler> faelle[] = {
         {"typisch", typisch()}, {"zusammengefasst", zusammen}, {"Projektkurs", mitProjektkurs(QLatin1Char('P'))}};
+    // Taken up from a copy or taken over from the saved load (the driver's way).
     for (const auto &[name, s] : faelle) {
-        SCOPED_TRACE(name);
-        TAbiturBelegPruefer p(QStringLiteral("GY"));
-        laden(p, s);
-        const TGeladenerSchueler geladen = p.GeladenenSchuelerSichern();
-        p.BelegpruefungFuerAbitur();
-        ASSERT_TRUE(p.KurseMarkieren());
-        // The marks as the driver takes them back into its rows and hands them to the next load.
-        Schueler markiert = s;
-        std::vector<TFachMarken> marken(s.faecher.size());
-        int plus = 0;
-        for (size_t i = 0; i < s.faecher.size(); ++i) {
-            bool m[7] = {}, fa = false;
-            if (!p.MarkierungenHolenInternKrz(s.faecher[i].internkrz, m[3], m[4], m[5], m[6], fa))
-                continue;
-            for (int n = 3; n <= 6; ++n) {
-                marken[i].m[n] = markiert.faecher[i].m[n] = m[n];
-                plus += m[n];
+        for (const bool uebernehmen : {false, true}) {
+            SCOPED_TRACE(name);
+            SCOPED_TRACE(uebernehmen ? "taken over" : "copied");
+            TAbiturBelegPruefer p(QStringLiteral("GY"));
+            laden(p, s);
+            TGeladenerSchueler geladen = p.GeladenenSchuelerSichern();
+            const TGeladenerSchueler kopie = geladen;
+            p.BelegpruefungFuerAbitur();
+            ASSERT_TRUE(p.KurseMarkieren());
+            // The marks as the driver takes them back into its rows and hands them to the next load.
+            Schueler markiert = s;
+            std::vector<TFachMarken> marken(s.faecher.size());
+            int plus = 0;
+            for (size_t i = 0; i < s.faecher.size(); ++i) {
+                bool m[7] = {}, fa = false;
+                if (!p.MarkierungenHolenInternKrz(s.faecher[i].internkrz, m[3], m[4], m[5], m[6], fa))
+                    continue;
+                for (int n = 3; n <= 6; ++n) {
+                    marken[i].m[n] = markiert.faecher[i].m[n] = m[n];
+                    plus += m[n];
+                }
             }
+            ASSERT_GT(plus, 0);
+            if (uebernehmen) {
+                // Refused, it leaves the saved load as it was.
+                p.setFuerAbitur(false);
+                EXPECT_FALSE(p.GeladenenSchuelerHerstellen(std::move(geladen), marken));
+                p.setFuerAbitur(true);
+                ASSERT_TRUE(p.GeladenenSchuelerHerstellen(std::move(geladen), marken));
+            } else {
+                ASSERT_TRUE(p.GeladenenSchuelerHerstellen(geladen, marken));
+            }
+            TAbiturBelegPruefer frisch(QStringLiteral("GY"));
+            laden(frisch, markiert);
+            EXPECT_EQ(p.fC0(), frisch.fC0());
+            EXPECT_EQ(p.AbiturDaten(), frisch.AbiturDaten());
+            EXPECT_EQ(p.Schueler(), frisch.Schueler());
+            EXPECT_EQ(p.AbiturErgebnisse(), frisch.AbiturErgebnisse());
+            EXPECT_EQ(p.KursZaehler().KursZahlen(), frisch.KursZaehler().KursZahlen());
+            EXPECT_EQ(p.KursZaehler().PX_ist_BLL(), frisch.KursZaehler().PX_ist_BLL());
+            EXPECT_EQ(p.BilingualesSachfachBelegt(), frisch.BilingualesSachfachBelegt());
+            EXPECT_EQ(std::tuple(p.Anzahl_FA(), p.Punkte_FA(), p.Markiert_FA()),
+                      std::tuple(frisch.Anzahl_FA(), frisch.Punkte_FA(), frisch.Markiert_FA()));
+            EXPECT_EQ(std::tuple(p.PruefungsOrdnung(), p.PO_Krz(), p.Gliederung(), p.Jg_E(), p.Jg_Q_1(), p.Jg_Q_2()),
+                      std::tuple(frisch.PruefungsOrdnung(), frisch.PO_Krz(), frisch.Gliederung(), frisch.Jg_E(),
+                                 frisch.Jg_Q_1(), frisch.Jg_Q_2()));
+            for (const TFachDaten &d : s.faecher)
+                EXPECT_EQ(p.FachIDVon(d.internkrz), frisch.FachIDVon(d.internkrz)) << qPrintable(d.internkrz);
+            // A setting the load read that changed since makes it load anew.
+            p.setFuerAbitur(false);
+            EXPECT_FALSE(p.GeladenenSchuelerHerstellen(kopie, marken));
         }
-        ASSERT_GT(plus, 0);
-        ASSERT_TRUE(p.GeladenenSchuelerHerstellen(geladen, marken));
-        TAbiturBelegPruefer frisch(QStringLiteral("GY"));
-        laden(frisch, markiert);
-        EXPECT_EQ(p.fC0(), frisch.fC0());
-        EXPECT_EQ(p.AbiturDaten(), frisch.AbiturDaten());
-        EXPECT_EQ(p.Schueler(), frisch.Schueler());
-        EXPECT_EQ(p.AbiturErgebnisse(), frisch.AbiturErgebnisse());
-        EXPECT_EQ(p.KursZaehler().KursZahlen(), frisch.KursZaehler().KursZahlen());
-        EXPECT_EQ(p.KursZaehler().PX_ist_BLL(), frisch.KursZaehler().PX_ist_BLL());
-        EXPECT_EQ(p.BilingualesSachfachBelegt(), frisch.BilingualesSachfachBelegt());
-        EXPECT_EQ(std::tuple(p.Anzahl_FA(), p.Punkte_FA(), p.Markiert_FA()),
-                  std::tuple(frisch.Anzahl_FA(), frisch.Punkte_FA(), frisch.Markiert_FA()));
-        EXPECT_EQ(std::tuple(p.PruefungsOrdnung(), p.PO_Krz(), p.Gliederung(), p.Jg_E(), p.Jg_Q_1(), p.Jg_Q_2()),
-                  std::tuple(frisch.PruefungsOrdnung(), frisch.PO_Krz(), frisch.Gliederung(), frisch.Jg_E(),
-                             frisch.Jg_Q_1(), frisch.Jg_Q_2()));
-        for (const TFachDaten &d : s.faecher)
-            EXPECT_EQ(p.FachIDVon(d.internkrz), frisch.FachIDVon(d.internkrz)) << qPrintable(d.internkrz);
-        // A setting the load read that changed since makes it load anew.
-        p.setFuerAbitur(false);
-        EXPECT_FALSE(p.GeladenenSchuelerHerstellen(geladen, marken));
     }
 }
 
