@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "rules/pruefungsalgorithmus.h"
 #include "signin/settings.h"
+#include "students/schueler.h"
+#include "students/schuelerabhaengigedaten.h"
 #include "ui/datagrid.h"
 #include "ui/msgdialog.h"
 #include "ui/tests/screenshottesting.h"
@@ -263,6 +266,60 @@ TEST_F(BKAbschlussDemo, CommandsRunTheVocationalRulesForTheStudent)
         c.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerBKFaecher WHERE Schueler_ID=?"), {id}).toInt(),
         0);
     EXPECT_EQ(seite->grdBKAbschl->model()->rowCount(), 0);
+}
+
+// After "Abschluss berechnen" the list is read again; the page then shows the same student's
+// subject rows and flags, not an empty grid and empty boxes.
+TEST_F(BKAbschlussDemo, PageShowsTheStudentsRowsAfterTheFinalResult)
+{
+    if (!aufbauen())
+        GTEST_SKIP_("no MariaDB test server (TESSIL_MARIADB_* not set)");
+    const qint64 id = bkSchueler(c, "C01");
+    ASSERT_TRUE(c.execute(
+        QStringLiteral("UPDATE SchuelerBKAbschluss SET Zulassung='+', ZulassungBA='+' WHERE Schueler_ID=?"),
+        {id}));
+    AktSchueler->BKAbschluss->RefreshDatenQuelle();
+    zeige(id);
+    const int faecher =
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerBKFaecher WHERE Schueler_ID=?"), {id}).toInt();
+    ASSERT_GT(faecher, 0);
+    ASSERT_EQ(seite->grdBKAbschl->model()->rowCount(), faecher);
+    seite->Befehle().AbschlussBerechnen();
+    QApplication::processEvents();
+    EXPECT_EQ(DM1->qrySchueler->fieldByName(QStringLiteral("ID"))->asLargeInt(), id);
+    EXPECT_EQ(seite->grdBKAbschl->model()->rowCount(), faecher);
+    auto *zulassung = seite->findChild<QLineEdit *>(QStringLiteral("edBKZulassung"));
+    ASSERT_TRUE(zulassung);
+    EXPECT_EQ(zulassung->text(), QStringLiteral("ja"));
+}
+
+// "Bestanden" shows in the box "Abschluss" and, for D03 and D04, in the alternative box: each box
+// has its own field, and both show the stored flag.
+TEST_F(BKAbschlussDemo, PassedFlagShowsInEveryBoxThatNamesIt)
+{
+    if (!aufbauen())
+        GTEST_SKIP_("no MariaDB test server (TESSIL_MARIADB_* not set)");
+    struct Fall
+    {
+        const char *gliederung;
+        const char *feld;
+        const char *wert;
+        const char *anzeige;
+    };
+    for (const Fall &f : {Fall{"C01", "edBKBestanden", "+", "ja"}, Fall{"C01", "edBKBestanden", "-", "nein"},
+                          Fall{"D03", "edBestandenD03D04", "+", "ja"}}) {
+        const qint64 id = bkSchueler(c, f.gliederung);
+        ASSERT_TRUE(
+            c.execute(QStringLiteral("UPDATE SchuelerBKAbschluss SET Bestanden=? WHERE Schueler_ID=?"),
+                      {QString::fromLatin1(f.wert), id}));
+        zeige(id);
+        AktSchueler->BKAbschluss->RefreshDatenQuelle();
+        seite->BKAbschlussSeiteAnpassen();
+        auto *ed = seite->findChild<QLineEdit *>(QString::fromLatin1(f.feld));
+        ASSERT_TRUE(ed) << f.feld;
+        EXPECT_TRUE(ed->isVisibleTo(seite)) << f.gliederung;
+        EXPECT_EQ(ed->text(), QString::fromLatin1(f.anzeige)) << f.gliederung << " " << f.wert;
+    }
 }
 
 // The technical-school student of grade level "04" is asked where the data come from; cancelling
