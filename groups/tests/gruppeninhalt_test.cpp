@@ -12,14 +12,15 @@
 
 #include "core/db/connection.h"
 #include "core/db/query.h"
-#include "core/school/eigeneschule.h"
 #include "core/rest/dmrest.h"
+#include "core/school/eigeneschule.h"
 #include "core/school/markierteschueler.h"
 #include "core/util/integerlist.h"
 #include "groups/gruppenaktion.h"
 #include "groups/gruppendialoge.h"
 #include "groups/gruppeninhalt.h"
 #include "groups/gruppenknoepfe.h"
+#include "groups/gruppenlauf.h"
 #include "students/tests/schuelertestsupport.h"
 #include "upperschool/abitur.h"
 #include "upperschool/farelmessenger.h"
@@ -427,6 +428,46 @@ TEST_P(GruppenFolgen, AbiturStepAsksOnceForTheWholeSelection)
     EXPECT_TRUE(fragen.first().startsWith(QStringLiteral("Für einige der gewählten Schülerinnen und Schüler")));
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT AbiPruefErgebnis FROM SchuelerAbiFaecher WHERE ID=1")).toInt(), 11);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT AbiPruefErgebnis FROM SchuelerAbiFaecher WHERE ID=2")).toInt(), 12);
+}
+
+// The vocational examination steps over a class end with the run's bar finished, so that the
+// main window's bar and its cancel button go away with the run instead of standing at 0 %.
+TEST_P(GruppenFolgen, VocationalStepsFinishTheRunsBar)
+{
+    exec("UPDATE SchuelerLernabschnittsdaten SET PruefOrdnung='APO-BK-15/A-FK', Klassen_ID=2");
+    exec("DELETE FROM EigeneSchule");
+    exec("INSERT INTO EigeneSchule (ID, SchulformKrz, Schuljahresabschnitts_ID, DauerUnterrichtseinheit, "
+         "AnzahlAbschnitte) VALUES (1, 'BK', 1, 45, 2)");
+    db::Query schulQuery(&conn());
+    TEigeneSchule schule(&schulQuery);
+    schule.Lese_Daten(true);
+    TEigeneSchule *vorher = EigeneSchuleObj;
+    EigeneSchuleObj = &schule;
+    const bool eigenerKatalog = !rest::DM_REST;
+    if (eigenerKatalog)
+        rest::CreateDM_REST();
+    engine->schulRahmen = [] {
+        groups::TSchulRahmen r;
+        r.sf = sfBK;
+        r.aktAbschnittID = 1;
+        return r;
+    };
+    engine->AuswahlArt = groups::TAuswahlArt::aaAlle;
+    QList<std::pair<int, int>> stand;
+    groups::TGruppenLauf::setStandardFortschritt([&stand](int erledigt, int gesamt) {
+        stand << std::pair{erledigt, gesamt};
+        return true;
+    });
+    for (const char modus : {'Z', 'M', 'A', 'U'}) {
+        stand.clear();
+        fenster->PruefungsSchrittAusfuehren(QLatin1Char(modus));
+        ASSERT_FALSE(stand.isEmpty()) << modus;
+        EXPECT_EQ(stand.last(), (std::pair{2, 2})) << modus;
+    }
+    groups::TGruppenLauf::setStandardFortschritt({});
+    EigeneSchuleObj = vorher;
+    if (eigenerKatalog)
+        rest::FreeDM_REST();
 }
 
 // The window as the user sees it, for a lower-school and an upper-school list, every tab.
