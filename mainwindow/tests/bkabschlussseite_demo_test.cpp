@@ -17,6 +17,7 @@
 #include "core/db/provider.h"
 #include "core/db/query.h"
 #include "mainwindow/card/bkabschlussseite.h"
+#include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/gruppen/pruefungsnoten.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerkartei.h"
@@ -26,6 +27,7 @@
 #include "signin/settings.h"
 #include "students/schueler.h"
 #include "students/schuelerabhaengigedaten.h"
+#include "students/schuelerpersonaldaten.h"
 #include "ui/datagrid.h"
 #include "ui/msgdialog.h"
 #include "ui/tests/screenshottesting.h"
@@ -433,6 +435,62 @@ TEST_F(BKAbschlussDemo, ScreenshotsOfTheBranches)
         zeige(id);
         uitest::shootWindow(&anmeldung->fenster(), QStringLiteral("karte-bk-%1").arg(QLatin1String(g)));
     }
+}
+
+// "Wechsel innerhalb der eigenen Schule" at the vocational college: the own school and the
+// section become the previous school ("BKB01"), the leaving data go, and the student gets the
+// section of the new class; the office is told so.
+TEST_F(BKAbschlussDemo, InternalMoveRecordsTheOwnSchoolAndTheNewClass)
+{
+    if (!aufbauen())
+        GTEST_SKIP_("no MariaDB test server (TESSIL_MARIADB_* not set)");
+    const qint64 id = bkSchueler(c, "B01");
+    const qint64 klasse =
+        c.scalar(QStringLiteral("SELECT MIN(ID) FROM Klassen WHERE Klasse='BFMa'")).toLongLong();
+    ASSERT_GT(klasse, 0);
+    ASSERT_TRUE(
+        c.execute(QStringLiteral("UPDATE Schueler SET Entlassart='5A', Entlassgrund=NULL WHERE ID=?"), {id}));
+    AktSchueler->Lese_Daten();
+    zeige(id);
+    auto *seite = anmeldung->fenster().findChild<mainwindow::TSchulbesuchSeite *>();
+    ASSERT_TRUE(seite);
+    const QString name = QString::fromLatin1(mainwindow::DlgKlassenAuswahl);
+    const mainwindow::TStartDialog vorher = mainwindow::StartDialogHolen(name);
+    mainwindow::StartDialogRegistrieren(name, [klasse](const QVariantMap &args) {
+        if (const auto e = args.value(QStringLiteral("Ergebnis")).value<mainwindow::TDialogErgebnis>()) {
+            e->insert(QStringLiteral("Klassen_ID"), klasse);
+            e->insert(QStringLiteral("InLS"), true);
+            e->insert(QStringLiteral("InAbgListe"), false);
+        }
+        return true;
+    });
+    anmeldung->meldungen.clear();
+    frageAntwort = ui::mrNo;
+    const bool gewechselt = seite->WechselInnerhalbSchule();
+    mainwindow::StartDialogEntfernen(name);
+    if (vorher)
+        mainwindow::StartDialogRegistrieren(name, vorher);
+    EXPECT_TRUE(gewechselt);
+    EXPECT_TRUE(anmeldung->meldungen.contains(personaldaten::kWechselAusgefuehrt))
+        << anmeldung->meldungen.join(u'|').toStdString();
+    db::ResultSet rs;
+    ASSERT_TRUE(
+        c.select(QStringLiteral("SELECT LSSGL, LSSGL_SIM, LSEntlassgrund, LSEntlassArt, Entlassart FROM "
+                                "Schueler WHERE ID=?"),
+                 rs, {id}));
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_EQ(rs.rows[0][0].toString(), QStringLiteral("BKB01"));
+    EXPECT_EQ(rs.rows[0][1].toString(), QStringLiteral("B01"));
+    EXPECT_EQ(rs.rows[0][2].toString(), QStringLiteral("Interner Wechsel"));
+    EXPECT_EQ(rs.rows[0][3].toString(), QStringLiteral("5A"));
+    EXPECT_TRUE(rs.rows[0][4].isNull());
+    EXPECT_EQ(c.scalar(QStringLiteral(
+                           "SELECT A.Klassen_ID FROM SchuelerLernabschnittsdaten A JOIN Schueler S ON "
+                           "S.ID=A.Schueler_ID AND S.Schuljahresabschnitts_ID=A.Schuljahresabschnitts_ID "
+                           "WHERE S.ID=? AND A.WechselNr=0"),
+                       {id})
+                  .toLongLong(),
+              klasse);
 }
 
 } // namespace
