@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "core/db/field.h"
 #include "core/db/provider.h"
 #include "core/db/query.h"
+#include "mainwindow/card/aktabschnittfelder.h"
 #include "mainwindow/card/bkabschlussseite.h"
 #include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/gruppen/pruefungsnoten.h"
@@ -491,6 +493,47 @@ TEST_F(BKAbschlussDemo, InternalMoveRecordsTheOwnSchoolAndTheNewClass)
                        {id})
                   .toLongLong(),
               klasse);
+}
+
+// The tab "Ergebnis Versetzungs-/Abschluss-Berechnung" of the current term shows the text the last
+// check wrote into the term row, after "Versetzungs-Berechnung" and for the next student.
+TEST_F(BKAbschlussDemo, TermTabShowsTheLastCheckResult)
+{
+    if (!aufbauen())
+        GTEST_SKIP_("no MariaDB test server (TESSIL_MARIADB_* not set)");
+    const qint64 id = bkSchueler(c, "B01");
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), id));
+    QApplication::processEvents();
+    kartei->setCurrentWidget(kartei->findChild<QWidget *>(QStringLiteral("tsAktHJ")));
+    QApplication::processEvents();
+    auto *felder = anmeldung->fenster().findChild<mainwindow::TAktAbschnittFelder *>();
+    ASSERT_TRUE(felder);
+    auto *memo = felder->memPruefAlgoErgebnis;
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->parentWidget()->objectName(), QStringLiteral("tsAbschlussBerechnung"));
+    felder->Act_ZeugnisAbs_Versetzungs->trigger();
+    QApplication::processEvents();
+    const QString gespeichert =
+        c.scalar(QStringLiteral(
+                     "SELECT A.PruefAlgoErgebnis FROM SchuelerLernabschnittsdaten A JOIN Schueler S ON "
+                     "S.ID=A.Schueler_ID AND S.Schuljahresabschnitts_ID=A.Schuljahresabschnitts_ID "
+                     "WHERE S.ID=? AND A.WechselNr=0"),
+                 {id})
+            .toString();
+    ASSERT_TRUE(gespeichert.contains(QStringLiteral("Prüfungsordnung"))) << gespeichert.toStdString();
+    EXPECT_EQ(memo->toPlainText(),
+              QString(gespeichert).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // another student without a check shows nothing of the first one's
+    const qint64 anderer =
+        c.scalar(QStringLiteral("SELECT MIN(ID) FROM Schueler WHERE Status=2 AND ID<>?"), {id}).toLongLong();
+    ASSERT_TRUE(
+        c.execute(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET PruefAlgoErgebnis=NULL WHERE "
+                                 "Schueler_ID=?"),
+                  {anderer}));
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), anderer));
+    QApplication::processEvents();
+    EXPECT_TRUE(memo->toPlainText().isEmpty()) << memo->toPlainText().toStdString();
 }
 
 } // namespace
