@@ -17,6 +17,7 @@
 #include "core/db/field.h"
 #include "core/db/provider.h"
 #include "core/db/query.h"
+#include "core/school/eigeneschule.h"
 #include "mainwindow/card/aktabschnittfelder.h"
 #include "mainwindow/card/bkabschlussseite.h"
 #include "mainwindow/card/schulbesuchseite.h"
@@ -27,10 +28,12 @@
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "rules/pruefungsalgorithmus.h"
 #include "signin/settings.h"
+#include "students/abschnittwaehlendialog.h"
 #include "students/schueler.h"
 #include "students/schuelerabhaengigedaten.h"
 #include "students/schuelerpersonaldaten.h"
 #include "ui/datagrid.h"
+#include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 #include "ui/tests/screenshottesting.h"
 
@@ -534,6 +537,47 @@ TEST_F(BKAbschlussDemo, TermTabShowsTheLastCheckResult)
     ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), anderer));
     QApplication::processEvents();
     EXPECT_TRUE(memo->toPlainText().isEmpty()) << memo->toPlainText().toStdString();
+}
+
+// "Leistungsdaten holen" asks for the section the data come from; cancelled, nothing is fetched,
+// chosen, the subject rows are those of the section's grades. Without the question the command
+// fetched nothing at all.
+TEST_F(BKAbschlussDemo, FetchingTheDataAsksForTheSection)
+{
+    if (!aufbauen())
+        GTEST_SKIP_("no MariaDB test server (TESSIL_MARIADB_* not set)");
+    const qint64 id = bkSchueler(c, "C01");
+    ASSERT_TRUE(c.execute(QStringLiteral("DELETE FROM SchuelerBKFaecher WHERE Schueler_ID=?"), {id}));
+    zeige(id);
+    const int noten =
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerLeistungsdaten L JOIN "
+                                "SchuelerLernabschnittsdaten A ON A.ID=L.Abschnitt_ID WHERE "
+                                "A.Schueler_ID=? AND A.Schuljahresabschnitts_ID=? AND A.WechselNr=0 "
+                                "AND L.AufZeugnis='+'"),
+                 {id, EigeneSchuleObj->AktAbschnittID()})
+            .toInt();
+    ASSERT_GT(noten, 0);
+    int gefragt = 0;
+    bool waehlen = false;
+    anmeldung->weitere = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {
+        if (!qobject_cast<TFrm_AbschnittWaehlen *>(r.dialog))
+            return std::nullopt;
+        ++gefragt;
+        return int(waehlen ? QDialog::Accepted : QDialog::Rejected);
+    };
+    const auto faecher = [&] {
+        return c.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerBKFaecher WHERE Schueler_ID=?"), {id})
+            .toInt();
+    };
+    seite->Befehle().LeistungsDatenHolen();
+    EXPECT_EQ(gefragt, 1);
+    EXPECT_EQ(faecher(), 0);
+    waehlen = true;
+    seite->Befehle().LeistungsDatenHolen();
+    EXPECT_EQ(gefragt, 2);
+    EXPECT_EQ(faecher(), noten);
+    EXPECT_EQ(seite->grdBKAbschl->model()->rowCount(), noten);
+    anmeldung->weitere = {};
 }
 
 } // namespace
