@@ -651,7 +651,8 @@ void TFrm_GruppenInhalt::PruefungsSchrittAusfuehren(QChar modus)
     if (!algo)
         return;
     // Only the students whose grade data the user may change.
-    const QString ids = idText(erlaubteLD());
+    const QList<qint64> erlaubt = erlaubteLD();
+    const QString ids = idText(erlaubt);
     QString ergebnis;
     layGroupProcessLeft->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -671,6 +672,8 @@ void TFrm_GruppenInhalt::PruefungsSchrittAusfuehren(QChar modus)
             algo->AusfuehrenZP10(true, ids, ergebnis, modus);
         }
         algo->setProgressBar(vorher);
+        // the rules leave their bar at 0; the run's bar and its cancel button go with the run
+        lauf.fortschritt(int(erlaubt.size()), int(erlaubt.size()));
     }
     QApplication::restoreOverrideCursor();
     layGroupProcessLeft->setEnabled(true);

@@ -53,14 +53,15 @@ bool upgradePasswordMark(db::Connection &c, SqlDialect dialect, QString *error);
 
 // Columns that once held too few characters for what the program writes; MariaDB refused to save
 // the value, SQLite does not enforce the length. The staff kind "SEKRETARIAT" of the teacher
-// editor; the family language's three-letter key of the server's catalogue.
+// editor; the family language's three-letter key of the server's catalogue; the previous school's
+// form and section ("BKB01") that an internal move at a vocational college records.
 struct Verbreiterung
 {
     const char *table, *column;
     int size;
 };
-constexpr Verbreiterung kVerbreiterungen[] = {{"K_Lehrer", "PersonTyp", 20},
-                                              {"Schueler", "VerkehrsspracheFamilie", 3}};
+constexpr Verbreiterung kVerbreiterungen[] = {
+    {"K_Lehrer", "PersonTyp", 20}, {"Schueler", "VerkehrsspracheFamilie", 3}, {"Schueler", "LSSGL", 5}};
 
 bool widenColumns(db::Connection &c, SqlDialect dialect, QString *error)
 {

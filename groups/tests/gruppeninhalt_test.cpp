@@ -12,14 +12,15 @@
 
 #include "core/db/connection.h"
 #include "core/db/query.h"
-#include "core/school/eigeneschule.h"
 #include "core/rest/dmrest.h"
+#include "core/school/eigeneschule.h"
 #include "core/school/markierteschueler.h"
 #include "core/util/integerlist.h"
 #include "groups/gruppenaktion.h"
 #include "groups/gruppendialoge.h"
 #include "groups/gruppeninhalt.h"
 #include "groups/gruppenknoepfe.h"
+#include "groups/gruppenlauf.h"
 #include "students/tests/schuelertestsupport.h"
 #include "upperschool/abitur.h"
 #include "upperschool/farelmessenger.h"
@@ -330,6 +331,37 @@ TEST_F(GruppenFenster, ButtonsDoNothingWhileARunIsInProgress)
 
 // ---------------------------------------------------------------- sequences on a real database
 
+// The own school of one form for one test, with the server's catalogues when none are there;
+// both go when the test ends, also at a failed assertion.
+class EigeneSchuleFuer
+{
+public:
+    EigeneSchuleFuer(db::Connection &c, const char *schulform) : m_query(&c), m_schule(&m_query)
+    {
+        c.execute(QStringLiteral("DELETE FROM EigeneSchule"));
+        c.execute(QStringLiteral("INSERT INTO EigeneSchule (ID, SchulformKrz, Schuljahresabschnitts_ID, "
+                                 "DauerUnterrichtseinheit, AnzahlAbschnitte) VALUES (1, ?, 1, 45, 2)"),
+                  {QString::fromLatin1(schulform)});
+        m_schule.Lese_Daten(true);
+        m_vorher = EigeneSchuleObj;
+        EigeneSchuleObj = &m_schule;
+        if (m_eigenerKatalog)
+            rest::CreateDM_REST();
+    }
+    ~EigeneSchuleFuer()
+    {
+        EigeneSchuleObj = m_vorher;
+        if (m_eigenerKatalog)
+            rest::FreeDM_REST();
+    }
+
+private:
+    db::Query m_query;
+    TEigeneSchule m_schule;
+    TEigeneSchule *m_vorher = nullptr;
+    const bool m_eigenerKatalog = !rest::DM_REST;
+};
+
 class GruppenFolgen : public schuelertest::SchuelerTest
 {
 protected:
@@ -399,17 +431,7 @@ TEST_P(GruppenFolgen, AbiturStepAsksOnceForTheWholeSelection)
     exec("INSERT INTO SchuelerAbitur (ID, Schueler_ID) VALUES (1, 1), (2, 2)");
     exec("INSERT INTO SchuelerAbiFaecher (ID, Schueler_ID, Fach_ID, AbiPruefErgebnis) VALUES (1, 1, 1, 11), "
          "(2, 2, 1, 12)");
-    exec("DELETE FROM EigeneSchule");
-    exec("INSERT INTO EigeneSchule (ID, SchulformKrz, Schuljahresabschnitts_ID, DauerUnterrichtseinheit, "
-         "AnzahlAbschnitte) VALUES (1, 'GY', 1, 45, 2)");
-    db::Query schulQuery(&conn());
-    TEigeneSchule schule(&schulQuery);
-    schule.Lese_Daten(true);
-    TEigeneSchule *vorher = EigeneSchuleObj;
-    EigeneSchuleObj = &schule;
-    const bool eigenerKatalog = !rest::DM_REST;
-    if (eigenerKatalog)
-        rest::CreateDM_REST();
+    const EigeneSchuleFuer schule(conn(), "GY");
     upperschool::createFarelMessenger();
     QStringList fragen;
     upperschool::TAbitur::setStandardRueckfrage([&fragen](const QString &f) {
@@ -420,13 +442,40 @@ TEST_P(GruppenFolgen, AbiturStepAsksOnceForTheWholeSelection)
     fenster->AbiturSchleife(TFrm_GruppenInhalt::TAbiSchritt::Zulassung);
     upperschool::TAbitur::setStandardRueckfrage({});
     upperschool::destroyFarelMessenger();
-    EigeneSchuleObj = vorher;
-    if (eigenerKatalog)
-        rest::FreeDM_REST();
     ASSERT_EQ(fragen.size(), 1) << fragen.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(fragen.first().startsWith(QStringLiteral("Für einige der gewählten Schülerinnen und Schüler")));
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT AbiPruefErgebnis FROM SchuelerAbiFaecher WHERE ID=1")).toInt(), 11);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT AbiPruefErgebnis FROM SchuelerAbiFaecher WHERE ID=2")).toInt(), 12);
+}
+
+// The vocational examination steps over a class end with the run's bar finished, so that the
+// main window's bar and its cancel button go away with the run instead of standing at 0 %.
+TEST_P(GruppenFolgen, VocationalStepsFinishTheRunsBar)
+{
+    exec("UPDATE SchuelerLernabschnittsdaten SET PruefOrdnung='APO-BK-15/A-FK', Klassen_ID=2");
+    const EigeneSchuleFuer schule(conn(), "BK");
+    engine->schulRahmen = [] {
+        groups::TSchulRahmen r;
+        r.sf = sfBK;
+        r.aktAbschnittID = 1;
+        return r;
+    };
+    engine->AuswahlArt = groups::TAuswahlArt::aaAlle;
+    QList<std::pair<int, int>> stand;
+    groups::TGruppenLauf::setStandardFortschritt([&stand](int erledigt, int gesamt) {
+        stand << std::pair{erledigt, gesamt};
+        return true;
+    });
+    const struct Zuruecksetzen
+    {
+        ~Zuruecksetzen() { groups::TGruppenLauf::setStandardFortschritt({}); }
+    } zuruecksetzen;
+    for (const char modus : {'Z', 'M', 'A', 'U'}) {
+        stand.clear();
+        fenster->PruefungsSchrittAusfuehren(QLatin1Char(modus));
+        ASSERT_FALSE(stand.isEmpty()) << modus;
+        EXPECT_EQ(stand.last(), (std::pair{2, 2})) << modus;
+    }
 }
 
 // The window as the user sees it, for a lower-school and an upper-school list, every tab.

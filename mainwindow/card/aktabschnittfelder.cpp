@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -685,6 +686,16 @@ void TAktAbschnittFelder::Einrichten(TSchuelerKartei &kartei)
                 detailsSetzen();
         });
     }
+    if (QWidget *ergebnis = kartei.pgLD
+                                ? kartei.pgLD->findChild<QWidget *>(QStringLiteral("tsAbschlussBerechnung"))
+                                : nullptr;
+        ergebnis && !memPruefAlgoErgebnis && ergebnis->layout()) {
+        memPruefAlgoErgebnis = new QPlainTextEdit(ergebnis);
+        memPruefAlgoErgebnis->setObjectName(QStringLiteral("memPruefAlgoErgebnis"));
+        memPruefAlgoErgebnis->setReadOnly(true);
+        memPruefAlgoErgebnis->setLineWrapMode(QPlainTextEdit::NoWrap);
+        ergebnis->layout()->addWidget(memPruefAlgoErgebnis);
+    }
     if (DM2 && !m_binder) {
         m_binder = new TFeldBinder(DM2->dsSchuelerLernabschnitte, this);
         auto *form = static_cast<QFormLayout *>(lblUeberFehlStundenGrenze->parentWidget()->layout());
@@ -853,6 +864,10 @@ void TAktAbschnittFelder::anzeigen()
     chbxAbschlIstPrognose->setChecked(wert("AbschlIstPrognose").toString() == QLatin1String("+"));
     edNPFaecher->setText(wert("MoeglNPFaecher").toString());
     edNPFaecher->setCursorPosition(0);
+    // the rules write their lines with Windows line ends
+    if (memPruefAlgoErgebnis)
+        memPruefAlgoErgebnis->setPlainText(
+            wert("PruefAlgoErgebnis").toString().replace(QLatin1String("\r\n"), QLatin1String("\n")));
     // the subject by its short name; the list is read again only for a subject it lacks
     if (const QVariant np = wert("NPV_Fach_ID"); !leer(np) && ui::findeWert(lcbxNachprFachAktHJSISII, np) < 0)
         nachpruefFaecherFuellen();

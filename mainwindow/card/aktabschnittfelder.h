@@ -17,6 +17,7 @@ class QPushButton;
 class QRadioButton;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QTableWidget;
 class QToolBar;
 class TFeldBinder;
@@ -89,6 +90,8 @@ public:
     QComboBox *cbxGesamtNoteGS = nullptr, *cbxGesamtNoteNW = nullptr;
     QCheckBox *chbxAbschlIstPrognose = nullptr;
     QLineEdit *edNPFaecher = nullptr;
+    // the last promotion and qualification check of the term, on its own tab below
+    QPlainTextEdit *memPruefAlgoErgebnis = nullptr;
     QPushButton *btnFehlStd = nullptr, *btnFehlStundenSummeAuSFehlzeiten = nullptr;
     QWidget *pnlGesamtnoten = nullptr, *layAktAllg_BK = nullptr;
     QLineEdit *edSumFehlStd = nullptr, *edSumFehlStdU = nullptr, *edFehlstundenGrenzwert = nullptr;

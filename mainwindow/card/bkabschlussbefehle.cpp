@@ -15,9 +15,11 @@
 #include "rules/pruefungsalgorithmus.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
+#include "students/abschnittwaehlendialog.h"
 #include "students/markierteschueler.h"
 #include "students/schueler.h"
 #include "students/schuelerbkabschluss.h"
+#include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
 namespace mainwindow {
@@ -275,7 +277,13 @@ void TBKAbschlussBefehle::LeistungsDatenHolen()
             return;
         holOption = ergebnis->value(QStringLiteral("HolOption")).toInt();
     }
+    // the section the data come from is the user's choice; without one nothing is fetched
+    TSchuelerBKAbschluss::setAbschnittWahl([](qint64) -> qint64 {
+        TFrm_AbschnittWaehlen wahl(QApplication::activeWindow());
+        return ui::execModal(&wahl) == QDialog::Accepted ? wahl.SJA_ID() : 0;
+    });
     bk->Aktualisiere_Daten(s.ID, holOption, !d01, true);
+    TSchuelerBKAbschluss::setAbschnittWahl({});
     bkNeuLesen(AktSchueler->BKAbschluss);
     bkNeuLesen(AktSchueler->BKFaecher);
 }

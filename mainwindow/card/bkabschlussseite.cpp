@@ -206,7 +206,7 @@ QWidget *TBKAbschlussSeite::panel(const char *name, const char *label, const QSt
         ed->setObjectName(QStringLiteral("ed") + QString::fromLatin1(name).mid(3));
         ed->setReadOnly(true);
         l->addWidget(ed, 1);
-        m_werte[QString::fromLatin1(feld)] = ed;
+        m_werte.emplace(QString::fromLatin1(feld), ed);
     } else {
         l->addStretch(1);
     }
@@ -407,6 +407,9 @@ void TBKAbschlussSeite::listeNeuLesen(qint64 id)
     AktSchueler->Lese_Daten();
     liste->locate(QStringLiteral("ID"), id);
     liste->enableControls();
+    // with the list's controls held no student change reached the details: the page's are read here
+    if (AktSchueler->BKAbschluss)
+        AktSchueler->BKAbschluss->Lese_Daten(id);
     aktiveSeite();
 }
 

@@ -70,8 +70,8 @@ private:
     QSplitter *spltBKA = nullptr;
     std::map<QString, QAction *> m_aktionen;
     std::map<QString, QGroupBox *> m_boxen;
-    // value boxes by the field they show ("S." for the student row)
-    std::map<QString, QLineEdit *> m_werte;
+    // value boxes by the field they show ("S." for the student row); two boxes show "Bestanden"
+    std::multimap<QString, QLineEdit *> m_werte;
 };
 
 } // namespace mainwindow

@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -15,7 +17,10 @@
 #include "core/db/field.h"
 #include "core/db/provider.h"
 #include "core/db/query.h"
+#include "core/school/eigeneschule.h"
+#include "mainwindow/card/aktabschnittfelder.h"
 #include "mainwindow/card/bkabschlussseite.h"
+#include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/gruppen/pruefungsnoten.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerkartei.h"
@@ -23,7 +28,12 @@
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "rules/pruefungsalgorithmus.h"
 #include "signin/settings.h"
+#include "students/abschnittwaehlendialog.h"
+#include "students/schueler.h"
+#include "students/schuelerabhaengigedaten.h"
+#include "students/schuelerpersonaldaten.h"
 #include "ui/datagrid.h"
+#include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 #include "ui/tests/screenshottesting.h"
 
@@ -265,6 +275,60 @@ TEST_F(BKAbschlussDemo, CommandsRunTheVocationalRulesForTheStudent)
     EXPECT_EQ(seite->grdBKAbschl->model()->rowCount(), 0);
 }
 
+// After "Abschluss berechnen" the list is read again; the page then shows the same student's
+// subject rows and flags, not an empty grid and empty boxes.
+TEST_F(BKAbschlussDemo, PageShowsTheStudentsRowsAfterTheFinalResult)
+{
+    if (!aufbauen())
+        GTEST_SKIP_("no MariaDB test server (TESSIL_MARIADB_* not set)");
+    const qint64 id = bkSchueler(c, "C01");
+    ASSERT_TRUE(c.execute(
+        QStringLiteral("UPDATE SchuelerBKAbschluss SET Zulassung='+', ZulassungBA='+' WHERE Schueler_ID=?"),
+        {id}));
+    AktSchueler->BKAbschluss->RefreshDatenQuelle();
+    zeige(id);
+    const int faecher =
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerBKFaecher WHERE Schueler_ID=?"), {id}).toInt();
+    ASSERT_GT(faecher, 0);
+    ASSERT_EQ(seite->grdBKAbschl->model()->rowCount(), faecher);
+    seite->Befehle().AbschlussBerechnen();
+    QApplication::processEvents();
+    EXPECT_EQ(DM1->qrySchueler->fieldByName(QStringLiteral("ID"))->asLargeInt(), id);
+    EXPECT_EQ(seite->grdBKAbschl->model()->rowCount(), faecher);
+    auto *zulassung = seite->findChild<QLineEdit *>(QStringLiteral("edBKZulassung"));
+    ASSERT_TRUE(zulassung);
+    EXPECT_EQ(zulassung->text(), QStringLiteral("ja"));
+}
+
+// "Bestanden" shows in the box "Abschluss" and, for D03 and D04, in the alternative box: each box
+// has its own field, and both show the stored flag.
+TEST_F(BKAbschlussDemo, PassedFlagShowsInEveryBoxThatNamesIt)
+{
+    if (!aufbauen())
+        GTEST_SKIP_("no MariaDB test server (TESSIL_MARIADB_* not set)");
+    struct Fall
+    {
+        const char *gliederung;
+        const char *feld;
+        const char *wert;
+        const char *anzeige;
+    };
+    for (const Fall &f : {Fall{"C01", "edBKBestanden", "+", "ja"}, Fall{"C01", "edBKBestanden", "-", "nein"},
+                          Fall{"D03", "edBestandenD03D04", "+", "ja"}}) {
+        const qint64 id = bkSchueler(c, f.gliederung);
+        ASSERT_TRUE(
+            c.execute(QStringLiteral("UPDATE SchuelerBKAbschluss SET Bestanden=? WHERE Schueler_ID=?"),
+                      {QString::fromLatin1(f.wert), id}));
+        zeige(id);
+        AktSchueler->BKAbschluss->RefreshDatenQuelle();
+        seite->BKAbschlussSeiteAnpassen();
+        auto *ed = seite->findChild<QLineEdit *>(QString::fromLatin1(f.feld));
+        ASSERT_TRUE(ed) << f.feld;
+        EXPECT_TRUE(ed->isVisibleTo(seite)) << f.gliederung;
+        EXPECT_EQ(ed->text(), QString::fromLatin1(f.anzeige)) << f.gliederung << " " << f.wert;
+    }
+}
+
 // The technical-school student of grade level "04" is asked where the data come from; cancelling
 // fetches nothing, while the averages cleared before the question stay cleared.
 TEST_F(BKAbschlussDemo, CancelledSourceQuestionLeavesTheAveragesCleared)
@@ -376,6 +440,144 @@ TEST_F(BKAbschlussDemo, ScreenshotsOfTheBranches)
         zeige(id);
         uitest::shootWindow(&anmeldung->fenster(), QStringLiteral("karte-bk-%1").arg(QLatin1String(g)));
     }
+}
+
+// "Wechsel innerhalb der eigenen Schule" at the vocational college: the own school and the
+// section become the previous school ("BKB01"), the leaving data go, and the student gets the
+// section of the new class; the office is told so.
+TEST_F(BKAbschlussDemo, InternalMoveRecordsTheOwnSchoolAndTheNewClass)
+{
+    if (!aufbauen())
+        GTEST_SKIP_("no MariaDB test server (TESSIL_MARIADB_* not set)");
+    const qint64 id = bkSchueler(c, "B01");
+    const qint64 klasse =
+        c.scalar(QStringLiteral("SELECT MIN(ID) FROM Klassen WHERE Klasse='BFMa'")).toLongLong();
+    ASSERT_GT(klasse, 0);
+    ASSERT_TRUE(
+        c.execute(QStringLiteral("UPDATE Schueler SET Entlassart='5A', Entlassgrund=NULL WHERE ID=?"), {id}));
+    AktSchueler->Lese_Daten();
+    zeige(id);
+    auto *seite = anmeldung->fenster().findChild<mainwindow::TSchulbesuchSeite *>();
+    ASSERT_TRUE(seite);
+    const QString name = QString::fromLatin1(mainwindow::DlgKlassenAuswahl);
+    const mainwindow::TStartDialog vorher = mainwindow::StartDialogHolen(name);
+    mainwindow::StartDialogRegistrieren(name, [klasse](const QVariantMap &args) {
+        if (const auto e = args.value(QStringLiteral("Ergebnis")).value<mainwindow::TDialogErgebnis>()) {
+            e->insert(QStringLiteral("Klassen_ID"), klasse);
+            e->insert(QStringLiteral("InLS"), true);
+            e->insert(QStringLiteral("InAbgListe"), false);
+        }
+        return true;
+    });
+    anmeldung->meldungen.clear();
+    frageAntwort = ui::mrNo;
+    const bool gewechselt = seite->WechselInnerhalbSchule();
+    mainwindow::StartDialogEntfernen(name);
+    if (vorher)
+        mainwindow::StartDialogRegistrieren(name, vorher);
+    EXPECT_TRUE(gewechselt);
+    EXPECT_TRUE(anmeldung->meldungen.contains(personaldaten::kWechselAusgefuehrt))
+        << anmeldung->meldungen.join(u'|').toStdString();
+    db::ResultSet rs;
+    ASSERT_TRUE(
+        c.select(QStringLiteral("SELECT LSSGL, LSSGL_SIM, LSEntlassgrund, LSEntlassArt, Entlassart FROM "
+                                "Schueler WHERE ID=?"),
+                 rs, {id}));
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_EQ(rs.rows[0][0].toString(), QStringLiteral("BKB01"));
+    EXPECT_EQ(rs.rows[0][1].toString(), QStringLiteral("B01"));
+    EXPECT_EQ(rs.rows[0][2].toString(), QStringLiteral("Interner Wechsel"));
+    EXPECT_EQ(rs.rows[0][3].toString(), QStringLiteral("5A"));
+    EXPECT_TRUE(rs.rows[0][4].isNull());
+    EXPECT_EQ(c.scalar(QStringLiteral(
+                           "SELECT A.Klassen_ID FROM SchuelerLernabschnittsdaten A JOIN Schueler S ON "
+                           "S.ID=A.Schueler_ID AND S.Schuljahresabschnitts_ID=A.Schuljahresabschnitts_ID "
+                           "WHERE S.ID=? AND A.WechselNr=0"),
+                       {id})
+                  .toLongLong(),
+              klasse);
+}
+
+// The tab "Ergebnis Versetzungs-/Abschluss-Berechnung" of the current term shows the text the last
+// check wrote into the term row, after "Versetzungs-Berechnung" and for the next student.
+TEST_F(BKAbschlussDemo, TermTabShowsTheLastCheckResult)
+{
+    if (!aufbauen())
+        GTEST_SKIP_("no MariaDB test server (TESSIL_MARIADB_* not set)");
+    const qint64 id = bkSchueler(c, "B01");
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), id));
+    QApplication::processEvents();
+    kartei->setCurrentWidget(kartei->findChild<QWidget *>(QStringLiteral("tsAktHJ")));
+    QApplication::processEvents();
+    auto *felder = anmeldung->fenster().findChild<mainwindow::TAktAbschnittFelder *>();
+    ASSERT_TRUE(felder);
+    auto *memo = felder->memPruefAlgoErgebnis;
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->parentWidget()->objectName(), QStringLiteral("tsAbschlussBerechnung"));
+    felder->Act_ZeugnisAbs_Versetzungs->trigger();
+    QApplication::processEvents();
+    const QString gespeichert =
+        c.scalar(QStringLiteral(
+                     "SELECT A.PruefAlgoErgebnis FROM SchuelerLernabschnittsdaten A JOIN Schueler S ON "
+                     "S.ID=A.Schueler_ID AND S.Schuljahresabschnitts_ID=A.Schuljahresabschnitts_ID "
+                     "WHERE S.ID=? AND A.WechselNr=0"),
+                 {id})
+            .toString();
+    ASSERT_TRUE(gespeichert.contains(QStringLiteral("Prüfungsordnung"))) << gespeichert.toStdString();
+    EXPECT_EQ(memo->toPlainText(),
+              QString(gespeichert).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // another student without a check shows nothing of the first one's
+    const qint64 anderer =
+        c.scalar(QStringLiteral("SELECT MIN(ID) FROM Schueler WHERE Status=2 AND ID<>?"), {id}).toLongLong();
+    ASSERT_TRUE(
+        c.execute(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET PruefAlgoErgebnis=NULL WHERE "
+                                 "Schueler_ID=?"),
+                  {anderer}));
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), anderer));
+    QApplication::processEvents();
+    EXPECT_TRUE(memo->toPlainText().isEmpty()) << memo->toPlainText().toStdString();
+}
+
+// "Leistungsdaten holen" asks for the section the data come from; cancelled, nothing is fetched,
+// chosen, the subject rows are those of the section's grades. Without the question the command
+// fetched nothing at all.
+TEST_F(BKAbschlussDemo, FetchingTheDataAsksForTheSection)
+{
+    if (!aufbauen())
+        GTEST_SKIP_("no MariaDB test server (TESSIL_MARIADB_* not set)");
+    const qint64 id = bkSchueler(c, "C01");
+    ASSERT_TRUE(c.execute(QStringLiteral("DELETE FROM SchuelerBKFaecher WHERE Schueler_ID=?"), {id}));
+    zeige(id);
+    const int noten =
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerLeistungsdaten L JOIN "
+                                "SchuelerLernabschnittsdaten A ON A.ID=L.Abschnitt_ID WHERE "
+                                "A.Schueler_ID=? AND A.Schuljahresabschnitts_ID=? AND A.WechselNr=0 "
+                                "AND L.AufZeugnis='+'"),
+                 {id, EigeneSchuleObj->AktAbschnittID()})
+            .toInt();
+    ASSERT_GT(noten, 0);
+    int gefragt = 0;
+    bool waehlen = false;
+    anmeldung->weitere = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {
+        if (!qobject_cast<TFrm_AbschnittWaehlen *>(r.dialog))
+            return std::nullopt;
+        ++gefragt;
+        return int(waehlen ? QDialog::Accepted : QDialog::Rejected);
+    };
+    const auto faecher = [&] {
+        return c.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerBKFaecher WHERE Schueler_ID=?"), {id})
+            .toInt();
+    };
+    seite->Befehle().LeistungsDatenHolen();
+    EXPECT_EQ(gefragt, 1);
+    EXPECT_EQ(faecher(), 0);
+    waehlen = true;
+    seite->Befehle().LeistungsDatenHolen();
+    EXPECT_EQ(gefragt, 2);
+    EXPECT_EQ(faecher(), noten);
+    EXPECT_EQ(seite->grdBKAbschl->model()->rowCount(), noten);
+    anmeldung->weitere = {};
 }
 
 } // namespace

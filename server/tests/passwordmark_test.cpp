@@ -125,6 +125,10 @@ void expectUpgraded(db::Connection &c, ovrak::SqlDialect dialect)
     EXPECT_TRUE(
         c.execute("INSERT INTO Schueler (ID, Name, VerkehrsspracheFamilie) VALUES (900, 'Neu', 'tur')"))
         << c.lastErrorText().toStdString();
+    // The previous school's form and section of an internal move fits.
+    EXPECT_TRUE(c.execute("UPDATE Schueler SET LSSGL='BKB01' WHERE ID=900"))
+        << c.lastErrorText().toStdString();
+    EXPECT_EQ(c.scalar("SELECT LSSGL FROM Schueler WHERE ID=900").toString(), QStringLiteral("BKB01"));
 }
 
 TEST(SchemaUpgrade, EarlierSqliteDatabaseGetsTheMark)
@@ -147,6 +151,7 @@ TEST(SchemaUpgrade, EarlierMariaDbDatabaseGetsTheMark)
     makeEarlierSchema(c);
     ASSERT_TRUE(c.execute("ALTER TABLE K_Lehrer MODIFY PersonTyp VARCHAR(10)"));
     ASSERT_TRUE(c.execute("ALTER TABLE Schueler MODIFY VerkehrsspracheFamilie VARCHAR(2)"));
+    ASSERT_TRUE(c.execute("ALTER TABLE Schueler MODIFY LSSGL VARCHAR(3)"));
     expectUpgraded(c, ovrak::SqlDialect::MariaDB);
 }
 
