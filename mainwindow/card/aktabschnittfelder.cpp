@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -669,6 +671,17 @@ void TAktAbschnittFelder::Einrichten(TSchuelerKartei &kartei)
         box->removeWidget(this);
         box->insertWidget(0, this, 0);
     }
+    if (QWidget *ergebnis = kartei.pgLD ? kartei.pgLD->findChild<QWidget *>(QStringLiteral("tsAbschlussBerechnung"))
+                                        : nullptr;
+        ergebnis && !m_pruefErgebnis && ergebnis->layout()) {
+        // laid out as the message list shows it: fixed pitch, lines as written
+        m_pruefErgebnis = new QPlainTextEdit(ergebnis);
+        m_pruefErgebnis->setObjectName(QStringLiteral("memPruefAlgoErgebnis"));
+        m_pruefErgebnis->setReadOnly(true);
+        m_pruefErgebnis->setLineWrapMode(QPlainTextEdit::NoWrap);
+        m_pruefErgebnis->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        ergebnis->layout()->addWidget(m_pruefErgebnis);
+    }
     if (kartei.pgLD && kartei.pgLD->indexOf(tsAnkreuzzeugnisse) < 0) {
         kartei.pgLD->addTab(tsAnkreuzzeugnisse, QStringLiteral("Kompetenzen für Ankreuzzeugnisse"));
         TReiterSeiten::von(kartei.pgLD)->setSichtbar(tsAnkreuzzeugnisse, false);
@@ -829,6 +842,8 @@ void TAktAbschnittFelder::anzeigen()
     TWechselArbeit::erledigt(this, kAnzeigen);
     db::Dataset *la = abschnitte();
     lblAbschnitt->setText(la ? wert("SemesterBez").toString() : QString());
+    if (m_pruefErgebnis)
+        m_pruefErgebnis->setPlainText(la ? wert("PruefAlgoErgebnis").toString() : QString());
     // The class by its name: the term's classes are read when the list does not have it yet.
     if (const QVariant klasse = wert("Klassen_ID"); !leer(klasse) && ui::findeWert(cbxKlasse, klasse) < 0)
         if (db::Connection *c = verbindung()) {

@@ -17,6 +17,7 @@ class QPushButton;
 class QRadioButton;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QTableWidget;
 class QToolBar;
 class TFeldBinder;
@@ -138,6 +139,9 @@ private:
     void nachpruefFaecherFuellen();
 
     QPointer<TSchuelerKartei> m_kartei;
+    // "Ergebnis Versetzungs-/Abschluss-Berechnung": the result text the last check stored for
+    // the shown term
+    QPointer<QPlainTextEdit> m_pruefErgebnis;
     TFeldBinder *m_binder = nullptr;
     QWidget *m_abschlussSek = nullptr, *m_abschlussPr = nullptr; // the degree boxes by level
     QPointer<QRadioButton> m_rbNoten;
