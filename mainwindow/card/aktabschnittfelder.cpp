@@ -2,8 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFontDatabase>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -671,8 +671,9 @@ void TAktAbschnittFelder::Einrichten(TSchuelerKartei &kartei)
         box->removeWidget(this);
         box->insertWidget(0, this, 0);
     }
-    if (QWidget *ergebnis = kartei.pgLD ? kartei.pgLD->findChild<QWidget *>(QStringLiteral("tsAbschlussBerechnung"))
-                                        : nullptr;
+    if (QWidget *ergebnis = kartei.pgLD
+                                ? kartei.pgLD->findChild<QWidget *>(QStringLiteral("tsAbschlussBerechnung"))
+                                : nullptr;
         ergebnis && !m_pruefErgebnis && ergebnis->layout()) {
         // laid out as the message list shows it: fixed pitch, lines as written
         m_pruefErgebnis = new QPlainTextEdit(ergebnis);

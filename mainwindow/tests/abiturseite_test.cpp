@@ -740,7 +740,9 @@ TEST_P(AbiturSeiteTest, GesamtergebnisLiestSchuelerUndAbschnittNeu)
     seite->GesamtergebnisBerechnen();
     EXPECT_FALSE(seite->Laeuft());
     const QString abi = QStringLiteral("GY/APO-GOStG8/ABI");
-    ASSERT_EQ(wert(QStringLiteral("SELECT Abschluss FROM SchuelerLernabschnittsdaten WHERE ID=10")).toString(), abi);
+    ASSERT_EQ(
+        wert(QStringLiteral("SELECT Abschluss FROM SchuelerLernabschnittsdaten WHERE ID=10")).toString(),
+        abi);
 
     EXPECT_EQ(liste()->fieldByName(QStringLiteral("ID"))->asLargeInt(), 1);
     EXPECT_EQ(F("EntlassArt")->asString(), QStringLiteral("K"));

@@ -519,8 +519,8 @@ TEST_P(PruefungsSeitenTest, ResultPageShowsTheCheckStoredForTheShownTerm)
 {
     const QString text = QStringLiteral("Datum: 01.02.2027 08:00:00\nMuster, Anna (5b)\n"
                                         "Prüfungsordnung: Versetzung\nVersetzt!");
-    ASSERT_TRUE(conn().execute(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET PruefAlgoErgebnis=? WHERE ID=10"),
-                               {text}));
+    ASSERT_TRUE(conn().execute(
+        QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET PruefAlgoErgebnis=? WHERE ID=10"), {text}));
     auto *felder = inhalt<TAktAbschnittFelder>("tsAktHJ");
     ASSERT_NE(felder, nullptr);
     auto *memo = karte->findChild<QPlainTextEdit *>(QStringLiteral("memPruefAlgoErgebnis"));
