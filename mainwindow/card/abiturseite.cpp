@@ -30,6 +30,7 @@
 #include "core/school/eigeneschule.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/card/abiturregeln.h"
+#include "mainwindow/card/aktabschnittfelder.h"
 #include "mainwindow/layoutregeln.h"
 #include "mainwindow/modusumgebung.h"
 #include "mainwindow/schuelerkartei.h"
@@ -1144,6 +1145,10 @@ void TAbiturSeite::GesamtergebnisBerechnen()
         return;
     if (!zeilePosten())
         return;
+    // A passed Abitur writes the student's leaving kind and his term's qualification: a pending
+    // edit of those rows goes first, and the rows are read again after the run.
+    if (AktSchueler && !AktSchueler->ZustandPruefen())
+        return;
     upperschool::TAbitur *m = motor();
     const qint64 id = asFeld(faecher(), "ID").toLongLong();
     if (m) {
@@ -1152,6 +1157,7 @@ void TAbiturSeite::GesamtergebnisBerechnen()
             m->MuendlichePruefungen(false);
             asMeldung(m->DerAbiPruefer().FehlendeLeistungText(), ui::mtError);
         }
+        SchuelerUndAbschnitteNeuLesen(schuelerID());
     }
     abiturNeuLesen();
     zeilenNeuLesen(id);

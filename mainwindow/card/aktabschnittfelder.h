@@ -44,6 +44,11 @@ public:
 // The warning before the absence sums are computed from the subject rows or the absence records.
 QString FehlstundenSummenFrage(bool ausFehlzeiten);
 
+// After a run that wrote the student's row and his terms (the promotion check, the Abitur result):
+// the student, his terms and the shown term's grades read again, each back on the row it showed, so
+// that a later edit of the card does not write the old values over the run's.
+void SchuelerUndAbschnitteNeuLesen(qint64 schuelerID);
+
 class TAktAbschnittFelder : public TKarteiSeitenInhalt
 {
     Q_OBJECT

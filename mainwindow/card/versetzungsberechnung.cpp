@@ -69,15 +69,22 @@ void TAktAbschnittFelder::VersetzungsBerechnung()
     g_versetzungLaeuft = false;
     if (!gelaufen && !ergebnis.isEmpty())
         ui::MessageDialog(ergebnis, ui::mtInformation, ui::mbOK);
+    SchuelerUndAbschnitteNeuLesen(id);
+    anzeigen();
+}
+
+void SchuelerUndAbschnitteNeuLesen(qint64 schuelerID)
+{
+    if (!AktSchueler)
+        return;
     if (db::Query *s = AktSchueler->Datenquelle()) {
         s->close();
         if (s->open())
-            s->locate(QStringLiteral("ID"), id);
+            s->locate(QStringLiteral("ID"), schuelerID);
     }
     vbNeuLesen(DM2 ? DM2->qrySchuelerLernabschnitte : nullptr);
     if (AktSchueler->Leistungen)
         vbNeuLesen(AktSchueler->Leistungen->Datenquelle());
-    anzeigen();
 }
 
 } // namespace mainwindow

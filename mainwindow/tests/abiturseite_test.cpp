@@ -724,6 +724,44 @@ TEST_P(AbiturSeiteTest, FelderStehenBeimWechselUndZeigenDenNaechstenSchueler)
     EXPECT_TRUE(fehl->text().isEmpty());
 }
 
+// Anna passes: the result writes her leaving kind and her term's qualification. The card shows those
+// rows as stored afterwards, and an edit of the term keeps what the run wrote.
+TEST_P(AbiturSeiteTest, GesamtergebnisLiestSchuelerUndAbschnittNeu)
+{
+    annaZeigen();
+    AktSchueler->setSichtbareDetails({sdAbitur, sdAbschnitt});
+    AktSchueler->WeitereDatenZeigen(1);
+    db::Query *abschnitte = DM2->qrySchuelerLernabschnitte;
+    ASSERT_TRUE(abschnitte->isActive());
+    ASSERT_TRUE(abschnitte->locate(QStringLiteral("ID"), 10));
+    ASSERT_TRUE(abschnitte->fieldByName(QStringLiteral("Abschluss"))->isNull());
+    ASSERT_TRUE(F("EntlassArt")->isNull());
+
+    seite->GesamtergebnisBerechnen();
+    EXPECT_FALSE(seite->Laeuft());
+    const QString abi = QStringLiteral("GY/APO-GOStG8/ABI");
+    ASSERT_EQ(
+        wert(QStringLiteral("SELECT Abschluss FROM SchuelerLernabschnittsdaten WHERE ID=10")).toString(),
+        abi);
+
+    EXPECT_EQ(liste()->fieldByName(QStringLiteral("ID"))->asLargeInt(), 1);
+    EXPECT_EQ(F("EntlassArt")->asString(), QStringLiteral("K"));
+    ASSERT_EQ(abschnitte->fieldByName(QStringLiteral("ID"))->asLargeInt(), 10);
+    EXPECT_EQ(abschnitte->fieldByName(QStringLiteral("Abschluss"))->asString(), abi);
+    ASSERT_TRUE(abschnitte->edit());
+    abschnitte->fieldByName(QStringLiteral("SumFehlStd"))->setValue(5);
+    ASSERT_TRUE(abschnitte->post()) << abschnitte->lastError().toStdString();
+    db::ResultSet rs;
+    ASSERT_TRUE(conn().select(QStringLiteral("SELECT Abschluss, VersetzungKrz, AbschlussArt, SumFehlStd "
+                                             "FROM SchuelerLernabschnittsdaten WHERE ID=10"),
+                              rs));
+    ASSERT_EQ(rs.rows.size(), 1u);
+    EXPECT_EQ(rs.rows[0][0].toString(), abi);
+    EXPECT_EQ(rs.rows[0][1].toString(), QStringLiteral("A"));
+    EXPECT_EQ(rs.rows[0][2].toInt(), 1);
+    EXPECT_EQ(rs.rows[0][3].toInt(), 5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, AbiturSeiteTest,
                          testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB), dm1test::kindName);
 

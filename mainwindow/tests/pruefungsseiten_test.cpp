@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
 #include "core/util/registry.h"
+#include "mainwindow/card/aktabschnittfelder.h"
 #include "mainwindow/card/fhrseite.h"
 #include "mainwindow/card/fhrseitelogik.h"
 #include "mainwindow/card/zp10seite.h"
@@ -509,6 +511,32 @@ TEST_P(PruefungsSeitenTest, PromotionCheckOfTheTermPageTestsTheRightAgain)
     EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where VersetzungKrz is "
                                     "not null")),
               vorher);
+}
+
+// "Ergebnis Versetzungs-/Abschluss-Berechnung" shows the result text the last check stored for the
+// shown term, read-only; a term without a check shows nothing.
+TEST_P(PruefungsSeitenTest, ResultPageShowsTheCheckStoredForTheShownTerm)
+{
+    const QString text = QStringLiteral("Datum: 01.02.2027 08:00:00\nMuster, Anna (5b)\n"
+                                        "Prüfungsordnung: Versetzung\nVersetzt!");
+    ASSERT_TRUE(conn().execute(
+        QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET PruefAlgoErgebnis=? WHERE ID=10"), {text}));
+    auto *felder = inhalt<TAktAbschnittFelder>("tsAktHJ");
+    ASSERT_NE(felder, nullptr);
+    auto *memo = karte->findChild<QPlainTextEdit *>(QStringLiteral("memPruefAlgoErgebnis"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_TRUE(memo->isReadOnly());
+    const auto zeigen = [&](qint64 id) {
+        listeAuf(id);
+        AktSchueler->setSichtbareDetails({sdAbschnitt});
+        AktSchueler->WeitereDatenZeigen(id);
+        QApplication::processEvents();
+        felder->SchuelerAbschnittAnpassen();
+        return memo->toPlainText();
+    };
+    EXPECT_EQ(zeigen(1), text);
+    EXPECT_TRUE(zeigen(3).isEmpty());
+    EXPECT_EQ(zeigen(1), text);
 }
 
 } // namespace
