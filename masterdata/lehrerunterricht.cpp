@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/datamodule/dm1.h"
 #include "core/db/datasetmodel.h"
@@ -264,7 +266,7 @@ TFrm_LehrerUnterricht::TFrm_LehrerUnterricht(TDML *dml, QWidget *parent) : QDial
         auto *g = new DataGrid(parent);
         g->setObjectName(name);
         g->setContextMenuPolicy(Qt::CustomContextMenu);
-        g->setMinimumHeight(130);
+        g->setMinimumHeight(100); // three grids and their notes fit a screen of 768 pixels
         return g;
     };
     auto *gbKlasse = new QGroupBox(QStringLiteral("Klassenbezogener Unterricht"), this);
@@ -367,7 +369,9 @@ TFrm_LehrerUnterricht::TFrm_LehrerUnterricht(TDML *dml, QWidget *parent) : QDial
     }
     FMitZusatzkraft = TessilSettings && TessilSettings->FSchulOptionen.TeamTeaching;
     gitterlinien(this);
-    resize(820, 980);
+    // A small screen (1366x768) shows the whole dialog with its button; the grids share the height.
+    const int verfuegbar = screen() ? screen()->availableGeometry().height() - 40 : 728;
+    resize(820, std::min(980, std::max(verfuegbar, minimumSizeHint().height())));
 }
 
 TFrm_LehrerUnterricht::~TFrm_LehrerUnterricht()
