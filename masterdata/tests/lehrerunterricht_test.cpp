@@ -653,23 +653,35 @@ TEST_P(LehrerUnterrichtTest, TeachingDialogDeletesAndSavesOnClose)
               (QList<QVariantList>{{1, QVariant()}, {2, 7}}));
 }
 
-// The teaching dialog fits a screen of 1366x768 with its title bar: its grids, notes and the close
-// button are on screen, also at its smallest.
+// The teaching dialog fits a screen of 1366x768 with its title bar: the close button is on screen
+// and the grids keep their rows, the part above the button scrolling where the screen is low.
 TEST_P(LehrerUnterrichtTest, TeachingDialogFitsASmallScreen)
 {
     const int a = schueler(1, 11, QStringLiteral("5a"), sja);
     leistung(1, a, 1, 7, 3);
     TFrm_LehrerUnterricht dlg(dml.get());
+    dlg.FMitZusatzkraft = true; // team teaching: the third grid shows too
     dlg.FAbschnittID = sja;
     dlg.Zeigen();
+    ASSERT_TRUE(dlg.grdKZU->isVisibleTo(&dlg));
     EXPECT_LE(dlg.minimumSizeHint().height(), 728);
     EXPECT_LE(dlg.height(), std::max(728, dlg.screen()->availableGeometry().height() - 40));
     dlg.show();
-    QApplication::processEvents();
-    const QRect knopf(dlg.btnSchliessen->mapTo(&dlg, QPoint(0, 0)), dlg.btnSchliessen->size());
-    EXPECT_TRUE(dlg.rect().contains(knopf));
-    for (DataGrid *g : {dlg.grdKU, dlg.grdZU})
-        EXPECT_GE(g->height(), 100) << g->objectName().toStdString();
+    // On a screen of 768 pixels and on a lower one: the close button in view, every grid with its
+    // rows and none pressed under the next one (the inner part scrolls).
+    for (int hoehe : {728, 560}) {
+        dlg.resize(820, hoehe);
+        QApplication::processEvents();
+        const QRect knopf(dlg.btnSchliessen->mapTo(&dlg, QPoint(0, 0)), dlg.btnSchliessen->size());
+        EXPECT_TRUE(dlg.rect().contains(knopf)) << hoehe;
+        int unten = 0;
+        for (DataGrid *g : {dlg.grdKU, dlg.grdKZU, dlg.grdZU}) {
+            const int oben = g->mapTo(dlg.grdKU->window(), QPoint(0, 0)).y();
+            EXPECT_GE(g->height(), 100) << hoehe << g->objectName().toStdString();
+            EXPECT_GE(oben, unten) << hoehe << g->objectName().toStdString();
+            unten = oben + g->height();
+        }
+    }
     dlg.hide();
 }
 
