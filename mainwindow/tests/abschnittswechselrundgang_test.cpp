@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "groups/dialoge/abschnittswechselinteraktiv.h"
 #include "groups/dialoge/abschnittwechselauto.h"
 #include "groups/dialoge/neuerabschnittswechsel.h"
+#include "groups/gruppenaktion.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/tests/sessiontestsupport.h"
@@ -154,5 +156,8 @@ TEST(AbschnittswechselRundgang, InteraktiverWechselZeigtDieSchueler)
     EXPECT_TRUE(form->chbxFaecherKopieren->isChecked());
     EXPECT_TRUE(form->chbxKurseKopieren->isChecked());
     EXPECT_TRUE(form->btnWechsel->isEnabled());
+    // The loops show in the main window's progress bar.
+    ASSERT_TRUE(groups::GruppenAktion && groups::GruppenAktion->Progress);
+    EXPECT_EQ(groups::GruppenAktion->Progress->window(), &programm.fenster());
     EXPECT_TRUE(form->isVisibleTo(&programm.fenster()));
 }
