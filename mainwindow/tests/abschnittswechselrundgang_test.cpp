@@ -26,15 +26,25 @@
 
 using namespace sessiontest;
 
+namespace {
+
+// The demo school at the end of the school year 2025/26.
+ovrak::DemoOptions jahresende(int schueler)
+{
+    ovrak::DemoOptions options;
+    options.students = schueler;
+    options.schoolYear = 2025;
+    options.section = 2;
+    return options;
+}
+
+} // namespace
+
 TEST(AbschnittswechselRundgang, SchuljahreswechselAusDemMenue)
 {
     DemoSitzung demo;
     QString error;
-    ovrak::DemoOptions options;
-    options.students = 40;
-    options.schoolYear = 2025;
-    options.section = 2;
-    DEMO_AUFBAUEN(demo, options);
+    DEMO_AUFBAUEN(demo, jahresende(40));
     DemoAnmeldung programm(demo);
     int zeilen = -1;
     QString titel;
@@ -83,11 +93,7 @@ TEST(AbschnittswechselRundgang, OhneRechtKeinAssistent)
     demo.login = QStringLiteral("Fachlehrer");
     demo.istAdmin = false;
     QString error;
-    ovrak::DemoOptions options;
-    options.students = 20;
-    options.schoolYear = 2025;
-    options.section = 2;
-    DEMO_AUFBAUEN(demo, options);
+    DEMO_AUFBAUEN(demo, jahresende(20));
     DemoAnmeldung programm(demo);
     bool assistent = false;
     programm.weitere = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {
@@ -121,11 +127,7 @@ TEST(AbschnittswechselRundgang, InteraktiverWechselZeigtDieSchueler)
 {
     DemoSitzung demo;
     QString error;
-    ovrak::DemoOptions options;
-    options.students = 30;
-    options.schoolYear = 2025;
-    options.section = 2;
-    DEMO_AUFBAUEN(demo, options);
+    DEMO_AUFBAUEN(demo, jahresende(30));
     DemoAnmeldung programm(demo);
     programm.weitere = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {
         auto *dlg = qobject_cast<groups::TFrm_AbschnittwechselAuto *>(r.dialog);

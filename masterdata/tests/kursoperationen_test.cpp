@@ -86,19 +86,26 @@ protected:
                           QLatin1String(QByteArrayView(tabelle) == "Kurse" ? "insert" : "update")));
     }
 
+    // A mathematics course of grade level 5 in term 3, without teacher.
+    static TNeuerKurs matheKurs()
+    {
+        TNeuerKurs k;
+        k.sjaId = 3;
+        k.kurzBez = QStringLiteral("M-GK1");
+        k.fachId = 7;
+        k.kursartAllg = QStringLiteral("GK");
+        k.wochenStd = 3;
+        k.jahrgaenge = {5};
+        return k;
+    }
+
     dbtest::TestDatabase *db = nullptr;
 };
 
 TEST_P(KursOperationenTest, NewCourseKeepsTheGradeLevelRuleAndItsOwnKey)
 {
     TKursOperationen op(&con());
-    TNeuerKurs k;
-    k.sjaId = 3;
-    k.kurzBez = QStringLiteral("M-GK1");
-    k.fachId = 7;
-    k.kursartAllg = QStringLiteral("GK");
-    k.wochenStd = 3;
-    k.jahrgaenge = {5};
+    TNeuerKurs k = matheKurs();
     const qint64 eins = op.KursAnlegen(k);
     ASSERT_GT(eins, 0) << op.Fehler().toStdString();
     k.kurzBez = QStringLiteral("AG-Chor");
@@ -226,14 +233,8 @@ TEST_P(KursOperationenTest, PasteInsertsAllCopiedCoursesOrNone)
 TEST_P(KursOperationenTest, NewAndPastedCoursesGiveTheLeaderTheCourseHours)
 {
     TKursOperationen op(&con());
-    TNeuerKurs k;
-    k.sjaId = 3;
-    k.kurzBez = QStringLiteral("M-GK1");
-    k.fachId = 7;
-    k.kursartAllg = QStringLiteral("GK");
-    k.wochenStd = 3;
+    TNeuerKurs k = matheKurs();
     k.lehrerId = 9;
-    k.jahrgaenge = {5};
     const qint64 neu = op.KursAnlegen(k);
     ASSERT_GT(neu, 0) << op.Fehler().toStdString();
     exec("insert into Kurse (ID, Schuljahresabschnitts_ID, KurzBez, Fach_ID, KursartAllg, Lehrer_ID, "
