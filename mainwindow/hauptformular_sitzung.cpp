@@ -251,6 +251,9 @@ bool Tfrm_Hauptformular::SitzungStarten()
         }
         // Until the layout adaptation owns it: the read-only state by the user's rights.
         KatalogRechteAnwenden(mainwindow::KatalogRechteVon(MtnUser, EigeneSchuleObj->IstHauptsitz()));
+        // The group engine made with the catalogues gets the window's progress bar; the window
+        // was bound before the engine existed.
+        mainwindow::gruppen::HauptfensterAnbinden(this);
         BackstageEinrichten();
         return true;
     });

@@ -13,6 +13,7 @@
 #include "core/db/query.h"
 #include "core/tableobjects/basisobjekt.h"
 #include "mainwindow/aktionstabelle.h"
+#include "mainwindow/mainwindow.h"
 #include "mainwindow/modeswitcher.h"
 #include "mainwindow/stammdatenmodi.h"
 #include "masterdata/abteilungenbearbeiten.h"
@@ -45,6 +46,11 @@ bool EigeneSchuleModusRegistrieren()
                                                        : TEigeneSchuleAnsicht::Basisdaten;
         };
         QPointer<QWidget> fenster = k.fenster;
+        // A changed current term shows in the title at once.
+        e->OnTitelErneuern = [fenster] {
+            if (auto *h = qobject_cast<Tfrm_Hauptformular *>(fenster ? fenster->window() : nullptr))
+                h->FensterTitelSetzen();
+        };
         e->OnLogoAktionen = [fenster](bool loeschenSichtbar) {
             if (QAction *a = schulorgAktion(fenster, "Act_Schulverwaltung_LogoLoeschen"))
                 a->setVisible(loeschenSichtbar);

@@ -109,10 +109,12 @@ qint64 TKursOperationen::KursAnlegen(const TNeuerKurs &kurs)
             if (m_connection->execute(
                     QStringLiteral(
                         "insert into Kurse (ID, Schuljahresabschnitts_ID, KurzBez, Jahrgang_ID, ASDJahrgang, "
-                        "Jahrgaenge, Fach_ID, KursartAllg, WochenStd, Lehrer_ID, Sichtbar, "
-                        "Fortschreibungsart, ZeugnisBez) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '+', ?, ?)"),
+                        "Jahrgaenge, Fach_ID, KursartAllg, WochenStd, WochenstdKL, Lehrer_ID, Sichtbar, "
+                        "Fortschreibungsart, ZeugnisBez) "
+                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '+', ?, ?)"),
+                    // the leader's hours are the course's, as the course object posts them
                     {id, kurs.sjaId, kurs.kurzBez.trimmed(), jahrgang, asd, jahrgaenge, kurs.fachId,
-                     kurs.kursartAllg, kurs.wochenStd,
+                     kurs.kursartAllg, kurs.wochenStd, kurs.wochenStd,
                      kurs.lehrerId > 0 ? QVariant(kurs.lehrerId) : QVariant(),
                      QString(kurs.fortschreibungsart),
                      kurs.zeugnisBez.isEmpty() ? QVariant() : QVariant(kurs.zeugnisBez)})) {
@@ -254,10 +256,11 @@ bool TKursOperationen::KurseEinfuegen(const QList<TKursKopie> &kopien, qint64 zi
                 !m_connection->execute(
                     QStringLiteral(
                         "insert into Kurse (ID, Schuljahresabschnitts_ID, KurzBez, Fach_ID, KursartAllg, "
-                        "Lehrer_ID, WochenStd, ASDJahrgang, Jahrgang_ID, ZeugnisBez, Jahrgaenge, Sichtbar, "
-                        "Fortschreibungsart) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '+', 'K')"),
+                        "Lehrer_ID, WochenStd, WochenstdKL, ASDJahrgang, Jahrgang_ID, ZeugnisBez, "
+                        "Jahrgaenge, Sichtbar, Fortschreibungsart) "
+                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '+', 'K')"),
                     {id, zielSjaId, k.kurzBez, k.fachId > 0 ? QVariant(k.fachId) : QVariant(), k.kursartAllg,
-                     k.lehrerId != 0 ? QVariant(k.lehrerId) : QVariant(), k.wochenStd,
+                     k.lehrerId != 0 ? QVariant(k.lehrerId) : QVariant(), k.wochenStd, k.wochenStd,
                      k.asdJahrgang.isEmpty() ? QVariant() : QVariant(k.asdJahrgang),
                      !mehrere && einzeln > 0 ? QVariant(einzeln) : QVariant(),
                      k.zeugnisBez.isEmpty() ? QVariant() : QVariant(k.zeugnisBez),

@@ -9,9 +9,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/datamodule/dm1.h"
 #include "core/db/datasetmodel.h"
@@ -240,7 +243,17 @@ TFrm_LehrerUnterricht::TFrm_LehrerUnterricht(TDML *dml, QWidget *parent) : QDial
 {
     setObjectName(QStringLiteral("Frm_LehrerUnterricht"));
     setWindowTitle(QStringLiteral("Unterrichtsverteilung"));
-    auto *layout = new QVBoxLayout(this);
+    // The grids and their notes scroll on a low screen; the close button stays in view.
+    auto *aussen = new QVBoxLayout(this);
+    auto *rollen = new QScrollArea(this);
+    rollen->setObjectName(QStringLiteral("scrInhalt"));
+    rollen->setWidgetResizable(true);
+    rollen->setFrameShape(QFrame::NoFrame);
+    auto *inhalt = new QWidget(rollen);
+    auto *layout = new QVBoxLayout(inhalt);
+    layout->setContentsMargins(0, 0, 0, 0);
+    rollen->setWidget(inhalt);
+    aussen->addWidget(rollen, 1);
 
     auto *gbAbschnitt = new QGroupBox(QStringLiteral("Jahr und Abschnitt"), this);
     auto *abschnittZeile = new QHBoxLayout(gbAbschnitt);
@@ -318,7 +331,7 @@ TFrm_LehrerUnterricht::TFrm_LehrerUnterricht(TDML *dml, QWidget *parent) : QDial
     btnSchliessen->setObjectName(QStringLiteral("btnSchliessen"));
     connect(btnSchliessen, &QPushButton::clicked, this, &QDialog::accept);
     unten->addWidget(btnSchliessen);
-    layout->addLayout(unten);
+    aussen->addLayout(unten);
 
     const std::tuple<DataGrid *, QToolBar *, db::MemTable *> teile[] = {
         {grdKU, navKU, m_dml->mdKU}, {grdKZU, navKZU, m_dml->mdKZU}, {grdZU, navZU, m_dml->mdZU}};
@@ -367,7 +380,9 @@ TFrm_LehrerUnterricht::TFrm_LehrerUnterricht(TDML *dml, QWidget *parent) : QDial
     }
     FMitZusatzkraft = TessilSettings && TessilSettings->FSchulOptionen.TeamTeaching;
     gitterlinien(this);
-    resize(820, 980);
+    // A small screen (1366x768) shows the whole dialog with its button.
+    const int verfuegbar = screen() ? screen()->availableGeometry().height() - 40 : 728;
+    resize(820, std::clamp(verfuegbar, 300, 980));
 }
 
 TFrm_LehrerUnterricht::~TFrm_LehrerUnterricht()

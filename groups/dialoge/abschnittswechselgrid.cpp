@@ -1,13 +1,17 @@
 #include "groups/dialoge/abschnittswechselgrid.h"
 
+#include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/db/connection.h"
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "groups/dialoge/angabenschuljahreswechsel.h"
+#include "groups/gruppenaktion.h"
 #include "masterdata/versetzer.h"
 #include "ui/datagrid.h"
 #include "ui/modalhook.h"
@@ -48,6 +52,17 @@ DataGrid::ValueList awWerteAusSql(db::Connection *c, const QString &sql)
 }
 
 } // namespace
+
+void AbschnittswechselFortschritt(int position, int maximum)
+{
+    if (QProgressBar *p = GruppenAktion ? GruppenAktion->Progress.data() : nullptr) {
+        p->setMaximum(std::max(maximum, 1));
+        p->setValue(position);
+        p->setVisible(position > 0 && position < maximum);
+    }
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 TAbschnittswechselGrid::TAbschnittswechselGrid(TAbschnittswechselRaster &raster, QWidget *parent)
     : QWidget(parent), m_raster(raster), m_grid(new DataGrid(this)), m_popup(new QMenu(this))

@@ -14,6 +14,10 @@ class QMenu;
 
 namespace groups {
 
+// The progress of a term change's loops in the main window's progress bar. The window keeps
+// painting meanwhile, but takes no input, so that no second action starts inside the run.
+void AbschnittswechselFortschritt(int position, int maximum);
+
 class TAbschnittswechselGrid : public QWidget
 {
     Q_OBJECT

@@ -148,6 +148,7 @@ TFrm_AbschnittsWechsel::TFrm_AbschnittsWechsel(TTessilVersetzer &engine, QWidget
     connect(btnAbbrechen, &QPushButton::clicked, this, &TFrm_AbschnittsWechsel::btnAbbrechenClick);
     connect(btnHolen, &QPushButton::clicked, this, [this] { FormShow(); });
     m_raster->benutzerGeaendert = [this] { btnWechsel->setEnabled(true); };
+    m_raster->fortschritt = &AbschnittswechselFortschritt;
     m_raster->schulpflichtPruefen = [](bool fuerAbgaenger, const QString &ids) {
         if (AktSchueler)
             AktSchueler->SchulpflichtPruefen(fuerAbgaenger, ids, true);

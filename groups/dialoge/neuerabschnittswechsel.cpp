@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -122,19 +121,12 @@ TFrm_NeuerAbschnittswechsel::TFrm_NeuerAbschnittswechsel(db::Connection *connect
             EigeneSchuleObj->Lese_Daten(true);
     };
     // The main window's progress bar shows the engine's and the grid's loops.
-    auto balken = [](int position, int maximum) {
-        if (QProgressBar *p = GruppenAktion ? GruppenAktion->Progress.data() : nullptr) {
-            p->setMaximum(std::max(maximum, 1));
-            p->setValue(position);
-            p->setVisible(position > 0 && position < maximum);
-        }
-    };
-    a.Engine().ProgressBar = balken;
+    a.Engine().ProgressBar = &AbschnittswechselFortschritt;
     a.Raster().schulpflichtPruefen = [](bool fuerAbgaenger, const QString &ids) {
         if (AktSchueler)
             AktSchueler->SchulpflichtPruefen(fuerAbgaenger, ids, true);
     };
-    a.Raster().fortschritt = balken;
+    a.Raster().fortschritt = &AbschnittswechselFortschritt;
     setWindowTitle(a.Caption());
     const QScreen *bildschirm = QGuiApplication::primaryScreen();
     resize(900, bildschirm ? std::min(880, bildschirm->availableGeometry().height() - 40) : 880);

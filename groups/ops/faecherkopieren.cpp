@@ -262,21 +262,26 @@ int TGruppenFachKopierer::FolgekursErmitteln(int kursId, int quellSJA, int zielS
     if (!d->con->select(QStringLiteral("select Lehrer_ID, Anteil from KursLehrer where Kurs_ID=?"), lehrer,
                         {kursId}))
         return -1;
+    // The leader keeps his share of the lesson, as the further teachers keep theirs; without one
+    // the course's hours are his, as the course object posts them. Without it the new term's
+    // teacher hours and statistics would leave the course out.
+    QVariant leiterStd = d->con->scalar(QStringLiteral("select WochenstdKL from Kurse where ID=?"), {kursId});
+    if (leiterStd.isNull())
+        leiterStd = alt.WochenStd;
     QString fortschreibung = alt.Fortschreibungsart;
     if (fortschreibung == QLatin1String("N") && g_kursFortschreibungsartIgnorieren)
         fortschreibung = QStringLiteral("K");
     auto ins = d->con->prepare(QStringLiteral(
         "insert into Kurse (Schuljahresabschnitts_ID, KurzBez, Jahrgang_ID, ASDJahrgang, Jahrgaenge, "
-        "Fach_ID, "
-        "KursartAllg, WochenStd, Lehrer_ID, Schienen, Fortschreibungsart, ZeugnisBez, Sortierung) values "
-        "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        "Fach_ID, KursartAllg, WochenStd, WochenstdKL, Lehrer_ID, Schienen, Fortschreibungsart, ZeugnisBez, "
+        "Sortierung) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     if (!ins)
         return -1;
     const bool mitEinzeln = einzeln > 0;
     ins->bindAll({zielSJA, name, mitEinzeln ? QVariant(einzeln) : QVariant(),
                   mitEinzeln && !asd.isEmpty() ? QVariant(asd) : QVariant(),
                   !mitEinzeln && !liste.isEmpty() ? QVariant(liste) : QVariant(), alt.Fach_ID,
-                  alt.Kursart.isEmpty() ? QVariant() : QVariant(alt.Kursart), alt.WochenStd,
+                  alt.Kursart.isEmpty() ? QVariant() : QVariant(alt.Kursart), alt.WochenStd, leiterStd,
                   alt.Lehrer_ID > 0 ? QVariant(alt.Lehrer_ID) : QVariant(),
                   alt.Schienen.isEmpty() ? QVariant() : QVariant(alt.Schienen),
                   fortschreibung.isEmpty() ? QVariant() : QVariant(fortschreibung),

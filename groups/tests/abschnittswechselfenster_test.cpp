@@ -7,8 +7,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include "groups/dialoge/abschnittswechselinteraktiv.h"
 #include "groups/dialoge/angabenschuljahreswechsel.h"
 #include "groups/dialoge/neuerabschnittswechsel.h"
+#include "groups/gruppenaktion.h"
 #include "masterdata/jahrgangtester.h"
 #include "masterdata/kurspruefer.h"
 #include "masterdata/tests/schultestsupport.h"
@@ -168,6 +171,36 @@ TEST_P(AbschnittswechselFenster, YearChangeOfTheDemoSchoolThroughTheWizard)
     EXPECT_TRUE(
         fragen.contains("Fertig...Zur Aktualisierung der Ansicht muss das Programm nun beendet und neu "
                         "gestartet werden."));
+}
+
+// Both forms show their loops in the main window's progress bar, and the window paints
+// meanwhile: the interactive form's writer ran for a minute of the office's without either.
+TEST_P(AbschnittswechselFenster, BothFormsShowTheProgressOfTheirLoops)
+{
+    TTessilVersetzer engine(&c);
+    groups::TFrm_AbschnittsWechsel form(engine);
+    groups::TFrm_NeuerAbschnittswechsel dlg(&c, false, {});
+    groups::TGruppenAktion gruppen;
+    QProgressBar balken;
+    groups::TGruppenAktion *vorher = groups::GruppenAktion;
+    groups::GruppenAktion = &gruppen;
+    gruppen.Progress = &balken;
+    balken.show();
+    for (const auto *f : {&form.Raster().fortschritt, &dlg.Assistent().Raster().fortschritt}) {
+        ASSERT_TRUE(*f);
+        bool gemalt = false;
+        QTimer::singleShot(0, &balken, [&gemalt] { gemalt = true; });
+        (*f)(3, 80);
+        EXPECT_TRUE(gemalt) << "the window paints between the rows";
+        EXPECT_EQ(balken.value(), 3);
+        EXPECT_EQ(balken.maximum(), 80);
+        EXPECT_TRUE(balken.isVisible());
+        (*f)(0, 80);
+        EXPECT_FALSE(balken.isVisible());
+        balken.show();
+    }
+    ASSERT_TRUE(dlg.Assistent().Engine().ProgressBar);
+    groups::GruppenAktion = vorher;
 }
 
 TEST_P(AbschnittswechselFenster, TermChangePageAndInteractiveFormRender)

@@ -190,6 +190,39 @@ TEST_P(FaecherKopierenTest, CourseContinuationByKind)
     }
 }
 
+// The continuation course keeps its leader's hours, so that the new term's teacher hours count the
+// course; a course without them gives its leader the course's hours.
+TEST_P(FaecherKopierenTest, ContinuationCourseKeepsTheLeadersHours)
+{
+    struct Fall
+    {
+        const char *name;
+        QVariant leiterStd;
+        const char *erwartet; // WochenstdKL * 10 of the continuation course
+    };
+    const Fall faelle[] = {{"L1_2023_2", 2.5, "25"}, {"L2_2023_2", QVariant(), "30"}};
+    int nr = 0;
+    for (const Fall &f : faelle) {
+        ++nr;
+        createKursPruefer()->Reset(); // it learns the term's courses anew
+        const int k =
+            kurs(t232, QString::fromLatin1(f.name), QStringLiteral("K"), mathe,
+                 {{"Jahrgang_ID", jg.value("06")}, {"Lehrer_ID", lehrerA}, {"WochenstdKL", f.leiterStd}});
+        const int s = schueler(QStringLiteral("Leiter%1").arg(nr), t232);
+        abschnitt[s][t241] = section(s, t241, QStringLiteral("07"));
+        zeile(abschnitt[s][t232], mathe, {{"Kurs_ID", k}, {"Kursart", "GKS"}});
+        TGruppenFachKopierer kop(&conn());
+        ASSERT_EQ(kop.FaecherKopieren(info(s, t232), info(s, t241), false, false, true, false, false), 1)
+            << nr;
+        EXPECT_EQ(wert(QStringLiteral("select round(WochenstdKL * 10) from Kurse where "
+                                      "Schuljahresabschnitts_ID=? and KurzBez=?"),
+                       {t241, QStringLiteral("L%1_2024_1").arg(nr)})
+                      .toString(),
+                  QString::fromLatin1(f.erwartet))
+            << nr;
+    }
+}
+
 TEST_P(FaecherKopierenTest, TargetBeforeSourceCopiesWithoutCourseAndKindsGiveTheExamNumber)
 {
     const int k = kurs(t232, QStringLiteral("D-GK"), QStringLiteral("K"), deutsch);

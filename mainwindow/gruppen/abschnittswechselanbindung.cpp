@@ -210,6 +210,8 @@ public:
     // The whole school's selection, filled when the mode is entered.
     void FormShow() override
     {
+        // The mode switcher shows a form before it docks it: the form is made here already.
+        Formular();
         if (!awForm)
             return;
         awForm->Auswahl = awAutoAuswahl;

@@ -5,6 +5,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -12,22 +16,35 @@
 #include "core/db/memtable.h"
 #include "core/school/eigeneschule.h"
 #include "groups/abschnittswechselraster.h"
+#include "groups/dialoge/abschnittswechselinteraktiv.h"
+#include "groups/dialoge/abschnittwechselauto.h"
 #include "groups/dialoge/neuerabschnittswechsel.h"
+#include "groups/gruppenaktion.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 
 using namespace sessiontest;
 
+namespace {
+
+// The demo school at the end of the school year 2025/26.
+ovrak::DemoOptions jahresende(int schueler)
+{
+    ovrak::DemoOptions options;
+    options.students = schueler;
+    options.schoolYear = 2025;
+    options.section = 2;
+    return options;
+}
+
+} // namespace
+
 TEST(AbschnittswechselRundgang, SchuljahreswechselAusDemMenue)
 {
     DemoSitzung demo;
     QString error;
-    ovrak::DemoOptions options;
-    options.students = 40;
-    options.schoolYear = 2025;
-    options.section = 2;
-    DEMO_AUFBAUEN(demo, options);
+    DEMO_AUFBAUEN(demo, jahresende(40));
     DemoAnmeldung programm(demo);
     int zeilen = -1;
     QString titel;
@@ -76,11 +93,7 @@ TEST(AbschnittswechselRundgang, OhneRechtKeinAssistent)
     demo.login = QStringLiteral("Fachlehrer");
     demo.istAdmin = false;
     QString error;
-    ovrak::DemoOptions options;
-    options.students = 20;
-    options.schoolYear = 2025;
-    options.section = 2;
-    DEMO_AUFBAUEN(demo, options);
+    DEMO_AUFBAUEN(demo, jahresende(20));
     DemoAnmeldung programm(demo);
     bool assistent = false;
     programm.weitere = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {
@@ -105,4 +118,48 @@ TEST(AbschnittswechselRundgang, OhneRechtKeinAssistent)
                        "A.ID=E.Schuljahresabschnitts_ID")
                   .toInt(),
               20252);
+}
+
+// The tools' interactive term change: the question's dates and its subject choice reach the form
+// the mode shows, and the form lists the school's active students with their proposal, ready for
+// "Wechsel durchführen". The form had been shown before it was made and stayed empty.
+TEST(AbschnittswechselRundgang, InteraktiverWechselZeigtDieSchueler)
+{
+    DemoSitzung demo;
+    QString error;
+    DEMO_AUFBAUEN(demo, jahresende(30));
+    DemoAnmeldung programm(demo);
+    programm.weitere = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {
+        auto *dlg = qobject_cast<groups::TFrm_AbschnittwechselAuto *>(r.dialog);
+        if (!dlg)
+            return std::nullopt;
+        dlg->edBeginn->setText(QStringLiteral("1.8.26"));
+        dlg->edEnde->setText(QStringLiteral("31.1.27"));
+        dlg->chbxFaecher->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(programm.starten()) << programm.meldungen.join('|').toStdString();
+    QAction *aktion =
+        programm.fenster().findChild<QAction *>(QStringLiteral("Act_Extras_AbschnittswechselAuto"));
+    ASSERT_NE(aktion, nullptr);
+    aktion->trigger();
+    QApplication::processEvents();
+    auto *form = programm.fenster().findChild<groups::TFrm_AbschnittsWechsel *>();
+    ASSERT_NE(form, nullptr);
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    const int aktive = c.scalar("select count(*) from Schueler S, EigeneSchule E where S.Status=2 and "
+                                "S.Geloescht='-' and S.Schuljahresabschnitts_ID=E.Schuljahresabschnitts_ID")
+                           .toInt();
+    ASSERT_GT(aktive, 10);
+    EXPECT_EQ(form->Raster().Raster().recordCount(), aktive);
+    EXPECT_EQ(form->edNeuerAbschnittVon->text(), QStringLiteral("01.08.2026"));
+    EXPECT_EQ(form->edNeuerAbschnittBis->text(), QStringLiteral("31.01.2027"));
+    EXPECT_TRUE(form->chbxFaecherKopieren->isChecked());
+    EXPECT_TRUE(form->chbxKurseKopieren->isChecked());
+    EXPECT_TRUE(form->btnWechsel->isEnabled());
+    // The loops show in the main window's progress bar.
+    ASSERT_TRUE(groups::GruppenAktion && groups::GruppenAktion->Progress);
+    EXPECT_EQ(groups::GruppenAktion->Progress->window(), &programm.fenster());
+    EXPECT_TRUE(form->isVisibleTo(&programm.fenster()));
 }

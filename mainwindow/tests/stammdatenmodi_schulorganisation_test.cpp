@@ -4,13 +4,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "core/school/eigeneschule.h"
 #include "core/tableobjects/cataloghost.h"
 #include "mainwindow/aktionstabelle.h"
+#include "mainwindow/backstagemenues.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/stammdatenmodi.h"
 #include "mainwindow/stammdatenmodi_schulorganisation.h"
@@ -109,6 +113,26 @@ TEST(SchulorganisationModi, EditorsDockInTheSignedInProgram)
         }
         ModeSwitcher()->setMode(MODE_Schueler);
         QApplication::processEvents();
+
+        // Another current term chosen in the basic data: leaving the form names it in the title.
+        const QString vorher = fenster.windowTitle();
+        ModeSwitcher()->setMode(MODE_Schule_EDIT_BASISDATEN);
+        QApplication::processEvents();
+        auto *schule = dynamic_cast<TFrm_EigeneSchule *>(
+            mainwindow::StammdatenEditor(QStringLiteral("TFrm_EigeneSchule")));
+        ASSERT_NE(schule, nullptr);
+        QComboBox *abschnitt = schule->lcbxSchuljahresabschnitt;
+        const int alt = abschnitt->currentIndex();
+        ASSERT_LT(alt + 1, abschnitt->count());
+        abschnitt->setFocus();
+        QTest::keyClick(abschnitt, Qt::Key_Down); // the term before, as the user picks it
+        ASSERT_EQ(abschnitt->currentIndex(), alt + 1);
+        const int gewaehlt = abschnitt->itemData(alt + 1).toInt();
+        ModeSwitcher()->setMode(MODE_Schueler); // the form goes with the mode
+        QApplication::processEvents();
+        EXPECT_EQ(EigeneSchuleObj->AktAbschnittID(), gewaehlt);
+        EXPECT_NE(fenster.windowTitle(), vorher);
+        EXPECT_EQ(fenster.windowTitle(), mainwindow::FensterTitelSetzen());
     }
     SetCatalogHost(nullptr);
 }

@@ -86,19 +86,26 @@ protected:
                           QLatin1String(QByteArrayView(tabelle) == "Kurse" ? "insert" : "update")));
     }
 
+    // A mathematics course of grade level 5 in term 3, without teacher.
+    static TNeuerKurs matheKurs()
+    {
+        TNeuerKurs k;
+        k.sjaId = 3;
+        k.kurzBez = QStringLiteral("M-GK1");
+        k.fachId = 7;
+        k.kursartAllg = QStringLiteral("GK");
+        k.wochenStd = 3;
+        k.jahrgaenge = {5};
+        return k;
+    }
+
     dbtest::TestDatabase *db = nullptr;
 };
 
 TEST_P(KursOperationenTest, NewCourseKeepsTheGradeLevelRuleAndItsOwnKey)
 {
     TKursOperationen op(&con());
-    TNeuerKurs k;
-    k.sjaId = 3;
-    k.kurzBez = QStringLiteral("M-GK1");
-    k.fachId = 7;
-    k.kursartAllg = QStringLiteral("GK");
-    k.wochenStd = 3;
-    k.jahrgaenge = {5};
+    TNeuerKurs k = matheKurs();
     const qint64 eins = op.KursAnlegen(k);
     ASSERT_GT(eins, 0) << op.Fehler().toStdString();
     k.kurzBez = QStringLiteral("AG-Chor");
@@ -219,6 +226,24 @@ TEST_P(KursOperationenTest, PasteInsertsAllCopiedCoursesOrNone)
                "ZeugnisBez, Jahrgaenge, Fortschreibungsart from Kurse where Schuljahresabschnitts_ID=4 order "
                "by KurzBez"),
         (QStringList{"AG|8|AG|NULL|2|NULL|NULL|Chor|5,6|K", "M-GK1|7|GK|9|3|EF|5|NULL|NULL|K"}));
+}
+
+// A new or pasted course counts for its leader as the course object posts it: the leader's hours
+// are the course's hours, so that the teacher's hours and the statistics see the course.
+TEST_P(KursOperationenTest, NewAndPastedCoursesGiveTheLeaderTheCourseHours)
+{
+    TKursOperationen op(&con());
+    TNeuerKurs k = matheKurs();
+    k.lehrerId = 9;
+    const qint64 neu = op.KursAnlegen(k);
+    ASSERT_GT(neu, 0) << op.Fehler().toStdString();
+    exec("insert into Kurse (ID, Schuljahresabschnitts_ID, KurzBez, Fach_ID, KursartAllg, Lehrer_ID, "
+         "WochenStd, WochenstdKL) values (50, 3, 'AG', 8, 'AG', 9, 2, 1.5)");
+    ASSERT_TRUE(op.KurseEinfuegen(op.KurseKopieren({neu, 50}), 4)) << op.Fehler().toStdString();
+    EXPECT_EQ(
+        zeilen("select Schuljahresabschnitts_ID, KurzBez, WochenStd, round(WochenstdKL * 10) from Kurse "
+               "order by Schuljahresabschnitts_ID, KurzBez"),
+        (QStringList{"3|AG|2|15", "3|M-GK1|3|30", "4|AG|2|20", "4|M-GK1|3|30"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, KursOperationenTest,

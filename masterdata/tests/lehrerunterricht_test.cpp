@@ -2,10 +2,12 @@
 // and course rows by mark and lesson length, new class teaching, the key retry, and the student
 // list with its dialog.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QtGlobal>
 #include <cmath>
 
@@ -16,6 +18,7 @@
 #include "masterdata/lehrerunterricht.h"
 #include "masterdata/schulfach.h"
 #include "masterdata/tests/katalogtestsupport.h"
+#include "ui/datagrid.h"
 #include "ui/modalhook.h"
 #include "ui/tests/screenshottesting.h"
 
@@ -648,6 +651,38 @@ TEST_P(LehrerUnterrichtTest, TeachingDialogDeletesAndSavesOnClose)
     EXPECT_TRUE(dlg.FGespeichert);
     EXPECT_EQ(spalten(QStringLiteral("select ID, Fachlehrer_ID from SchuelerLeistungsdaten order by ID")),
               (QList<QVariantList>{{1, QVariant()}, {2, 7}}));
+}
+
+// The teaching dialog fits a screen of 1366x768 with its title bar: the close button is on screen
+// and the grids keep their rows, the part above the button scrolling where the screen is low.
+TEST_P(LehrerUnterrichtTest, TeachingDialogFitsASmallScreen)
+{
+    const int a = schueler(1, 11, QStringLiteral("5a"), sja);
+    leistung(1, a, 1, 7, 3);
+    TFrm_LehrerUnterricht dlg(dml.get());
+    dlg.FMitZusatzkraft = true; // team teaching: the third grid shows too
+    dlg.FAbschnittID = sja;
+    dlg.Zeigen();
+    ASSERT_TRUE(dlg.grdKZU->isVisibleTo(&dlg));
+    EXPECT_LE(dlg.minimumSizeHint().height(), 728);
+    EXPECT_LE(dlg.height(), std::max(728, dlg.screen()->availableGeometry().height() - 40));
+    dlg.show();
+    // On a screen of 768 pixels and on a lower one: the close button in view, every grid with its
+    // rows and none pressed under the next one (the inner part scrolls).
+    for (int hoehe : {728, 560}) {
+        dlg.resize(820, hoehe);
+        QApplication::processEvents();
+        const QRect knopf(dlg.btnSchliessen->mapTo(&dlg, QPoint(0, 0)), dlg.btnSchliessen->size());
+        EXPECT_TRUE(dlg.rect().contains(knopf)) << hoehe;
+        int unten = 0;
+        for (DataGrid *g : {dlg.grdKU, dlg.grdKZU, dlg.grdZU}) {
+            const int oben = g->mapTo(dlg.grdKU->window(), QPoint(0, 0)).y();
+            EXPECT_GE(g->height(), 100) << hoehe << g->objectName().toStdString();
+            EXPECT_GE(oben, unten) << hoehe << g->objectName().toStdString();
+            unten = oben + g->height();
+        }
+    }
+    dlg.hide();
 }
 
 // Renders the teaching dialog and the student lists to PNG files for a reviewer (only when
