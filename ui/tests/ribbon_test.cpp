@@ -253,6 +253,39 @@ TEST(Ribbon, WidePageScrollsInsteadOfWideningTheWindow)
     EXPECT_TRUE(rolle->viewport()->rect().contains(sichtbar));
 }
 
+// On a page that scrolls sideways the large buttons keep the width of their captions.
+TEST(Ribbon, LargeButtonsOfAScrollingPageShowTheirWholeCaption)
+{
+    QWidget fenster;
+    auto *layout = new QVBoxLayout(&fenster);
+    auto *ribbon = new TRibbon(&fenster);
+    layout->addWidget(ribbon);
+    TRibbonPage *seite = ribbon->addPage(QStringLiteral("Verwaltung"), QStringLiteral("tbpgVerwaltung"));
+    for (int g = 0; g < 8; ++g) {
+        TRibbonGroup *gruppe = seite->addGroup(QStringLiteral("Gruppe %1").arg(g));
+        for (int b = 0; b < 3; ++b)
+            gruppe->addAction(action(&fenster, "a", QStringLiteral("Eine lange Beschriftung %1").arg(b)),
+                              TRibbonGroup::ButtonSize::Small);
+    }
+    TRibbonGroup *programm = seite->addGroup(QStringLiteral("Programm"));
+    QList<QToolButton *> gross;
+    for (const QString &text :
+         {QStringLiteral("Einstellungen"), QStringLiteral("Programm beenden"), QStringLiteral("OK")})
+        gross << programm->addAction(action(&fenster, "g", text), TRibbonGroup::ButtonSize::Large);
+    fenster.resize(600, 300);
+    fenster.show();
+    QApplication::processEvents();
+    auto *rolle = ribbon->findChild<QAbstractScrollArea *>(QStringLiteral("tbpgVerwaltungRolle"));
+    ASSERT_TRUE(rolle);
+    ASSERT_GT(rolle->horizontalScrollBar()->maximum(), 0);
+    for (QToolButton *b : gross) {
+        const int textBreite = b->fontMetrics().horizontalAdvance(b->text());
+        EXPECT_GE(b->width(), textBreite) << b->text().toStdString();
+        EXPECT_GE(b->width(), 48) << b->text().toStdString();
+        EXPECT_GE(b->height(), 56) << b->text().toStdString();
+    }
+}
+
 TEST(Ribbon, MinimiseAndApplicationMenu)
 {
     TRibbon ribbon;
