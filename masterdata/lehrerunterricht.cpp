@@ -264,7 +264,7 @@ TFrm_LehrerUnterricht::TFrm_LehrerUnterricht(TDML *dml, QWidget *parent) : QDial
         auto *g = new DataGrid(parent);
         g->setObjectName(name);
         g->setContextMenuPolicy(Qt::CustomContextMenu);
-        g->setMinimumHeight(130);
+        g->setMinimumHeight(100);
         return g;
     };
     auto *gbKlasse = new QGroupBox(QStringLiteral("Klassenbezogener Unterricht"), this);
@@ -367,7 +367,8 @@ TFrm_LehrerUnterricht::TFrm_LehrerUnterricht(TDML *dml, QWidget *parent) : QDial
     }
     FMitZusatzkraft = TessilSettings && TessilSettings->FSchulOptionen.TeamTeaching;
     gitterlinien(this);
-    resize(820, 980);
+    // within a 1366x768 screen, title bar included
+    resize(820, 700);
 }
 
 TFrm_LehrerUnterricht::~TFrm_LehrerUnterricht()

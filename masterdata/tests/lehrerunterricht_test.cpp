@@ -2,6 +2,7 @@
 // and course rows by mark and lesson length, new class teaching, the key retry, and the student
 // list with its dialog.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -648,6 +649,24 @@ TEST_P(LehrerUnterrichtTest, TeachingDialogDeletesAndSavesOnClose)
     EXPECT_TRUE(dlg.FGespeichert);
     EXPECT_EQ(spalten(QStringLiteral("select ID, Fachlehrer_ID from SchuelerLeistungsdaten order by ID")),
               (QList<QVariantList>{{1, QVariant()}, {2, 7}}));
+}
+
+// The teaching dialog fits a 1366x768 screen with a title bar, with and without the extra-teacher grid.
+TEST_P(LehrerUnterrichtTest, TeachingDialogFitsTheScreen)
+{
+    for (const bool zusatzkraft : {false, true}) {
+        SCOPED_TRACE(zusatzkraft);
+        TFrm_LehrerUnterricht dlg(dml.get());
+        dlg.FMitZusatzkraft = zusatzkraft;
+        dlg.FAbschnittID = sja;
+        dlg.Zeigen();
+        dlg.show();
+        QApplication::processEvents();
+        EXPECT_LE(dlg.minimumSizeHint().height(), dlg.height());
+        EXPECT_LE(dlg.width(), 1366);
+        EXPECT_LE(dlg.height(), 768 - 40);
+        dlg.close();
+    }
 }
 
 // Renders the teaching dialog and the student lists to PNG files for a reviewer (only when
