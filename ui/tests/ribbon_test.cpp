@@ -40,6 +40,17 @@ std::pair<int, int> zelle(TRibbonGroup *g, QToolButton *b)
     return {row, column};
 }
 
+// Groups of three small buttons with long captions, enough of them to make the page scroll.
+void langeGruppen(TRibbonPage *seite, QObject *owner, int anzahl)
+{
+    for (int g = 0; g < anzahl; ++g) {
+        TRibbonGroup *gruppe = seite->addGroup(QStringLiteral("Gruppe %1").arg(g));
+        for (int b = 0; b < 3; ++b)
+            gruppe->addAction(action(owner, "a", QStringLiteral("Eine lange Beschriftung %1").arg(b)),
+                              TRibbonGroup::ButtonSize::Small);
+    }
+}
+
 TEST(Ribbon, HiddenActionsLeaveNoGapAndEmptyGroupsHide)
 {
     TRibbon ribbon;
@@ -217,12 +228,7 @@ TEST(Ribbon, WidePageScrollsInsteadOfWideningTheWindow)
     layout->addStretch(1);
     TRibbonPage *breit = ribbon->addPage(QStringLiteral("Breit"), QStringLiteral("tbpgBreit"));
     TRibbonPage *schmal = ribbon->addPage(QStringLiteral("Schmal"), QStringLiteral("tbpgSchmal"));
-    for (int g = 0; g < 12; ++g) {
-        TRibbonGroup *gruppe = breit->addGroup(QStringLiteral("Gruppe %1").arg(g));
-        for (int b = 0; b < 3; ++b)
-            gruppe->addAction(action(&fenster, "a", QStringLiteral("Eine lange Beschriftung %1").arg(b)),
-                              TRibbonGroup::ButtonSize::Small);
-    }
+    langeGruppen(breit, &fenster, 12);
     schmal->addGroup(QStringLiteral("Eine"))->addAction(action(&fenster, "b", QStringLiteral("Knopf")));
     fenster.resize(600, 300);
     fenster.show();
@@ -261,12 +267,7 @@ TEST(Ribbon, LargeButtonsOfAScrollingPageShowTheirWholeCaption)
     auto *ribbon = new TRibbon(&fenster);
     layout->addWidget(ribbon);
     TRibbonPage *seite = ribbon->addPage(QStringLiteral("Verwaltung"), QStringLiteral("tbpgVerwaltung"));
-    for (int g = 0; g < 8; ++g) {
-        TRibbonGroup *gruppe = seite->addGroup(QStringLiteral("Gruppe %1").arg(g));
-        for (int b = 0; b < 3; ++b)
-            gruppe->addAction(action(&fenster, "a", QStringLiteral("Eine lange Beschriftung %1").arg(b)),
-                              TRibbonGroup::ButtonSize::Small);
-    }
+    langeGruppen(seite, &fenster, 8);
     TRibbonGroup *programm = seite->addGroup(QStringLiteral("Programm"));
     QList<QToolButton *> gross;
     for (const QString &text :
