@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -240,7 +241,18 @@ TFrm_LehrerUnterricht::TFrm_LehrerUnterricht(TDML *dml, QWidget *parent) : QDial
 {
     setObjectName(QStringLiteral("Frm_LehrerUnterricht"));
     setWindowTitle(QStringLiteral("Unterrichtsverteilung"));
-    auto *layout = new QVBoxLayout(this);
+    // The grids scroll as one below the screen's height instead of being pressed on each other;
+    // the close button stays in view.
+    auto *aussen = new QVBoxLayout(this);
+    auto *rolle = new QScrollArea(this);
+    rolle->setObjectName(QStringLiteral("sbInhalt"));
+    rolle->setFrameShape(QFrame::NoFrame);
+    rolle->setWidgetResizable(true);
+    auto *inhalt = new QWidget(rolle);
+    rolle->setWidget(inhalt);
+    aussen->addWidget(rolle, 1);
+    auto *layout = new QVBoxLayout(inhalt);
+    layout->setContentsMargins(0, 0, 0, 0);
 
     auto *gbAbschnitt = new QGroupBox(QStringLiteral("Jahr und Abschnitt"), this);
     auto *abschnittZeile = new QHBoxLayout(gbAbschnitt);
@@ -264,7 +276,7 @@ TFrm_LehrerUnterricht::TFrm_LehrerUnterricht(TDML *dml, QWidget *parent) : QDial
         auto *g = new DataGrid(parent);
         g->setObjectName(name);
         g->setContextMenuPolicy(Qt::CustomContextMenu);
-        g->setMinimumHeight(100);
+        g->setMinimumHeight(130);
         return g;
     };
     auto *gbKlasse = new QGroupBox(QStringLiteral("Klassenbezogener Unterricht"), this);
@@ -318,7 +330,7 @@ TFrm_LehrerUnterricht::TFrm_LehrerUnterricht(TDML *dml, QWidget *parent) : QDial
     btnSchliessen->setObjectName(QStringLiteral("btnSchliessen"));
     connect(btnSchliessen, &QPushButton::clicked, this, &QDialog::accept);
     unten->addWidget(btnSchliessen);
-    layout->addLayout(unten);
+    aussen->addLayout(unten);
 
     const std::tuple<DataGrid *, QToolBar *, db::MemTable *> teile[] = {
         {grdKU, navKU, m_dml->mdKU}, {grdKZU, navKZU, m_dml->mdKZU}, {grdZU, navZU, m_dml->mdZU}};
