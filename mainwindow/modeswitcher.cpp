@@ -678,7 +678,15 @@ QWidget *TModeSwitcher::rechtesControl(TMainFormMode mode)
     if (z.rechtsVomFenster)
         return komponente(z.rechts);
     TModusFormular *f = z.formArt ? Formular(QString::fromLatin1(z.formArt)) : nullptr;
-    return f ? f->Panel(name) : nullptr;
+    if (!f)
+        return nullptr;
+    if (QWidget *p = f->Panel(name))
+        return p;
+    // Between two modes of one form (the report views) its panel is still docked on the right.
+    QWidget *gedockt = m_rechts.control;
+    if (gedockt && gedockt->objectName() == name && modeSwitcherIstTeilVon(m_rechts.herkunft, f->Formular()))
+        return gedockt;
+    return nullptr;
 }
 
 void TModeSwitcher::setRightSideMode(TMainFormMode value)

@@ -8,6 +8,7 @@
 
 #include "mainwindow/modeswitcher.h"
 #include "mainwindow/nachrichtenhub.h"
+#include "signin/backstagemenu.h"
 #include "ui/gridcolwidths.h"
 
 namespace mainwindow {
@@ -298,7 +299,10 @@ void TPaneSteuerung::katalogeGezeigt()
             einsetzen(layout, leiste, 0, 0);
         leiste->show();
     }
-    breiteWiederherstellen("TableWidth_BackstageCat", kKatalogBreite);
+    // Unless the user set a width, the pane shows the catalogues' names whole.
+    const auto *menu = qobject_cast<const TCustomBackstageMenu *>(kataloge);
+    breiteWiederherstellen("TableWidth_BackstageCat",
+                           std::max(kKatalogBreite, menu ? menu->TextBreite() : 0));
     if (StandardKatalogWaehlen)
         StandardKatalogWaehlen();
 }

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/db/connection.h"
+#include "core/db/datasetmodel.h"
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "core/tableobjects/basisobjekt.h"
@@ -205,14 +206,19 @@ void TFrm_AnkreuzFloskeln::FilterAnwenden()
                               {{QStringLiteral("1"), QStringLiteral("1. Halbjahr")},
                                {QStringLiteral("2"), QStringLiteral("2. Halbjahr")},
                                {QStringLiteral("0"), QStringLiteral("Beide Halbjahre")}});
+    // The grid's columns are the visible fields only, so a field's index is not its column.
+    const auto spalte = [this](const char *feld) {
+        const db::DatasetModel *m = grdFloskeln->datasetModel();
+        return m ? m->columnForField(QLatin1String(feld)) : -1;
+    };
     for (const char *versteckt : {"ID", "Fach_ID", "istASV", "FachSortierung", "Sichtbar"})
-        if (db::Field *f = q->findField(QLatin1String(versteckt)))
-            grdFloskeln->setColumnHidden(f->index(), true);
+        if (const int c = spalte(versteckt); c >= 0)
+            grdFloskeln->setColumnHidden(c, true);
     // The branch column only beside the branch choice.
-    if (db::Field *f = q->findField(QStringLiteral("Gliederung")))
-        grdFloskeln->setColumnHidden(f->index(), cbxGliederung->count() == 0);
-    if (db::Field *t = q->findField(QStringLiteral("FloskelText")))
-        grdFloskeln->setColumnWidth(t->index(), 520);
+    if (const int c = spalte("Gliederung"); c >= 0)
+        grdFloskeln->setColumnHidden(c, cbxGliederung->count() == 0);
+    if (const int c = spalte("FloskelText"); c >= 0)
+        grdFloskeln->setColumnWidth(c, 520);
 }
 
 void TFrm_AnkreuzFloskeln::neueZeile()

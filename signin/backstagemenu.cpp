@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -456,6 +457,19 @@ int TCustomBackstageMenu::TextLeft(const TBackStageMenuItem *item) const
     if (!item)
         return -1;
     return LeftOffset() + 10 + item->Level() * kEinzugProStufe;
+}
+
+int TCustomBackstageMenu::TextBreite() const
+{
+    int breite = 0;
+    for (int i = 0; i < FItems->Count(); ++i) {
+        const TBackStageMenuItem *item = (*FItems)[i];
+        if (!item->Visible() || item->Divider())
+            continue;
+        const QFontMetrics fm(MenuSchrift(FItemFontSize, item->IsSubTitle()));
+        breite = std::max(breite, TextLeft(item) + fm.horizontalAdvance(item->Anzeigetext()) + 10);
+    }
+    return breite + kScrollBreite;
 }
 
 void TCustomBackstageMenu::DoVerticalScroll(int steps)

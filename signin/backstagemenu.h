@@ -159,6 +159,8 @@ public:
     // Where the text of an item starts (its level's indent), or -1 for a hidden or unknown item.
     QRect ItemRect(const TBackStageMenuItem *item) const;
     int TextLeft(const TBackStageMenuItem *item) const;
+    // The width that shows every shown item's text whole, beside the scroll strip.
+    int TextBreite() const;
 
     // Called by the items and the collection.
     void ItemsChanged();

@@ -20,6 +20,15 @@ constexpr int kSmallRows = 3;
 // Room for three rows of small buttons and the group captions.
 constexpr int kPageHeight = 98;
 
+// A large button keeps the width of its caption: a page that scrolls sideways is laid out at
+// its minimum, and a fixed minimum width below the caption's would cut the caption off there.
+class LargeButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override { return QToolButton::sizeHint().expandedTo(QSize(48, 56)); }
+};
+
 QScrollArea *pageScroller(QStackedWidget *pages, int index)
 {
     return static_cast<QScrollArea *>(pages->widget(index));
@@ -56,7 +65,7 @@ QToolButton *TRibbonGroup::addAction(QAction *action, ButtonSize size)
 {
     if (!action)
         return nullptr;
-    auto *b = new QToolButton(this);
+    auto *b = size == ButtonSize::Large ? new LargeButton(this) : new QToolButton(this);
     if (!action->objectName().isEmpty())
         b->setObjectName(QStringLiteral("btn_") + action->objectName());
     b->setAutoRaise(true);
@@ -66,7 +75,7 @@ QToolButton *TRibbonGroup::addAction(QAction *action, ButtonSize size)
         b->setIconSize(QSize(kLargeIcon, kLargeIcon));
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         // Tall from the start: the icon handler gives buttons lower than 32 pixels small pictures.
-        b->setMinimumSize(48, 56);
+        b->setMinimumHeight(56);
     } else {
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setIconSize(QSize(kSmallIcon, kSmallIcon));

@@ -421,6 +421,29 @@ TEST_F(ModeSwitcherTest, StudentPanesReturnIntoTheirLayoutsAfterACatalogue)
     }
 }
 
+// The report view and the standard forms share the report explorer: going from one to the other
+// keeps its panel on the right, without a message.
+TEST_F(ModeSwitcherTest, ReportViewsHandTheExplorerOnToEachOther)
+{
+    ModusFormularRegistrieren(QStringLiteral("TFrm_ReportExplorer"),
+                              [](const TModusKontext &k) -> std::unique_ptr<TModusFormular> {
+                                  return std::make_unique<DummyForm>(k);
+                              });
+    for (TMainFormMode mode : {MODE_Schueler, MODE_REPORT, MODE_REPORT_EXT, MODE_REPORT, MODE_REPORT_EXT,
+                               MODE_Schueler, MODE_REPORT_EXT}) {
+        SCOPED_TRACE(int(mode));
+        sw.setMode(mode);
+        const bool bericht = mode != MODE_Schueler;
+        EXPECT_EQ(DummyHost::angedockt(host.rechts()),
+                  bericht ? QStringLiteral("layMain") : QStringLiteral("layKartei"));
+        EXPECT_EQ(DummyHost::angedockt(host.links()), QStringLiteral("pnlSchuelerAuswahl"));
+    }
+    EXPECT_TRUE(host.meldungen.isEmpty()) << host.meldungen.join('\n').toStdString();
+    sw.setMode(MODE_UNDEFINED);
+    sw.FormulareFreigeben();
+    ModusFormularAbmelden(QStringLiteral("TFrm_ReportExplorer"));
+}
+
 TEST_F(ModeSwitcherTest, OwnSchoolFormSurvivesItsThreeModes)
 {
     sw.setMode(MODE_Schule_VIEW);

@@ -15,6 +15,7 @@
 #include "mainwindow/modeswitcher.h"
 #include "mainwindow/nachrichtenhub.h"
 #include "mainwindow/panesteuerung.h"
+#include "signin/backstagemenu.h"
 #include "ui/gridcolwidths.h"
 
 namespace panesteuerung_test {
@@ -193,6 +194,41 @@ TEST_F(PaneSteuerungTest, PaneWidthsComeFromTheStoredValuesOrTheDefaults)
         EXPECT_EQ(f.splitter->sizes().at(0) + f.splitter->sizes().at(1),
                   f.splitter->width() - f.splitter->handleWidth());
     }
+}
+
+// Without a stored width the catalogue pane is wide enough for the longest catalogue name, never
+// narrower than its default; a width the user stored stays.
+TEST_F(PaneSteuerungTest, CataloguePaneShowsTheCatalogueNamesWhole)
+{
+    delete f.w("bsmCatalogs");
+    auto *menu = new TBackstageMenu(&f.root);
+    menu->setObjectName(QStringLiteral("bsmCatalogs"));
+    menu->hide();
+    menu->Add(QStringLiteral("Schulbezogene Kataloge"))->setIsSubTitle(true);
+    for (const char *name : {"Orte", "Andere Schulen und Schulnummern", "Schülerspezifische Kursarten"})
+        menu->Add(QString::fromUtf8(name));
+    ASSERT_GT(menu->TextBreite(), TPaneSteuerung::kKatalogBreite);
+    for (const char *gespeichert : {static_cast<const char *>(nullptr), "250"}) {
+        SCOPED_TRACE(gespeichert ? gespeichert : "-");
+        if (gespeichert)
+            breiten->SetPropertyValue(QStringLiteral("frm_Hauptformular"),
+                                      QStringLiteral("TableWidth_BackstageCat"),
+                                      QString::fromLatin1(gespeichert), true, TPropertyHolder::ftInteger);
+        f.splitter->setSizes({400, 600});
+        panes->ShowCatalogs();
+        zustellen();
+        EXPECT_EQ(f.linkeBreite(), gespeichert ? 250 : menu->TextBreite());
+    }
+    // A short list keeps the default.
+    menu->Clear();
+    menu->Add(QStringLiteral("Orte"));
+    panes->HideCatalogs();
+    zustellen();
+    breiten->SetPropertyValue(QStringLiteral("frm_Hauptformular"), QStringLiteral("TableWidth_BackstageCat"),
+                              QStringLiteral("0"), true, TPropertyHolder::ftInteger);
+    panes->ShowCatalogs();
+    zustellen();
+    EXPECT_EQ(f.linkeBreite(), TPaneSteuerung::kKatalogBreite);
 }
 
 TEST_F(PaneSteuerungTest, CataloguesShowInTheLeftPaneAndHideBehindTheStudentList)

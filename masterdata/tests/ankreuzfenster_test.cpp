@@ -123,6 +123,31 @@ TEST_F(AnkreuzFensterTest, FilterNewStatementMoveDeleteAndLevelTexts)
     }
 }
 
+// With the catalogue's own field list some fields are not shown at all, so the grid's columns are not
+// the fields' indexes: the statement text shows under its caption, the internal columns stay hidden.
+TEST_F(AnkreuzFensterTest, GridShowsTheStatementTextBesideFieldsThatAreNotShown)
+{
+    objekt->Felder() = {QStringLiteral("Abschnitt;Halbjahr;+;+"),
+                        QStringLiteral("FloskelText;Floskeltext;+;+"),
+                        QStringLiteral("Fach_ID;Fach_ID;-;-"),
+                        QStringLiteral("Jahrgang;Jahrgang;+;-"),
+                        QStringLiteral("FachSortierung;Fachsortierung;-;-"),
+                        QStringLiteral("Sichtbar;Sichtbar;-;-"),
+                        QStringLiteral("Sortierung;Sortierung;-;+")};
+    fenster->cbxFach->setCurrentIndex(fenster->cbxFach->findData(1));
+    fenster->FilterAnwenden();
+    QStringList gezeigt;
+    const QAbstractItemModel *m = fenster->grdFloskeln->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (!fenster->grdFloskeln->isColumnHidden(c))
+            gezeigt << m->headerData(c, Qt::Horizontal).toString();
+    const std::string liste = gezeigt.join(u',').toStdString();
+    for (const char *titel : {"Halbjahr", "Kompetenzbeschreibung", "Aktiv", "Sortierung"})
+        EXPECT_TRUE(gezeigt.contains(QString::fromUtf8(titel))) << titel << " in " << liste;
+    for (const char *intern : {"ID", "istASV"})
+        EXPECT_FALSE(gezeigt.contains(QString::fromUtf8(intern))) << intern << " in " << liste;
+}
+
 } // namespace
 
 namespace {

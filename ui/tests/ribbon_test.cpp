@@ -40,6 +40,17 @@ std::pair<int, int> zelle(TRibbonGroup *g, QToolButton *b)
     return {row, column};
 }
 
+// Groups of three small buttons with long captions, enough of them to make the page scroll.
+void langeGruppen(TRibbonPage *seite, QObject *owner, int anzahl)
+{
+    for (int g = 0; g < anzahl; ++g) {
+        TRibbonGroup *gruppe = seite->addGroup(QStringLiteral("Gruppe %1").arg(g));
+        for (int b = 0; b < 3; ++b)
+            gruppe->addAction(action(owner, "a", QStringLiteral("Eine lange Beschriftung %1").arg(b)),
+                              TRibbonGroup::ButtonSize::Small);
+    }
+}
+
 TEST(Ribbon, HiddenActionsLeaveNoGapAndEmptyGroupsHide)
 {
     TRibbon ribbon;
@@ -217,12 +228,7 @@ TEST(Ribbon, WidePageScrollsInsteadOfWideningTheWindow)
     layout->addStretch(1);
     TRibbonPage *breit = ribbon->addPage(QStringLiteral("Breit"), QStringLiteral("tbpgBreit"));
     TRibbonPage *schmal = ribbon->addPage(QStringLiteral("Schmal"), QStringLiteral("tbpgSchmal"));
-    for (int g = 0; g < 12; ++g) {
-        TRibbonGroup *gruppe = breit->addGroup(QStringLiteral("Gruppe %1").arg(g));
-        for (int b = 0; b < 3; ++b)
-            gruppe->addAction(action(&fenster, "a", QStringLiteral("Eine lange Beschriftung %1").arg(b)),
-                              TRibbonGroup::ButtonSize::Small);
-    }
+    langeGruppen(breit, &fenster, 12);
     schmal->addGroup(QStringLiteral("Eine"))->addAction(action(&fenster, "b", QStringLiteral("Knopf")));
     fenster.resize(600, 300);
     fenster.show();
@@ -251,6 +257,34 @@ TEST(Ribbon, WidePageScrollsInsteadOfWideningTheWindow)
     QApplication::processEvents();
     const QRect sichtbar(letzter->mapTo(rolle->viewport(), QPoint(0, 0)), letzter->size());
     EXPECT_TRUE(rolle->viewport()->rect().contains(sichtbar));
+}
+
+// On a page that scrolls sideways the large buttons keep the width of their captions.
+TEST(Ribbon, LargeButtonsOfAScrollingPageShowTheirWholeCaption)
+{
+    QWidget fenster;
+    auto *layout = new QVBoxLayout(&fenster);
+    auto *ribbon = new TRibbon(&fenster);
+    layout->addWidget(ribbon);
+    TRibbonPage *seite = ribbon->addPage(QStringLiteral("Verwaltung"), QStringLiteral("tbpgVerwaltung"));
+    langeGruppen(seite, &fenster, 8);
+    TRibbonGroup *programm = seite->addGroup(QStringLiteral("Programm"));
+    QList<QToolButton *> gross;
+    for (const QString &text :
+         {QStringLiteral("Einstellungen"), QStringLiteral("Programm beenden"), QStringLiteral("OK")})
+        gross << programm->addAction(action(&fenster, "g", text), TRibbonGroup::ButtonSize::Large);
+    fenster.resize(600, 300);
+    fenster.show();
+    QApplication::processEvents();
+    auto *rolle = ribbon->findChild<QAbstractScrollArea *>(QStringLiteral("tbpgVerwaltungRolle"));
+    ASSERT_TRUE(rolle);
+    ASSERT_GT(rolle->horizontalScrollBar()->maximum(), 0);
+    for (QToolButton *b : gross) {
+        const int textBreite = b->fontMetrics().horizontalAdvance(b->text());
+        EXPECT_GE(b->width(), textBreite) << b->text().toStdString();
+        EXPECT_GE(b->width(), 48) << b->text().toStdString();
+        EXPECT_GE(b->height(), 56) << b->text().toStdString();
+    }
 }
 
 TEST(Ribbon, MinimiseAndApplicationMenu)
