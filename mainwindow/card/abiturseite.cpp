@@ -907,16 +907,31 @@ bool TAbiturSeite::eingabe(int row, int column, const QVariant &wert)
                                                                     QStringLiteral("ID")))
                               .data(Qt::EditRole));
     const QString n = f->fieldName();
-    if (n.compare(QLatin1String("AbiPruefErgebnis"), Qt::CaseInsensitive) == 0) {
-        PruefErgebnisEingabe(wert);
-        return true;
-    }
-    if (n.compare(QLatin1String("MdlPruefFolge"), Qt::CaseInsensitive) == 0) {
-        MdlPruefFolgeEingabe(wert);
-        return true;
-    }
-    if (n.compare(QLatin1String("MdlPruefErgebnis"), Qt::CaseInsensitive) == 0) {
-        MdlPruefErgebnisEingabe(wert);
+    void (TAbiturSeite::*pruefung)(const QVariant &) = nullptr;
+    if (n.compare(QLatin1String("AbiPruefErgebnis"), Qt::CaseInsensitive) == 0)
+        pruefung = &TAbiturSeite::PruefErgebnisEingabe;
+    else if (n.compare(QLatin1String("MdlPruefFolge"), Qt::CaseInsensitive) == 0)
+        pruefung = &TAbiturSeite::MdlPruefFolgeEingabe;
+    else if (n.compare(QLatin1String("MdlPruefErgebnis"), Qt::CaseInsensitive) == 0)
+        pruefung = &TAbiturSeite::MdlPruefErgebnisEingabe;
+    if (pruefung) {
+        // From the cell's editor the entry waits until the editor has closed: it reads the rows
+        // anew, which would take the editor away while the grid still closes it, and the grid
+        // would open none for the next entry.
+        if (grdAbitur->indexWidget(grdAbitur->model()->index(row, column)) && faecher()) {
+            const QVariant id = faecher()->fieldByName(QStringLiteral("ID"))->value();
+            QPointer<TAbiturSeite> self = this;
+            QMetaObject::invokeMethod(
+                this,
+                [self, pruefung, id, wert] {
+                    if (self && self->faecher() && self->faecher()->isActive() &&
+                        self->faecher()->locate(QStringLiteral("ID"), id))
+                        (self.data()->*pruefung)(wert);
+                },
+                Qt::QueuedConnection);
+            return true;
+        }
+        (this->*pruefung)(wert);
         return true;
     }
     // the other columns write into the row, but only while the user may change grades

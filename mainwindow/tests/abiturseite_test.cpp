@@ -724,6 +724,44 @@ TEST_P(AbiturSeiteTest, FelderStehenBeimWechselUndZeigenDenNaechstenSchueler)
     EXPECT_TRUE(fehl->text().isEmpty());
 }
 
+// Exam points typed row after row as the office types them: click the cell, the points, Tab. Each
+// entry reaches its row, and the grid keeps the focus and opens the next row's editor.
+TEST_P(AbiturSeiteTest, PruefungspunkteZeileFuerZeileGetippt)
+{
+    exec("UPDATE SchuelerAbiFaecher SET AbiPruefErgebnis=NULL, AbiErgebnis=NULL");
+    annaZeigen();
+    DataGrid *g = seite->grdAbitur;
+    DataGrid::ValueList punkte;
+    for (int p = 15; p >= 0; --p)
+        punkte.append({QString::number(p), QString::number(p)});
+    g->setValueList(QStringLiteral("AbiPruefErgebnis"), punkte);
+    karte->activateWindow();
+    QApplication::setActiveWindow(karte.get());
+    g->setFocus();
+    auto *m = g->datasetModel();
+    const int c = m->columnForField(QStringLiteral("AbiPruefErgebnis"));
+    struct Eingabe
+    {
+        qint64 id;
+        const char *tasten;
+        const char *erwartet;
+    };
+    for (const Eingabe &e : {Eingabe{100, "12", "12"}, Eingabe{101, "9", "9"}, Eingabe{102, "5", "5"},
+                             Eingabe{103, "10", "10"}}) {
+        SCOPED_TRACE(e.id);
+        ASSERT_TRUE(DM2->qrySchuelerAbiFaecher->locate(QStringLiteral("ID"), e.id));
+        const QRect r = g->visualRect(m->index(DM2->qrySchuelerAbiFaecher->currentRow(), c));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+        QApplication::processEvents();
+        for (const char *k = e.tasten; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(spalte(e.id, "AbiPruefErgebnis"), e.erwartet);
+        EXPECT_EQ(QApplication::focusWidget(), g);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, AbiturSeiteTest,
                          testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB), dm1test::kindName);
 
