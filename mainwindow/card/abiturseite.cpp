@@ -686,6 +686,12 @@ void TAbiturSeite::zellStil(int row, int column, QStyleOptionViewItem &o) const
     db::Field *f = m ? m->fieldForColumn(column) : nullptr;
     if (!f)
         return;
+    // The exam points show as points, as the half-years do; their drop-down names the grade
+    // beside them. With the grade the two columns pushed the total out of the page.
+    if (!o.text.isEmpty() &&
+        (f->fieldName().compare(QLatin1String("AbiPruefErgebnis"), Qt::CaseInsensitive) == 0 ||
+         f->fieldName().compare(QLatin1String("MdlPruefErgebnis"), Qt::CaseInsensitive) == 0))
+        o.text = m->index(row, column).data(Qt::EditRole).toString();
     if (!m_stilSpaltenGelesen) {
         m_stilSpalten.clear();
         for (const char *n : kAsStilFelder) {

@@ -762,6 +762,43 @@ TEST_P(AbiturSeiteTest, PruefungspunkteZeileFuerZeileGetippt)
     }
 }
 
+// The exam points' cells show the points alone, as the half-years do; the drop-down offers them
+// with the grade's name.
+TEST_P(AbiturSeiteTest, PruefungspunkteZeigenSichAlsPunkte)
+{
+    exec("UPDATE SchuelerAbiFaecher SET MdlPruefErgebnis=11 WHERE ID=101");
+    annaZeigen();
+    DataGrid *g = seite->grdAbitur;
+    DataGrid::ValueList punkte;
+    for (int p = 15; p >= 0; --p)
+        punkte.append({QString::number(p), QStringLiteral("%1 (Note %1)").arg(p)});
+    g->setValueList(QStringLiteral("AbiPruefErgebnis"), punkte);
+    g->setValueList(QStringLiteral("MdlPruefErgebnis"), punkte);
+    auto *m = g->datasetModel();
+    struct Fall
+    {
+        qint64 id;
+        const char *feld;
+        const char *gezeigt;
+    } faelle[] = {
+        {100, "AbiPruefErgebnis", "10"}, {101, "AbiPruefErgebnis", "8"}, {101, "MdlPruefErgebnis", "11"},
+        {100, "MdlPruefErgebnis", ""},   {100, "AbiFach", "1"},
+    };
+    for (const Fall &c : faelle) {
+        SCOPED_TRACE(c.feld);
+        ASSERT_TRUE(DM2->qrySchuelerAbiFaecher->locate(QStringLiteral("ID"), c.id));
+        const QModelIndex idx = m->index(DM2->qrySchuelerAbiFaecher->currentRow(),
+                                         m->columnForField(QString::fromLatin1(c.feld)));
+        QStyleOptionViewItem o;
+        o.text = idx.data(Qt::DisplayRole).toString();
+        g->OnGetCellParams(idx.row(), idx.column(), o);
+        EXPECT_EQ(o.text, QString::fromLatin1(c.gezeigt));
+    }
+    // what the drop-down offers stays whole
+    EXPECT_EQ(g->valueList(m->columnForField(QStringLiteral("AbiPruefErgebnis"))).first().second,
+              QStringLiteral("15 (Note 15)"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, AbiturSeiteTest,
                          testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB), dm1test::kindName);
 
