@@ -149,6 +149,47 @@ TEST(AbiturMeldungsanzeige, RueckfrageUeberDasMeldungsfenster)
     EXPECT_TRUE(fragen.first().startsWith(QStringLiteral("Für Biber, Test sind bereits Ergebnisse")));
 }
 
+// Marking and the admission after it are one action for the user: the question whether entered
+// results go comes once, and its answer holds for both.
+TEST(AbiturMeldungsanzeige, MarkierungMitZulassungFragtEinmal)
+{
+    struct Fall
+    {
+        int antwort;
+        int behalten; // rows that keep their exam points afterwards
+    } faelle[] = {{util::mrNo, 1}, {util::mrYes, 0}};
+    for (const Fall &c : faelle) {
+        SCOPED_TRACE(c.antwort);
+        Schuldatenbank db;
+        QString grund;
+        ASSERT_TRUE(db.anlegen(false, &grund)) << qPrintable(grund);
+        db.schule(QStringLiteral("GY"));
+        gymnasiumFaecher(db);
+        gymnasiumSchueler(db, 11, QStringLiteral("Biber"));
+        db.sql("update SchuelerAbiFaecher set AbiPruefErgebnis=12 where Schueler_ID=11 and AbiFach='1'");
+        QStringList fragen;
+        util::SetMessageDialogHandler([&](const QString &text, int, int, int) {
+            fragen << text;
+            return c.antwort;
+        });
+        ui::setModalAnswerer([](const ui::ModalRequest &) -> QVariant { return 1; });
+        AbiturMeldungsanzeigeEinrichten();
+        TAbitur *a = AbiturErzeugen(&db.con, QStringLiteral("GY"), 45, {});
+        a->setSchueler_ID(11);
+        a->setBelegungSFehlerIgnorieren(true);
+        const bool markiert = a->KurseMarkierenUndZulassungPruefen(false);
+        AbiturMeldungsanzeigeEntfernen();
+        ui::setModalAnswerer({});
+        util::SetMessageDialogHandler({});
+        AbiturFreigeben();
+        EXPECT_TRUE(markiert);
+        EXPECT_EQ(fragen.size(), 1) << fragen.join(u'|').toStdString();
+        EXPECT_EQ(db.wert("select count(*) from SchuelerAbiFaecher where AbiPruefErgebnis=12").toInt(),
+                  c.behalten);
+        EXPECT_FALSE(db.wert("select Zugelassen from SchuelerAbitur where Schueler_ID=11").isNull());
+    }
+}
+
 TEST(TessilUpperschool, BelegungAmWeiterbildungskolleg)
 {
     Schuldatenbank db;
