@@ -678,6 +678,26 @@ void TAbiturSeite::spaltenEinrichten()
     for (int c = 0; c < m->columnCount(); ++c)
         if (!grdAbitur->isColumnHidden(c))
             grdAbitur->resizeColumnToContents(c);
+    // The columns are sized by the first student's rows; the figures computed for the students
+    // after him get room for the widest they take, so that none shows as "...".
+    static const std::pair<const char *, const char *> kAsBreiteste[] = {
+        {"Zulassung", "120"},    {"Durchschnitt", "12,75"},  {"AbiPruefErgebnis", "15"},
+        {"Zwischenstand", "75"}, {"MdlPruefErgebnis", "15"}, {"AbiErgebnis", "75"}};
+    QStyleOptionViewItem muster;
+    muster.initFrom(grdAbitur->viewport());
+    muster.font = grdAbitur->font();
+    muster.features = QStyleOptionViewItem::HasDisplay;
+    for (const auto &[feld, text] : kAsBreiteste) {
+        const int c = m->columnForField(QString::fromLatin1(feld));
+        if (c < 0 || grdAbitur->isColumnHidden(c))
+            continue;
+        muster.text = QString::fromLatin1(text);
+        const int breite = grdAbitur->style()
+                               ->sizeFromContents(QStyle::CT_ItemViewItem, &muster, QSize(), grdAbitur)
+                               .width();
+        if (grdAbitur->columnWidth(c) < breite)
+            grdAbitur->setColumnWidth(c, breite);
+    }
 }
 
 void TAbiturSeite::zellStil(int row, int column, QStyleOptionViewItem &o) const

@@ -799,6 +799,31 @@ TEST_P(AbiturSeiteTest, PruefungspunkteZeigenSichAlsPunkte)
               QStringLiteral("15 (Note 15)"));
 }
 
+// The columns are sized by the first student shown; the figures computed later (an average of
+// "12,75", a sum of three digits) still fit their cells.
+TEST_P(AbiturSeiteTest, SpaetereZahlenPassenInIhreSpalten)
+{
+    exec("UPDATE SchuelerAbiFaecher SET Durchschnitt=NULL, Zulassung=NULL, Zwischenstand=NULL, "
+         "AbiErgebnis=NULL");
+    annaZeigen();
+    exec("UPDATE SchuelerAbiFaecher SET Durchschnitt=12.75, Zulassung=120, Zwischenstand=75, AbiErgebnis=75 "
+         "WHERE ID=100");
+    DM2->qrySchuelerAbiFaecher->close();
+    ASSERT_TRUE(DM2->qrySchuelerAbiFaecher->open());
+    seite->AbiturSeiteAnpassen();
+    QApplication::processEvents();
+    DataGrid *g = seite->grdAbitur;
+    auto *m = g->datasetModel();
+    ASSERT_TRUE(DM2->qrySchuelerAbiFaecher->locate(QStringLiteral("ID"), 100));
+    for (const char *feld : {"Durchschnitt", "Zulassung", "Zwischenstand", "AbiErgebnis"}) {
+        SCOPED_TRACE(feld);
+        const QModelIndex idx =
+            m->index(DM2->qrySchuelerAbiFaecher->currentRow(), m->columnForField(QString::fromLatin1(feld)));
+        ASSERT_FALSE(idx.data(Qt::DisplayRole).toString().isEmpty());
+        EXPECT_GE(g->columnWidth(idx.column()), g->sizeHintForIndex(idx).width());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, AbiturSeiteTest,
                          testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB), dm1test::kindName);
 
