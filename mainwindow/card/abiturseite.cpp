@@ -950,9 +950,24 @@ bool TAbiturSeite::eingabe(int row, int column, const QVariant &wert)
             QMetaObject::invokeMethod(
                 this,
                 [self, pruefung, id, wert] {
-                    if (self && self->faecher() && self->faecher()->isActive() &&
-                        self->faecher()->locate(QStringLiteral("ID"), id))
-                        (self.data()->*pruefung)(wert);
+                    if (!self || !self->faecher() || !self->faecher()->isActive())
+                        return;
+                    // Where Tab or Enter took the user: the rows read anew take that cell's editor
+                    // away, the cell and the focus come back to it.
+                    DataGrid *g = self->grdAbitur;
+                    const QModelIndex weiter = g->currentIndex();
+                    const int zeile = weiter.row(), spalte = weiter.column();
+                    QWidget *fokus = QApplication::focusWidget();
+                    const bool imGitter = fokus && (fokus == g || g->isAncestorOf(fokus));
+                    if (!self->faecher()->locate(QStringLiteral("ID"), id))
+                        return;
+                    (self.data()->*pruefung)(wert);
+                    if (!self || !imGitter || !g->model())
+                        return;
+                    if (zeile >= 0 && zeile < g->model()->rowCount() && spalte >= 0 &&
+                        spalte < g->model()->columnCount())
+                        g->setCurrentIndex(g->model()->index(zeile, spalte));
+                    g->setFocus();
                 },
                 Qt::QueuedConnection);
             return true;

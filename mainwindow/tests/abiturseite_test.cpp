@@ -824,6 +824,40 @@ TEST_P(AbiturSeiteTest, SpaetereZahlenPassenInIhreSpalten)
     }
 }
 
+// The oral exam typed as the office types it: the order, Tab, the points, Tab. Tab takes the user to
+// the points' cell, and what is typed there reaches the row.
+TEST_P(AbiturSeiteTest, MuendlichePruefungMitTabWeiterGetippt)
+{
+    annaZeigen();
+    DataGrid *g = seite->grdAbitur;
+    DataGrid::ValueList punkte;
+    for (int p = 15; p >= 0; --p)
+        punkte.append({QString::number(p), QString::number(p)});
+    g->setValueList(QStringLiteral("MdlPruefErgebnis"), punkte);
+    karte->activateWindow();
+    QApplication::setActiveWindow(karte.get());
+    g->setFocus();
+    auto *m = g->datasetModel();
+    ASSERT_TRUE(DM2->qrySchuelerAbiFaecher->locate(QStringLiteral("ID"), 101));
+    const int zeile = DM2->qrySchuelerAbiFaecher->currentRow();
+    const QRect r = g->visualRect(m->index(zeile, m->columnForField(QStringLiteral("MdlPruefFolge"))));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+    QApplication::processEvents();
+    for (const char *k : {"1", "\t", "9", "\t"}) {
+        if (*k == '\t')
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        else
+            QTest::keyClick(QApplication::focusWidget(), *k);
+        QApplication::processEvents();
+        if (*k == '\t' && g->currentIndex().row() == zeile && m->fieldForColumn(g->currentIndex().column()) &&
+            m->fieldForColumn(g->currentIndex().column())->fieldName() == QLatin1String("MdlPruefErgebnis"))
+            EXPECT_TRUE(QApplication::focusWidget() == g || g->isAncestorOf(QApplication::focusWidget()));
+    }
+    EXPECT_EQ(spalte(101, "MdlPruefFolge"), "1");
+    EXPECT_EQ(spalte(101, "MdlPruefErgebnis"), "9");
+    EXPECT_TRUE(gefragt.isEmpty()) << gefragt.join(u'|').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, AbiturSeiteTest,
                          testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB), dm1test::kindName);
 
