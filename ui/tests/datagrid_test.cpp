@@ -582,6 +582,29 @@ TEST(DataGrid, ValueListEditorTakesTheTypedTextAsAWhole)
     setModalAnswerer({});
 }
 
+// An editor closed without its text (rows about to be read anew) leaves the value as it was, and the
+// grid opens the next editor as before.
+TEST(DataGrid, DiscardedEditorWritesNothingAndTheNextOneOpens)
+{
+    Fixture f;
+    f.window.show();
+    QApplication::setActiveWindow(&f.window);
+    f.grid->setFocus();
+    const QModelIndex idx = f.grid->model()->index(0, f.col("Name"));
+    f.grid->setCurrentIndex(idx);
+    QTest::keyClick(f.grid, Qt::Key_X);
+    ASSERT_TRUE(f.grid->indexWidget(idx));
+    f.grid->discardPendingEditor();
+    QApplication::processEvents();
+    EXPECT_FALSE(f.grid->indexWidget(idx));
+    if (f.schueler.state() != db::DatasetState::Browse)
+        f.schueler.cancel();
+    EXPECT_EQ(f.schueler.rowValue(0, f.schueler.fieldIndex(QStringLiteral("Name"))).toString(),
+              QStringLiteral("Müller"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y);
+    EXPECT_TRUE(f.grid->indexWidget(idx));
+}
+
 TEST(DataGrid, RowColouringHookAndWidthsPerWindow)
 {
     Fixture f;
