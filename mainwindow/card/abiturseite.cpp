@@ -959,6 +959,7 @@ bool TAbiturSeite::eingabe(int row, int column, const QVariant &wert)
                     const int zeile = weiter.row(), spalte = weiter.column();
                     QWidget *fokus = QApplication::focusWidget();
                     const bool imGitter = fokus && (fokus == g || g->isAncestorOf(fokus));
+                    g->discardPendingEditor();
                     if (!self->faecher()->locate(QStringLiteral("ID"), id))
                         return;
                     (self.data()->*pruefung)(wert);

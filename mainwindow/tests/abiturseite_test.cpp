@@ -843,18 +843,30 @@ TEST_P(AbiturSeiteTest, MuendlichePruefungMitTabWeiterGetippt)
     const QRect r = g->visualRect(m->index(zeile, m->columnForField(QStringLiteral("MdlPruefFolge"))));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
     QApplication::processEvents();
-    for (const char *k : {"1", "\t", "9", "\t"}) {
+    for (const char *k : {"1", "\t", "1", "1", "\t"}) {
         if (*k == '\t')
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         else
             QTest::keyClick(QApplication::focusWidget(), *k);
-        QApplication::processEvents();
+        // as between a user's keys: the grid's delayed layout runs too
+        QTest::qWait(20);
         if (*k == '\t' && g->currentIndex().row() == zeile && m->fieldForColumn(g->currentIndex().column()) &&
             m->fieldForColumn(g->currentIndex().column())->fieldName() == QLatin1String("MdlPruefErgebnis"))
             EXPECT_TRUE(QApplication::focusWidget() == g || g->isAncestorOf(QApplication::focusWidget()));
     }
     EXPECT_EQ(spalte(101, "MdlPruefFolge"), "1");
-    EXPECT_EQ(spalte(101, "MdlPruefErgebnis"), "9");
+    EXPECT_EQ(spalte(101, "MdlPruefErgebnis"), "11");
+    // and again on the order's cell: the grid still opens its editors
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::qWait(20);
+    for (const char *k : {"3", "\t"}) {
+        if (*k == '\t')
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        else
+            QTest::keyClick(QApplication::focusWidget(), *k);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(spalte(101, "MdlPruefFolge"), "3");
     EXPECT_TRUE(gefragt.isEmpty()) << gefragt.join(u'|').toStdString();
 }
 
