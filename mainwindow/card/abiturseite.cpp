@@ -235,6 +235,9 @@ void TAbiturSeite::felderAufbauen()
     links->addWidget(gbAbiPJK);
 
     QFormLayout *bll = box(gbAbiBLL, "gbAbiBLL", QStringLiteral("Besondere Lernleistung"), layAbiLinks);
+    // captions above their fields: beside the long topic caption the kind's choice was cut off
+    // ("ProjektKurs ist bes. Lern")
+    bll->setRowWrapPolicy(QFormLayout::WrapAllRows);
     QComboBox *bllArt = m_felder->auswahl(QStringLiteral("BLL_Art"),
                                           {{QStringLiteral("K"), QStringLiteral("Keine")},
                                            {QStringLiteral("P"), QStringLiteral("ProjektKurs ist bes. Lernleistung")},

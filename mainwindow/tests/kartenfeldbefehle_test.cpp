@@ -3,19 +3,20 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QStyleOptionViewItem>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSplitter>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -531,6 +532,51 @@ TEST(KartenFeldBefehle, ZP10GitterFarbenUndEnter)
     EXPECT_EQ(enter(), 1);
     d->last();
     EXPECT_EQ(enter(), d->recordCount() - 1);
+}
+
+// The kind of the special learning achievement shows its whole text in a main window of 1366x768,
+// also with its points and topic shown beside it.
+TEST(KartenFeldBefehle, BesondereLernleistungZeigtIhreArtGanz)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    if (!demoAufbauen(demo, SchoolForm::GY, &skipped, &error)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    const qint64 id =
+        c.scalar(QStringLiteral(
+                     "SELECT MIN(S.ID) FROM Schueler S, SchuelerAbitur A, SchuelerLernabschnittsdaten L, "
+                     "EigeneSchule_Jahrgaenge J WHERE A.Schueler_ID=S.ID AND S.Status=2 AND "
+                     "S.Geloescht='-' AND L.Schueler_ID=S.ID AND "
+                     "L.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID AND L.WechselNr=0 AND "
+                     "J.ID=L.Jahrgang_ID AND J.ASDJahrgang='Q2'"))
+            .toLongLong();
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE SchuelerAbitur SET BLL_Art='P' WHERE Schueler_ID=?"), {id}));
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    fenster.resize(1366, 768);
+    ASSERT_TRUE(fenster.Kartei());
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), id));
+    QApplication::processEvents();
+    QWidget *tab = fenster.Kartei()->Kartei->findChild<QWidget *>(QStringLiteral("tsAbitur"));
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(seiteZeigen(tab));
+    auto *art = tab->findChild<QComboBox *>(QStringLiteral("cbxBLL_Art"));
+    ASSERT_TRUE(art && art->isVisible());
+    ASSERT_EQ(art->currentData().toString(), QStringLiteral("P"));
+    QStyleOptionComboBox o;
+    o.initFrom(art);
+    const QRect feld =
+        art->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, art);
+    EXPECT_GE(feld.width(), art->fontMetrics().horizontalAdvance(art->currentText()))
+        << art->currentText().toStdString();
 }
 
 // Another kind of special learning achievement resets the Abitur results and shows its points and
