@@ -433,16 +433,9 @@ public:
                 if (typed && !typed->refused().isEmpty()) {
                     QString title = grid->model()->headerData(index.column(), Qt::Horizontal).toString();
                     title.replace(QLatin1String("-\n"), QLatin1String("")).replace(u'\n', u' ');
-                    const QString error = QStringLiteral("\"%1\" ist kein gültiger Wert für das Feld \"%2\".")
-                                              .arg(typed->refused(), title.simplified());
-                    QPointer<DataGrid> g = grid;
-                    QMetaObject::invokeMethod(
-                        grid,
-                        [g, error] {
-                            if (g)
-                                ui::MessageDlg(error, ui::mtError, ui::mbOK);
-                        },
-                        Qt::QueuedConnection);
+                    errorAfterEditorCloses(
+                        QStringLiteral("\"%1\" ist kein gültiger Wert für das Feld \"%2\".")
+                            .arg(typed->refused(), title.simplified()));
                 }
                 return;
             }
@@ -474,14 +467,7 @@ public:
             QString error;
             if (!f->convert(e->text(), value, &error)) {
                 // Nothing is written; the message comes once the editor has closed.
-                QPointer<DataGrid> g = grid;
-                QMetaObject::invokeMethod(
-                    grid,
-                    [g, error] {
-                        if (g)
-                            ui::MessageDlg(error, ui::mtError, ui::mbOK);
-                    },
-                    Qt::QueuedConnection);
+                errorAfterEditorCloses(error);
                 return;
             }
             model->setData(index, value, Qt::EditRole);
@@ -549,6 +535,19 @@ private:
         }
         painter->setPen(pen);
         return true;
+    }
+
+    // An error box once the cell's editor has closed.
+    void errorAfterEditorCloses(const QString &error) const
+    {
+        QPointer<DataGrid> g = grid;
+        QMetaObject::invokeMethod(
+            grid,
+            [g, error] {
+                if (g)
+                    ui::MessageDlg(error, ui::mtError, ui::mbOK);
+            },
+            Qt::QueuedConnection);
     }
 
     // The drop-down is as wide as its longest entry (at least as wide as the cell), and the
