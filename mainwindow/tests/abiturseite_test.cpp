@@ -305,6 +305,24 @@ protected:
         ASSERT_GE(c, 0) << feld;
         seite->grdAbitur->setCurrentIndex(m->index(DM2->qrySchuelerAbiFaecher->currentRow(), c));
     }
+    // The exam columns offer the points 15 to 0 as the server's catalogue does (shown with the
+    // text, when given, as "12 (Note 12)"); for typing, the card is active and the grid has the focus.
+    DataGrid *punkteGitter(bool mitText, bool tippen)
+    {
+        DataGrid *g = seite->grdAbitur;
+        DataGrid::ValueList punkte;
+        for (int p = 15; p >= 0; --p)
+            punkte.append(
+                {QString::number(p), mitText ? QStringLiteral("%1 (Note %1)").arg(p) : QString::number(p)});
+        for (const char *feld : {"AbiPruefErgebnis", "MdlPruefErgebnis"})
+            g->setValueList(QString::fromLatin1(feld), punkte);
+        if (tippen) {
+            karte->activateWindow();
+            QApplication::setActiveWindow(karte.get());
+            g->setFocus();
+        }
+        return g;
+    }
     QString spalte(qint64 id, const char *feld)
     {
         return wert(QStringLiteral("SELECT %1 FROM SchuelerAbiFaecher WHERE ID=?").arg(QLatin1String(feld)), {id})
@@ -730,14 +748,7 @@ TEST_P(AbiturSeiteTest, PruefungspunkteZeileFuerZeileGetippt)
 {
     exec("UPDATE SchuelerAbiFaecher SET AbiPruefErgebnis=NULL, AbiErgebnis=NULL");
     annaZeigen();
-    DataGrid *g = seite->grdAbitur;
-    DataGrid::ValueList punkte;
-    for (int p = 15; p >= 0; --p)
-        punkte.append({QString::number(p), QString::number(p)});
-    g->setValueList(QStringLiteral("AbiPruefErgebnis"), punkte);
-    karte->activateWindow();
-    QApplication::setActiveWindow(karte.get());
-    g->setFocus();
+    DataGrid *g = punkteGitter(false, true);
     auto *m = g->datasetModel();
     const int c = m->columnForField(QStringLiteral("AbiPruefErgebnis"));
     struct Eingabe
@@ -768,12 +779,7 @@ TEST_P(AbiturSeiteTest, PruefungspunkteZeigenSichAlsPunkte)
 {
     exec("UPDATE SchuelerAbiFaecher SET MdlPruefErgebnis=11 WHERE ID=101");
     annaZeigen();
-    DataGrid *g = seite->grdAbitur;
-    DataGrid::ValueList punkte;
-    for (int p = 15; p >= 0; --p)
-        punkte.append({QString::number(p), QStringLiteral("%1 (Note %1)").arg(p)});
-    g->setValueList(QStringLiteral("AbiPruefErgebnis"), punkte);
-    g->setValueList(QStringLiteral("MdlPruefErgebnis"), punkte);
+    DataGrid *g = punkteGitter(true, false);
     auto *m = g->datasetModel();
     struct Fall
     {
@@ -829,43 +835,29 @@ TEST_P(AbiturSeiteTest, SpaetereZahlenPassenInIhreSpalten)
 TEST_P(AbiturSeiteTest, MuendlichePruefungMitTabWeiterGetippt)
 {
     annaZeigen();
-    DataGrid *g = seite->grdAbitur;
-    DataGrid::ValueList punkte;
-    for (int p = 15; p >= 0; --p)
-        punkte.append({QString::number(p), QString::number(p)});
-    g->setValueList(QStringLiteral("MdlPruefErgebnis"), punkte);
-    karte->activateWindow();
-    QApplication::setActiveWindow(karte.get());
-    g->setFocus();
+    DataGrid *g = punkteGitter(false, true);
     auto *m = g->datasetModel();
     ASSERT_TRUE(DM2->qrySchuelerAbiFaecher->locate(QStringLiteral("ID"), 101));
     const int zeile = DM2->qrySchuelerAbiFaecher->currentRow();
     const QRect r = g->visualRect(m->index(zeile, m->columnForField(QStringLiteral("MdlPruefFolge"))));
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
-    QApplication::processEvents();
-    for (const char *k : {"1", "\t", "1", "1", "\t"}) {
-        if (*k == '\t')
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        else
-            QTest::keyClick(QApplication::focusWidget(), *k);
-        // as between a user's keys: the grid's delayed layout runs too
+    // a click on the order's cell, then the keys; between them the grid's delayed layout runs too
+    const auto tippen = [&](std::initializer_list<const char *> tasten) {
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
         QTest::qWait(20);
-        if (*k == '\t' && g->currentIndex().row() == zeile && m->fieldForColumn(g->currentIndex().column()) &&
-            m->fieldForColumn(g->currentIndex().column())->fieldName() == QLatin1String("MdlPruefErgebnis"))
-            EXPECT_TRUE(QApplication::focusWidget() == g || g->isAncestorOf(QApplication::focusWidget()));
-    }
+        for (const char *k : tasten) {
+            QTest::keyClick(QApplication::focusWidget(), *k == '\t' ? Qt::Key_Tab : Qt::Key(*k));
+            QTest::qWait(20);
+            const db::Field *f = m->fieldForColumn(g->currentIndex().column());
+            if (*k == '\t' && g->currentIndex().row() == zeile && f &&
+                f->fieldName() == QLatin1String("MdlPruefErgebnis"))
+                EXPECT_TRUE(QApplication::focusWidget() == g || g->isAncestorOf(QApplication::focusWidget()));
+        }
+    };
+    tippen({"1", "\t", "1", "1", "\t"});
     EXPECT_EQ(spalte(101, "MdlPruefFolge"), "1");
     EXPECT_EQ(spalte(101, "MdlPruefErgebnis"), "11");
     // and again on the order's cell: the grid still opens its editors
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::qWait(20);
-    for (const char *k : {"3", "\t"}) {
-        if (*k == '\t')
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        else
-            QTest::keyClick(QApplication::focusWidget(), *k);
-        QTest::qWait(20);
-    }
+    tippen({"3", "\t"});
     EXPECT_EQ(spalte(101, "MdlPruefFolge"), "3");
     EXPECT_TRUE(gefragt.isEmpty()) << gefragt.join(u'|').toStdString();
 }
