@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCommonStyle>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -230,6 +231,63 @@ bool plainTextCell(const QStyleOptionViewItem &opt)
     return true;
 }
 
+// A value-list editor takes what is typed as a whole: the entry shown or stored as the typed text,
+// else the first whose shown text begins with it, else the one stored as the same whole number
+// ("05" is 5). The combo's own search kept the entry of the first key when the next found none,
+// so that "05" chose 0 and "16" chose 1. A text that finds no entry chooses none and is named
+// when the editor closes.
+class ValueListCombo : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    const QString &refused() const { return m_refused; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        const QString t = e->text();
+        const bool typed = !t.isEmpty() && t.at(0).isPrint() &&
+                           !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool fresh = !m_since.isValid() || m_since.elapsed() > QApplication::keyboardInputInterval();
+        // a space of its own opens the list, as in every drop-down
+        if (!typed || (fresh && t == QLatin1String(" "))) {
+            QComboBox::keyPressEvent(e);
+            return;
+        }
+        if (fresh)
+            m_typed.clear();
+        m_typed += t;
+        m_since.restart();
+        const int i = entryFor(m_typed);
+        setCurrentIndex(i);
+        m_refused = i < 0 ? m_typed : QString();
+        e->accept();
+    }
+
+private:
+    int entryFor(const QString &text) const
+    {
+        for (int i = 0; i < count(); ++i)
+            if (itemText(i).compare(text, Qt::CaseInsensitive) == 0 ||
+                itemData(i).toString().compare(text, Qt::CaseInsensitive) == 0)
+                return i;
+        for (int i = 0; i < count(); ++i)
+            if (itemText(i).startsWith(text, Qt::CaseInsensitive))
+                return i;
+        bool ok = false;
+        const int number = text.toInt(&ok);
+        for (int i = 0; ok && i < count(); ++i) {
+            bool stored = false;
+            if (itemData(i).toString().toInt(&stored) == number && stored)
+                return i;
+        }
+        return -1;
+    }
+
+    QString m_typed, m_refused;
+    QElapsedTimer m_since;
+};
+
 class DataGridDelegate : public QStyledItemDelegate
 {
 public:
@@ -296,7 +354,7 @@ public:
             return nullptr; // toggled by click or space
         if (grid->hasValueList(index.column())) {
             // Only the listed values can be chosen.
-            auto *combo = new QComboBox(parent);
+            auto *combo = new ValueListCombo(parent);
             combo->setEditable(false);
             combo->setProperty("valueList", true);
             DataGrid::ValueList werte = grid->valueList(index.column());
@@ -369,8 +427,18 @@ public:
                 return;
         }
         if (auto *combo = qobject_cast<QComboBox *>(editor); combo && combo->property("valueList").toBool()) {
-            if (combo->currentIndex() < 0)
+            if (combo->currentIndex() < 0) {
+                // Nothing is written; a typed text that is no entry is named once the editor has closed.
+                const auto *typed = dynamic_cast<ValueListCombo *>(combo);
+                if (typed && !typed->refused().isEmpty()) {
+                    QString title = grid->model()->headerData(index.column(), Qt::Horizontal).toString();
+                    title.replace(QLatin1String("-\n"), QLatin1String("")).replace(u'\n', u' ');
+                    errorAfterEditorCloses(
+                        QStringLiteral("\"%1\" ist kein gültiger Wert für das Feld \"%2\".")
+                            .arg(typed->refused(), title.simplified()));
+                }
                 return;
+            }
             if (grid->OnUpdateData && grid->OnUpdateData(index.row(), index.column(), combo->currentData()))
                 return;
             model->setData(index, combo->currentData(), Qt::EditRole);
@@ -399,14 +467,7 @@ public:
             QString error;
             if (!f->convert(e->text(), value, &error)) {
                 // Nothing is written; the message comes once the editor has closed.
-                QPointer<DataGrid> g = grid;
-                QMetaObject::invokeMethod(
-                    grid,
-                    [g, error] {
-                        if (g)
-                            ui::MessageDlg(error, ui::mtError, ui::mbOK);
-                    },
-                    Qt::QueuedConnection);
+                errorAfterEditorCloses(error);
                 return;
             }
             model->setData(index, value, Qt::EditRole);
@@ -474,6 +535,19 @@ private:
         }
         painter->setPen(pen);
         return true;
+    }
+
+    // An error box once the cell's editor has closed.
+    void errorAfterEditorCloses(const QString &error) const
+    {
+        QPointer<DataGrid> g = grid;
+        QMetaObject::invokeMethod(
+            grid,
+            [g, error] {
+                if (g)
+                    ui::MessageDlg(error, ui::mtError, ui::mbOK);
+            },
+            Qt::QueuedConnection);
     }
 
     // The drop-down is as wide as its longest entry (at least as wide as the cell), and the
@@ -1208,6 +1282,14 @@ void DataGrid::commitPendingEditor()
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+void DataGrid::discardPendingEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex()))
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void DataGrid::resizeEvent(QResizeEvent *event)

@@ -93,6 +93,9 @@ public:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     // Hands the text of an open cell editor to the data set and closes the editor.
     void commitPendingEditor();
+    // Closes an open cell editor without handing its text on: for rows about to be read anew,
+    // which would take the editor away while the grid still counts it as open.
+    void discardPendingEditor();
     // Rows grow with their text while a memo column is shown, else they have one height.
     void updateRowSizing();
 

@@ -877,6 +877,7 @@ bool TAbitur::markierungSchreiben()
 bool TAbitur::KurseMarkierenUndZulassungPruefen(bool gruppe, const std::function<bool()> &weiter)
 {
     m_zulassungFolgt = true;
+    m_aktionsAntwort = -1;
     const bool markiert = KurseMarkieren();
     m_zulassungFolgt = false;
     // The messages as the marking leaves them (those it has shown are gone).
@@ -887,6 +888,7 @@ bool TAbitur::KurseMarkierenUndZulassungPruefen(bool gruppe, const std::function
         ZulassungPruefen(gruppe);
         m_zulassungDerAktion = false;
     }
+    m_aktionsAntwort = -1;
     // A marking that cannot be stored ends as the marking alone ends then: with its own messages
     // and the error, without the admission's, which it would not have reached.
     const qsizetype vorher = FslMsg.size();
@@ -963,7 +965,10 @@ bool TAbitur::ergebnisseBehalten()
                 .toInt() > 0;
     if (!eingetragen)
         return false;
+    const QString behalten =
+        QStringLiteral("Die eingetragenen Ergebnisse der Abiturprüfung wurden beibehalten.");
     bool loeschen = false;
+    bool gemeldet = false;
     if (m_gruppenlauf) {
         if (m_gruppenAntwort < 0)
             m_gruppenAntwort = fragen(QStringLiteral("Für einige der gewählten Schülerinnen und Schüler sind "
@@ -973,14 +978,22 @@ bool TAbitur::ergebnisseBehalten()
                                    ? 1
                                    : 0;
         loeschen = m_gruppenAntwort == 1;
+    } else if (m_aktionsAntwort >= 0 && m_aktionsAntwortFuer == FS_ID) {
+        // the admission of a marking's action: the user has answered for both
+        loeschen = m_aktionsAntwort == 1;
+        gemeldet = FslMsg.contains(behalten);
     } else {
         loeschen = fragen(QStringLiteral("Für %1 sind bereits Ergebnisse der Abiturprüfung "
                                          "eingetragen. Sollen diese Ergebnisse bei der "
                                          "Neuberechnung gelöscht werden?")
                               .arg(FSchuelerName));
+        if (m_zulassungFolgt) {
+            m_aktionsAntwort = loeschen ? 1 : 0;
+            m_aktionsAntwortFuer = FS_ID;
+        }
     }
-    if (!loeschen)
-        MeldungHinzu(QStringLiteral("Die eingetragenen Ergebnisse der Abiturprüfung wurden beibehalten."));
+    if (!loeschen && !gemeldet)
+        MeldungHinzu(behalten);
     return !loeschen;
 }
 

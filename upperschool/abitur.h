@@ -234,6 +234,9 @@ private:
     bool m_laeuft = false;
     bool m_gruppenlauf = false;
     int m_gruppenAntwort = -1; // -1 not asked in this run, 0 keep, 1 clear
+    // the answer of a marking for the admission that follows it in one action, as above
+    int m_aktionsAntwort = -1;
+    int m_aktionsAntwortFuer = 0;
     Rueckfrage m_rueckfrage;
     // The operation's changes of the student's Abitur row and subject rows, written in one
     // statement each when it ends well; dropped when it does not.

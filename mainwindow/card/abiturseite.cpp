@@ -236,6 +236,9 @@ void TAbiturSeite::felderAufbauen()
     links->addWidget(gbAbiPJK);
 
     QFormLayout *bll = box(gbAbiBLL, "gbAbiBLL", QStringLiteral("Besondere Lernleistung"), layAbiLinks);
+    // captions above their fields: beside the long topic caption the kind's choice was cut off
+    // ("ProjektKurs ist bes. Lern")
+    bll->setRowWrapPolicy(QFormLayout::WrapAllRows);
     QComboBox *bllArt = m_felder->auswahl(QStringLiteral("BLL_Art"),
                                           {{QStringLiteral("K"), QStringLiteral("Keine")},
                                            {QStringLiteral("P"), QStringLiteral("ProjektKurs ist bes. Lernleistung")},
@@ -679,6 +682,26 @@ void TAbiturSeite::spaltenEinrichten()
     for (int c = 0; c < m->columnCount(); ++c)
         if (!grdAbitur->isColumnHidden(c))
             grdAbitur->resizeColumnToContents(c);
+    // The columns are sized by the first student's rows; the figures computed for the students
+    // after him get room for the widest they take, so that none shows as "...".
+    static const std::pair<const char *, const char *> kAsBreiteste[] = {
+        {"Zulassung", "120"},    {"Durchschnitt", "12,75"},  {"AbiPruefErgebnis", "15"},
+        {"Zwischenstand", "75"}, {"MdlPruefErgebnis", "15"}, {"AbiErgebnis", "75"}};
+    QStyleOptionViewItem muster;
+    muster.initFrom(grdAbitur->viewport());
+    muster.font = grdAbitur->font();
+    muster.features = QStyleOptionViewItem::HasDisplay;
+    for (const auto &[feld, text] : kAsBreiteste) {
+        const int c = m->columnForField(QString::fromLatin1(feld));
+        if (c < 0 || grdAbitur->isColumnHidden(c))
+            continue;
+        muster.text = QString::fromLatin1(text);
+        const int breite = grdAbitur->style()
+                               ->sizeFromContents(QStyle::CT_ItemViewItem, &muster, QSize(), grdAbitur)
+                               .width();
+        if (grdAbitur->columnWidth(c) < breite)
+            grdAbitur->setColumnWidth(c, breite);
+    }
 }
 
 void TAbiturSeite::zellStil(int row, int column, QStyleOptionViewItem &o) const
@@ -687,6 +710,12 @@ void TAbiturSeite::zellStil(int row, int column, QStyleOptionViewItem &o) const
     db::Field *f = m ? m->fieldForColumn(column) : nullptr;
     if (!f)
         return;
+    // The exam points show as points, as the half-years do; their drop-down names the grade
+    // beside them. With the grade the two columns pushed the total out of the page.
+    if (!o.text.isEmpty() &&
+        (f->fieldName().compare(QLatin1String("AbiPruefErgebnis"), Qt::CaseInsensitive) == 0 ||
+         f->fieldName().compare(QLatin1String("MdlPruefErgebnis"), Qt::CaseInsensitive) == 0))
+        o.text = m->index(row, column).data(Qt::EditRole).toString();
     if (!m_stilSpaltenGelesen) {
         m_stilSpalten.clear();
         for (const char *n : kAsStilFelder) {
@@ -908,16 +937,47 @@ bool TAbiturSeite::eingabe(int row, int column, const QVariant &wert)
                                                                     QStringLiteral("ID")))
                               .data(Qt::EditRole));
     const QString n = f->fieldName();
-    if (n.compare(QLatin1String("AbiPruefErgebnis"), Qt::CaseInsensitive) == 0) {
-        PruefErgebnisEingabe(wert);
-        return true;
-    }
-    if (n.compare(QLatin1String("MdlPruefFolge"), Qt::CaseInsensitive) == 0) {
-        MdlPruefFolgeEingabe(wert);
-        return true;
-    }
-    if (n.compare(QLatin1String("MdlPruefErgebnis"), Qt::CaseInsensitive) == 0) {
-        MdlPruefErgebnisEingabe(wert);
+    void (TAbiturSeite::*pruefung)(const QVariant &) = nullptr;
+    if (n.compare(QLatin1String("AbiPruefErgebnis"), Qt::CaseInsensitive) == 0)
+        pruefung = &TAbiturSeite::PruefErgebnisEingabe;
+    else if (n.compare(QLatin1String("MdlPruefFolge"), Qt::CaseInsensitive) == 0)
+        pruefung = &TAbiturSeite::MdlPruefFolgeEingabe;
+    else if (n.compare(QLatin1String("MdlPruefErgebnis"), Qt::CaseInsensitive) == 0)
+        pruefung = &TAbiturSeite::MdlPruefErgebnisEingabe;
+    if (pruefung) {
+        // From the cell's editor the entry waits until the editor has closed: it reads the rows
+        // anew, which would take the editor away while the grid still closes it, and the grid
+        // would open none for the next entry.
+        if (grdAbitur->indexWidget(grdAbitur->model()->index(row, column)) && faecher()) {
+            const QVariant id = faecher()->fieldByName(QStringLiteral("ID"))->value();
+            QPointer<TAbiturSeite> self = this;
+            QMetaObject::invokeMethod(
+                this,
+                [self, pruefung, id, wert] {
+                    if (!self || !self->faecher() || !self->faecher()->isActive())
+                        return;
+                    // Where Tab or Enter took the user: the rows read anew take that cell's editor
+                    // away, the cell and the focus come back to it.
+                    DataGrid *g = self->grdAbitur;
+                    const QModelIndex weiter = g->currentIndex();
+                    const int zeile = weiter.row(), spalte = weiter.column();
+                    QWidget *fokus = QApplication::focusWidget();
+                    const bool imGitter = fokus && (fokus == g || g->isAncestorOf(fokus));
+                    g->discardPendingEditor();
+                    if (!self->faecher()->locate(QStringLiteral("ID"), id))
+                        return;
+                    (self.data()->*pruefung)(wert);
+                    if (!self || !imGitter || !g->model())
+                        return;
+                    if (zeile >= 0 && zeile < g->model()->rowCount() && spalte >= 0 &&
+                        spalte < g->model()->columnCount())
+                        g->setCurrentIndex(g->model()->index(zeile, spalte));
+                    g->setFocus();
+                },
+                Qt::QueuedConnection);
+            return true;
+        }
+        (this->*pruefung)(wert);
         return true;
     }
     // the other columns write into the row, but only while the user may change grades

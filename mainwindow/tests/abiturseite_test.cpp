@@ -305,6 +305,24 @@ protected:
         ASSERT_GE(c, 0) << feld;
         seite->grdAbitur->setCurrentIndex(m->index(DM2->qrySchuelerAbiFaecher->currentRow(), c));
     }
+    // The exam columns offer the points 15 to 0 as the server's catalogue does (shown with the
+    // text, when given, as "12 (Note 12)"); for typing, the card is active and the grid has the focus.
+    DataGrid *punkteGitter(bool mitText, bool tippen)
+    {
+        DataGrid *g = seite->grdAbitur;
+        DataGrid::ValueList punkte;
+        for (int p = 15; p >= 0; --p)
+            punkte.append(
+                {QString::number(p), mitText ? QStringLiteral("%1 (Note %1)").arg(p) : QString::number(p)});
+        for (const char *feld : {"AbiPruefErgebnis", "MdlPruefErgebnis"})
+            g->setValueList(QString::fromLatin1(feld), punkte);
+        if (tippen) {
+            karte->activateWindow();
+            QApplication::setActiveWindow(karte.get());
+            g->setFocus();
+        }
+        return g;
+    }
     QString spalte(qint64 id, const char *feld)
     {
         return wert(QStringLiteral("SELECT %1 FROM SchuelerAbiFaecher WHERE ID=?").arg(QLatin1String(feld)), {id})
@@ -760,6 +778,126 @@ TEST_P(AbiturSeiteTest, GesamtergebnisLiestSchuelerUndAbschnittNeu)
     EXPECT_EQ(rs.rows[0][1].toString(), QStringLiteral("A"));
     EXPECT_EQ(rs.rows[0][2].toInt(), 1);
     EXPECT_EQ(rs.rows[0][3].toInt(), 5);
+}
+
+// Exam points typed row after row as the office types them: click the cell, the points, Tab. Each
+// entry reaches its row, and the grid keeps the focus and opens the next row's editor.
+TEST_P(AbiturSeiteTest, PruefungspunkteZeileFuerZeileGetippt)
+{
+    exec("UPDATE SchuelerAbiFaecher SET AbiPruefErgebnis=NULL, AbiErgebnis=NULL");
+    annaZeigen();
+    DataGrid *g = punkteGitter(false, true);
+    auto *m = g->datasetModel();
+    const int c = m->columnForField(QStringLiteral("AbiPruefErgebnis"));
+    struct Eingabe
+    {
+        qint64 id;
+        const char *tasten;
+        const char *erwartet;
+    };
+    for (const Eingabe &e : {Eingabe{100, "12", "12"}, Eingabe{101, "9", "9"}, Eingabe{102, "5", "5"},
+                             Eingabe{103, "10", "10"}}) {
+        SCOPED_TRACE(e.id);
+        ASSERT_TRUE(DM2->qrySchuelerAbiFaecher->locate(QStringLiteral("ID"), e.id));
+        const QRect r = g->visualRect(m->index(DM2->qrySchuelerAbiFaecher->currentRow(), c));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+        QApplication::processEvents();
+        for (const char *k = e.tasten; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(spalte(e.id, "AbiPruefErgebnis"), e.erwartet);
+        EXPECT_EQ(QApplication::focusWidget(), g);
+    }
+}
+
+// The exam points' cells show the points alone, as the half-years do; the drop-down offers them
+// with the grade's name.
+TEST_P(AbiturSeiteTest, PruefungspunkteZeigenSichAlsPunkte)
+{
+    exec("UPDATE SchuelerAbiFaecher SET MdlPruefErgebnis=11 WHERE ID=101");
+    annaZeigen();
+    DataGrid *g = punkteGitter(true, false);
+    auto *m = g->datasetModel();
+    struct Fall
+    {
+        qint64 id;
+        const char *feld;
+        const char *gezeigt;
+    } faelle[] = {
+        {100, "AbiPruefErgebnis", "10"}, {101, "AbiPruefErgebnis", "8"}, {101, "MdlPruefErgebnis", "11"},
+        {100, "MdlPruefErgebnis", ""},   {100, "AbiFach", "1"},
+    };
+    for (const Fall &c : faelle) {
+        SCOPED_TRACE(c.feld);
+        ASSERT_TRUE(DM2->qrySchuelerAbiFaecher->locate(QStringLiteral("ID"), c.id));
+        const QModelIndex idx = m->index(DM2->qrySchuelerAbiFaecher->currentRow(),
+                                         m->columnForField(QString::fromLatin1(c.feld)));
+        QStyleOptionViewItem o;
+        o.text = idx.data(Qt::DisplayRole).toString();
+        g->OnGetCellParams(idx.row(), idx.column(), o);
+        EXPECT_EQ(o.text, QString::fromLatin1(c.gezeigt));
+    }
+    // what the drop-down offers stays whole
+    EXPECT_EQ(g->valueList(m->columnForField(QStringLiteral("AbiPruefErgebnis"))).first().second,
+              QStringLiteral("15 (Note 15)"));
+}
+
+// The columns are sized by the first student shown; the figures computed later (an average of
+// "12,75", a sum of three digits) still fit their cells.
+TEST_P(AbiturSeiteTest, SpaetereZahlenPassenInIhreSpalten)
+{
+    exec("UPDATE SchuelerAbiFaecher SET Durchschnitt=NULL, Zulassung=NULL, Zwischenstand=NULL, "
+         "AbiErgebnis=NULL");
+    annaZeigen();
+    exec("UPDATE SchuelerAbiFaecher SET Durchschnitt=12.75, Zulassung=120, Zwischenstand=75, AbiErgebnis=75 "
+         "WHERE ID=100");
+    DM2->qrySchuelerAbiFaecher->close();
+    ASSERT_TRUE(DM2->qrySchuelerAbiFaecher->open());
+    seite->AbiturSeiteAnpassen();
+    QApplication::processEvents();
+    DataGrid *g = seite->grdAbitur;
+    auto *m = g->datasetModel();
+    ASSERT_TRUE(DM2->qrySchuelerAbiFaecher->locate(QStringLiteral("ID"), 100));
+    for (const char *feld : {"Durchschnitt", "Zulassung", "Zwischenstand", "AbiErgebnis"}) {
+        SCOPED_TRACE(feld);
+        const QModelIndex idx =
+            m->index(DM2->qrySchuelerAbiFaecher->currentRow(), m->columnForField(QString::fromLatin1(feld)));
+        ASSERT_FALSE(idx.data(Qt::DisplayRole).toString().isEmpty());
+        EXPECT_GE(g->columnWidth(idx.column()), g->sizeHintForIndex(idx).width());
+    }
+}
+
+// The oral exam typed as the office types it: the order, Tab, the points, Tab. Tab takes the user to
+// the points' cell, and what is typed there reaches the row.
+TEST_P(AbiturSeiteTest, MuendlichePruefungMitTabWeiterGetippt)
+{
+    annaZeigen();
+    DataGrid *g = punkteGitter(false, true);
+    auto *m = g->datasetModel();
+    ASSERT_TRUE(DM2->qrySchuelerAbiFaecher->locate(QStringLiteral("ID"), 101));
+    const int zeile = DM2->qrySchuelerAbiFaecher->currentRow();
+    const QRect r = g->visualRect(m->index(zeile, m->columnForField(QStringLiteral("MdlPruefFolge"))));
+    // a click on the order's cell, then the keys; between them the grid's delayed layout runs too
+    const auto tippen = [&](std::initializer_list<const char *> tasten) {
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::qWait(20);
+        for (const char *k : tasten) {
+            QTest::keyClick(QApplication::focusWidget(), *k == '\t' ? Qt::Key_Tab : Qt::Key(*k));
+            QTest::qWait(20);
+            const db::Field *f = m->fieldForColumn(g->currentIndex().column());
+            if (*k == '\t' && g->currentIndex().row() == zeile && f &&
+                f->fieldName() == QLatin1String("MdlPruefErgebnis"))
+                EXPECT_TRUE(QApplication::focusWidget() == g || g->isAncestorOf(QApplication::focusWidget()));
+        }
+    };
+    tippen({"1", "\t", "1", "1", "\t"});
+    EXPECT_EQ(spalte(101, "MdlPruefFolge"), "1");
+    EXPECT_EQ(spalte(101, "MdlPruefErgebnis"), "11");
+    // and again on the order's cell: the grid still opens its editors
+    tippen({"3", "\t"});
+    EXPECT_EQ(spalte(101, "MdlPruefFolge"), "3");
+    EXPECT_TRUE(gefragt.isEmpty()) << gefragt.join(u'|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AbiturSeiteTest,

@@ -3,19 +3,20 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QStyleOptionViewItem>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSplitter>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -533,8 +534,22 @@ TEST(KartenFeldBefehle, ZP10GitterFarbenUndEnter)
     EXPECT_EQ(enter(), d->recordCount() - 1);
 }
 
+// The first active Q2 student of the demo with an Abitur row (0: none).
+qint64 qZweiSchueler(db::Connection &c)
+{
+    return c
+        .scalar(QStringLiteral(
+            "SELECT MIN(S.ID) FROM Schueler S, SchuelerAbitur A, SchuelerLernabschnittsdaten L, "
+            "EigeneSchule_Jahrgaenge J WHERE A.Schueler_ID=S.ID AND S.Status=2 AND "
+            "S.Geloescht='-' AND L.Schueler_ID=S.ID AND "
+            "L.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID AND L.WechselNr=0 AND "
+            "J.ID=L.Jahrgang_ID AND J.ASDJahrgang='Q2'"))
+        .toLongLong();
+}
+
 // Another kind of special learning achievement resets the Abitur results and shows its points and
-// topic only when it is one; choosing the same kind again changes nothing.
+// topic only when it is one; choosing the same kind again changes nothing. In a main window of
+// 1366x768 the kind shows its whole text beside its points and topic.
 TEST(KartenFeldBefehle, BesondereLernleistungSetztZurueck)
 {
     DemoSitzung demo;
@@ -547,13 +562,7 @@ TEST(KartenFeldBefehle, BesondereLernleistungSetztZurueck)
     }
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
-    const qint64 id =
-        c.scalar(QStringLiteral("SELECT MIN(S.ID) FROM Schueler S, SchuelerAbitur A, SchuelerLernabschnittsdaten L, "
-                                "EigeneSchule_Jahrgaenge J WHERE A.Schueler_ID=S.ID AND S.Status=2 AND "
-                                "S.Geloescht='-' AND L.Schueler_ID=S.ID AND "
-                                "L.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID AND L.WechselNr=0 AND "
-                                "J.ID=L.Jahrgang_ID AND J.ASDJahrgang='Q2'"))
-            .toLongLong();
+    const qint64 id = qZweiSchueler(c);
     ASSERT_GT(id, 0);
     const auto ergebnis = [&] {
         ASSERT_TRUE(c.execute(QStringLiteral("UPDATE SchuelerAbitur SET BLL_Art='K', Zugelassen='+', "
@@ -575,6 +584,7 @@ TEST(KartenFeldBefehle, BesondereLernleistungSetztZurueck)
     DemoAnmeldung anmeldung(demo);
     ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
     Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    fenster.resize(1366, 768);
     ASSERT_TRUE(fenster.Kartei());
     ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), id));
     QApplication::processEvents();
@@ -599,6 +609,12 @@ TEST(KartenFeldBefehle, BesondereLernleistungSetztZurueck)
     waehle("P");
     EXPECT_EQ(stand(), QStringLiteral("P|~|~|~")) << anmeldung.meldungen.join(u'|').toStdString();
     EXPECT_FALSE(punkte->isHidden());
+    QStyleOptionComboBox o;
+    o.initFrom(art);
+    const QRect feld =
+        art->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, art);
+    EXPECT_GE(feld.width(), art->fontMetrics().horizontalAdvance(art->currentText()))
+        << art->currentText().toStdString();
     waehle("K");
     EXPECT_EQ(stand(), QStringLiteral("K|~|~|~")) << anmeldung.meldungen.join(u'|').toStdString();
     EXPECT_TRUE(punkte->isHidden());

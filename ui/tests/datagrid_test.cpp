@@ -526,6 +526,85 @@ TEST(DataGrid, ValueListEditorKeepsAValueItDoesNotOffer)
     }
 }
 
+// Points typed into a value-list cell as the office types them: the entry shown or stored as the
+// text, "05" as 5; a text that is no entry writes nothing and is named once the editor has closed.
+TEST(DataGrid, ValueListEditorTakesTheTypedTextAsAWhole)
+{
+    Fixture f;
+    DataGrid::ValueList punkte;
+    for (int p = 15; p >= 0; --p)
+        punkte.append({QString::number(p), QStringLiteral("%1 (Note)").arg(p)});
+    f.grid->setValueList(QStringLiteral("Punkte"), punkte);
+    f.grid->setColumnTitle(QStringLiteral("Punkte"), QStringLiteral("Prf.\nPkt."));
+    f.window.show();
+    QApplication::setActiveWindow(&f.window);
+    QStringList gemeldet;
+    setModalAnswerer([&](const ModalRequest &r) -> QVariant {
+        if (auto *d = qobject_cast<TMtnFrmMsgDialog *>(r.dialog))
+            gemeldet << d->Msg();
+        return int(mrOk);
+    });
+    struct Fall
+    {
+        const char *tasten;
+        int gespeichert; // 12: the row's value stays
+        const char *meldung;
+    } faelle[] = {
+        {"5", 5, nullptr},
+        {"05", 5, nullptr},
+        {"1", 1, nullptr},
+        {"10", 10, nullptr},
+        {"15", 15, nullptr},
+        {"0", 0, nullptr},
+        {"7 (", 7, nullptr},
+        {"16", 12, "\"16\" ist kein gültiger Wert für das Feld \"Prf. Pkt.\"."},
+        {"x", 12, "\"x\" ist kein gültiger Wert für das Feld \"Prf. Pkt.\"."},
+    };
+    for (const Fall &c : faelle) {
+        SCOPED_TRACE(c.tasten);
+        f.schueler.first();
+        f.schueler.edit();
+        f.schueler.fieldByName(QStringLiteral("Punkte"))->setValue(12);
+        ASSERT_TRUE(f.schueler.post());
+        gemeldet.clear();
+        f.grid->setFocus();
+        f.grid->setCurrentIndex(f.grid->model()->index(0, f.col("Punkte")));
+        for (const char *k = c.tasten; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        if (f.schueler.state() != db::DatasetState::Browse)
+            ASSERT_TRUE(f.schueler.post());
+        EXPECT_EQ(f.schueler.rowValue(0, f.schueler.fieldIndex(QStringLiteral("Punkte"))).toInt(),
+                  c.gespeichert);
+        EXPECT_EQ(gemeldet, c.meldung ? QStringList{QString::fromUtf8(c.meldung)} : QStringList{});
+    }
+    setModalAnswerer({});
+}
+
+// An editor closed without its text (rows about to be read anew) leaves the value as it was, and the
+// grid opens the next editor as before.
+TEST(DataGrid, DiscardedEditorWritesNothingAndTheNextOneOpens)
+{
+    Fixture f;
+    f.window.show();
+    QApplication::setActiveWindow(&f.window);
+    f.grid->setFocus();
+    const QModelIndex idx = f.grid->model()->index(0, f.col("Name"));
+    f.grid->setCurrentIndex(idx);
+    QTest::keyClick(f.grid, Qt::Key_X);
+    ASSERT_TRUE(f.grid->indexWidget(idx));
+    f.grid->discardPendingEditor();
+    QApplication::processEvents();
+    EXPECT_FALSE(f.grid->indexWidget(idx));
+    if (f.schueler.state() != db::DatasetState::Browse)
+        f.schueler.cancel();
+    EXPECT_EQ(f.schueler.rowValue(0, f.schueler.fieldIndex(QStringLiteral("Name"))).toString(),
+              QStringLiteral("Müller"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y);
+    EXPECT_TRUE(f.grid->indexWidget(idx));
+}
+
 TEST(DataGrid, RowColouringHookAndWidthsPerWindow)
 {
     Fixture f;

@@ -1,6 +1,7 @@
 // tessil-upperschool over a school database, and the driver's message list in the window.
 
 #include <QProcess>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -118,35 +119,70 @@ TEST(AbiturMeldungsanzeige, ZeigtDieMeldungslisteImFenster)
     EXPECT_EQ(zeilen.at(9), QStringLiteral("Deutsch muss von EF.1 bis Q2.2 belegt werden."));
 }
 
-TEST(AbiturMeldungsanzeige, RueckfrageUeberDasMeldungsfenster)
+// Biber of a Gymnasium with exam points entered by the statement; one run of the engine whose
+// questions take the answer, each a confirmation with Yes and No. The questions asked.
+static QStringList mitRueckfrage(Schuldatenbank &db, const char *punkte, int antwort,
+                                 const std::function<void(TAbitur &)> &lauf)
 {
-    Schuldatenbank db;
     QString grund;
-    ASSERT_TRUE(db.anlegen(false, &grund)) << qPrintable(grund);
+    EXPECT_TRUE(db.anlegen(false, &grund)) << qPrintable(grund);
     db.schule(QStringLiteral("GY"));
     gymnasiumFaecher(db);
     gymnasiumSchueler(db, 11, QStringLiteral("Biber"));
-    db.sql("update SchuelerAbiFaecher set AbiPruefErgebnis=12 where Schueler_ID=11");
+    db.sql(punkte);
     QStringList fragen;
     util::SetMessageDialogHandler([&](const QString &text, int typ, int knoepfe, int) {
         fragen << text;
         EXPECT_EQ(typ, util::mtConfirmation);
         EXPECT_EQ(knoepfe, util::mbYesNo);
-        return util::mrYes;
+        return antwort;
     });
     ui::setModalAnswerer([](const ui::ModalRequest &) -> QVariant { return 1; });
     AbiturMeldungsanzeigeEinrichten();
     TAbitur *a = AbiturErzeugen(&db.con, QStringLiteral("GY"), 45, {});
     a->setSchueler_ID(11);
     a->setBelegungSFehlerIgnorieren(true);
-    a->KurseMarkieren(); // the answer "Ja" deletes the results with the new marking
-    EXPECT_EQ(db.wert("select count(*) from SchuelerAbiFaecher where AbiPruefErgebnis=12").toInt(), 0);
+    lauf(*a);
     AbiturMeldungsanzeigeEntfernen();
     ui::setModalAnswerer({});
     util::SetMessageDialogHandler({});
     AbiturFreigeben();
+    return fragen;
+}
+
+TEST(AbiturMeldungsanzeige, RueckfrageUeberDasMeldungsfenster)
+{
+    Schuldatenbank db;
+    const QStringList fragen = mitRueckfrage(
+        db, "update SchuelerAbiFaecher set AbiPruefErgebnis=12 where Schueler_ID=11", util::mrYes,
+        [](TAbitur &a) { a.KurseMarkieren(); }); // "Ja" deletes the results with the new marking
+    EXPECT_EQ(db.wert("select count(*) from SchuelerAbiFaecher where AbiPruefErgebnis=12").toInt(), 0);
     ASSERT_EQ(fragen.size(), 1);
     EXPECT_TRUE(fragen.first().startsWith(QStringLiteral("Für Biber, Test sind bereits Ergebnisse")));
+}
+
+// Marking and the admission after it are one action for the user: the question whether entered
+// results go comes once, and its answer holds for both.
+TEST(AbiturMeldungsanzeige, MarkierungMitZulassungFragtEinmal)
+{
+    struct Fall
+    {
+        int antwort;
+        int behalten; // rows that keep their exam points afterwards
+    } faelle[] = {{util::mrNo, 1}, {util::mrYes, 0}};
+    for (const Fall &c : faelle) {
+        SCOPED_TRACE(c.antwort);
+        Schuldatenbank db;
+        bool markiert = false;
+        const QStringList fragen = mitRueckfrage(
+            db, "update SchuelerAbiFaecher set AbiPruefErgebnis=12 where Schueler_ID=11 and AbiFach='1'",
+            c.antwort, [&markiert](TAbitur &a) { markiert = a.KurseMarkierenUndZulassungPruefen(false); });
+        EXPECT_TRUE(markiert);
+        EXPECT_EQ(fragen.size(), 1) << fragen.join(u'|').toStdString();
+        EXPECT_EQ(db.wert("select count(*) from SchuelerAbiFaecher where AbiPruefErgebnis=12").toInt(),
+                  c.behalten);
+        EXPECT_FALSE(db.wert("select Zugelassen from SchuelerAbitur where Schueler_ID=11").isNull());
+    }
 }
 
 TEST(TessilUpperschool, BelegungAmWeiterbildungskolleg)
