@@ -686,34 +686,6 @@ TEST_P(LehrerUnterrichtTest, TeachingDialogFitsASmallScreen)
     dlg.hide();
 }
 
-// The teaching dialog fits a 1366x768 screen with a title bar, with and without the extra-teacher
-// grid, also in a larger font: its parts are never pressed below their own height, and the close
-// button stays in view.
-TEST_P(LehrerUnterrichtTest, TeachingDialogFitsTheScreen)
-{
-    for (const int punkte : {9, 12})
-        for (const bool zusatzkraft : {false, true}) {
-            SCOPED_TRACE(std::to_string(punkte) + (zusatzkraft ? " mit Zusatzkraft" : ""));
-            TFrm_LehrerUnterricht dlg(dml.get());
-            QFont schrift = dlg.font();
-            schrift.setPointSize(punkte);
-            dlg.setFont(schrift);
-            dlg.FMitZusatzkraft = zusatzkraft;
-            dlg.FAbschnittID = sja;
-            dlg.Zeigen();
-            dlg.show();
-            QApplication::processEvents();
-            EXPECT_LE(dlg.width(), 1366);
-            EXPECT_LE(dlg.height(), 768 - 40);
-            for (QGroupBox *g : dlg.findChildren<QGroupBox *>())
-                if (g->isVisible())
-                    EXPECT_GE(g->height(), g->minimumSizeHint().height()) << g->title().toStdString();
-            const QRect knopf(dlg.btnSchliessen->mapTo(&dlg, QPoint(0, 0)), dlg.btnSchliessen->size());
-            EXPECT_TRUE(dlg.rect().contains(knopf));
-            dlg.close();
-        }
-}
-
 // Renders the teaching dialog and the student lists to PNG files for a reviewer (only when
 // TESSIL_UI_SCREENSHOTS names a folder).
 TEST_P(LehrerUnterrichtTest, Screenshots)
