@@ -78,9 +78,13 @@ void SchuelerUndAbschnitteNeuLesen(qint64 schuelerID)
     if (!AktSchueler)
         return;
     if (db::Query *s = AktSchueler->Datenquelle()) {
-        s->close();
-        if (s->open())
-            s->locate(QStringLiteral("ID"), schuelerID);
+        // the student's own row where the list stands on him; the whole list only where it does not
+        const db::Field *id = s->isActive() && !s->isEmpty() ? s->findField(QStringLiteral("ID")) : nullptr;
+        if (!id || id->value().toLongLong() != schuelerID || !s->refreshRecord()) {
+            s->close();
+            if (s->open())
+                s->locate(QStringLiteral("ID"), schuelerID);
+        }
     }
     vbNeuLesen(DM2 ? DM2->qrySchuelerLernabschnitte : nullptr);
     if (AktSchueler->Leistungen)
