@@ -275,7 +275,9 @@ void TFrm_GruppenInhalt::FormCreate()
 
 void TFrm_GruppenInhalt::SchaltflaechenEinrichten()
 {
-    if (m_engine.Progress)
+    // A bar of this window shows from the start; the main window's status bar shows its bar only
+    // while a run goes, not as "0%" on every page once this window was made.
+    if (m_engine.Progress && isAncestorOf(m_engine.Progress))
         m_engine.Progress->setVisible(true);
     const TKnopfLage l = Lage();
     for (const TKnopfStatus &s : KnopfStatus(l))

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -567,3 +568,22 @@ TEST(GruppenFensterGeliehen, ButtonsAndEmbeddedPanelWhileThePanelIsBorrowed)
 }
 
 } // namespace
+
+// The main window's bar stays hidden when the window is made: it shows only while a run goes, not
+// as an idle "0%" on every page. A bar inside the window shows from the start.
+TEST(GruppenFensterBalken, OnlyTheWindowsOwnBarShowsAtTheStart)
+{
+    QWidget hauptfenster;
+    for (const bool eigener : {false, true}) {
+        SCOPED_TRACE(eigener ? "own bar" : "main window's bar");
+        TGruppenAktion engine;
+        TFrm_GruppenInhalt fenster(engine);
+        auto *balken = new QProgressBar(eigener ? static_cast<QWidget *>(&fenster) : &hauptfenster);
+        balken->hide();
+        engine.Progress = balken;
+        fenster.FormCreate();
+        EXPECT_EQ(balken->isVisibleTo(balken->parentWidget()), eigener);
+        if (!eigener)
+            delete balken;
+    }
+}
