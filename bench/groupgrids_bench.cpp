@@ -15,12 +15,19 @@
 // "valgrind --tool=callgrind" it also ends each phase of a round (and each round of the bare way)
 // with a dump of its own, named by the phase in the dump's "Trigger" line: the instructions of one
 // phase in one round, the first round's one-time work (fonts, styles) apart from the rest.
+//
+// To compare builds: TESSIL_NMF_KLASSE=n takes the n-th largest class (0, the default, the largest);
+// TESSIL_NMF_BILD=<folder> keeps each round's picture of the window there (runde-<n>.png);
+// TESSIL_NMF_DUMP=<file> appends the class's subject rows as each save of the window left them.
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QPixmap>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -72,8 +79,8 @@ bool klasseWaehlen(Schule &s)
     const QVariant klasse = s.c.scalar(
         QStringLiteral(
             "select A.Klassen_ID from SchuelerLernabschnittsdaten A where A.Schuljahresabschnitts_ID=? "
-            "and A.WechselNr=0 group by A.Klassen_ID order by count(*) desc, A.Klassen_ID"),
-        {s.term});
+            "and A.WechselNr=0 group by A.Klassen_ID order by count(*) desc, A.Klassen_ID limit 1 offset ?"),
+        {s.term, qEnvironmentVariableIntValue("TESSIL_NMF_KLASSE")});
     db::ResultSet rs;
     if (!klasse.isValid() ||
         !s.c.select(
@@ -155,6 +162,35 @@ bool oeffnen(groups::TFrm_GruppenNMF &fenster)
     return !fenster.Daten().FAbOrt;
 }
 
+// The class's subject rows as they stand, appended to `datei` under the round's number.
+void zeilenAnhaengen(Schule &s, int runde, const QString &datei)
+{
+    QStringList p;
+    QVariantList werte;
+    for (qint64 id : std::as_const(s.schueler)) {
+        p << QStringLiteral("?");
+        werte << id;
+    }
+    werte << s.term;
+    db::ResultSet rs;
+    s.c.select(QStringLiteral("select L.* from SchuelerLeistungsdaten L, SchuelerLernabschnittsdaten A where "
+                              "L.Abschnitt_ID=A.ID and A.Schueler_ID in (%1) and A.Schuljahresabschnitts_ID=? "
+                              "order by L.ID")
+                   .arg(p.join(QLatin1Char(','))),
+               rs, werte);
+    QFile f(datei);
+    if (!f.open(QIODevice::Append | QIODevice::Text))
+        return;
+    QTextStream out(&f);
+    out << "round " << runde << '\n';
+    for (const QVariantList &r : std::as_const(rs.rows)) {
+        QStringList z;
+        for (const QVariant &v : r)
+            z << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+        out << z.join(QLatin1Char('|')) << '\n';
+    }
+}
+
 // One round of the window: opened, loaded, painted, every grade posted, saved and closed; its ms,
 // or an error in fehler.
 double gitterRunde(Schule &s, int runde, QString &fehler)
@@ -182,7 +218,9 @@ double gitterRunde(Schule &s, int runde, QString &fehler)
         // Painted once, with the paint of the shown window, into a picture rather than the backing
         // store: the walk below, standing in for the user's edits, would otherwise scroll the
         // stored picture once per row, a cost a user pays once per key stroke.
-        fenster.grab();
+        const QPixmap bild = fenster.grab();
+        if (const QString ordner = qEnvironmentVariable("TESSIL_NMF_BILD"); !ordner.isEmpty())
+            bild.save(QStringLiteral("%1/runde-%2.png").arg(ordner).arg(runde));
         t2 = uhr.nsecsElapsed() / 1000;
         phaseEnde("paint");
         db::MemTable &t = fenster.Daten().mtblNMF();
@@ -205,6 +243,8 @@ double gitterRunde(Schule &s, int runde, QString &fehler)
     } // the close ends with the window and its data freed
     const qint64 ende = uhr.nsecsElapsed();
     phaseEnde("close");
+    if (const QString datei = qEnvironmentVariable("TESSIL_NMF_DUMP"); !datei.isEmpty())
+        zeilenAnhaengen(s, runde, datei);
     if (phasenZeigen())
         std::fprintf(stderr, "µs: window %lld show+load %lld paint %lld edits %lld save %lld close %lld\n", t0,
                      t1 - t0, t2 - t1, t3 - t2, t4 - t3, ende / 1000 - t4);

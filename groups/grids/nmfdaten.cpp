@@ -33,8 +33,27 @@ public:
     QVariantList &imPost() { return editBuffer(); }
 };
 
+namespace {
+
+// The window is made for each opening and reads the same statements each time (the teachers, the
+// courses and course kinds, the term rows and subject rows of the selection): they are kept for the
+// connection across openings, as long as it stays open, instead of being prepared on every load.
+void AnweisungenHalten(db::Connection &c)
+{
+    static db::Connection *fuer = nullptr;
+    static std::unique_ptr<db::StatementCache> gehalten;
+    if (gehalten && gehalten->isActive() && fuer == &c)
+        return;
+    gehalten.reset();
+    gehalten = std::make_unique<db::StatementCache>(c);
+    fuer = &c;
+}
+
+} // namespace
+
 TGruppenNMFDaten::TGruppenNMFDaten(db::Connection &c) : m_c(c), m_tbl(std::make_unique<TNMFTabelle>())
 {
+    AnweisungenHalten(c);
     m_tbl->setObjectName(QStringLiteral("mtblNMF"));
     felderAnlegen();
     m_tbl->beforePost = [this](db::Dataset &ds) { vorPost(ds); };
