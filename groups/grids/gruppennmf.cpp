@@ -10,7 +10,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QStyleOptionViewItem>
+#include <QStylePainter>
+#include <cmath>
 #include <QToolButton>
 
 #include "core/db/connection.h"
@@ -63,6 +67,91 @@ void auswahlSetzen(QComboBox *cb, const QList<QPair<QString, QVariant>> &eintrae
         modell->invisibleRootItem()->appendRows(zeilen);
 }
 
+// A group box whose frame is drawn from a picture kept per look: Fusion scales its frame image in
+// nine pieces on every paint, which cost as much as the rest of the box. The picture holds the frame
+// over the solid ground of the window it stands on and is copied only where that ground lies under
+// it, onto a raster device at whole pixels; the title is drawn by the style as before.
+class TGruppenRahmen : public QGroupBox
+{
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const QColor ground = grund();
+        const QTransform &t = painter.deviceTransform();
+        if (!ground.isValid() || !(option.subControls & QStyle::SC_GroupBoxFrame) ||
+            qstrcmp(style()->metaObject()->className(), "QFusionStyle") != 0 ||
+            painter.paintEngine()->type() != QPaintEngine::Raster || painter.device()->devicePixelRatio() != 1.0 ||
+            t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
+            painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+            QGroupBox::paintEvent(event);
+            return;
+        }
+        // The frame as the style's group box draws it, first; then the rest without it.
+        QStyleOptionFrame frame;
+        frame.QStyleOption::operator=(option);
+        frame.features = option.features;
+        frame.lineWidth = option.lineWidth;
+        frame.midLineWidth = option.midLineWidth;
+        frame.rect = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
+        painter.drawImage(frame.rect.topLeft(), bild(frame, ground, painter.renderHints()));
+        option.subControls &= ~QStyle::SC_GroupBoxFrame;
+        painter.drawComplexControl(QStyle::CC_GroupBox, option);
+    }
+
+private:
+    // The solid colour of the window right under the box, or an invalid one when it is not known.
+    QColor grund() const
+    {
+        const QWidget *fenster = parentWidget();
+        if (autoFillBackground() || testAttribute(Qt::WA_StyledBackground) || !fenster || !fenster->isWindow() ||
+            fenster->testAttribute(Qt::WA_NoSystemBackground) || fenster->testAttribute(Qt::WA_TranslucentBackground) ||
+            fenster->testAttribute(Qt::WA_StyledBackground))
+            return {};
+        const QBrush brush = fenster->palette().brush(fenster->backgroundRole());
+        if (brush.style() != Qt::SolidPattern || brush.color().alpha() != 255)
+            return {};
+        return brush.color();
+    }
+
+    // The frame drawn once per size, ground, font height and kind of box (Fusion's frame starts lower
+    // under a title or check box).
+    const QImage &bild(const QStyleOptionFrame &frame, const QColor &ground, QPainter::RenderHints hints) const
+    {
+        static QHash<QString, QImage> bilder;
+        const QString key = QStringLiteral("%1x%2|%3|%4|%5|%6|%7|%8")
+                                .arg(frame.rect.width())
+                                .arg(frame.rect.height())
+                                .arg(ground.rgba(), 0, 16)
+                                .arg(frame.fontMetrics.height())
+                                .arg(isCheckable() || !title().isEmpty() ? 't' : '-')
+                                .arg(quintptr(style()), 0, 16)
+                                .arg(frame.palette.cacheKey())
+                                .arg(int(hints));
+        auto it = bilder.find(key);
+        if (it == bilder.end()) {
+            if (bilder.size() >= 64)
+                bilder.clear();
+            QImage look(frame.rect.size(), QImage::Format_ARGB32_Premultiplied);
+            look.fill(ground);
+            QPainter p(&look);
+            p.setRenderHints(p.renderHints(), false);
+            p.setRenderHints(hints);
+            QStyleOptionFrame at = frame;
+            at.rect.moveTopLeft(QPoint(0, 0));
+            style()->drawPrimitive(QStyle::PE_FrameGroupBox, &at, &p, this);
+            p.end();
+            it = bilder.insert(key, look);
+        }
+        return *it;
+    }
+};
+
 } // namespace
 
 TFrm_GruppenNMF::TFrm_GruppenNMF(std::unique_ptr<TGruppenNMFDaten> daten, bool quartalsnotenZeigen,
@@ -78,7 +167,7 @@ TFrm_GruppenNMF::TFrm_GruppenNMF(std::unique_ptr<TGruppenNMFDaten> daten, bool q
             .arg(abschnitt));
 
     auto *zeile = new QHBoxLayout;
-    auto *sortierung = new QGroupBox(QStringLiteral("Sortierung"), this);
+    auto *sortierung = new TGruppenRahmen(QStringLiteral("Sortierung"), this);
     auto *sl = new QHBoxLayout(sortierung);
     rbFachSchueler = new QRadioButton(QStringLiteral("Fach, Schüler"), sortierung);
     rbSchuelerFach = new QRadioButton(QStringLiteral("Schüler, Fach"), sortierung);
@@ -97,7 +186,7 @@ TFrm_GruppenNMF::TFrm_GruppenNMF(std::unique_ptr<TGruppenNMFDaten> daten, bool q
     }
     zeile->addWidget(sortierung);
 
-    auto *filter = new QGroupBox(QStringLiteral("Filter"), this);
+    auto *filter = new TGruppenRahmen(QStringLiteral("Filter"), this);
     auto *fl = new QHBoxLayout(filter);
     fl->addWidget(new QLabel(QStringLiteral("Fach"), filter));
     cbFach = new QComboBox(filter);
