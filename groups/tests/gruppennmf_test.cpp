@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -475,6 +477,70 @@ TEST_P(NMFDaten, AClosedWindowOpenedAgainIsLaidOutAndAnswersItsTitles)
     EXPECT_EQ(lage(), vorher);
     emit g->horizontalHeader()->sectionClicked(g->datasetModel()->columnForField(QStringLiteral("Note")));
     EXPECT_FALSE(fenster.PunkteAnzeige());
+}
+
+// The window's statements are kept across its openings: a window opened after the rows changed in
+// the database shows them as they are now, also when the students' rows were added or went.
+TEST_P(NMFDaten, AWindowOpenedAgainReadsTheRowsAsTheyAreNow)
+{
+    const auto oeffnen = [this] {
+        auto dd = std::make_unique<TGruppenNMFDaten>(con());
+        dd->Schueler_IDs = {anna, bert, carl};
+        dd->Schuljahresabschnitts_ID = sja.at(2);
+        dd->leistungsdatenErlaubt = [](qint64, int) { return true; };
+        dd->inKursLehrerListe = [](qint64) { return false; };
+        dd->stufeVon = [](int, const QString &, const QString &) { return QStringLiteral("SI"); };
+        auto fenster = std::make_unique<groups::TFrm_GruppenNMF>(std::move(dd), true);
+        EXPECT_TRUE(fenster->DatenLaden());
+        return fenster;
+    };
+    const auto note = [](groups::TFrm_GruppenNMF &fenster, int leistungId) {
+        db::MemTable &t = fenster.Daten().mtblNMF();
+        if (!t.locate(QStringLiteral("Leistung_ID"), leistungId))
+            return QStringLiteral("(keine Zeile)");
+        return t.fieldByName(QStringLiteral("Note"))->asString();
+    };
+    EXPECT_EQ(note(*oeffnen(), zeilen[anna][m]), QStringLiteral("3"));
+    sql(QStringLiteral("update SchuelerLeistungsdaten set NotenKrz='1' where ID=?"), {zeilen[anna][m]});
+    const int neu = leistung(abschnittVon(bert), fach(QStringLiteral("E")), QStringLiteral("4"));
+    sql(QStringLiteral("delete from SchuelerLeistungsdaten where ID=?"), {zeilen[carl][d]});
+    const auto wieder = oeffnen();
+    EXPECT_EQ(note(*wieder, zeilen[anna][m]), QStringLiteral("1"));
+    EXPECT_EQ(note(*wieder, neu), QStringLiteral("4"));
+    EXPECT_EQ(note(*wieder, zeilen[carl][d]), QStringLiteral("(keine Zeile)"));
+    EXPECT_EQ(wieder->Daten().mtblNMF().recordCount(), 6);
+}
+
+// The group boxes above the grid look as the style draws a group box of their title and size,
+// also when painted again or at another size.
+TEST_P(NMFDaten, TheGroupBoxesLookAsTheStyleDrawsThem)
+{
+    if (mariadb())
+        GTEST_SKIP() << "the database plays no part";
+    groups::TFrm_GruppenNMF fenster(std::move(daten), true);
+    fenster.show();
+    QCoreApplication::processEvents();
+    const QList<QGroupBox *> kaesten = fenster.findChildren<QGroupBox *>();
+    ASSERT_EQ(kaesten.size(), 2);
+    // the box alone, over the window's ground, without what it holds
+    const auto bild = [](QWidget *w) {
+        QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        w->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return image;
+    };
+    for (QGroupBox *kasten : kaesten)
+        for (const QSize groesse : {kasten->size(), kasten->size() + QSize(30, 12), kasten->size()}) {
+            kasten->resize(groesse);
+            QDialog anderes;
+            auto *vorbild = new QGroupBox(kasten->title(), &anderes);
+            vorbild->setGeometry(kasten->geometry());
+            anderes.resize(fenster.size());
+            anderes.show();
+            const QImage gemalt = bild(kasten);
+            EXPECT_EQ(gemalt, bild(vorbild)) << kasten->title().toStdString() << " " << groesse.width();
+            EXPECT_EQ(bild(kasten), gemalt); // painted again from what was kept
+        }
 }
 
 TEST_P(NMFDaten, Screenshots)
