@@ -173,11 +173,12 @@ void zeilenAnhaengen(Schule &s, int runde, const QString &datei)
     }
     werte << s.term;
     db::ResultSet rs;
-    s.c.select(QStringLiteral("select L.* from SchuelerLeistungsdaten L, SchuelerLernabschnittsdaten A where "
-                              "L.Abschnitt_ID=A.ID and A.Schueler_ID in (%1) and A.Schuljahresabschnitts_ID=? "
-                              "order by L.ID")
-                   .arg(p.join(QLatin1Char(','))),
-               rs, werte);
+    s.c.select(
+        QStringLiteral("select L.* from SchuelerLeistungsdaten L, SchuelerLernabschnittsdaten A where "
+                       "L.Abschnitt_ID=A.ID and A.Schueler_ID in (%1) and A.Schuljahresabschnitts_ID=? "
+                       "order by L.ID")
+            .arg(p.join(QLatin1Char(','))),
+        rs, werte);
     QFile f(datei);
     if (!f.open(QIODevice::Append | QIODevice::Text))
         return;

@@ -6,16 +6,16 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
-#include <QPaintEngine>
-#include <QPainter>
 #include <QStyleOptionViewItem>
 #include <QStylePainter>
-#include <cmath>
 #include <QToolButton>
+#include <cmath>
 
 #include "core/db/connection.h"
 #include "core/db/datasetmodel.h"
@@ -86,9 +86,10 @@ protected:
         const QTransform &t = painter.deviceTransform();
         if (!ground.isValid() || !(option.subControls & QStyle::SC_GroupBoxFrame) ||
             qstrcmp(style()->metaObject()->className(), "QFusionStyle") != 0 ||
-            painter.paintEngine()->type() != QPaintEngine::Raster || painter.device()->devicePixelRatio() != 1.0 ||
-            t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
-            painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+            painter.paintEngine()->type() != QPaintEngine::Raster ||
+            painter.device()->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate ||
+            t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) || painter.opacity() != 1.0 ||
+            painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
             QGroupBox::paintEvent(event);
             return;
         }
@@ -109,8 +110,9 @@ private:
     QColor grund() const
     {
         const QWidget *fenster = parentWidget();
-        if (autoFillBackground() || testAttribute(Qt::WA_StyledBackground) || !fenster || !fenster->isWindow() ||
-            fenster->testAttribute(Qt::WA_NoSystemBackground) || fenster->testAttribute(Qt::WA_TranslucentBackground) ||
+        if (autoFillBackground() || testAttribute(Qt::WA_StyledBackground) || !fenster ||
+            !fenster->isWindow() || fenster->testAttribute(Qt::WA_NoSystemBackground) ||
+            fenster->testAttribute(Qt::WA_TranslucentBackground) ||
             fenster->testAttribute(Qt::WA_StyledBackground))
             return {};
         const QBrush brush = fenster->palette().brush(fenster->backgroundRole());
@@ -121,7 +123,8 @@ private:
 
     // The frame drawn once per size, ground, font height and kind of box (Fusion's frame starts lower
     // under a title or check box).
-    const QImage &bild(const QStyleOptionFrame &frame, const QColor &ground, QPainter::RenderHints hints) const
+    const QImage &bild(const QStyleOptionFrame &frame, const QColor &ground,
+                       QPainter::RenderHints hints) const
     {
         static QHash<QString, QImage> bilder;
         const QString key = QStringLiteral("%1x%2|%3|%4|%5|%6|%7|%8")

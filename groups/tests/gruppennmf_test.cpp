@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QImage>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
