@@ -28,6 +28,7 @@
 #include "core/rest/resthandler.h"
 #include "core/util/installpaths.h"
 #include "signin/databasechoice.h"
+#include "signin/datenbankverwaltung.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
@@ -389,6 +390,9 @@ bool Tfrm_Datenbankwahl::Validate()
         const QString name = edDBName->text().trimmed();
         if (name.isEmpty())
             return fail(QStringLiteral("Bitte geben Sie einen Datenbanknamen ein."));
+        // Here, while the entries are still there: refused after the dialog, they were all lost.
+        if (!TDatenbankVerwaltung::GueltigerDatenbankname(name))
+            return fail(TDatenbankVerwaltung::UngueltigerDatenbankname(name));
         for (const QString &existing :
              signin::ConnectionFileNames(QDir(MainDir).filePath(QStringLiteral("Connection-Files")))) {
             if (existing.compare(name, Qt::CaseInsensitive) == 0)

@@ -57,6 +57,10 @@ TEST(DatabaseAdministration, NewDatabaseEntriesCheckedInOrder)
     const QList<NewDbCase> cases = {
         {QString(), QStringLiteral("u"), QStringLiteral("12345678"), QStringLiteral("12345678"),
          QStringLiteral("Bitte geben Sie einen Datenbanknamen ein.")},
+        {QStringLiteral("Schüle 2"), QStringLiteral("u"), QStringLiteral("12345678"),
+         QStringLiteral("12345678"),
+         QStringLiteral("Der Datenbankname \"Schüle 2\" ist ungültig. Erlaubt sind Buchstaben ohne Umlaute, "
+                        "Ziffern und \"_\", höchstens 64 Zeichen.")},
         {QStringLiteral("SCHULE_NORD"), QStringLiteral("u"), QStringLiteral("12345678"),
          QStringLiteral("12345678"), QStringLiteral("Der Datenbankname existiert schon.")},
         {QStringLiteral("neu"), QString(), QStringLiteral("12345678"), QStringLiteral("12345678"),
