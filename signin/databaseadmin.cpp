@@ -277,16 +277,16 @@ void Tfrm_Datenbankwahl::prepare()
         lblInfo->hide();
         StatusBar->hide();
         grbxNeu->show();
-        pnlSchulnr->show();
         if (!m_schulListeGesetzt && rest::DM_REST) {
             db::MemTable *schools = rest::DM_REST->mtblKelvSchulen;
             if (schools->recordCount() == 0 && rest::RESTHandler)
                 rest::RESTHandler->KelvSchulenHolen(*schools);
             setSchulListe(*schools);
         }
-    } else {
-        pnlSchulnr->setVisible(false);
     }
+    // The row with its caption: the box hidden alone left "Schulnummer" standing without it.
+    if (auto *form = qobject_cast<QFormLayout *>(grbxNeu->layout()))
+        form->setRowVisible(pnlSchulnr, DBActionMode == amCreate);
     fillList();
     if (DBActionMode == amCreate)
         fitNewDatabaseHeight();

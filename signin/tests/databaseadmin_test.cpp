@@ -1,6 +1,7 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDir>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QImage>
 #include <QLayout>
@@ -44,6 +45,31 @@ TEST(DatabaseAdministration, MigrationWithoutFilesOffersOnlyANewDatabase)
     EXPECT_FALSE(dialog.Validate());
     EXPECT_EQ(script.messages,
               QStringList({QStringLiteral("Bitte wählen Sie die zu migrierende Datei aus.")}));
+}
+
+// Only a new database is given a school number: elsewhere its row goes with its caption.
+TEST(DatabaseAdministration, SchoolNumberRowOnlyForANewDatabase)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("Connection-Files"));
+    for (const auto &[mode, shown] : {std::pair{amImportFromSQlite, false}, std::pair{amMigrateFromMDB, false},
+                                      std::pair{amCreate, true}}) {
+        Tfrm_Datenbankwahl dialog;
+        dialog.MainDir = dir.path();
+        dialog.DBActionMode = mode;
+        dialog.setSchulListe({{187240, QStringLiteral("Gymnasium Nord"), QStringLiteral("40210"),
+                               QStringLiteral("Neustadt"), QStringLiteral("Schulweg 1")}});
+        dialog.prepare();
+        if (mode != amCreate)
+            dialog.selectEntry(QString::fromLatin1(Tfrm_Datenbankwahl::NeueDatenbank));
+        ASSERT_TRUE(dialog.grbxNeu->isVisibleTo(&dialog)) << mode;
+        auto *form = qobject_cast<QFormLayout *>(dialog.grbxNeu->layout());
+        ASSERT_TRUE(form);
+        QWidget *caption = form->labelForField(dialog.pnlSchulnr);
+        ASSERT_TRUE(caption);
+        EXPECT_EQ(caption->isVisibleTo(&dialog), shown) << mode;
+        EXPECT_EQ(dialog.pnlSchulnr->isVisibleTo(&dialog), shown) << mode;
+    }
 }
 
 TEST(DatabaseAdministration, NewDatabaseEntriesCheckedInOrder)
