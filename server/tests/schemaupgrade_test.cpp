@@ -161,13 +161,11 @@ TEST_F(SqliteColumnWidening, FailureLeavesTheFileAsItWas)
     // first went through: the one transaction takes everything back.
     const struct
     {
-        const char *what;
-        const char *prepare;
         bool readOnly;
-        const char *named;
+        const char *what, *prepare, *named;
     } cases[] = {
-        {"read-only", nullptr, true, "K_Lehrer.PersonTyp nicht verbreitert"},
-        {"second table", "CREATE TABLE Schueler_Verbreitert (ID INTEGER)", false,
+        {true, "read-only", nullptr, "K_Lehrer.PersonTyp nicht verbreitert"},
+        {false, "second table", "CREATE TABLE Schueler_Verbreitert (ID INTEGER)",
          "Schueler.VerkehrsspracheFamilie, Schueler.LSSGL nicht verbreitert"},
     };
     for (const auto &k : cases) {

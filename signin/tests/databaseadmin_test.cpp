@@ -29,6 +29,16 @@ struct NewDbCase
     QString message; // empty: valid
 };
 
+// The dialog of the mode over the group folder, with one school in the school-number box.
+void withOneSchool(Tfrm_Datenbankwahl &dialog, const QString &mainDir, TDBActionMode mode)
+{
+    dialog.MainDir = mainDir;
+    dialog.DBActionMode = mode;
+    dialog.setSchulListe({{187240, QStringLiteral("Gymnasium Nord"), QStringLiteral("40210"),
+                           QStringLiteral("Neustadt"), QStringLiteral("Schulweg 1")}});
+    dialog.prepare();
+}
+
 TEST(DatabaseAdministration, MigrationWithoutFilesOffersOnlyANewDatabase)
 {
     QTemporaryDir dir;
@@ -55,11 +65,7 @@ TEST(DatabaseAdministration, SchoolNumberRowOnlyForANewDatabase)
     for (const auto &[mode, shown] : {std::pair{amImportFromSQlite, false}, std::pair{amMigrateFromMDB, false},
                                       std::pair{amCreate, true}}) {
         Tfrm_Datenbankwahl dialog;
-        dialog.MainDir = dir.path();
-        dialog.DBActionMode = mode;
-        dialog.setSchulListe({{187240, QStringLiteral("Gymnasium Nord"), QStringLiteral("40210"),
-                               QStringLiteral("Neustadt"), QStringLiteral("Schulweg 1")}});
-        dialog.prepare();
+        withOneSchool(dialog, dir.path(), mode);
         if (mode != amCreate)
             dialog.selectEntry(QString::fromLatin1(Tfrm_Datenbankwahl::NeueDatenbank));
         ASSERT_TRUE(dialog.grbxNeu->isVisibleTo(&dialog)) << mode;
@@ -102,11 +108,7 @@ TEST(DatabaseAdministration, NewDatabaseEntriesCheckedInOrder)
     };
     for (const NewDbCase &c : cases) {
         Tfrm_Datenbankwahl dialog;
-        dialog.MainDir = dir.path();
-        dialog.DBActionMode = amCreate;
-        dialog.setSchulListe({{187240, QStringLiteral("Gymnasium Nord"), QStringLiteral("40210"),
-                               QStringLiteral("Neustadt"), QStringLiteral("Schulweg 1")}});
-        dialog.prepare();
+        withOneSchool(dialog, dir.path(), amCreate);
         dialog.edDBName->setText(c.name);
         dialog.edUser->setText(c.user);
         dialog.edPW1->setText(c.pw1);
@@ -117,11 +119,7 @@ TEST(DatabaseAdministration, NewDatabaseEntriesCheckedInOrder)
     }
 
     Tfrm_Datenbankwahl dialog;
-    dialog.MainDir = dir.path();
-    dialog.DBActionMode = amCreate;
-    dialog.setSchulListe({{187240, QStringLiteral("Gymnasium Nord"), QStringLiteral("40210"),
-                           QStringLiteral("Neustadt"), QStringLiteral("Schulweg 1")}});
-    dialog.prepare();
+    withOneSchool(dialog, dir.path(), amCreate);
     dialog.edDBName->setText(QStringLiteral("neu"));
     dialog.edUser->setText(QStringLiteral("u"));
     dialog.edPW1->setText(QStringLiteral("12345678"));
