@@ -2,6 +2,7 @@
 
 #include <QPair>
 #include <QRegularExpression>
+#include <QSet>
 #include <cstdio>
 
 #include "core/db/connection.h"
@@ -52,6 +53,48 @@ bool addPhraseKeys(db::Connection &c, QString *error)
 }
 
 bool upgradePasswordMark(db::Connection &c, SqlDialect dialect, QString *error);
+
+// The tables a later schema version brought (the settings and e-mail tables), empty with their
+// keys and indices, as a restore of such a file makes them. A missing table of the first version
+// is damage, not age: nothing is made on a guess. One transaction on SQLite.
+bool addLaterTables(db::Connection &c, SqlDialect dialect, QString *error)
+{
+    QSet<QString> present;
+    for (const QString &t : c.tables())
+        present.insert(t.toLower());
+    const QStringList all = createStatements(SchemaDescription::schoolDatabase(), dialect);
+    QStringList statements, names;
+    for (const SchemaTable &t : SchemaDescription::schoolDatabase().tables()) {
+        if (t.since <= 1 || present.contains(t.name.toLower()))
+            continue;
+        names << t.name;
+        const QString table = quoteIdentifier(t.name, dialect);
+        for (const QString &sql : all)
+            if (sql.startsWith(QStringLiteral("CREATE TABLE %1 (").arg(table)) ||
+                ((sql.startsWith(QLatin1String("CREATE INDEX ")) ||
+                  sql.startsWith(QLatin1String("CREATE UNIQUE INDEX "))) &&
+                 sql.contains(QStringLiteral(" ON %1 (").arg(table))))
+                statements << sql;
+    }
+    if (statements.isEmpty())
+        return true;
+    const bool transaction = dialect == SqlDialect::SQLite;
+    bool ok = !transaction || c.begin();
+    for (const QString &sql : std::as_const(statements)) {
+        if (!ok)
+            break;
+        ok = c.execute(sql);
+    }
+    ok = ok && (!transaction || c.commit());
+    if (!ok) {
+        if (error)
+            *error = QStringLiteral("Tabellen %1 nicht angelegt: %2")
+                         .arg(names.join(QStringLiteral(", ")), c.lastErrorText());
+        if (c.inTransaction())
+            c.rollback();
+    }
+    return ok;
+}
 
 // Columns that once held too few characters for what the program writes; MariaDB refused to save
 // the value; SQLite does not enforce the length, but the program's data layer takes it from the
@@ -233,16 +276,20 @@ bool widenColumns(db::Connection &c, SqlDialect dialect, QString *error)
 
 bool upgradeSchoolDatabase(db::Connection &c, SqlDialect dialect, QString *error)
 {
-    const bool mark = upgradePasswordMark(c, dialect, error);
-    QString keyError;
-    const bool keys = addPhraseKeys(c, &keyError);
-    if (!keys && error)
-        *error = mark ? keyError : *error + QStringLiteral("; ") + keyError;
-    QString typError;
-    const bool typ = widenColumns(c, dialect, &typError);
-    if (!typ && error)
-        *error = mark && keys ? typError : *error + QStringLiteral("; ") + typError;
-    return mark && keys && typ;
+    QStringList errors;
+    QString why;
+    const auto step = [&](bool ok) {
+        if (!ok)
+            errors << why;
+        why.clear();
+    };
+    step(addLaterTables(c, dialect, &why));
+    step(upgradePasswordMark(c, dialect, &why));
+    step(addPhraseKeys(c, &why));
+    step(widenColumns(c, dialect, &why));
+    if (!errors.isEmpty() && error)
+        *error = errors.join(QStringLiteral("; "));
+    return errors.isEmpty();
 }
 
 namespace {

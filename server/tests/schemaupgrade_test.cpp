@@ -3,6 +3,7 @@
 // triggers, views and foreign keys.
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include "core/db/connection.h"
 #include "core/db/field.h"
 #include "core/db/query.h"
+#include "core/db/tests/dbtestsupport.h"
+#include "server/schema/schemadescription.h"
 #include "server/schemaupgrade.h"
 #include "server/testsupport/testsupport.h"
 
@@ -185,5 +188,79 @@ TEST_F(SqliteColumnWidening, FailureLeavesTheFileAsItWas)
         EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM Vorschulen")).toInt(), 2) << k.what;
     }
 }
+
+// A school database of the first schema version, as an earlier server made it: without the
+// settings and e-mail tables. The upgrade makes them empty with their keys, and keeps the rows.
+class LaterTables : public ::testing::TestWithParam<dbtest::Backend>
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        if (GetParam() == dbtest::Backend::MariaDB) {
+            if (!maria.available())
+                GTEST_SKIP() << "TESSIL_MARIADB_* not set: no MariaDB test server";
+            ASSERT_TRUE(maria.createSchool(c)) << maria.error().toStdString();
+        } else {
+            ASSERT_TRUE(test::createSqliteSchool(c, dir.filePath(QStringLiteral("v1.sqlite")), &error))
+                << error.toStdString();
+        }
+    }
+    ovrak::SqlDialect dialect() const
+    {
+        return GetParam() == dbtest::Backend::MariaDB ? ovrak::SqlDialect::MariaDB : ovrak::SqlDialect::SQLite;
+    }
+    QSet<QString> tables()
+    {
+        QSet<QString> out;
+        for (const QString &t : c.tables())
+            out.insert(t.toLower());
+        return out;
+    }
+
+    test::MariaDbTestSchema maria;
+    QTemporaryDir dir;
+    db::Connection c;
+};
+
+TEST_P(LaterTables, AreMadeEmptyWithTheirKeys)
+{
+    QStringList later;
+    for (const ovrak::SchemaTable &t : ovrak::SchemaDescription::schoolDatabase().tables())
+        if (t.since > 1)
+            later << t.name;
+    ASSERT_FALSE(later.isEmpty());
+    QMap<QString, QStringList> columns;
+    for (const QString &t : std::as_const(later)) {
+        for (const db::ColumnInfo &info : c.columns(t))
+            columns[t] << info.name.toLower();
+        ASSERT_TRUE(c.execute(QStringLiteral("DROP TABLE %1").arg(t))) << t.toStdString();
+    }
+    ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO Schueler (ID, Name) VALUES (1, 'Müller')")));
+
+    QString why;
+    ASSERT_TRUE(ovrak::upgradeSchoolDatabase(c, dialect(), &why)) << why.toStdString();
+    const QSet<QString> now = tables();
+    for (const QString &t : std::as_const(later)) {
+        ASSERT_TRUE(now.contains(t.toLower())) << t.toStdString();
+        QStringList made;
+        for (const db::ColumnInfo &info : c.columns(t))
+            made << info.name.toLower();
+        EXPECT_EQ(made, columns.value(t)) << t.toStdString();
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)).toInt(), 0) << t.toStdString();
+    }
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT Name FROM Schueler WHERE ID = 1")).toString(), QStringLiteral("Müller"));
+    // The key came along: a second value for the same key is refused.
+    const QString setting = QStringLiteral(
+        "INSERT INTO Client_Konfiguration_Global (AppName, Schluessel, Wert) VALUES ('Tessil3000', 'A', 'x')");
+    EXPECT_TRUE(c.execute(setting)) << c.lastErrorText().toStdString();
+    EXPECT_FALSE(c.execute(setting));
+    EXPECT_TRUE(ovrak::upgradeSchoolDatabase(c, dialect(), &why)) << "a second run finds nothing to do";
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM Client_Konfiguration_Global")).toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, LaterTables,
+                         ::testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
+                         dbtest::backendName);
 
 } // namespace
