@@ -189,6 +189,8 @@ bool widenSqliteTable(db::Connection &c, const QString &table, const QList<Verbr
           << QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\"").arg(neu, name);
     for (const QVariantList &row : std::as_const(dependent.rows))
         steps << row.value(2).toString();
+    // The planner's statistics of the old table went with it.
+    steps << QStringLiteral("ANALYZE \"%1\"").arg(name);
     for (const QString &step : std::as_const(steps))
         if (!c.execute(step))
             return fail(c.lastErrorText());

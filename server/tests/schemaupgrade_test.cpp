@@ -69,6 +69,7 @@ protected:
             "(1, 'Müller', 'Ärne', 'B01', 'de'), (2, 'Öztürk', 'Zeynep', NULL, 'tr'), "
             "(3, 'Weiß', NULL, 'A12', NULL)",
             "UPDATE Protokoll SET Text = 'alt'",
+            "ANALYZE",
         };
         for (const char *sql : statements)
             ASSERT_TRUE(c.execute(QString::fromUtf8(sql))) << sql << c.lastErrorText().toStdString();
@@ -118,6 +119,8 @@ TEST_F(SqliteColumnWidening, RebuildKeepsRowsIndicesTriggersViewsAndKeys)
     const QList<QVariantList> teachers = rows(c, QStringLiteral("SELECT * FROM K_Lehrer ORDER BY ID"));
     const QList<QVariantList> objects = schemaObjects(c);
     ASSERT_EQ(students.size(), 3);
+    const QString statistics = QStringLiteral("SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl = 'Schueler'");
+    ASSERT_GT(c.scalar(statistics).toInt(), 0) << "a school file carries the planner's statistics";
 
     QString why;
     ASSERT_TRUE(ovrak::upgradeSchoolDatabase(c, ovrak::SqlDialect::SQLite, &why)) << why.toStdString();
@@ -127,6 +130,7 @@ TEST_F(SqliteColumnWidening, RebuildKeepsRowsIndicesTriggersViewsAndKeys)
     EXPECT_EQ(rows(c, everyStudent), students);
     EXPECT_EQ(rows(c, QStringLiteral("SELECT * FROM K_Lehrer ORDER BY ID")), teachers);
     EXPECT_EQ(schemaObjects(c), objects) << "indices, the trigger and the views as they were";
+    EXPECT_GT(c.scalar(statistics).toInt(), 0) << "the rebuilt table's statistics";
     EXPECT_EQ(rows(c, QStringLiteral("PRAGMA integrity_check")).value(0).value(0).toString(),
               QStringLiteral("ok"));
     EXPECT_TRUE(rows(c, QStringLiteral("PRAGMA foreign_key_check")).isEmpty());
