@@ -560,16 +560,18 @@ bool SchoolDatabases::restoreFromSqlite(const SchemaEntry &entry, const QString 
     p.kind = db::DriverKind::SQLite;
     p.database = sqliteFile;
     p.readOnly = true;
+    // The name is that of the server's copy of the upload, which tells the caller nothing.
+    const auto unreadable = [&] {
+        QString why = source.lastErrorText();
+        why.remove(QStringLiteral(" \"%1\"").arg(sqliteFile));
+        return setError(error, QStringLiteral("Die Datei ist keine lesbare SQLite-Datenbank: %1").arg(why));
+    };
     if (!source.open(p))
-        return setError(
-            error,
-            QStringLiteral("Die Datei ist keine lesbare SQLite-Datenbank: %1").arg(source.lastErrorText()));
+        return unreadable();
     // Tables only: a view of the file could make any number of rows out of a few.
     db::ResultSet real;
     if (!source.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), real))
-        return setError(
-            error,
-            QStringLiteral("Die Datei ist keine lesbare SQLite-Datenbank: %1").arg(source.lastErrorText()));
+        return unreadable();
     QSet<QString> tables;
     for (const QVariantList &row : std::as_const(real.rows))
         tables.insert(row.value(0).toString().toLower());

@@ -28,6 +28,7 @@
 #include "core/rest/resthandler.h"
 #include "core/util/installpaths.h"
 #include "signin/databasechoice.h"
+#include "signin/datenbankverwaltung.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
@@ -276,16 +277,16 @@ void Tfrm_Datenbankwahl::prepare()
         lblInfo->hide();
         StatusBar->hide();
         grbxNeu->show();
-        pnlSchulnr->show();
         if (!m_schulListeGesetzt && rest::DM_REST) {
             db::MemTable *schools = rest::DM_REST->mtblKelvSchulen;
             if (schools->recordCount() == 0 && rest::RESTHandler)
                 rest::RESTHandler->KelvSchulenHolen(*schools);
             setSchulListe(*schools);
         }
-    } else {
-        pnlSchulnr->setVisible(false);
     }
+    // The row with its caption: the box hidden alone left "Schulnummer" standing without it.
+    if (auto *form = qobject_cast<QFormLayout *>(grbxNeu->layout()))
+        form->setRowVisible(pnlSchulnr, DBActionMode == amCreate);
     fillList();
     if (DBActionMode == amCreate)
         fitNewDatabaseHeight();
@@ -389,6 +390,9 @@ bool Tfrm_Datenbankwahl::Validate()
         const QString name = edDBName->text().trimmed();
         if (name.isEmpty())
             return fail(QStringLiteral("Bitte geben Sie einen Datenbanknamen ein."));
+        // Here, while the entries are still there: refused after the dialog, they were all lost.
+        if (!TDatenbankVerwaltung::GueltigerDatenbankname(name))
+            return fail(TDatenbankVerwaltung::UngueltigerDatenbankname(name));
         for (const QString &existing :
              signin::ConnectionFileNames(QDir(MainDir).filePath(QStringLiteral("Connection-Files")))) {
             if (existing.compare(name, Qt::CaseInsensitive) == 0)

@@ -92,6 +92,13 @@ bool TDatenbankVerwaltung::GueltigerDatenbankname(const QString &name)
     return muster.match(name).hasMatch();
 }
 
+QString TDatenbankVerwaltung::UngueltigerDatenbankname(const QString &name)
+{
+    return QStringLiteral("Der Datenbankname \"%1\" ist ungültig. Erlaubt sind Buchstaben ohne Umlaute, "
+                          "Ziffern und \"_\", höchstens 64 Zeichen.")
+        .arg(name);
+}
+
 QString TDatenbankVerwaltung::SicherungsDateiname(const QString &ordner, const QString &datenbank,
                                                   const QDateTime &zeit)
 {
@@ -313,9 +320,7 @@ bool TDatenbankVerwaltung::DatenbankVerwalten(TDBActionMode Modus)
     }
     // The name becomes a file name, a path segment and a bound SQL value: nothing else gets through.
     if (!GueltigerDatenbankname(name)) {
-        fehler(QStringLiteral("Der Datenbankname \"%1\" ist ungültig. Erlaubt sind Buchstaben ohne Umlaute, "
-                              "Ziffern und \"_\", höchstens 64 Zeichen.")
-                   .arg(name));
+        fehler(UngueltigerDatenbankname(name));
         return abschluss();
     }
 

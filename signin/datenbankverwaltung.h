@@ -80,6 +80,7 @@ public:
     static QString SicherungsDateiname(const QString &ordner, const QString &datenbank, const QDateTime &zeit);
     // Letters, digits and "_", 1 to 64 characters: the name goes into file names, URLs and SQL.
     static bool GueltigerDatenbankname(const QString &name);
+    static QString UngueltigerDatenbankname(const QString &name); // the message
     // Writes the connection file of a new database in "Connection-Files" (folder 0700, file 0600).
     bool VerbindungsdateiSchreiben(const QString &datenbank, const QString &benutzer, const QString &kennwort,
                                    const QString &ovrakServer);

@@ -110,12 +110,16 @@ bool TOvrakServer::RestoreFromSQlite(const QString &sourceFile, const QString &t
         m_logString = response.statusText;
         return false;
     }
-    if (response.status != 200) {
-        m_logString = QString::fromUtf8(response.content);
-        return false;
-    }
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(response.content, &parseError);
+    if (response.status != 200) {
+        // A refused restore answers with its log as the successful path does; shown as JSON
+        // text the message came with escaped quotes and the members' names.
+        const QJsonValue log = doc.isObject() ? doc.object().value(QLatin1String("log")) : QJsonValue();
+        m_logString = log.isString() && !log.toString().isEmpty() ? log.toString()
+                                                                  : QString::fromUtf8(response.content);
+        return false;
+    }
     if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
         m_logString = QString::fromUtf8(response.content);
         return false;

@@ -209,9 +209,15 @@ HttpResponse HttpTransport::send(const HttpRequest &request)
         if (!request.answerSink || sinkFailed || code < 200 || code > 299)
             return;
         const QByteArray chunk = reply->readAll();
-        if (request.answerSink->write(chunk) != chunk.size()) {
-            sinkFailed = true;
-            reply->abort();
+        // A file takes part of a piece when its disk fills up; the next write tells why.
+        for (qint64 done = 0; done < chunk.size();) {
+            const qint64 n = request.answerSink->write(chunk.constData() + done, chunk.size() - done);
+            if (n <= 0) {
+                sinkFailed = true;
+                reply->abort();
+                return;
+            }
+            done += n;
         }
     };
     if (request.answerSink)

@@ -150,6 +150,13 @@ void TTessilRESTHandler::addConnectionError(const HttpResponse &response)
 bool TTessilRESTHandler::CheckAlive()
 {
     FFehlerMeldungen.clear();
+    // Without an address the transport named an empty host ("Host  konnte nicht gefunden werden").
+    if (ServerHost(FServer).trimmed().isEmpty()) {
+        FFatalError = true;
+        FFehlerMeldungen << QStringLiteral(
+            "Die Verbindungsdatei nennt keinen Ovrak-Server; ohne ihn ist keine Anmeldung möglich.");
+        return false;
+    }
     const HttpResponse response = fetch(url(QStringLiteral("/status/alive")), true);
     if (response.answered && response.status == 200)
         return true;

@@ -156,6 +156,21 @@ TEST_F(RestoreTest, ViewsOfTheFileAreNotCopied)
     EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE LOWER(name) = 'v_fremd'"), 0);
 }
 
+// A file that is no database is refused with the reason, not with the name of the server's copy of
+// the upload; the school database stays as it was.
+TEST_F(RestoreTest, AFileThatIsNoDatabaseIsRefusedWithItsReason)
+{
+    auto res = upload(QByteArray(8192, 'x'), "Admin", "Admin-Kennwort");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400) << res->body;
+    const std::string log = nlohmann::json::parse(res->body).value("log", "");
+    EXPECT_NE(log.find("Die Datei ist keine lesbare SQLite-Datenbank"), std::string::npos) << log;
+    EXPECT_NE(log.find("beschädigt oder verschlüsselt"), std::string::npos) << log;
+    EXPECT_EQ(log.find("upload-"), std::string::npos) << log;
+    EXPECT_EQ(log.find(server->server().registry().dataFolder().toStdString()), std::string::npos) << log;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Schueler"), 1);
+}
+
 // A file that lacks a table of its schema version would empty that table: it is refused with the
 // table's name, as a file without students is. A table its version did not have yet is made empty.
 TEST_P(RestoreOnEachBackend, AFileWithoutATableOfItsSchemaVersionIsRefused)

@@ -1,6 +1,7 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDir>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QImage>
 #include <QLayout>
@@ -28,6 +29,16 @@ struct NewDbCase
     QString message; // empty: valid
 };
 
+// The dialog of the mode over the group folder, with one school in the school-number box.
+void withOneSchool(Tfrm_Datenbankwahl &dialog, const QString &mainDir, TDBActionMode mode)
+{
+    dialog.MainDir = mainDir;
+    dialog.DBActionMode = mode;
+    dialog.setSchulListe({{187240, QStringLiteral("Gymnasium Nord"), QStringLiteral("40210"),
+                           QStringLiteral("Neustadt"), QStringLiteral("Schulweg 1")}});
+    dialog.prepare();
+}
+
 TEST(DatabaseAdministration, MigrationWithoutFilesOffersOnlyANewDatabase)
 {
     QTemporaryDir dir;
@@ -46,6 +57,27 @@ TEST(DatabaseAdministration, MigrationWithoutFilesOffersOnlyANewDatabase)
               QStringList({QStringLiteral("Bitte wählen Sie die zu migrierende Datei aus.")}));
 }
 
+// Only a new database is given a school number: elsewhere its row goes with its caption.
+TEST(DatabaseAdministration, SchoolNumberRowOnlyForANewDatabase)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("Connection-Files"));
+    for (const auto &[mode, shown] : {std::pair{amImportFromSQlite, false}, std::pair{amMigrateFromMDB, false},
+                                      std::pair{amCreate, true}}) {
+        Tfrm_Datenbankwahl dialog;
+        withOneSchool(dialog, dir.path(), mode);
+        if (mode != amCreate)
+            dialog.selectEntry(QString::fromLatin1(Tfrm_Datenbankwahl::NeueDatenbank));
+        ASSERT_TRUE(dialog.grbxNeu->isVisibleTo(&dialog)) << mode;
+        auto *form = qobject_cast<QFormLayout *>(dialog.grbxNeu->layout());
+        ASSERT_TRUE(form);
+        QWidget *caption = form->labelForField(dialog.pnlSchulnr);
+        ASSERT_TRUE(caption);
+        EXPECT_EQ(caption->isVisibleTo(&dialog), shown) << mode;
+        EXPECT_EQ(dialog.pnlSchulnr->isVisibleTo(&dialog), shown) << mode;
+    }
+}
+
 TEST(DatabaseAdministration, NewDatabaseEntriesCheckedInOrder)
 {
     QTemporaryDir dir;
@@ -57,6 +89,10 @@ TEST(DatabaseAdministration, NewDatabaseEntriesCheckedInOrder)
     const QList<NewDbCase> cases = {
         {QString(), QStringLiteral("u"), QStringLiteral("12345678"), QStringLiteral("12345678"),
          QStringLiteral("Bitte geben Sie einen Datenbanknamen ein.")},
+        {QStringLiteral("Schüle 2"), QStringLiteral("u"), QStringLiteral("12345678"),
+         QStringLiteral("12345678"),
+         QStringLiteral("Der Datenbankname \"Schüle 2\" ist ungültig. Erlaubt sind Buchstaben ohne Umlaute, "
+                        "Ziffern und \"_\", höchstens 64 Zeichen.")},
         {QStringLiteral("SCHULE_NORD"), QStringLiteral("u"), QStringLiteral("12345678"),
          QStringLiteral("12345678"), QStringLiteral("Der Datenbankname existiert schon.")},
         {QStringLiteral("neu"), QString(), QStringLiteral("12345678"), QStringLiteral("12345678"),
@@ -72,11 +108,7 @@ TEST(DatabaseAdministration, NewDatabaseEntriesCheckedInOrder)
     };
     for (const NewDbCase &c : cases) {
         Tfrm_Datenbankwahl dialog;
-        dialog.MainDir = dir.path();
-        dialog.DBActionMode = amCreate;
-        dialog.setSchulListe({{187240, QStringLiteral("Gymnasium Nord"), QStringLiteral("40210"),
-                               QStringLiteral("Neustadt"), QStringLiteral("Schulweg 1")}});
-        dialog.prepare();
+        withOneSchool(dialog, dir.path(), amCreate);
         dialog.edDBName->setText(c.name);
         dialog.edUser->setText(c.user);
         dialog.edPW1->setText(c.pw1);
@@ -87,11 +119,7 @@ TEST(DatabaseAdministration, NewDatabaseEntriesCheckedInOrder)
     }
 
     Tfrm_Datenbankwahl dialog;
-    dialog.MainDir = dir.path();
-    dialog.DBActionMode = amCreate;
-    dialog.setSchulListe({{187240, QStringLiteral("Gymnasium Nord"), QStringLiteral("40210"),
-                           QStringLiteral("Neustadt"), QStringLiteral("Schulweg 1")}});
-    dialog.prepare();
+    withOneSchool(dialog, dir.path(), amCreate);
     dialog.edDBName->setText(QStringLiteral("neu"));
     dialog.edUser->setText(QStringLiteral("u"));
     dialog.edPW1->setText(QStringLiteral("12345678"));

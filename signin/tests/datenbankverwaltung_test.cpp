@@ -504,8 +504,8 @@ TEST_F(DatenbankVerwaltungTest, EarlyStopsChangeNothing)
         EXPECT_FALSE(gefragt);
         EXPECT_EQ(script.messages, QStringList{QStringLiteral("Sie haben keine Berechtigung für diese Funktion.")});
     }
-    // Names that would leave the file name, the URL segment or the SQL value: refused before any
-    // request after the choice.
+    // Names that would leave the file name, the URL segment or the SQL value: refused by the dialog,
+    // which stays open with the entries (closed here as the user cancels it), before any request.
     rootEingabe = server->rootPassword();
     for (const QString &schlecht : {QStringLiteral("a/b"), QStringLiteral("a\nb"), QStringLiteral("schüle"),
                                     QStringLiteral("x").repeated(65), QStringLiteral("a.b")}) {
@@ -517,7 +517,7 @@ TEST_F(DatenbankVerwaltungTest, EarlyStopsChangeNothing)
             rest.resetTransferTime();
             return ok;
         };
-        EXPECT_FALSE(v->DatenbankVerwalten(amCreate));
+        EXPECT_TRUE(v->DatenbankVerwalten(amCreate)) << "cancelled at the dialog";
         ASSERT_EQ(script.messages.size(), 1);
         EXPECT_TRUE(script.messages[0].contains(QStringLiteral("ist ungültig"))) << script.messages[0].toStdString();
         EXPECT_EQ(rest.transferNanoseconds(), 0);

@@ -13,9 +13,9 @@
 #include "server/schemaregistry.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/cannedserver.h"
+#include "server/testsupport/demotemplate.h"
 #include "server/testsupport/testsupport.h"
 #include "signin/ovrakserver.h"
-#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -87,7 +87,8 @@ TEST_F(OvrakServerUpload, DemoSchoolFileBecomesANewSchemaWithTheSameRows)
         ASSERT_TRUE(test::createSqliteSchool(c, file, &error)) << error.toStdString();
         ovrak::DemoOptions options;
         options.students = 40;
-        ASSERT_TRUE(::test::writeDemoSchool(c, options, ::test::demoAccounts(), &error)) << error.toStdString();
+        ASSERT_TRUE(::test::writeDemoSchool(c, options, ::test::demoAccounts(), &error))
+            << error.toStdString();
         expected = rowCounts(c);
     }
     ASSERT_GT(expected.value(QStringLiteral("Schueler")), 0);
@@ -179,8 +180,8 @@ TEST_F(OvrakServerUpload, OnlyRootMayCreateAndAMissingFileSendsNothing)
     EXPECT_FALSE(exists(target));
 }
 
-// Answers of the restore path: "success" as Boolean or text, a failure with its log, other
-// statuses and bodies that are no JSON keep the raw body.
+// Answers of the restore path: "success" as Boolean or text, a failure with its log (also under
+// another status), other statuses and bodies that are no JSON keep the raw body.
 TEST(OvrakServerRestore, AnswersAreReadAsTheServerMeansThem)
 {
     test::CannedServer canned;
@@ -206,6 +207,11 @@ TEST(OvrakServerRestore, AnswersAreReadAsTheServerMeansThem)
         {200, R"({"success": "false"})", false, {}},
         {200, "kein JSON", false, QStringLiteral("kein JSON")},
         {500, R"({"message": "Absturz"})", false, QStringLiteral(R"({"message": "Absturz"})")},
+        // The server's refusal of a file: its log, not the JSON text around it.
+        {400,
+         R"({"success":false,"log":"Die Datei ist keine Schuldatenbank (Tabelle Schueler fehlt).","message":"x"})",
+         false, QStringLiteral("Die Datei ist keine Schuldatenbank (Tabelle Schueler fehlt).")},
+        {400, R"({"success":false,"log":""})", false, QStringLiteral(R"({"success":false,"log":""})")},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.body);

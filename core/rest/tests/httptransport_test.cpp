@@ -2,7 +2,9 @@
 // to connecting and to each wait for data, never to the length of the whole transfer.
 
 #include <QFile>
+#include <QIODevice>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -116,6 +118,59 @@ TEST(HttpTransport, SlowButMovingDownloadOutlastsTheLimitAndSilenceEndsIt)
     const rest::HttpResponse cut = transport.send(stalled);
     EXPECT_FALSE(cut.answered);
     EXPECT_EQ(cut.statusText, QStringLiteral("Zeitüberschreitung bei der Anfrage an 127.0.0.1"));
+}
+
+// A file on a disk that fills up: each write takes a few bytes, and once the room is gone a
+// write fails with the reason.
+class FillingDisk : public QIODevice
+{
+public:
+    explicit FillingDisk(qint64 room) : m_room(room) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    QByteArray written;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        const qint64 n = std::min<qint64>({len, 4, m_room - written.size()});
+        if (n <= 0) {
+            setErrorString(QStringLiteral("Auf dem Gerät ist kein Speicherplatz mehr verfügbar"));
+            return -1;
+        }
+        written.append(data, n);
+        return n;
+    }
+
+private:
+    qint64 m_room;
+};
+
+TEST(HttpTransport, DownloadIntoAFileThatTakesPiecesPartlyKeepsEveryByteOrTellsWhyNot)
+{
+    DribblingServer server;
+    ASSERT_TRUE(server.start());
+    rest::HttpTransport transport;
+    ASSERT_TRUE(transport.addCaFile(server.certificate));
+    const struct
+    {
+        qint64 room;
+        bool answered;
+    } cases[] = {{1000, true}, {20, false}};
+    for (const auto &c : cases) {
+        FillingDisk disk(c.room);
+        rest::HttpRequest download;
+        download.url = server.url("/slow");
+        download.timeoutMs = 5000;
+        download.answerSink = &disk;
+        const rest::HttpResponse r = transport.send(download);
+        EXPECT_EQ(r.answered, c.answered) << c.room << ": " << r.statusText.toStdString();
+        if (c.answered) {
+            EXPECT_EQ(disk.written, QByteArray("Stück").repeated(12)) << "short writes are no failure";
+        } else {
+            EXPECT_EQ(r.statusText, QStringLiteral("Auf dem Gerät ist kein Speicherplatz mehr verfügbar"));
+            EXPECT_EQ(disk.written.size(), 20);
+        }
+    }
 }
 
 // A key and a certificate for one address, self-signed or signed by another.

@@ -192,6 +192,20 @@ TEST_P(RestServerTest, ServerWithUntrustedCertificateIsRefused)
 
 // --- failures: wrong status, wrong credentials, server stopped ------------------------------
 
+TEST(RestCannedTest, WithoutAServerAddressTheSignInSaysSo)
+{
+    for (const char *address : {"", " "}) {
+        TTessilRESTHandler h;
+        h.FServer = QString::fromLatin1(address);
+        EXPECT_FALSE(h.CheckAlive()) << address;
+        EXPECT_TRUE(h.FFatalError) << address;
+        EXPECT_EQ(h.FFehlerMeldungen,
+                  QStringList{QStringLiteral(
+                      "Die Verbindungsdatei nennt keinen Ovrak-Server; ohne ihn ist keine Anmeldung möglich.")})
+            << address;
+    }
+}
+
 TEST(RestCannedTest, WrongStatusesGiveTheSpecifiedMessages)
 {
     test::CannedServer canned;
