@@ -86,7 +86,7 @@ bool TAbiturBelegPruefer::KurseMarkieren()
     int fach_id = 0;
     QString markierung;
     const int ergebnis =
-        FAbiErgebnisVerwalter.BestesErgebnisSuchen(FGliederung, rootnode, fach_id, markierung);
+        FAbiErgebnisVerwalter.BestesErgebnisFinden(FGliederung, rootnode, fach_id, markierung);
     if (ergebnis != 0) {
         KnotenMarkierungUebernehmen(fach_id, markierung);
         // Up to the root; the bound keeps a broken parent chain from looping.
