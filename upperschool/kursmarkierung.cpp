@@ -298,7 +298,7 @@ void TAbiturBelegPruefer::RestlisteAufbauen()
     for (const TFachZeile &z : m_fC0) {
         bool zwang = false;
         for (const QString &s : slZwangsFaecher)
-            zwang = zwang || s.compare(z.FachInternKrz, Qt::CaseInsensitive) == 0;
+            zwang = zwang || gleichOhneGross(s, z.FachInternKrz);
         if (zwang)
             continue;
         for (const char *tag : {"PX", "MU", "LI", "IV"})

@@ -107,15 +107,25 @@ private:
     bool m_vollstaendig = true;
 };
 
-// Whether the list has an entry equal to fach ignoring case, without splitting it.
+// Whether the list has an entry equal to fach ignoring case, without splitting it. The entries are
+// found and compared inline: the rules and the marking ask it per row and step, and the tokenizer's
+// search and Qt's comparison are library calls per entry.
 inline bool hatEintragOhneGross(QStringView liste, QStringView fach)
 {
     if (liste.isEmpty())
         return false;
-    for (const QStringView e : liste.tokenize(QLatin1Char(';')))
-        if (e.compare(fach, Qt::CaseInsensitive) == 0)
+    const char16_t *const anfang = liste.utf16();
+    const char16_t *const ende = anfang + liste.size();
+    for (const char16_t *ab = anfang;;) {
+        const char16_t *bis = ab;
+        while (bis != ende && *bis != u';')
+            ++bis;
+        if (gleichOhneGross(QStringView(ab, bis), fach))
             return true;
-    return false;
+        if (bis == ende)
+            return false;
+        ab = bis + 1;
+    }
 }
 
 } // namespace upperschool
