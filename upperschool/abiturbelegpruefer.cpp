@@ -965,7 +965,7 @@ QString TAbiturBelegPruefer::Fremdsprachen_Suffix_Ermitteln(const QString &faech
     for (const QString &f : listenEintraege(faecher)) {
         const QString k = StatKrzVon(f);
         if (!k.isEmpty())
-            AddToList(out, k.left(1));
+            AddToList(out, gemeinsamerEintrag(QStringView(k).left(1)));
     }
     return out;
 }

@@ -95,7 +95,7 @@ class TListenAufbau
 public:
     void hinzu(const QString &eintrag)
     {
-        if (!m_vollstaendig || eintrag.contains(QLatin1Char(';'))) { // several entries at once: as AddToList
+        if (!m_vollstaendig || mehrereEintraege(eintrag)) { // several entries at once: as AddToList
             AddToList(m_liste, eintrag);
             m_vollstaendig = false;
             return;
@@ -130,6 +130,14 @@ public:
     }
 
 private:
+    // Whether the text holds a ";": looked for inline, an entry has a few letters.
+    static bool mehrereEintraege(QStringView eintrag)
+    {
+        for (const QChar c : eintrag)
+            if (c == QLatin1Char(';'))
+                return true;
+        return false;
+    }
     QString m_liste;
     QStringList m_eintraege;
     bool m_vollstaendig = true;
