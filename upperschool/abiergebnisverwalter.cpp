@@ -72,6 +72,8 @@ unsigned char TAbiErgebnisVerwalter::spezial(int fach_id) const
 
 int TAbiErgebnisVerwalter::restIndex(int fach_id, int abschnitt) const
 {
+    if (m_restZahl[restSchluessel(fach_id, abschnitt)] == 0)
+        return -1;
     for (int i = 0; i < int(FFachAbschnitte.size()); ++i)
         if (FFachAbschnitte[i].Fach_ID == fach_id && FFachAbschnitte[i].Abschnitt == abschnitt)
             return i;
@@ -80,6 +82,8 @@ int TAbiErgebnisVerwalter::restIndex(int fach_id, int abschnitt) const
 
 bool TAbiErgebnisVerwalter::EbeneneintragVorhanden(int fach_id, int abschnitt, int ebene) const
 {
+    if (m_ebenenZahl[ebenenSchluessel(fach_id, abschnitt, ebene)] == 0)
+        return false;
     return std::any_of(FFachAbschnitteEbenen.begin(), FFachAbschnitteEbenen.end(),
                        [&](const TFachAbschnittEbene &e) {
                            return e.Fach_ID == fach_id && e.Abschnitt == abschnitt && e.Knotenebene == ebene;
@@ -88,6 +92,7 @@ bool TAbiErgebnisVerwalter::EbeneneintragVorhanden(int fach_id, int abschnitt, i
 
 void TAbiErgebnisVerwalter::restEntfernen(int i)
 {
+    --m_restZahl[restSchluessel(FFachAbschnitte[i].Fach_ID, FFachAbschnitte[i].Abschnitt)];
     FFachAbschnitte.erase(FFachAbschnitte.begin() + i);
     // Like a data set: after a delete the cursor stands on the following entry.
     if (i < m_cursor)
@@ -98,6 +103,7 @@ void TAbiErgebnisVerwalter::restEntfernen(int i)
 void TAbiErgebnisVerwalter::restAnhaengen(int fach_id, int abschnitt, int punkte)
 {
     FFachAbschnitte.push_back({fach_id, abschnitt, punkte, 3});
+    ++m_restZahl[restSchluessel(fach_id, abschnitt)];
     m_cursor = int(FFachAbschnitte.size()) - 1;
 }
 
@@ -106,6 +112,7 @@ void TAbiErgebnisVerwalter::ebeneEintragen(int fach_id, int abschnitt, int ebene
     if (EbeneneintragVorhanden(fach_id, abschnitt, ebene))
         return;
     FFachAbschnitteEbenen.push_back({fach_id, abschnitt, ebene, punkte});
+    ++m_ebenenZahl[ebenenSchluessel(fach_id, abschnitt, ebene)];
     m_tiefsteEbene = std::max(m_tiefsteEbene, ebene);
 }
 
@@ -122,6 +129,8 @@ void TAbiErgebnisVerwalter::Reset()
     FDaten.clear();
     FFachAbschnitte.clear();
     FFachAbschnitteEbenen.clear();
+    m_restZahl.fill(0);
+    m_ebenenZahl.fill(0);
     m_tiefsteEbene = 0;
     m_cursor = 0;
 }
@@ -134,6 +143,7 @@ void TAbiErgebnisVerwalter::FachAbschnittHinzu(int fach_id, int abschnitt, int p
 void TAbiErgebnisVerwalter::FachAbschnitteLeeren()
 {
     FFachAbschnitte.clear();
+    m_restZahl.fill(0);
     m_cursor = 0;
 }
 
@@ -153,8 +163,12 @@ void TAbiErgebnisVerwalter::FachAbschnitteFachLoeschen(int fach_id)
     for (int i = int(FFachAbschnitte.size()) - 1; i >= 0; --i)
         if (FFachAbschnitte[i].Fach_ID == fach_id)
             restEntfernen(i);
-    std::erase_if(FFachAbschnitteEbenen,
-                  [fach_id](const TFachAbschnittEbene &e) { return e.Fach_ID == fach_id; });
+    std::erase_if(FFachAbschnitteEbenen, [this, fach_id](const TFachAbschnittEbene &e) {
+        if (e.Fach_ID != fach_id)
+            return false;
+        ebenenEintragGeht(e);
+        return true;
+    });
 }
 
 bool TAbiErgebnisVerwalter::FachAbschnittVorhanden(int fach_id, int abschnitt)
@@ -282,7 +296,9 @@ int TAbiErgebnisVerwalter::NeuenKnotenErzeugen(const QString &fach, const QStrin
         if (punkte[i] < 5)
             ++defizite;
         ++anzahl;
-        EintragAufEbeneVerschieben(fach_id, h, punkte[i], knotenebene);
+        // The entry stands at the cursor now.
+        ebeneEintragen(fach_id, h, knotenebene, punkte[i]);
+        restEntfernen(m_cursor);
     }
     ++FRecords;
     TAbiKnoten &k = FDaten.emplace_back();
@@ -290,7 +306,10 @@ int TAbiErgebnisVerwalter::NeuenKnotenErzeugen(const QString &fach, const QStrin
     k.Node_ID = FRecords - 1;
     k.RootNode_ID = root_node_id;
     k.Knotenebene = knotenebene;
-    k.Bemerkung = bemerkung.size() <= 50 ? bemerkung : bemerkung.left(50);
+    if (bemerkung.size() <= 50)
+        k.Bemerkung = bemerkung;
+    else
+        k.Bemerkung = bemerkung.left(50);
     k.Fach = TKurzText<2>(fach);
     k.Fach_ID = fach_id;
     k.Markierung = muster;
@@ -324,6 +343,7 @@ void TAbiErgebnisVerwalter::KnotenebeneWiederherstellen(int ebene, int f1_id, co
             tiefste = std::max(tiefste, e.Knotenebene);
             continue;
         }
+        ebenenEintragGeht(e);
         if (restIndex(e.Fach_ID, e.Abschnitt) < 0)
             restAnhaengen(e.Fach_ID, e.Abschnitt, e.Punkte);
     }
@@ -334,6 +354,14 @@ void TAbiErgebnisVerwalter::KnotenebeneWiederherstellen(int ebene, int f1_id, co
 void TAbiErgebnisVerwalter::NaechstHoehereEbene(int node_id, int &rootnode_id, int &fach_id,
                                                 QString &markierung) const
 {
+    // Node IDs are the positions the nodes were made at, until the search sorts them.
+    if (node_id >= 0 && node_id < int(FDaten.size()) && FDaten[size_t(node_id)].Node_ID == node_id) {
+        const TAbiKnoten &k = FDaten[size_t(node_id)];
+        rootnode_id = k.RootNode_ID;
+        fach_id = k.Fach_ID;
+        k.Markierung.nach(markierung);
+        return;
+    }
     for (const TAbiKnoten &k : FDaten) {
         if (k.Node_ID != node_id)
             continue;
@@ -415,6 +443,35 @@ int TAbiErgebnisVerwalter::BestesErgebnisSuchen(const QString &gliederung, int &
     fach_id = FDaten.front().Fach_ID;
     FDaten.front().Markierung.nach(markierung);
     return -1;
+}
+
+int TAbiErgebnisVerwalter::BestesErgebnisFinden(const QString &gliederung, int &rootnode_id, int &fach_id,
+                                                QString &markierung) const
+{
+    // The first of the search's order is the best by its keys; the position decides last, so one
+    // pass in node order that takes only a strictly better node finds it.
+    const auto besser = [](const TAbiKnoten &a, const TAbiKnoten &b) {
+        if (*a.Ergebnis != *b.Ergebnis)
+            return *a.Ergebnis > *b.Ergebnis;
+        return a.Defizite_Total < b.Defizite_Total;
+    };
+    const TAbiKnoten *bester = nullptr, *besterImRahmen = nullptr;
+    for (const TAbiKnoten &k : FDaten) {
+        if (!k.Ergebnis)
+            continue;
+        if (!bester || besser(k, *bester))
+            bester = &k;
+        if ((!besterImRahmen || besser(k, *besterImRahmen)) &&
+            !DefizitGrenzeUeberschritten(gliederung, k.AnzMarkiert_Total, std::abs(k.Defizite_Total)))
+            besterImRahmen = &k;
+    }
+    const TAbiKnoten *k = besterImRahmen ? besterImRahmen : bester;
+    if (!k)
+        return 0;
+    rootnode_id = k->RootNode_ID;
+    fach_id = k->Fach_ID;
+    k->Markierung.nach(markierung);
+    return besterImRahmen ? 1 : -1;
 }
 
 void TAbiErgebnisVerwalter::Save(QStringList &strLst) const

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -118,6 +119,10 @@ public:
     void EinzelErgebnisBerechnen();
     // 1: a run within the deficit limit; -1: the best run, over the limit; 0: no run completed.
     int BestesErgebnisSuchen(const QString &gliederung, int &rootnode_id, int &fach_id, QString &markierung);
+    // The same answer with the nodes left in their order: for a caller that reads no node after it
+    // but up the chain of parents.
+    int BestesErgebnisFinden(const QString &gliederung, int &rootnode_id, int &fach_id,
+                             QString &markierung) const;
     void Save(QStringList &strLst) const;
     // The lines Save writes for these nodes (a header, then one line per node).
     static QStringList Zeilen(const std::vector<TAbiKnoten> &knoten);
@@ -165,6 +170,24 @@ private:
     QStringList FSpezial_IDs;
     QString FPruefOrdnung;
     int FDurchlauf = 0;
+    // Entries per hash of their key, in the rest list and in the level table: a count of 0 answers
+    // a search that would find nothing without it. Entries come back from the level table mostly
+    // absent from the rest list, and most entries enter the level table at a level they are not at.
+    static constexpr unsigned kSchluessel = 128;
+    static unsigned restSchluessel(int fach_id, int abschnitt)
+    {
+        return (unsigned(fach_id) * 4u + unsigned(abschnitt)) % kSchluessel;
+    }
+    static unsigned ebenenSchluessel(int fach_id, int abschnitt, int ebene)
+    {
+        return (unsigned(fach_id) * 4u + unsigned(abschnitt) + unsigned(ebene) * 37u) % kSchluessel;
+    }
+    void ebenenEintragGeht(const TFachAbschnittEbene &e)
+    {
+        --m_ebenenZahl[ebenenSchluessel(e.Fach_ID, e.Abschnitt, e.Knotenebene)];
+    }
+    std::array<unsigned short, kSchluessel> m_restZahl{};
+    std::array<unsigned short, kSchluessel> m_ebenenZahl{};
     int m_cursor = 0; // current entry of the rest list
     int m_tiefsteEbene = 0; // no entry of the level table stands at a deeper level
     // The list the tag bits were worked out from. Its copy pins the buffer, so that any change of

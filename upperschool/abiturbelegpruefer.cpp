@@ -548,10 +548,10 @@ void TAbiturBelegPruefer::geladenenSchuelerUebernehmen(TGeladenerSchueler &&s,
     // The rows taken over, not assigned over the marking's rows: assigning goes through each text.
     // The saved table has the room of the checker's own, which the next load then fills.
     m_fC0 = std::move(s.fC0);
-    m_fC0Eingabe = s.eingabe;
-    m_index = s.index;
-    FKursZaehler = s.kursZaehler;
-    FAbiturDaten = s.abiturDaten;
+    m_fC0Eingabe = std::move(s.eingabe);
+    m_index = std::move(s.index);
+    FKursZaehler = std::move(s.kursZaehler);
+    FAbiturDaten = std::move(s.abiturDaten);
     FSchueler = std::move(s.schueler);
     FPruefOrd = std::move(s.pruefOrd);
     FPO_Krz = std::move(s.poKrz);
@@ -965,7 +965,7 @@ QString TAbiturBelegPruefer::Fremdsprachen_Suffix_Ermitteln(const QString &faech
     for (const QString &f : listenEintraege(faecher)) {
         const QString k = StatKrzVon(f);
         if (!k.isEmpty())
-            AddToList(out, k.left(1));
+            AddToList(out, gemeinsamerEintrag(QStringView(k).left(1)));
     }
     return out;
 }

@@ -86,7 +86,7 @@ bool TAbiturBelegPruefer::KurseMarkieren()
     int fach_id = 0;
     QString markierung;
     const int ergebnis =
-        FAbiErgebnisVerwalter.BestesErgebnisSuchen(FGliederung, rootnode, fach_id, markierung);
+        FAbiErgebnisVerwalter.BestesErgebnisFinden(FGliederung, rootnode, fach_id, markierung);
     if (ergebnis != 0) {
         KnotenMarkierungUebernehmen(fach_id, markierung);
         // Up to the root; the bound keeps a broken parent chain from looping.
@@ -298,7 +298,7 @@ void TAbiturBelegPruefer::RestlisteAufbauen()
     for (const TFachZeile &z : m_fC0) {
         bool zwang = false;
         for (const QString &s : slZwangsFaecher)
-            zwang = zwang || s.compare(z.FachInternKrz, Qt::CaseInsensitive) == 0;
+            zwang = zwang || gleichOhneGross(s, z.FachInternKrz);
         if (zwang)
             continue;
         for (const char *tag : {"PX", "MU", "LI", "IV"})

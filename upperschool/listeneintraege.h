@@ -18,6 +18,21 @@ inline TTextMerker<QStringList, 251> &gemerkteZerlegungen()
     return zerlegt;
 }
 
+// One text per entry of the lists split anew: the same few subject codes come back in every
+// student's lists, so an entry shares the buffer of the last one of its spelling instead of being
+// made anew, and the subject table's questions find it by that buffer.
+inline QString gemeinsamerEintrag(QStringView e)
+{
+    thread_local std::array<QString, 127> eintraege;
+    unsigned h = 0;
+    for (const QChar c : e)
+        h = h * 31u + c.unicode();
+    QString &platz = eintraege[h % eintraege.size()];
+    if (!gleich(platz, e))
+        platz = e.toString();
+    return platz;
+}
+
 // The entries of a ";"-list of subjects; an empty list has none (split would give one empty entry).
 // Const, so that looping over it never copies the kept split.
 inline const QStringList listenEintraege(const QString &liste)
@@ -26,7 +41,20 @@ inline const QStringList listenEintraege(const QString &liste)
         return {};
     if (const QStringList *e = gemerkteZerlegungen().finden(liste))
         return *e;
-    return gemerkteZerlegungen().merken(liste, liste.split(QLatin1Char(';')));
+    const QStringView l(liste);
+    // An empty entry is left to split, whose empty text it is.
+    if (l.startsWith(QLatin1Char(';')) || l.endsWith(QLatin1Char(';')) || l.contains(QLatin1String(";;")))
+        return gemerkteZerlegungen().merken(liste, liste.split(QLatin1Char(';')));
+    QStringList eintraege;
+    eintraege.reserve(l.count(QLatin1Char(';')) + 1);
+    for (qsizetype ab = 0;;) {
+        const qsizetype bis = l.indexOf(QLatin1Char(';'), ab);
+        eintraege.append(gemeinsamerEintrag(l.sliced(ab, (bis < 0 ? l.size() : bis) - ab)));
+        if (bis < 0)
+            break;
+        ab = bis + 1;
+    }
+    return gemerkteZerlegungen().merken(liste, std::move(eintraege));
 }
 
 // UnionOfLists, kept per pair of list texts: the rules and the marking unite the same few lists at
@@ -67,7 +95,7 @@ class TListenAufbau
 public:
     void hinzu(const QString &eintrag)
     {
-        if (!m_vollstaendig || eintrag.contains(QLatin1Char(';'))) { // several entries at once: as AddToList
+        if (!m_vollstaendig || mehrereEintraege(eintrag)) { // several entries at once: as AddToList
             AddToList(m_liste, eintrag);
             m_vollstaendig = false;
             return;
@@ -102,20 +130,38 @@ public:
     }
 
 private:
+    // Whether the text holds a ";": looked for inline, an entry has a few letters.
+    static bool mehrereEintraege(QStringView eintrag)
+    {
+        for (const QChar c : eintrag)
+            if (c == QLatin1Char(';'))
+                return true;
+        return false;
+    }
     QString m_liste;
     QStringList m_eintraege;
     bool m_vollstaendig = true;
 };
 
-// Whether the list has an entry equal to fach ignoring case, without splitting it.
+// Whether the list has an entry equal to fach ignoring case, without splitting it. The entries are
+// found and compared inline: the rules and the marking ask it per row and step, and the tokenizer's
+// search and Qt's comparison are library calls per entry.
 inline bool hatEintragOhneGross(QStringView liste, QStringView fach)
 {
     if (liste.isEmpty())
         return false;
-    for (const QStringView e : liste.tokenize(QLatin1Char(';')))
-        if (e.compare(fach, Qt::CaseInsensitive) == 0)
+    const char16_t *const anfang = liste.utf16();
+    const char16_t *const ende = anfang + liste.size();
+    for (const char16_t *ab = anfang;;) {
+        const char16_t *bis = ab;
+        while (bis != ende && *bis != u';')
+            ++bis;
+        if (gleichOhneGross(QStringView(ab, bis), fach))
             return true;
-    return false;
+        if (bis == ende)
+            return false;
+        ab = bis + 1;
+    }
 }
 
 } // namespace upperschool

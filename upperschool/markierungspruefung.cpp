@@ -20,12 +20,7 @@ using markierung::punkte;
 // and rule.
 bool hatFach(const QString &fach, const QString &liste)
 {
-    if (liste.isEmpty())
-        return false;
-    for (const QStringView e : QStringView(liste).tokenize(QLatin1Char(';')))
-        if (gleichOhneGross(e, QStringView(fach)))
-            return true;
-    return false;
+    return hatEintragOhneGross(liste, fach);
 }
 
 bool pruefungMarkiert(const TFachZeile &z, int h)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/db/connection.h"
+#include "upperschool/kurztexte.h"
 
 namespace upperschool {
 
@@ -20,8 +21,9 @@ constexpr int kZeilenVorrat = 16;
 
 template <typename T> T *spalteIn(std::vector<std::pair<QString, T>> &spalten, const QString &name)
 {
+    // The callers name their columns by the same few texts: their buffers mostly answer at once.
     for (auto &[spalte, wert] : spalten)
-        if (spalte == name)
+        if (gleicherText(spalte, name))
             return &wert;
     return nullptr;
 }
@@ -65,7 +67,7 @@ void TZeilenUpdate::setzeAlle(const QString &spalte, const QVariant &wert)
         m_alle.emplace_back(spalte, wert);
     // Set after the rows' own values of the column, it replaces them (as two statements in turn would).
     const auto eigene = std::find_if(m_spalten.begin(), m_spalten.end(),
-                                     [&spalte](const auto &s) { return s.first == spalte; });
+                                     [&spalte](const auto &s) { return gleicherText(s.first, spalte); });
     if (eigene == m_spalten.end())
         return;
     m_spalten.erase(eigene);

@@ -212,6 +212,14 @@ TEST(AbiErgebnisVerwalter, BestesErgebnis)
         v.NeuenKnotenErzeugen("CH", "Fall 9", 1, 0, 20, 5, 5, 0, 0, "++--");
         v.EinzelErgebnisBerechnen();
         EXPECT_EQ(v.Durchlauf(), 3);
+        // Found without sorting: the same answer, the nodes left in their order.
+        int elternF = -5, fachF = -5;
+        QString musterF;
+        EXPECT_EQ(v.BestesErgebnisFinden("", elternF, fachF, musterF), f.ergebnis) << f.wurzelDefizite;
+        EXPECT_EQ(fachF, f.fach) << f.wurzelDefizite;
+        EXPECT_EQ(elternF, 0);
+        EXPECT_EQ(musterF, "++--");
+        EXPECT_EQ(v.Daten()[1].Fach_ID, 10);
         int eltern = 0, fach = 0;
         QString muster;
         EXPECT_EQ(v.BestesErgebnisSuchen("", eltern, fach, muster), f.ergebnis) << f.wurzelDefizite;
@@ -227,9 +235,12 @@ TEST(AbiErgebnisVerwalter, BestesErgebnis)
     ohneLauf.WurzelKnotenErzeugen(300, 0, 35);
     int eltern = 7, fach = 7;
     QString muster = "x";
+    EXPECT_EQ(ohneLauf.BestesErgebnisFinden("", eltern, fach, muster), 0);
     EXPECT_EQ(ohneLauf.BestesErgebnisSuchen("", eltern, fach, muster), 0);
     EXPECT_EQ(fach, 7);
+    EXPECT_EQ(muster, "x");
     TAbiErgebnisVerwalter leer;
+    EXPECT_EQ(leer.BestesErgebnisFinden("", eltern, fach, muster), 0);
     EXPECT_EQ(leer.BestesErgebnisSuchen("", eltern, fach, muster), 0);
 }
 
@@ -416,6 +427,11 @@ TEST(AbiErgebnisVerwalter, GleicheLaeufeInDerReihenfolgeIhrerKnoten)
     lauf(30, 5, "++--", true);
     int eltern = 0, fach = 0;
     QString muster = "alt, länger als ein Muster";
+    EXPECT_EQ(v.BestesErgebnisFinden("", eltern, fach, muster), 1);
+    EXPECT_EQ(fach, 20);
+    EXPECT_EQ(muster, "++--");
+    fach = 0;
+    muster = "alt, länger als ein Muster";
     EXPECT_EQ(v.BestesErgebnisSuchen("", eltern, fach, muster), 1);
     EXPECT_EQ(fach, 20);
     EXPECT_EQ(muster, "++--");
@@ -423,4 +439,39 @@ TEST(AbiErgebnisVerwalter, GleicheLaeufeInDerReihenfolgeIhrerKnoten)
     for (const TAbiKnoten &k : v.Daten())
         reihenfolge.push_back(k.Node_ID);
     EXPECT_EQ(reihenfolge, (std::vector<int>{1, 2, 4, 0, 3}));
+}
+
+TEST(AbiErgebnisVerwalter, EintraegeMitGleichemSchluessel)
+{
+    // Subjects 10, 42 and 74 share the hash of their Q1.1 entries: a search must still tell them apart
+    // in the rest list and in the level table, however they move between the two.
+    TAbiErgebnisVerwalter v;
+    v.WurzelKnotenErzeugen(0, 0, 32);
+    for (int fach : {10, 42, 74})
+        v.FachAbschnittHinzu(fach, 3, 7);
+    v.NeuenKnotenErzeugen("AA", "Fall 9", 1, 0, 42, 7, 0, 0, 0, "+---");
+    EXPECT_EQ(verwalterRest(v), (std::vector<VerwalterEintrag>{{10, 3, 7}, {74, 3, 7}}));
+    EXPECT_FALSE(v.FachAbschnittVorhanden(42, 3));
+    EXPECT_TRUE(v.FachAbschnittVorhanden(74, 3));
+    // The same node again at the same level takes nothing: its entry is no longer free.
+    v.NeuenKnotenErzeugen("AA", "Fall 9", 1, 0, 42, 7, 0, 0, 0, "+---");
+    EXPECT_EQ(v.Daten().back().Markierung.text(), "----");
+    v.NeuenKnotenErzeugen("BB", "Fall 9", 2, 0, 10, 7, 0, 0, 0, "+---");
+    ASSERT_EQ(v.FachAbschnitteEbenen().size(), 2u);
+    v.KnotenebeneWiederherstellen(2, 0, "----", 0, "----");
+    EXPECT_EQ(verwalterRest(v), (std::vector<VerwalterEintrag>{{74, 3, 7}, {10, 3, 7}}));
+    ASSERT_EQ(v.FachAbschnitteEbenen().size(), 1u);
+    EXPECT_EQ(v.FachAbschnitteEbenen()[0].Fach_ID, 42);
+    v.FachAbschnitteFachLoeschen(42);
+    EXPECT_TRUE(v.FachAbschnitteEbenen().empty());
+    v.KnotenebeneWiederherstellen(1, 0, "----", 0, "----");
+    EXPECT_EQ(verwalterRest(v), (std::vector<VerwalterEintrag>{{74, 3, 7}, {10, 3, 7}}));
+    v.FachAbschnitteFachLoeschen(74);
+    EXPECT_FALSE(v.FachAbschnittVorhanden(74, 3));
+    EXPECT_TRUE(v.FachAbschnittVorhanden(10, 3));
+    v.FachAbschnitteLeeren();
+    EXPECT_FALSE(v.FachAbschnittVorhanden(10, 3));
+    v.FachAbschnittHinzu(42, 3, 9);
+    EXPECT_TRUE(v.FachAbschnittVorhanden(42, 3));
+    EXPECT_EQ(verwalterRest(v), (std::vector<VerwalterEintrag>{{42, 3, 9}}));
 }

@@ -447,6 +447,49 @@ TEST(AbiturBelegPruefer, KurztexteWieQt)
     }
 }
 
+// List membership ignoring case answers as the tokenizer with Qt's comparison: empty entries at
+// either end or between, and entries beyond ASCII.
+TEST(AbiturBelegPruefer, ListeneintragWieQt)
+{
+    const QString listen[] = {QString(),
+                              QStringLiteral(""),
+                              QStringLiteral(";"),
+                              QStringLiteral("M"),
+                              QStringLiteral("m;D"),
+                              QStringLiteral("D;;E5"),
+                              QStringLiteral("E5;"),
+                              QStringLiteral(";LK"),
+                              QStringLiteral("\u212a;s"),
+                              QStringLiteral("GKS;\u00c4b;vx"),
+                              QStringLiteral("LK;lk;Lk")};
+    const QString faecher[] = {QString(),           QStringLiteral(""),  QStringLiteral("M"),
+                               QStringLiteral("d"), QStringLiteral("e5"), QStringLiteral("E"),
+                               QStringLiteral("k"), QStringLiteral("K"),  QStringLiteral("\u017f"),
+                               QStringLiteral("S"), QStringLiteral("\u00e4B"), QStringLiteral("VX"),
+                               QStringLiteral("LK"), QStringLiteral("gks;"), QStringLiteral(";")};
+    for (const QString &l : listen)
+        for (const QString &f : faecher) {
+            bool erwartet = false;
+            if (!l.isEmpty())
+                for (const QStringView e : QStringView(l).tokenize(QLatin1Char(';')))
+                    erwartet = erwartet || e.compare(f, Qt::CaseInsensitive) == 0;
+            EXPECT_EQ(hatEintragOhneGross(l, f), erwartet) << qPrintable(l) << " / " << qPrintable(f);
+        }
+    // Split as split splits, in lists made anew (a kept split answers for a list's own buffer), the
+    // same entry in several lists and spellings differing in case only.
+    for (int runde = 0; runde < 2; ++runde)
+        for (const QString &l : listen) {
+            const QString neu = QString(l.constData(), l.size()) + QStringLiteral(";M;e5;E5;m");
+            for (const QString &t : {QString(l.constData(), l.size()), neu}) {
+                const QStringList erwartet = t.isEmpty() ? QStringList() : t.split(QLatin1Char(';'));
+                const QStringList e = listenEintraege(t);
+                EXPECT_EQ(e, erwartet) << qPrintable(t);
+                for (qsizetype i = 0; i < e.size() && i < erwartet.size(); ++i)
+                    EXPECT_EQ(e[i].isNull(), erwartet[i].isNull()) << qPrintable(t) << " " << i;
+            }
+        }
+}
+
 // Points as loading reads them: one or two digits in place, anything else as toInt reads it.
 TEST(AbiturBelegPruefer, PunkteBeimLaden)
 {
