@@ -826,7 +826,17 @@ void DataGrid::followNow(int row)
     auto *model = static_cast<DataGridModel *>(FModel);
     const bool was = model->following;
     model->following = true;
-    followRow(FModel->index(row, std::max(0, QTableView::currentIndex().column())));
+    int column = std::max(0, QTableView::currentIndex().column());
+    // Never on a hidden column (a new row of an empty grid whose first column is an ID): typing
+    // goes into a cell the user sees, the first one shown.
+    if (isColumnHidden(column)) {
+        for (int v = 0; v < horizontalHeader()->count(); ++v)
+            if (const int c = horizontalHeader()->logicalIndex(v); !isColumnHidden(c)) {
+                column = c;
+                break;
+            }
+    }
+    followRow(FModel->index(row, column));
     model->following = was;
 }
 
