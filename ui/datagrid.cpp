@@ -826,10 +826,13 @@ void DataGrid::followNow(int row)
     auto *model = static_cast<DataGridModel *>(FModel);
     const bool was = model->following;
     model->following = true;
-    int column = std::max(0, QTableView::currentIndex().column());
-    // Never on a hidden column (a new row of an empty grid whose first column is an ID): typing
-    // goes into a cell the user sees, the first one shown.
-    if (isColumnHidden(column)) {
+    int column = QTableView::currentIndex().column();
+    // A new row reached without a cell (added to an empty grid) starts on the first cell shown,
+    // and no row stands on a hidden column: what is typed goes into a cell the user sees.
+    const db::Dataset *ds = dataset();
+    const bool neu = column < 0 && ds && ds->state() == db::DatasetState::Insert;
+    column = std::max(0, column);
+    if (neu || isColumnHidden(column)) {
         for (int v = 0; v < horizontalHeader()->count(); ++v)
             if (const int c = horizontalHeader()->logicalIndex(v); !isColumnHidden(c)) {
                 column = c;
