@@ -28,12 +28,10 @@ class SuchAktion : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QString error;
-        ovrak::DemoOptions options;
-        options.students = 20;
-        DEMO_AUFBAUEN(demo, options);
-        ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
-        sitzung = std::make_unique<DemoAnmeldung>(demo, QSize(1366, 768));
+        ovrak::DemoOptions klein;
+        klein.students = 12;
+        DEMO_AUFBAUEN(demo, klein);
+        sitzung = std::make_unique<DemoAnmeldung>(demo);
         sitzung->meldungAntwort = [this](const QString &) { return antwort; };
         sitzung->weitere = [this](const ui::ModalRequest &r) -> std::optional<QVariant> {
             auto *suche = qobject_cast<TFrm_SchuelerSuchen *>(r.dialog);
@@ -42,7 +40,7 @@ protected:
             // the row the user takes
             suche->fSchueler_ID = int(gefunden);
             suche->FStatus =
-                c.scalar(QStringLiteral("select Status from Schueler where ID=?"), {gefunden}).toInt();
+                sql().scalar(QStringLiteral("select Status from Schueler where ID=?"), {gefunden}).toInt();
             suche->FGeloescht = QStringLiteral("-");
             return int(QDialog::Accepted);
         };
@@ -79,10 +77,11 @@ protected:
                 a->trigger();
         QApplication::processEvents();
     }
+    // the signed-in program's own connection
+    static db::Connection &sql() { return *DM1->connection(); }
     qint64 aktuelleID() const { return DM1->qrySchueler->fieldByName(QStringLiteral("ID"))->asLargeInt(); }
 
     DemoSitzung demo;
-    db::Connection c;
     std::unique_ptr<DemoAnmeldung> sitzung;
     TSchuelerListe *liste = nullptr;
     qint64 gefunden = 0;
@@ -92,8 +91,9 @@ protected:
 TEST_F(SuchAktion, AStudentOfTheListIsShownAndTheSelectionStays)
 {
     auswahlTreffen();
-    const qint64 zweiter = c.scalar(QStringLiteral("select max(ID) from Schueler where Status=2 and "
-                                                   "Geloescht='-'"))
+    const qint64 zweiter = sql()
+                               .scalar(QStringLiteral("select max(ID) from Schueler where Status=2 and "
+                                                      "Geloescht='-'"))
                                .toLongLong();
     ASSERT_GT(zweiter, 0);
     suchen(zweiter);
@@ -104,11 +104,12 @@ TEST_F(SuchAktion, AStudentOfTheListIsShownAndTheSelectionStays)
 
 TEST_F(SuchAktion, AStudentOutsideTheListIsBroughtInOnlyWhenTheUserAgrees)
 {
-    const qint64 abgang = c.scalar(QStringLiteral("select min(ID) from Schueler where Status=2 and "
-                                                  "Geloescht='-'"))
+    const qint64 abgang = sql()
+                              .scalar(QStringLiteral("select min(ID) from Schueler where Status=2 and "
+                                                     "Geloescht='-'"))
                               .toLongLong();
     ASSERT_GT(abgang, 0);
-    ASSERT_TRUE(c.execute(QStringLiteral("update Schueler set Status=9 where ID=?"), {abgang}));
+    ASSERT_TRUE(sql().execute(QStringLiteral("update Schueler set Status=9 where ID=?"), {abgang}));
     struct Fall
     {
         int antwort;
