@@ -113,6 +113,15 @@ void TSchuelerLernAbschnitt::Reset()
         fLeistung->Reset();
 }
 
+bool TSchuelerLernAbschnitt::ZustandPruefen()
+{
+    // The section page reads the next section's absences anew, which would drop a pending one.
+    if (!Automatic && FehlstundenAbfrage && FehlstundenAbfrage->isActive() &&
+        !FehlstundenAbfrage->checkBrowseMode())
+        return false;
+    return TSchuelerAbhaengigeDaten::ZustandPruefen();
+}
+
 void TSchuelerLernAbschnitt::setAktiv(bool on)
 {
     if (on == fAktiv)

@@ -56,6 +56,9 @@ public:
 
     void VorSpeichern() override;
     void NachSpeichern() override;
+    // Also the absences of the section page: a typed one is stored, an untouched new row goes;
+    // false (the user stays) when one cannot be stored.
+    bool ZustandPruefen() override;
 
     TSchuelerLeistung *Leistung() const { return fLeistung; }
     TSchuelerLeistungsBemerkung *LeistungsBemerkung() const { return fLeistungsBemerkung; }

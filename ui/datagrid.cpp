@@ -826,7 +826,20 @@ void DataGrid::followNow(int row)
     auto *model = static_cast<DataGridModel *>(FModel);
     const bool was = model->following;
     model->following = true;
-    followRow(FModel->index(row, std::max(0, QTableView::currentIndex().column())));
+    int column = QTableView::currentIndex().column();
+    // A new row reached without a cell (added to an empty grid) starts on the first cell shown,
+    // and no row stands on a hidden column: what is typed goes into a cell the user sees.
+    const db::Dataset *ds = dataset();
+    const bool neu = column < 0 && ds && ds->state() == db::DatasetState::Insert;
+    column = std::max(0, column);
+    if (neu || isColumnHidden(column)) {
+        for (int v = 0; v < horizontalHeader()->count(); ++v)
+            if (const int c = horizontalHeader()->logicalIndex(v); !isColumnHidden(c)) {
+                column = c;
+                break;
+            }
+    }
+    followRow(FModel->index(row, column));
     model->following = was;
 }
 

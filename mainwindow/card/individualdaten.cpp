@@ -220,6 +220,10 @@ void TAdressInhalt::felderAufbauen()
     form->addRow(QStringLiteral("Ortsteil:"), mitKnopf(lcbxOrtsteil, btnOrtsteilHinzu, m_form));
     form->addRow(QStringLiteral("Straße:"), cbxStatkueStrasse);
     form->addRow(QStringLiteral("Haus-Nr.:"), hausNr);
+    // Tab as the rows stand: the place is made before its postcode, but shown below it.
+    QWidget::setTabOrder(lcbxStatus, lcbxPLZ);
+    QWidget::setTabOrder(lcbxPLZ, lcbxOrt);
+    QWidget::setTabOrder(lcbxOrt, btnOrtHinzu);
     // the contact fields whose double-click mails or dials (see karteidoppelklicks)
     for (const auto &[feld, name, caption] :
          {std::tuple{"Telefon", "edTelefon", "Telefon:"}, std::tuple{"Fax", "edFax", "Mobil-Nr.:"},

@@ -598,6 +598,27 @@ TEST_P(PersonaldatenSeiten, VocationalControlsAndTheListOfSchoolsWriteTheirData)
     EXPECT_EQ(zeilen(), 0);
 }
 
+// Tab goes through the address as it stands on the page: the postcode before the place, the
+// place's "+" after it; the place came before the postcode above it.
+TEST_P(PersonaldatenSeiten, TabGoesThroughTheAddressInTheOrderShown)
+{
+    auto *adresse = inhalt<TAdressInhalt>();
+    ASSERT_TRUE(adresse);
+    oeffne("tsIndivIDual");
+    karte->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(karte.get()));
+    const QList<QWidget *> reihe{adresse->lcbxStatus, adresse->lcbxPLZ, adresse->lcbxOrt, adresse->btnOrtHinzu,
+                                 adresse->lcbxOrtsteil};
+    reihe.first()->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    for (int i = 1; i < reihe.size(); ++i) {
+        SCOPED_TRACE(reihe[i]->objectName().toStdString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), reihe[i])
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "-");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, PersonaldatenSeiten,
                          testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB), dm1test::kindName);
 

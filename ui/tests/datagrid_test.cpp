@@ -722,6 +722,45 @@ TEST(DataGrid, KeysInsertAppendDeleteAndCancelRows)
     EXPECT_EQ(f.schueler.recordCount(), 4);
 }
 
+// A row added by key to an empty grid stands on the first cell the grid shows, so that what is
+// typed next goes into it: also where the first column is hidden (an ID) or the grid shows its
+// columns in an order of its own (the date first). Standing on the hidden column, or on the
+// second shown one, the typing went nowhere or into the kind's pick list.
+TEST(DataGrid, ARowAddedByKeyTakesWhatIsTypedNext)
+{
+    for (const bool idVorn : {true, false})
+        for (const Qt::Key taste : {Qt::Key_Insert, Qt::Key_Down}) {
+            SCOPED_TRACE(std::to_string(idVorn) + " " + std::to_string(int(taste)));
+            Fixture f;
+            db::MemTable zeilen;
+            if (idVorn)
+                zeilen.addField(QStringLiteral("ID"), FieldType::Integer);
+            zeilen.addField(QStringLiteral("Bemerkung"), FieldType::String, 40);
+            zeilen.addField(QStringLiteral("Datum"), FieldType::String, 10);
+            zeilen.loadRows({});
+            f.grid->setDataset(&zeilen);
+            const int datum = idVorn ? 2 : 1;
+            if (idVorn)
+                f.grid->setColumnHidden(0, true);
+            f.grid->horizontalHeader()->moveSection(datum, 0);
+            f.window.show();
+            f.grid->setFocus();
+            QTest::keyClick(f.grid, taste);
+            ASSERT_EQ(zeilen.state(), db::DatasetState::Insert);
+            QApplication::processEvents();
+            ASSERT_TRUE(f.grid->currentIndex().isValid());
+            EXPECT_EQ(f.grid->currentIndex().column(), datum);
+            // the first key opens the cell's editor, the rest go into it
+            for (const QChar c : QStringLiteral("14.09.2026"))
+                QTest::keyClicks(QApplication::focusWidget(), QString(c));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            // Return commits through a queued call
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_EQ(zeilen.fieldByName(QStringLiteral("Datum"))->asString(), QStringLiteral("14.09.2026"));
+        }
+}
+
 TEST(DataGrid, MemoRowsGrowAndTheLayoutSurvivesAReread)
 {
     Fixture f;
