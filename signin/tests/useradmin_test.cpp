@@ -375,6 +375,23 @@ TEST_P(GroupEditor, NewAndDeletedGroupsWithTheirRightsAndMembers)
     EXPECT_FALSE(editor->NeueGruppe(QStringLiteral("  ")));
 }
 
+TEST_P(GroupEditor, AGroupsNameEmptiedIsRefusedAndTheGroupKeptWithItsName)
+{
+    ASSERT_TRUE(gehe("Verwaltung"));
+    db::Query *q = dm->qryBenutzergruppen;
+    for (const char *name : {"", "   "}) {
+        ASSERT_TRUE(q->edit());
+        q->fieldByName("Bezeichnung")->setValue(QString::fromLatin1(name));
+        EXPECT_FALSE(gehe("Kollegium")) << "leaving the group is refused";
+        EXPECT_EQ(q->lastError(), QStringLiteral("Die Benutzergruppe braucht einen Namen."))
+            << '"' << name << '"';
+        q->cancel();
+    }
+    EXPECT_EQ(c.scalar("SELECT Bezeichnung FROM Benutzergruppen WHERE ID = 2").toString(),
+              QStringLiteral("Verwaltung"));
+    EXPECT_FALSE(editor->NeueGruppe(QString())) << "nor does a new group start without one";
+}
+
 TEST_P(GroupEditor, AFailingRightsRowSavesNoneOfTheGroup)
 {
     // The duplicate of an existing row fails on the key: the first insert must go back too.
