@@ -26,8 +26,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Changing teacher data (the administrator flag also suffices).
-constexpr int kRightTeacherData = 23;
+// Changing the teachers' personal data, to which their grade-module passwords belong (the
+// administrator flag also suffices).
+constexpr int kRightTeacherData = 92;
 
 class ResubmissionStore
 {

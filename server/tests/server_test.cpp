@@ -235,6 +235,38 @@ TEST_F(ServerTest, BackupNeedsRootAdministratorOrTheBackupRight)
     }
 }
 
+// A new grade-module password is a change of the teacher's personal data (right 92), as the
+// teacher window offers it; the right to change grades (23) is another.
+TEST_F(ServerTest, GradeModulePasswordResetNeedsTheTeachersPersonalDataRight)
+{
+    ASSERT_EQ(createSchema("schule8"), 200);
+    addProgramUsers("schule8");
+    SchemaEntry entry;
+    ASSERT_TRUE(server.server().registry().find("schule8", &entry));
+    {
+        db::Connection c;
+        ASSERT_TRUE(server.server().databases().open(entry, c));
+        ASSERT_TRUE(c.execute("INSERT INTO K_Lehrer (ID, Kuerzel, Vorname, Nachname) VALUES (7, 'MÜL', 'Anna', "
+                              "'Müller')"));
+        ASSERT_TRUE(c.execute("INSERT INTO BenutzerKompetenzen (Benutzer_ID, Kompetenz_ID) VALUES (2, 92)"));
+        ASSERT_TRUE(c.execute("INSERT INTO BenutzerKompetenzen (Benutzer_ID, Kompetenz_ID) VALUES (3, 23)"));
+    }
+    struct Case
+    {
+        const char *user, *password;
+        int status;
+    } cases[] = {
+        {"Admin", "Admin-Kennwort", 204},
+        {"Sekretariat", "Sekretariat-Kennwort", 204}, // right 92
+        {"Gast", "Gast-Kennwort", 403},               // rights 11 and 23
+    };
+    for (const Case &c : cases) {
+        auto res = server.client(c.user, c.password)->Post("/db/schule8/zvq/credentials/reset/7", "", "application/json");
+        ASSERT_TRUE(res) << c.user;
+        EXPECT_EQ(res->status, c.status) << c.user << " " << res->body;
+    }
+}
+
 TEST_F(ServerTest, BackupIsTheDatabaseByteForByte)
 {
     ASSERT_EQ(createSchema("schule4"), 200);
