@@ -317,6 +317,47 @@ TEST_F(UserAdminWindow, GroupEditorLocksTheAdministratorGroup)
     EXPECT_FALSE(dm->qryBenutzergruppen->beforeScroll) << "the editor's handlers are gone";
 }
 
+// The rights grid shows each right's name whole, also the long ones of the server's catalogue,
+// and the editor still fits a screen of 1366 pixels.
+TEST_F(UserAdminWindow, GroupEditorShowsTheRightsNamesWhole)
+{
+    db::MemTable kg, ko;
+    kg.addField("id", db::FieldType::Integer);
+    kg.addField("bezeichnung", db::FieldType::String, 75);
+    ko.addField("id", db::FieldType::Integer);
+    ko.addField("gruppe_id", db::FieldType::Integer);
+    ko.addField("bezeichnung", db::FieldType::String, 75);
+    ASSERT_TRUE(kg.loadRows({{1, "Schülerdaten"}, {2, "Leistungsdaten"}, {6, "Lehrerdaten"}}));
+    ASSERT_TRUE(ko.loadRows({{11, 1, "Individualdaten ansehen"},
+                             {22, 2, "Leistungsdaten der eigenen Klassen ändern"},
+                             {16, 6, "Einwilligungen der Lehrkräfte bearbeiten"}}));
+    form->Kompetenzgruppen = &kg;
+    form->Kompetenzen = &ko;
+    Antworten a;
+    bool gesehen = false;
+    a.weiter = [&](const ui::ModalRequest &r) -> QVariant {
+        auto *g = qobject_cast<TfrmUserGroups *>(r.dialog);
+        if (!g)
+            return int(QDialog::Rejected);
+        g->FormShow();
+        gesehen = true;
+        const QFontMetrics fm(g->grdRechte->font());
+        db::MemTable *t = dm->mtKompGrid;
+        for (const char *feld : {"KG_Bezeichnung", "KO_Bezeichnung"}) {
+            const int spalte = t->fieldIndex(QString::fromLatin1(feld));
+            for (int row = 0; row < t->recordCount(); ++row) {
+                const QString text = t->rowValue(row, spalte).toString();
+                EXPECT_GE(g->grdRechte->columnWidth(spalte), fm.horizontalAdvance(text) + 8) << text.toStdString();
+            }
+        }
+        EXPECT_LE(g->width(), 1366);
+        bild(g, "gruppen-lange-namen");
+        return int(QDialog::Accepted);
+    };
+    form->btnGruppen->click();
+    EXPECT_TRUE(gesehen);
+}
+
 TEST_F(UserAdminWindow, NothingRunsWithoutAnAdministrator)
 {
     Antworten a;
