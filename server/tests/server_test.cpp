@@ -267,6 +267,46 @@ TEST_F(ServerTest, GradeModulePasswordResetNeedsTheTeachersPersonalDataRight)
     }
 }
 
+// A teacher's grade file holds his students and their grades: it goes out only with the export
+// right (42) and comes back only with the import right (41), as the program offers them.
+TEST_F(ServerTest, GradeModuleFilesNeedTheExportAndImportRights)
+{
+    ASSERT_EQ(createSchema("schule9"), 200);
+    addProgramUsers("schule9");
+    SchemaEntry entry;
+    ASSERT_TRUE(server.server().registry().find("schule9", &entry));
+    {
+        db::Connection c;
+        ASSERT_TRUE(server.server().databases().open(entry, c));
+        ASSERT_TRUE(c.execute("INSERT INTO K_Lehrer (ID, Kuerzel, Vorname, Nachname) VALUES (7, 'MÜL', 'Anna', "
+                              "'Müller')"));
+        ASSERT_TRUE(c.execute("INSERT INTO BenutzerKompetenzen (Benutzer_ID, Kompetenz_ID) VALUES (2, 42), "
+                              "(2, 41)"));
+    }
+    struct Case
+    {
+        const char *user, *password;
+        bool allowed;
+    } cases[] = {
+        {"Admin", "Admin-Kennwort", true},
+        {"Sekretariat", "Sekretariat-Kennwort", true}, // rights 41 and 42
+        {"Gast", "Gast-Kennwort", false},              // right 11 only
+    };
+    for (const Case &c : cases) {
+        auto out = server.client(c.user, c.password)->Get("/db/schule9/zvq/lehrer/7");
+        ASSERT_TRUE(out) << c.user;
+        EXPECT_EQ(out->status, c.allowed ? 200 : 403) << c.user << " " << out->body;
+        if (!c.allowed)
+            EXPECT_EQ(out->body.find("MÜL"), std::string::npos) << "no data before the right";
+        auto in = server.client(c.user, c.password)->Post("/db/schule9/zvq/import", "{}", "application/json");
+        ASSERT_TRUE(in) << c.user;
+        if (c.allowed)
+            EXPECT_NE(in->status, 403) << c.user << " " << in->body;
+        else
+            EXPECT_EQ(in->status, 403) << c.user << " " << in->body;
+    }
+}
+
 TEST_F(ServerTest, BackupIsTheDatabaseByteForByte)
 {
     ASSERT_EQ(createSchema("schule4"), 200);
