@@ -419,8 +419,8 @@ void TfrmUserGroups::FormShow()
                   {kg, ko, 55});
     grdRechte->horizontalHeader()->setStretchLastSection(true);
     grdRechte->setMinimumWidth(kg + ko + 55 + grdRechte->verticalHeader()->sizeHint().width() +
-                               grdRechte->verticalScrollBar()->sizeHint().width() + 2 * grdRechte->frameWidth() +
-                               4);
+                               grdRechte->verticalScrollBar()->sizeHint().width() +
+                               2 * grdRechte->frameWidth() + 4);
     resize(std::max(width(), sizeHint().width()), height());
     for (const char *nurLesen : {"KG_Bezeichnung", "KO_Bezeichnung"})
         m_dm.mtKompGrid->fieldByName(QString::fromLatin1(nurLesen))->setReadOnly(true);

@@ -797,17 +797,20 @@ TEST_F(SchuelerListe, NavigatorButtonsFollowTheRights)
         bool einfuegen, loeschen, bearbeiten;
     };
     const Fall faelle[] = {
-        {false, {11, 21, 31}, false, false, false}, {false, {11, 12}, true, false, false},
-        {false, {12, 13}, false, true, false},      {false, {62}, false, false, true},
+        {false, {11, 21, 31}, false, false, false},
+        {false, {11, 12}, true, false, false},
+        {false, {12, 13}, false, true, false},
+        {false, {62}, false, false, true},
         {true, {}, true, true, true},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(testing::Message() << f.admin << " " << f.rechte.size() << " rights");
         admin = f.admin;
         rechte = f.rechte;
-        liste->Einrichten(AktSchueler, TSchuelerListeEinrichtung{
-                                           sfGY, QStringLiteral("frmSchuelerListeTest"), nullptr, false, false,
-                                           EigeneSchuleObj->AktSchuljahr(), EigeneSchuleObj->AktAbschnittID()});
+        liste->Einrichten(AktSchueler,
+                          TSchuelerListeEinrichtung{sfGY, QStringLiteral("frmSchuelerListeTest"), nullptr,
+                                                    false, false, EigeneSchuleObj->AktSchuljahr(),
+                                                    EigeneSchuleObj->AktAbschnittID()});
         EXPECT_EQ(liste->actSchuelerInsert->isEnabled(), f.einfuegen);
         EXPECT_EQ(liste->actSchuelerDelete->isEnabled(), f.loeschen);
         EXPECT_EQ(liste->actSchuelerEdit->isEnabled(), f.bearbeiten);
@@ -818,7 +821,8 @@ TEST_F(SchuelerListe, NavigatorButtonsFollowTheRights)
         if (f.einfuegen)
             q()->cancel();
         else
-            EXPECT_EQ(meldungen, QStringList{QStringLiteral("Sie haben keine Berechtigung für diese Funktion.")});
+            EXPECT_EQ(meldungen,
+                      QStringList{QStringLiteral("Sie haben keine Berechtigung für diese Funktion.")});
     }
 }
 

@@ -120,6 +120,21 @@ protected:
             .toString();
     }
 
+    // The competence catalogue the group editor offers, as the server's lists give it.
+    void kompetenzen(db::MemTable &kg, db::MemTable &ko, const QList<QVariantList> &gruppen,
+                     const QList<QVariantList> &rechte)
+    {
+        kg.addField("id", db::FieldType::Integer);
+        kg.addField("bezeichnung", db::FieldType::String, 75);
+        ko.addField("id", db::FieldType::Integer);
+        ko.addField("gruppe_id", db::FieldType::Integer);
+        ko.addField("bezeichnung", db::FieldType::String, 75);
+        ASSERT_TRUE(kg.loadRows(gruppen));
+        ASSERT_TRUE(ko.loadRows(rechte));
+        form->Kompetenzgruppen = &kg;
+        form->Kompetenzen = &ko;
+    }
+
     test::TestServer server;
     db::Connection c;
     rest::TTessilRESTHandler rest;
@@ -270,15 +285,8 @@ TEST_F(UserAdminWindow, AllTeachersListTheirPasswordsAndFailuresAndTheSecondRunF
 TEST_F(UserAdminWindow, GroupEditorLocksTheAdministratorGroup)
 {
     db::MemTable kg, ko;
-    kg.addField("id", db::FieldType::Integer);
-    kg.addField("bezeichnung", db::FieldType::String, 75);
-    ko.addField("id", db::FieldType::Integer);
-    ko.addField("gruppe_id", db::FieldType::Integer);
-    ko.addField("bezeichnung", db::FieldType::String, 75);
-    ASSERT_TRUE(kg.loadRows({{1, "Schülerdaten"}, {2, "Berichte"}}));
-    ASSERT_TRUE(ko.loadRows({{11, 1, "Ansehen"}, {12, 1, "Ändern"}, {21, 2, "Drucken"}}));
-    form->Kompetenzgruppen = &kg;
-    form->Kompetenzen = &ko;
+    kompetenzen(kg, ko, {{1, "Schülerdaten"}, {2, "Berichte"}},
+                {{11, 1, "Ansehen"}, {12, 1, "Ändern"}, {21, 2, "Drucken"}});
     Antworten a;
     struct Zustand
     {
@@ -322,17 +330,10 @@ TEST_F(UserAdminWindow, GroupEditorLocksTheAdministratorGroup)
 TEST_F(UserAdminWindow, GroupEditorShowsTheRightsNamesWhole)
 {
     db::MemTable kg, ko;
-    kg.addField("id", db::FieldType::Integer);
-    kg.addField("bezeichnung", db::FieldType::String, 75);
-    ko.addField("id", db::FieldType::Integer);
-    ko.addField("gruppe_id", db::FieldType::Integer);
-    ko.addField("bezeichnung", db::FieldType::String, 75);
-    ASSERT_TRUE(kg.loadRows({{1, "Schülerdaten"}, {2, "Leistungsdaten"}, {6, "Lehrerdaten"}}));
-    ASSERT_TRUE(ko.loadRows({{11, 1, "Individualdaten ansehen"},
-                             {22, 2, "Leistungsdaten der eigenen Klassen ändern"},
-                             {16, 6, "Einwilligungen der Lehrkräfte bearbeiten"}}));
-    form->Kompetenzgruppen = &kg;
-    form->Kompetenzen = &ko;
+    kompetenzen(kg, ko, {{1, "Schülerdaten"}, {2, "Leistungsdaten"}, {6, "Lehrerdaten"}},
+                {{11, 1, "Individualdaten ansehen"},
+                 {22, 2, "Leistungsdaten der eigenen Klassen ändern"},
+                 {16, 6, "Einwilligungen der Lehrkräfte bearbeiten"}});
     Antworten a;
     bool gesehen = false;
     a.weiter = [&](const ui::ModalRequest &r) -> QVariant {
@@ -347,7 +348,8 @@ TEST_F(UserAdminWindow, GroupEditorShowsTheRightsNamesWhole)
             const int spalte = t->fieldIndex(QString::fromLatin1(feld));
             for (int row = 0; row < t->recordCount(); ++row) {
                 const QString text = t->rowValue(row, spalte).toString();
-                EXPECT_GE(g->grdRechte->columnWidth(spalte), fm.horizontalAdvance(text) + 8) << text.toStdString();
+                EXPECT_GE(g->grdRechte->columnWidth(spalte), fm.horizontalAdvance(text) + 8)
+                    << text.toStdString();
             }
         }
         EXPECT_LE(g->width(), 1366);
