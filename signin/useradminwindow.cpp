@@ -634,13 +634,23 @@ void TFrmUserAdmin::FormShow()
                   {{QStringLiteral("Benutzername"), QStringLiteral("Benutzername")},
                    {QStringLiteral("AnzeigeName"), QStringLiteral("Anzeigename")},
                    {QStringLiteral("IstAdmin"), QStringLiteral("Admin")}},
-                  {160, 240, 60});
+                  {160, 170, 60});
     grdBenutzer->horizontalHeader()->setStretchLastSection(true);
     grdLogins->setDataset(m_dm.qryLogins);
+    // Both times show whole: the right side keeps the room of the login grid's two columns.
+    const int zeit =
+        std::max(
+            grdLogins->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")),
+            grdLogins->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Abmeldung"))) +
+        16;
     spaltenZeigen(grdLogins,
                   {{QStringLiteral("LI_LoginTime"), QStringLiteral("Anmeldung")},
                    {QStringLiteral("LI_LogoffTime"), QStringLiteral("Abmeldung")}},
-                  {150, 150});
+                  {zeit, zeit});
+    if (QWidget *rechts = grdLogins->parentWidget())
+        rechts->setMinimumWidth(2 * zeit + grdLogins->verticalHeader()->sizeHint().width() +
+                                grdLogins->verticalScrollBar()->sizeHint().width() +
+                                2 * grdLogins->frameWidth() + 4);
     NachDemScrollen();
 }
 

@@ -4,6 +4,7 @@
 // with its protected group. With TESSIL_UI_SCREENSHOTS set every window is saved as a picture.
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -358,6 +359,30 @@ TEST_F(UserAdminWindow, GroupEditorShowsTheRightsNamesWhole)
     };
     form->btnGruppen->click();
     EXPECT_TRUE(gesehen);
+}
+
+// In the right pane of a 1366 pixel main window the login history shows both times whole.
+TEST_F(UserAdminWindow, LoginHistoryShowsBothTimesWhole)
+{
+    ASSERT_TRUE(c.execute("INSERT INTO Logins (LI_UserID, LI_LoginTime, LI_LogoffTime) VALUES "
+                          "(1, '2026-12-21 10:20:26', '2026-12-21 12:41:07')"));
+    form->resize(750, 560);
+    form->show();
+    ASSERT_TRUE(gehe(QStringLiteral("Admin")));
+    form->chbxLogins->setChecked(true);
+    QApplication::processEvents();
+    DataGrid *g = form->grdLogins;
+    ASSERT_EQ(dm->qryLogins->recordCount(), 1);
+    int spalten = 0;
+    for (const char *feld : {"LI_LoginTime", "LI_LogoffTime"}) {
+        const int spalte = dm->qryLogins->fieldIndex(QString::fromLatin1(feld));
+        const QString text = g->model()->index(0, spalte).data().toString();
+        EXPECT_FALSE(text.isEmpty()) << feld;
+        EXPECT_GE(g->columnWidth(spalte), g->fontMetrics().horizontalAdvance(text) + 8) << feld;
+        spalten += g->columnWidth(spalte);
+    }
+    EXPECT_GE(g->viewport()->width(), spalten) << "no column runs out of the pane";
+    bild(form.get(), "login-historie");
 }
 
 TEST_F(UserAdminWindow, NothingRunsWithoutAnAdministrator)
