@@ -36,6 +36,7 @@
 #include "core/school/markierteschueler.h"
 #include "core/school/sjaverwalter.h"
 #include "core/util/messagedialog.h"
+#include "mainwindow/aktionstabelle.h"
 #include "mainwindow/kategoriefilter.h"
 #include "mainwindow/startprozesse.h"
 #include "masterdata/kurs.h"
@@ -365,6 +366,11 @@ bool TSchuelerListe::darf(int recht) const
     if (m_host.IsAdmin && m_host.IsAdmin())
         return true;
     return m_host.Darf && m_host.Darf(recht);
+}
+
+bool TSchuelerListe::aufnahmenErlaubt() const
+{
+    return darf(11) && darf(12);
 }
 
 QDate TSchuelerListe::heute() const
@@ -1061,6 +1067,11 @@ bool TSchuelerListe::navSchuelerBeforeAction(TSchuelerNavAktion aktion)
     db::Query *q = m_schueler->Datenquelle();
     switch (aktion) {
     case TSchuelerNavAktion::Insert: {
+        // Also reached by the Insert key, whatever the button shows.
+        if (!aufnahmenErlaubt()) {
+            util::MessageDialog(mainwindow::KeineBerechtigung(), util::mtError, util::mbOK);
+            return false;
+        }
         NeuaufnahmeAuswahlSicherstellen();
         if (!NeuaufnahmeInAuswahl()) {
             util::MessageDialog(QStringLiteral("Neueingaben sind nur möglich, wenn in der aktuellen\n"
@@ -1140,9 +1151,11 @@ void TSchuelerListe::navigatorAnpassen()
     const bool bearbeitet =
         offen && (q->state() == db::DatasetState::Edit || q->state() == db::DatasetState::Insert);
     const bool zeilen = offen && !q->isEmpty();
-    actSchuelerInsert->setEnabled(offen && !bearbeitet);
-    actSchuelerDelete->setEnabled(zeilen && !bearbeitet);
-    actSchuelerEdit->setEnabled(zeilen && !bearbeitet);
+    // Off without the right, as the card's own buttons are: a new row could not be filled in
+    // without rights 11 and 12.
+    actSchuelerInsert->setEnabled(offen && !bearbeitet && aufnahmenErlaubt());
+    actSchuelerDelete->setEnabled(zeilen && !bearbeitet && darf(13));
+    actSchuelerEdit->setEnabled(zeilen && !bearbeitet && darf(62));
     actSchuelerPost->setEnabled(bearbeitet);
     actSchuelerCancel->setEnabled(bearbeitet);
     actSchuelerRefresh->setEnabled(offen && !bearbeitet);

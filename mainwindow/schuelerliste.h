@@ -193,6 +193,7 @@ private:
     bool aufnahmeVorbereiten();
     void breiteSpeichern();
     bool darf(int recht) const;
+    bool aufnahmenErlaubt() const;
     QDate heute() const;
 
     TSchuelerListeHost m_host;

@@ -118,6 +118,9 @@ SignInOutcome AnmeldenUndVerbinden(const SignInParts &parts)
     }
     // A password set by someone else is replaced by the holder's own before the session starts.
     if (!user.KennwortWechselErzwingen()) {
+        // The program ends here: the user learns why, also after cancelling the change.
+        errorBox(QStringLiteral("Ohne ein eigenes Kennwort ist keine Anmeldung möglich. Das Programm wird "
+                                "beendet."));
         rest.ResetLogin();
         return SignInOutcome::LoginFailed;
     }

@@ -26,8 +26,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Changing teacher data (the administrator flag also suffices).
-constexpr int kRightTeacherData = 23;
+// Changing the teachers' personal data, to which their grade-module passwords belong (the
+// administrator flag also suffices).
+constexpr int kRightTeacherData = 92;
+// The grade module's files: their export and their import, as the program offers them.
+constexpr int kRightGradeExport = 42;
+constexpr int kRightGradeImport = 41;
 
 class ResubmissionStore
 {
@@ -365,7 +369,7 @@ void registerResubmissionRoutes(httplib::Server &server, RouteContext &context)
                                                                httplib::Response &res) {
         SchemaEntry entry;
         Caller caller;
-        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AnyUser))
+        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, kRightGradeExport))
             return;
         qint64 id = 0;
         db::ResultSet rs;
@@ -471,7 +475,7 @@ void registerResubmissionRoutes(httplib::Server &server, RouteContext &context)
     server.Post(R"(/db/([^/]+)/zvq/import)", [&context](const httplib::Request &req, httplib::Response &res) {
         SchemaEntry entry;
         Caller caller;
-        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AnyUser))
+        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, kRightGradeImport))
             return;
         const Json body = Json::parse(req.body, nullptr, false);
         if (!body.is_object() || !body.contains("lehrer") || !body["lehrer"].is_object()) {

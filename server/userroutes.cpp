@@ -353,6 +353,8 @@ void registerUserRoutes(httplib::Server &server, RouteContext &context)
                  c.execute(QStringLiteral("DELETE FROM BenutzergruppenMitglieder WHERE Benutzer_ID = ?"),
                            {id}) &&
                  c.execute(QStringLiteral("DELETE FROM BenutzerKompetenzen WHERE Benutzer_ID = ?"), {id}) &&
+                 // A later account may get the number again (SQLite): it starts without this history.
+                 c.execute(QStringLiteral("DELETE FROM Logins WHERE LI_UserID = ?"), {id}) &&
                  c.execute(QStringLiteral("DELETE FROM Credentials WHERE ID IN "
                                           "(SELECT CredentialID FROM Benutzer WHERE ID = ?)"),
                            {id}) &&

@@ -97,6 +97,9 @@ void TDMUserAdmin::GruppenEreignisseSetzen()
 {
     qryBenutzergruppen->afterScroll = [this](db::Dataset &) { KompetenzenDerGruppeLaden(); };
     qryBenutzergruppen->beforePost = [this](db::Dataset &ds) {
+        // The name is required: the lists of groups show nothing else of it.
+        if (ds.fieldByName(QStringLiteral("Bezeichnung"))->asString().trimmed().isEmpty())
+            throw db::DatasetError(QStringLiteral("Die Benutzergruppe braucht einen Namen."));
         if (ds.state() == db::DatasetState::Edit) {
             db::Field *name = ds.fieldByName(QStringLiteral("Bezeichnung"));
             db::Field *admin = ds.fieldByName(QStringLiteral("IstAdmin"));

@@ -1,5 +1,6 @@
 #include "signin/useradmin.h"
 
+#include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
 
@@ -8,8 +9,8 @@
 #include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/rest/resthandler.h"
-#include "signin/dmuseradmin.h"
 #include "core/util/startkennwort.h"
+#include "signin/dmuseradmin.h"
 
 namespace {
 
@@ -319,6 +320,19 @@ bool TBenutzergruppenEditor::Oeffnen()
         if (!Speichern())
             db::Dataset::abort();
     };
+    m_dm.GruppenEreignisseSetzen();
+    // Moving to another group posts the group row before any handler of the move runs: a
+    // refusal (no name, the protected group) is told here, or the move would fail unexplained.
+    q->beforePost = [this, pruefen = q->beforePost](db::Dataset &ds) {
+        try {
+            if (pruefen)
+                pruefen(ds);
+        } catch (const db::DatasetError &e) {
+            if (!m_selbstSpeichern && FehlerMelden)
+                FehlerMelden(e.message());
+            throw;
+        }
+    };
     q->afterScroll = [this](db::Dataset &) {
         m_dm.KompetenzenDerGruppeLaden();
         Laden();
@@ -383,7 +397,12 @@ bool TBenutzergruppenEditor::Speichern()
     db::Query *q = m_dm.qryBenutzergruppen;
     if (grid->isActive())
         grid->checkBrowseMode();
-    if (q->isActive() && !q->checkBrowseMode()) {
+    bool gespeichert = true;
+    {
+        const QScopedValueRollback selbst(m_selbstSpeichern, true);
+        gespeichert = !q->isActive() || q->checkBrowseMode();
+    }
+    if (!gespeichert) {
         m_fehler = q->lastError();
         if (FehlerMelden && !m_fehler.isEmpty())
             FehlerMelden(m_fehler);
@@ -501,7 +520,12 @@ bool TBenutzergruppenEditor::NeueGruppe(const QString &bezeichnung)
     }
     q->fieldByName(QStringLiteral("Bezeichnung"))->setValue(name.left(255));
     q->fieldByName(QStringLiteral("IstAdmin"))->setValue(0);
-    if (!q->post()) {
+    bool gespeichert = false;
+    {
+        const QScopedValueRollback selbst(m_selbstSpeichern, true);
+        gespeichert = q->post();
+    }
+    if (!gespeichert) {
         m_fehler = q->lastError();
         q->cancel();
         return false;

@@ -137,5 +137,7 @@ private:
     db::Dataset *m_kompetenzen;
     bool m_offen = false;
     bool m_rechteNurLesen = false;
+    // Set while the editor posts the group row itself and reports a failure on its own.
+    bool m_selbstSpeichern = false;
     QString m_fehler;
 };

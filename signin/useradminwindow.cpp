@@ -13,8 +13,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/db/datasource.h"
 #include "core/db/field.h"
@@ -399,12 +401,27 @@ void TfrmUserGroups::FormShow()
     spaltenZeigen(grdGruppen, {{QStringLiteral("Bezeichnung"), QStringLiteral("Benutzergruppe")}}, {260});
     grdGruppen->horizontalHeader()->setStretchLastSection(true);
     grdRechte->setDataset(m_dm.mtKompGrid);
+    // The names of the rights show whole: each column as wide as its longest entry.
+    const auto breite = [this](const char *feld, const QString &titel, int mindestens) {
+        const QFontMetrics fm(grdRechte->font());
+        int w = grdRechte->horizontalHeader()->fontMetrics().horizontalAdvance(titel);
+        const int f = m_dm.mtKompGrid->fieldIndex(QString::fromLatin1(feld));
+        for (int row = 0; f >= 0 && row < m_dm.mtKompGrid->recordCount(); ++row)
+            w = std::max(w, fm.horizontalAdvance(m_dm.mtKompGrid->rowValue(row, f).toString()));
+        return std::max(mindestens, w + 16);
+    };
+    const int kg = breite("KG_Bezeichnung", QStringLiteral("Kompetenzgruppe"), 140);
+    const int ko = breite("KO_Bezeichnung", QStringLiteral("Kompetenz"), 170);
     spaltenZeigen(grdRechte,
                   {{QStringLiteral("KG_Bezeichnung"), QStringLiteral("Kompetenzgruppe")},
                    {QStringLiteral("KO_Bezeichnung"), QStringLiteral("Kompetenz")},
                    {QStringLiteral("StatusNeu"), QStringLiteral("Erteilt")}},
-                  {140, 170, 55});
+                  {kg, ko, 55});
     grdRechte->horizontalHeader()->setStretchLastSection(true);
+    grdRechte->setMinimumWidth(kg + ko + 55 + grdRechte->verticalHeader()->sizeHint().width() +
+                               grdRechte->verticalScrollBar()->sizeHint().width() +
+                               2 * grdRechte->frameWidth() + 4);
+    resize(std::max(width(), sizeHint().width()), height());
     for (const char *nurLesen : {"KG_Bezeichnung", "KO_Bezeichnung"})
         m_dm.mtKompGrid->fieldByName(QString::fromLatin1(nurLesen))->setReadOnly(true);
     // Read-only until the first group is loaded.
@@ -617,13 +634,23 @@ void TFrmUserAdmin::FormShow()
                   {{QStringLiteral("Benutzername"), QStringLiteral("Benutzername")},
                    {QStringLiteral("AnzeigeName"), QStringLiteral("Anzeigename")},
                    {QStringLiteral("IstAdmin"), QStringLiteral("Admin")}},
-                  {160, 240, 60});
+                  {160, 170, 60});
     grdBenutzer->horizontalHeader()->setStretchLastSection(true);
     grdLogins->setDataset(m_dm.qryLogins);
+    // Both times show whole: the right side keeps the room of the login grid's two columns.
+    const int zeit =
+        std::max(
+            grdLogins->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")),
+            grdLogins->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Abmeldung"))) +
+        16;
     spaltenZeigen(grdLogins,
                   {{QStringLiteral("LI_LoginTime"), QStringLiteral("Anmeldung")},
                    {QStringLiteral("LI_LogoffTime"), QStringLiteral("Abmeldung")}},
-                  {150, 150});
+                  {zeit, zeit});
+    if (QWidget *rechts = grdLogins->parentWidget())
+        rechts->setMinimumWidth(2 * zeit + grdLogins->verticalHeader()->sizeHint().width() +
+                                grdLogins->verticalScrollBar()->sizeHint().width() +
+                                2 * grdLogins->frameWidth() + 4);
     NachDemScrollen();
 }
 

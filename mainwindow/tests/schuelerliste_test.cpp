@@ -250,7 +250,7 @@ protected:
     std::unique_ptr<TSchuelerListe> liste;
     QStringList meldungen;
     int antwort = ui::mrYes;
-    QSet<int> rechte{13, 62};
+    QSet<int> rechte{11, 12, 13, 62};
     QDate heute{2026, 3, 10};
     bool filterMarkiert = false;
     bool admin = false;
@@ -365,6 +365,8 @@ TEST_P(SchuelerListeDaten, DeletingMarkedStudentsMarksExactlyThoseAndUnmarksThem
     const Fall faelle[] = {{ui::mrNo, true, false}, {ui::mrYes, false, false}, {ui::mrYes, true, true}};
     for (const Fall &f : faelle) {
         SCOPED_TRACE(testing::Message() << f.antwort << " " << f.recht);
+        // The rights are those of the signed-in user when the list is built.
+        rechte = f.recht ? QSet<int>{13} : QSet<int>{};
         MarkierteSchueler().Clear();
         liste->ZeigeSchuelerListe();
         const int vorher = anzahl(QStringLiteral("select count(*) from Schueler where Geloescht='+'"));
@@ -376,7 +378,6 @@ TEST_P(SchuelerListeDaten, DeletingMarkedStudentsMarksExactlyThoseAndUnmarksThem
         q()->locate(QStringLiteral("ID"), id(9));
         const qint64 aktuell = aktuelleID();
         antwort = f.antwort;
-        rechte = f.recht ? QSet<int>{13} : QSet<int>{};
         meldungen.clear();
         liste->actSchuelerDelete->trigger();
         EXPECT_EQ(meldungen.size(), f.recht ? 1 : 0);
@@ -782,6 +783,47 @@ TEST_F(SchuelerListe, NavigatorButtonsFollowTheListState)
     EXPECT_EQ(knoepfe(), bearbeiten);
     liste->actSchuelerCancel->trigger();
     EXPECT_EQ(knoepfe(), blaettern);
+}
+
+// Without the right a button is off, and the Insert key is refused with a message: a new row
+// could not be filled in without rights 11 and 12, and an enabled button that does nothing
+// leaves the user guessing.
+TEST_F(SchuelerListe, NavigatorButtonsFollowTheRights)
+{
+    struct Fall
+    {
+        bool admin;
+        QSet<int> rechte;
+        bool einfuegen, loeschen, bearbeiten;
+    };
+    const Fall faelle[] = {
+        {false, {11, 21, 31}, false, false, false},
+        {false, {11, 12}, true, false, false},
+        {false, {12, 13}, false, true, false},
+        {false, {62}, false, false, true},
+        {true, {}, true, true, true},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.admin << " " << f.rechte.size() << " rights");
+        admin = f.admin;
+        rechte = f.rechte;
+        liste->Einrichten(AktSchueler,
+                          TSchuelerListeEinrichtung{sfGY, QStringLiteral("frmSchuelerListeTest"), nullptr,
+                                                    false, false, EigeneSchuleObj->AktSchuljahr(),
+                                                    EigeneSchuleObj->AktAbschnittID()});
+        EXPECT_EQ(liste->actSchuelerInsert->isEnabled(), f.einfuegen);
+        EXPECT_EQ(liste->actSchuelerDelete->isEnabled(), f.loeschen);
+        EXPECT_EQ(liste->actSchuelerEdit->isEnabled(), f.bearbeiten);
+        EXPECT_TRUE(liste->actSchuelerRefresh->isEnabled());
+        meldungen.clear();
+        QTest::keyClick(liste->grdSchueler, Qt::Key_Insert);
+        EXPECT_EQ(q()->state(), f.einfuegen ? db::DatasetState::Insert : db::DatasetState::Browse);
+        if (f.einfuegen)
+            q()->cancel();
+        else
+            EXPECT_EQ(meldungen,
+                      QStringList{QStringLiteral("Sie haben keine Berechtigung für diese Funktion.")});
+    }
 }
 
 TEST_F(SchuelerListe, SpecialFilterKindsShowTheirStudentsWithARedLamp)

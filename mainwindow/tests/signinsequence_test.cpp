@@ -274,6 +274,31 @@ TEST_F(ServerChecks, CredentialsRefusedByTheServerReadAsWrongPassword)
     EXPECT_EQ(openLogins(), 0);
 }
 
+// A password set by someone else must be replaced at once: the user who cancels the change is
+// told why the program ends, and stays signed off.
+TEST_F(ServerChecks, CancellingTheForcedPasswordChangeEndsWithAMessage)
+{
+    startServer(QStringLiteral("3.0.0"));
+    {
+        db::Connection c;
+        db::ConnectionParams p;
+        p.kind = db::DriverKind::SQLite;
+        p.database = server->registry().sqliteFile(kSchema);
+        ASSERT_TRUE(c.open(p));
+        ASSERT_TRUE(c.execute(QStringLiteral("update Credentials set KennwortAendern=1 where ID=1")));
+    }
+    Answers answers;
+    const SignInOutcome outcome = mainwindow::AnmeldenUndVerbinden(parts());
+    if (outcome == SignInOutcome::SettingsFailed && rest.StatusCode() == 404)
+        GTEST_SKIP() << "this ovrak-server has no configuration store yet";
+    EXPECT_EQ(outcome, SignInOutcome::LoginFailed);
+    EXPECT_EQ(answers.messages,
+              QStringList{QStringLiteral(
+                  "Ohne ein eigenes Kennwort ist keine Anmeldung möglich. Das Programm wird beendet.")});
+    EXPECT_FALSE(user.LoggedIn());
+    EXPECT_EQ(openLogins(), 0);
+}
+
 } // namespace
 
 namespace {

@@ -1226,22 +1226,29 @@ LISTS["schueler/allgemein/herkuenfte"] = [
         ("FS", ",S,", "Förderschule", None), ("BK", ",BK,SB,", "Berufskolleg", None),
         ("AL", "", "Schule im Ausland", None), ("OS", ",OS,", "Orientierungsstufe (alt)", 2004),
     ]]
+# The rights by the numbers the program tests (a right's number is what it guards, its name only
+# tells the administrator so); "keine" and "admin" are groups the program leaves out.
 LISTS["benutzer/allgemein/kompetenzgruppen"] = [
     {"id": i, "bezeichnung": b} for i, b in enumerate([
-        "keine", "Schülerdaten", "Lehrerdaten", "Leistungsdaten", "Oberstufe", "Berichte und Export",
-        "Schulverwaltung", "Datenbank", "Admin", "admin",
+        "keine", "Schülerdaten", "Leistungsdaten", "Berichte", "Import und Export",
+        "Schulverwaltung", "Lehrerdaten", "Datenbank", "Admin", "admin",
     ])]
 LISTS["benutzer/allgemein/kompetenzen"] = [
     {"id": i, "gruppe_id": g, "bezeichnung": b} for i, g, b in [
-        (11, 1, "Schülerdaten ansehen"), (12, 1, "Schülerdaten ändern"), (13, 1, "Schüler anlegen"),
-        (14, 1, "Schüler löschen"), (15, 1, "Schülerfotos bearbeiten"),
-        (21, 2, "Lehrerdaten ansehen"), (22, 2, "Eigene Lehrerdaten ändern"), (23, 2, "Lehrerdaten ändern"),
-        (31, 3, "Leistungsdaten ansehen"), (32, 3, "Leistungsdaten ändern"),
-        (41, 4, "Laufbahnplanung ansehen"), (42, 4, "Laufbahnplanung ändern"),
-        (61, 5, "Berichte drucken"), (62, 5, "Daten exportieren"),
-        (75, 6, "Kataloge bearbeiten"), (82, 6, "Schuldaten bearbeiten"),
-        (92, 7, "Datenbank prüfen"), (94, 7, "Wiedervorlage nutzen"), (95, 7, "Benutzer verwalten"),
-        (143, 7, "Datenbank sichern"),
+        (11, 1, "Individualdaten ansehen"), (12, 1, "Schülerdaten ändern"), (13, 1, "Schüler löschen"),
+        (14, 1, "Vermerke bearbeiten und löschen"), (15, 1, "KAoA-Daten bearbeiten"),
+        (21, 2, "Leistungsdaten ansehen"), (22, 2, "Leistungsdaten der eigenen Klassen ändern"),
+        (23, 2, "Leistungsdaten aller Klassen ändern"),
+        (31, 3, "Reports drucken"), (32, 3, "Standard-Formulare drucken"),
+        (33, 3, "Reports anlegen und bearbeiten"), (34, 3, "Reports ausschneiden und löschen"),
+        (41, 4, "Daten importieren"), (42, 4, "Schülerdaten exportieren"), (43, 4, "Lehrerdaten exportieren"),
+        (61, 5, "Menü Verwaltung aufrufen"), (62, 5, "Kataloge und Schuldaten ändern"),
+        (73, 5, "Farben der Fachgruppen ändern"), (75, 5, "Personengruppen bearbeiten"),
+        (82, 5, "Kataloge der Schülerkartei ändern"),
+        (16, 6, "Einwilligungen der Lehrkräfte bearbeiten"), (91, 6, "Menü Lehrkräfte aufrufen"),
+        (92, 6, "Personaldaten der Lehrkräfte ändern"), (93, 6, "Lehrkräfte löschen"),
+        (94, 6, "Lehrerdetails ansehen"), (95, 6, "Schulbezogene Lehrerdaten ändern"),
+        (142, 7, "Datenbank wiederherstellen"), (143, 7, "Datenbank sichern"),
     ]]
 
 

@@ -173,7 +173,12 @@ TEST_F(AccountRoutesTest, DeletedUserLeavesNothingBehind)
         204);
     ASSERT_TRUE(c.execute("INSERT INTO Benutzergruppen (ID, Bezeichnung, IstAdmin) VALUES (5, 'G', 0)"));
     ASSERT_EQ(send(*admin, "POST", "/db/schule1/benutzer/gruppe/5/benutzer/add", "[2]"), 200);
+    ASSERT_TRUE(c.execute("INSERT INTO Logins (LI_UserID, LI_LoginTime) VALUES (2, '2026-12-01 08:00:00'), "
+                          "(1, '2026-12-01 08:05:00')"));
     ASSERT_EQ(send(*admin, "DELETE", "/db/schule1/benutzer/remove", "[2]"), 200);
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM Logins WHERE LI_UserID = 2").toInt(), 0)
+        << "the sign-in history";
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM Logins WHERE LI_UserID = 1").toInt(), 1);
     for (const char *table : {"Benutzer", "Credentials", "BenutzerAllgemein"})
         EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = 2").arg(table)).toInt(), 0)
             << table;

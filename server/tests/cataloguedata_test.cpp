@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -255,4 +256,62 @@ TEST(CatalogueContent, SubjectGroupsAndSubjectsTheUpperSchoolRulesCompare)
         EXPECT_TRUE(formsOf.value(QString::fromLatin1(c.subject)).contains(QString::fromLatin1(c.form)))
             << c.subject << " at " << c.form;
     }
+}
+
+// The group editor offers the rights by the names of this list and stores their numbers: each
+// number the program tests is offered once, under a name that tells what it guards there.
+TEST(CatalogueContent, RightsAreNamedByWhatTheProgramGuardsWithThem)
+{
+    const ovrak::CatalogueData data{QString()};
+    QHash<int, QString> groups;
+    for (const json &g : listDoc(data, "benutzer/allgemein/kompetenzgruppen"))
+        groups.insert(g["id"].get<int>(), QString::fromStdString(g["bezeichnung"]));
+    QHash<int, QPair<QString, QString>> rights;
+    for (const json &k : listDoc(data, "benutzer/allgemein/kompetenzen")) {
+        const int id = k["id"].get<int>();
+        EXPECT_FALSE(rights.contains(id)) << id;
+        const QString name = QString::fromStdString(k["bezeichnung"]);
+        // The rights grid keeps 50 characters of a name.
+        EXPECT_LE(name.size(), 50) << id;
+        rights.insert(id, {groups.value(k["gruppe_id"].get<int>()), name});
+    }
+    const struct
+    {
+        int id;
+        const char *group, *name;
+    } cases[] = {
+        {11, "Schülerdaten", "Individualdaten ansehen"},
+        {12, "Schülerdaten", "Schülerdaten ändern"},
+        {13, "Schülerdaten", "Schüler löschen"},
+        {14, "Schülerdaten", "Vermerke bearbeiten und löschen"},
+        {15, "Schülerdaten", "KAoA-Daten bearbeiten"},
+        {16, "Lehrerdaten", "Einwilligungen der Lehrkräfte bearbeiten"},
+        {21, "Leistungsdaten", "Leistungsdaten ansehen"},
+        {22, "Leistungsdaten", "Leistungsdaten der eigenen Klassen ändern"},
+        {23, "Leistungsdaten", "Leistungsdaten aller Klassen ändern"},
+        {31, "Berichte", "Reports drucken"},
+        {32, "Berichte", "Standard-Formulare drucken"},
+        {33, "Berichte", "Reports anlegen und bearbeiten"},
+        {34, "Berichte", "Reports ausschneiden und löschen"},
+        {41, "Import und Export", "Daten importieren"},
+        {42, "Import und Export", "Schülerdaten exportieren"},
+        {43, "Import und Export", "Lehrerdaten exportieren"},
+        {61, "Schulverwaltung", "Menü Verwaltung aufrufen"},
+        {62, "Schulverwaltung", "Kataloge und Schuldaten ändern"},
+        {73, "Schulverwaltung", "Farben der Fachgruppen ändern"},
+        {75, "Schulverwaltung", "Personengruppen bearbeiten"},
+        {82, "Schulverwaltung", "Kataloge der Schülerkartei ändern"},
+        {91, "Lehrerdaten", "Menü Lehrkräfte aufrufen"},
+        {92, "Lehrerdaten", "Personaldaten der Lehrkräfte ändern"},
+        {93, "Lehrerdaten", "Lehrkräfte löschen"},
+        {94, "Lehrerdaten", "Lehrerdetails ansehen"},
+        {95, "Lehrerdaten", "Schulbezogene Lehrerdaten ändern"},
+        {142, "Datenbank", "Datenbank wiederherstellen"},
+        {143, "Datenbank", "Datenbank sichern"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(rights.value(c.id).first, QString::fromUtf8(c.group)) << c.id;
+        EXPECT_EQ(rights.value(c.id).second, QString::fromUtf8(c.name)) << c.id;
+    }
+    EXPECT_EQ(rights.size(), int(std::size(cases)));
 }

@@ -70,6 +70,21 @@ protected:
         ASSERT_TRUE(c.execute("INSERT INTO BenutzerKompetenzen (Benutzer_ID, Kompetenz_ID) VALUES (3, 11)"));
     }
 
+    // A teacher (ID 7) and rights given to the program users one by one: (user, right).
+    void addTeacherAndRights(const QString &schema, const QList<QPair<int, int>> &rights)
+    {
+        SchemaEntry entry;
+        ASSERT_TRUE(server.server().registry().find(schema, &entry));
+        db::Connection c;
+        ASSERT_TRUE(server.server().databases().open(entry, c));
+        ASSERT_TRUE(
+            c.execute("INSERT INTO K_Lehrer (ID, Kuerzel, Vorname, Nachname) VALUES (7, 'MÜL', 'Anna', "
+                      "'Müller')"));
+        for (const auto &[user, right] : rights)
+            ASSERT_TRUE(c.execute("INSERT INTO BenutzerKompetenzen (Benutzer_ID, Kompetenz_ID) VALUES (?, ?)",
+                                  {user, right}));
+    }
+
     test::TestServer server;
 };
 
@@ -232,6 +247,45 @@ TEST_F(ServerTest, BackupNeedsRootAdministratorOrTheBackupRight)
         auto res = server.client(c.user, c.password)->Get("/db/schule3/export/sqlite");
         ASSERT_TRUE(res) << c.user;
         EXPECT_EQ(res->status, c.status) << c.user << " " << res->body;
+    }
+}
+
+// The grade module's routes, each with the right the program offers it by: a teacher's new
+// password is a change of his personal data (92, not the grade right 23); his grade file, which
+// holds his students and their grades, goes out with the export right (42) and comes back with
+// the import right (41).
+TEST_F(ServerTest, GradeModuleRoutesNeedTheirRights)
+{
+    ASSERT_EQ(createSchema("schule8"), 200);
+    addProgramUsers("schule8");
+    // Sekretariat: 92 and 42 (and 143 through a group); Gast: 11, 23 and 41.
+    addTeacherAndRights("schule8", {{2, 92}, {2, 42}, {3, 23}, {3, 41}});
+    struct Case
+    {
+        const char *method, *path, *user, *password;
+        int status;
+    } cases[] = {
+        {"POST", "/db/schule8/zvq/credentials/reset/7", "Admin", "Admin-Kennwort", 204},
+        {"POST", "/db/schule8/zvq/credentials/reset/7", "Sekretariat", "Sekretariat-Kennwort", 204},
+        {"POST", "/db/schule8/zvq/credentials/reset/7", "Gast", "Gast-Kennwort", 403},
+        {"GET", "/db/schule8/zvq/lehrer/7", "Admin", "Admin-Kennwort", 200},
+        {"GET", "/db/schule8/zvq/lehrer/7", "Sekretariat", "Sekretariat-Kennwort", 200},
+        {"GET", "/db/schule8/zvq/lehrer/7", "Gast", "Gast-Kennwort", 403},
+        // The body is no grade file: with the right it is read and refused as such.
+        {"POST", "/db/schule8/zvq/import", "Admin", "Admin-Kennwort", 400},
+        {"POST", "/db/schule8/zvq/import", "Sekretariat", "Sekretariat-Kennwort", 403},
+        {"POST", "/db/schule8/zvq/import", "Gast", "Gast-Kennwort", 400},
+    };
+    for (const Case &c : cases) {
+        auto client = server.client(c.user, c.password);
+        const std::string path = c.path;
+        auto res = std::string(c.method) == "GET"
+                       ? client->Get(path)
+                       : client->Post(path, path.ends_with("/import") ? "{}" : "", "application/json");
+        ASSERT_TRUE(res) << c.user << " " << c.path;
+        EXPECT_EQ(res->status, c.status) << c.user << " " << c.path << " " << res->body;
+        if (res->status == 403)
+            EXPECT_EQ(res->body.find("MÜL"), std::string::npos) << "no data without the right";
     }
 }
 

@@ -375,6 +375,34 @@ TEST_P(GroupEditor, NewAndDeletedGroupsWithTheirRightsAndMembers)
     EXPECT_FALSE(editor->NeueGruppe(QStringLiteral("  ")));
 }
 
+TEST_P(GroupEditor, AGroupsNameEmptiedIsRefusedAndTheGroupKeptWithItsName)
+{
+    ASSERT_TRUE(gehe("Verwaltung"));
+    QStringList gemeldet;
+    editor->FehlerMelden = [&gemeldet](const QString &t) { gemeldet << t; };
+    const QString meldung = QStringLiteral("Die Benutzergruppe braucht einen Namen.");
+    db::Query *q = dm->qryBenutzergruppen;
+    for (const char *name : {"", "   "}) {
+        gemeldet.clear();
+        ASSERT_TRUE(q->edit());
+        q->fieldByName("Bezeichnung")->setValue(QString::fromLatin1(name));
+        EXPECT_FALSE(gehe("Kollegium")) << "leaving the group is refused";
+        EXPECT_EQ(q->lastError(), meldung) << '"' << name << '"';
+        EXPECT_EQ(gemeldet, QStringList{meldung}) << "told once, as the grid's move says nothing";
+        q->cancel();
+    }
+    // Closing the editor on an emptied name: told once, nothing stored.
+    ASSERT_TRUE(q->edit());
+    q->fieldByName("Bezeichnung")->setValue(QString());
+    gemeldet.clear();
+    editor->Schliessen();
+    EXPECT_EQ(gemeldet, QStringList{meldung});
+    EXPECT_EQ(c.scalar("SELECT Bezeichnung FROM Benutzergruppen WHERE ID = 2").toString(),
+              QStringLiteral("Verwaltung"));
+    EXPECT_FALSE(editor->NeueGruppe(QString())) << "nor does a new group start without one";
+    editor->FehlerMelden = nullptr;
+}
+
 TEST_P(GroupEditor, AFailingRightsRowSavesNoneOfTheGroup)
 {
     // The duplicate of an existing row fails on the key: the first insert must go back too.

@@ -4,6 +4,7 @@
 // with its protected group. With TESSIL_UI_SCREENSHOTS set every window is saved as a picture.
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -118,6 +119,21 @@ protected:
     {
         return c.scalar("SELECT PasswordHash FROM V_BenutzerDetails WHERE Benutzername = ?", {login})
             .toString();
+    }
+
+    // The competence catalogue the group editor offers, as the server's lists give it.
+    void kompetenzen(db::MemTable &kg, db::MemTable &ko, const QList<QVariantList> &gruppen,
+                     const QList<QVariantList> &rechte)
+    {
+        kg.addField("id", db::FieldType::Integer);
+        kg.addField("bezeichnung", db::FieldType::String, 75);
+        ko.addField("id", db::FieldType::Integer);
+        ko.addField("gruppe_id", db::FieldType::Integer);
+        ko.addField("bezeichnung", db::FieldType::String, 75);
+        ASSERT_TRUE(kg.loadRows(gruppen));
+        ASSERT_TRUE(ko.loadRows(rechte));
+        form->Kompetenzgruppen = &kg;
+        form->Kompetenzen = &ko;
     }
 
     test::TestServer server;
@@ -270,15 +286,8 @@ TEST_F(UserAdminWindow, AllTeachersListTheirPasswordsAndFailuresAndTheSecondRunF
 TEST_F(UserAdminWindow, GroupEditorLocksTheAdministratorGroup)
 {
     db::MemTable kg, ko;
-    kg.addField("id", db::FieldType::Integer);
-    kg.addField("bezeichnung", db::FieldType::String, 75);
-    ko.addField("id", db::FieldType::Integer);
-    ko.addField("gruppe_id", db::FieldType::Integer);
-    ko.addField("bezeichnung", db::FieldType::String, 75);
-    ASSERT_TRUE(kg.loadRows({{1, "Schülerdaten"}, {2, "Berichte"}}));
-    ASSERT_TRUE(ko.loadRows({{11, 1, "Ansehen"}, {12, 1, "Ändern"}, {21, 2, "Drucken"}}));
-    form->Kompetenzgruppen = &kg;
-    form->Kompetenzen = &ko;
+    kompetenzen(kg, ko, {{1, "Schülerdaten"}, {2, "Berichte"}},
+                {{11, 1, "Ansehen"}, {12, 1, "Ändern"}, {21, 2, "Drucken"}});
     Antworten a;
     struct Zustand
     {
@@ -315,6 +324,65 @@ TEST_F(UserAdminWindow, GroupEditorLocksTheAdministratorGroup)
     EXPECT_EQ(form->clbGruppen->count(), 4) << "the new group is in the user window's list";
     EXPECT_EQ(dm->qryBenutzer->recNo(), 1);
     EXPECT_FALSE(dm->qryBenutzergruppen->beforeScroll) << "the editor's handlers are gone";
+}
+
+// The rights grid shows each right's name whole, also the long ones of the server's catalogue,
+// and the editor still fits a screen of 1366 pixels.
+TEST_F(UserAdminWindow, GroupEditorShowsTheRightsNamesWhole)
+{
+    db::MemTable kg, ko;
+    kompetenzen(kg, ko, {{1, "Schülerdaten"}, {2, "Leistungsdaten"}, {6, "Lehrerdaten"}},
+                {{11, 1, "Individualdaten ansehen"},
+                 {22, 2, "Leistungsdaten der eigenen Klassen ändern"},
+                 {16, 6, "Einwilligungen der Lehrkräfte bearbeiten"}});
+    Antworten a;
+    bool gesehen = false;
+    a.weiter = [&](const ui::ModalRequest &r) -> QVariant {
+        auto *g = qobject_cast<TfrmUserGroups *>(r.dialog);
+        if (!g)
+            return int(QDialog::Rejected);
+        g->FormShow();
+        gesehen = true;
+        const QFontMetrics fm(g->grdRechte->font());
+        db::MemTable *t = dm->mtKompGrid;
+        for (const char *feld : {"KG_Bezeichnung", "KO_Bezeichnung"}) {
+            const int spalte = t->fieldIndex(QString::fromLatin1(feld));
+            for (int row = 0; row < t->recordCount(); ++row) {
+                const QString text = t->rowValue(row, spalte).toString();
+                EXPECT_GE(g->grdRechte->columnWidth(spalte), fm.horizontalAdvance(text) + 8)
+                    << text.toStdString();
+            }
+        }
+        EXPECT_LE(g->width(), 1366);
+        bild(g, "gruppen-lange-namen");
+        return int(QDialog::Accepted);
+    };
+    form->btnGruppen->click();
+    EXPECT_TRUE(gesehen);
+}
+
+// In the right pane of a 1366 pixel main window the login history shows both times whole.
+TEST_F(UserAdminWindow, LoginHistoryShowsBothTimesWhole)
+{
+    ASSERT_TRUE(c.execute("INSERT INTO Logins (LI_UserID, LI_LoginTime, LI_LogoffTime) VALUES "
+                          "(1, '2026-12-21 10:20:26', '2026-12-21 12:41:07')"));
+    form->resize(750, 560);
+    form->show();
+    ASSERT_TRUE(gehe(QStringLiteral("Admin")));
+    form->chbxLogins->setChecked(true);
+    QApplication::processEvents();
+    DataGrid *g = form->grdLogins;
+    ASSERT_EQ(dm->qryLogins->recordCount(), 1);
+    int spalten = 0;
+    for (const char *feld : {"LI_LoginTime", "LI_LogoffTime"}) {
+        const int spalte = dm->qryLogins->fieldIndex(QString::fromLatin1(feld));
+        const QString text = g->model()->index(0, spalte).data().toString();
+        EXPECT_FALSE(text.isEmpty()) << feld;
+        EXPECT_GE(g->columnWidth(spalte), g->fontMetrics().horizontalAdvance(text) + 8) << feld;
+        spalten += g->columnWidth(spalte);
+    }
+    EXPECT_GE(g->viewport()->width(), spalten) << "no column runs out of the pane";
+    bild(form.get(), "login-historie");
 }
 
 TEST_F(UserAdminWindow, NothingRunsWithoutAnAdministrator)
