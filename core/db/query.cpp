@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <map>
 
@@ -196,6 +197,8 @@ struct QueryPrivate
     QString updateTable, keyFields;
     QString insertSql, modifySql, deleteSql, refreshSql;
     bool changedOnly = false;
+    bool mergeMeanwhile = false;
+    QStringList ownFields;
 
     // Resolved on the first write after open.
     bool writeReady = false;
@@ -514,6 +517,11 @@ bool Query::updateChangedFieldsOnly() const
 void Query::setUpdateChangedFieldsOnly(bool on)
 {
     d->changedOnly = on;
+}
+void Query::setMergeChangesMeanwhile(bool on, const QStringList &ownFields)
+{
+    d->mergeMeanwhile = on;
+    d->ownFields = ownFields;
 }
 
 bool Query::internalCanModify() const
@@ -865,6 +873,8 @@ bool Query::internalPost(bool inserting)
     }
     if (!prepareWrite())
         return false;
+    if (!inserting && d->mergeMeanwhile && !mergeChangesMeanwhile())
+        return false;
     bool ok;
     if (inserting && !d->insertSql.isEmpty()) {
         ok = runExplicit(d->insertSql, true, false);
@@ -991,6 +1001,82 @@ bool Query::internalPost(bool inserting)
         }
     }
     return ok;
+}
+
+namespace {
+
+// A stored value as the office reads it.
+QString meanwhileText(const QVariant &v)
+{
+    if (isNullValue(v))
+        return QStringLiteral("leer");
+    const QLocale german(QLocale::German);
+    QString text;
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        text = v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        break;
+    case QMetaType::QDateTime:
+        text = v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        text = german.toString(v.toDouble());
+        break;
+    default:
+        text = v.toString();
+    }
+    return u'"' + text + u'"';
+}
+
+} // namespace
+
+bool Query::mergeChangesMeanwhile()
+{
+    if (d->refreshSql.isEmpty())
+        return true;
+    QVariantList &buf = editBuffer();
+    QVariantList &old = oldBufferForMerge();
+    // the row as this edit found it: its key before the edit
+    QVariantMap params;
+    for (const QString &name : parseParamNames(d->refreshSql)) {
+        const QString plain =
+            name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) ? name.mid(4) : name;
+        const int i = fieldIndex(plain);
+        params.insert(name, i >= 0 ? old[i] : param(name));
+    }
+    QVariantList stored = old;
+    bool found = false;
+    if (!readRow(d->refreshSql, params, stored, found))
+        return false;
+    if (!found) {
+        setError(kNotFound);
+        return false;
+    }
+    const auto same = [](const QVariant &a, const QVariant &b) {
+        return isNullValue(a) == isNullValue(b) && (isNullValue(a) || sameValue(a, b));
+    };
+    QStringList both;
+    for (int i = 0; i < stored.size(); ++i) {
+        if (same(stored[i], old[i]))
+            continue; // nobody else changed it
+        const Field *f = field(i);
+        if (same(buf[i], old[i])) {
+            buf[i] = stored[i]; // only the other session changed it
+            old[i] = stored[i];
+        } else if (!same(buf[i], stored[i]) && !d->ownFields.contains(f->fieldName(), Qt::CaseInsensitive)) {
+            both << QStringLiteral("%1 (jetzt %2)").arg(f->displayLabel(), meanwhileText(stored[i]));
+            old[i] = stored[i]; // a second post writes this edit's value over it
+        }
+    }
+    if (both.isEmpty())
+        return true;
+    setError(QStringLiteral("Der Datensatz wurde inzwischen von einem anderen Benutzer geändert: %1. Ihre "
+                            "Eingabe wurde nicht gespeichert. Speichern Sie erneut, um sie trotzdem zu "
+                            "übernehmen, oder brechen Sie die Bearbeitung ab, um die gespeicherten Werte zu "
+                            "sehen.")
+                 .arg(both.join(QStringLiteral(", "))));
+    return false;
 }
 
 bool Query::internalDelete()

@@ -55,6 +55,12 @@ public:
     // UPDATE names only the fields changed by the edit.
     bool updateChangedFieldsOnly() const;
     void setUpdateChangedFieldsOnly(bool on);
+    // Before an edit is written, the row is read again through the refresh statement: what
+    // another session stored meanwhile in a field this edit left alone is taken over, so that the
+    // UPDATE does not put the values back as they were read. A field both changed refuses the post
+    // with a message naming it (the edit stays; posting again writes this edit's value). The
+    // fields of `ownFields` (stamps such as the time of the change) are this edit's in any case.
+    void setMergeChangesMeanwhile(bool on, const QStringList &ownFields = {});
 
     // Runs the SQL as a statement without rows (parameters bound).
     bool execSql(qint64 *affectedRows = nullptr);
@@ -76,6 +82,7 @@ private:
     bool mapColumns(const Statement &st, QList<Field *> &unknownType);
     bool prepareWrite();
     bool runExplicit(const QString &sql, bool inserting, bool checkAffected);
+    bool mergeChangesMeanwhile();
     bool takeBackKey(qint64 lastId);
     bool readRow(const QString &sql, const QVariantMap &params, QVariantList &values, bool &found);
     std::unique_ptr<QueryPrivate> d;
