@@ -1061,10 +1061,12 @@ bool Query::mergeChangesMeanwhile()
         if (same(stored[i], old[i]))
             continue; // nobody else changed it
         const Field *f = field(i);
+        if (d->ownFields.contains(f->fieldName(), Qt::CaseInsensitive))
+            continue; // this edit's stamp, also where it stamps the same name again
         if (same(buf[i], old[i])) {
             buf[i] = stored[i]; // only the other session changed it
             old[i] = stored[i];
-        } else if (!same(buf[i], stored[i]) && !d->ownFields.contains(f->fieldName(), Qt::CaseInsensitive)) {
+        } else if (!same(buf[i], stored[i])) {
             both << QStringLiteral("%1 (jetzt %2)").arg(f->displayLabel(), meanwhileText(stored[i]));
             old[i] = stored[i]; // a second post writes this edit's value over it
         }

@@ -274,11 +274,13 @@ TEST_P(StudentList, WhatAnotherDeskSavedMeanwhileIsKeptOrNamed)
               "EigeneSchule_Jahrgaenge", "K_Religion", "K_Ort", "Schuljahresabschnitte", "EigeneSchule"})
             exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
         fill();
+        exec(QStringLiteral("UPDATE Schueler SET ModifiziertVon = 'Admin' WHERE ID = 1"));
         ASSERT_TRUE(openList());
         db::Query *q = dm->qrySchueler;
         ASSERT_TRUE(q->locate(QStringLiteral("ID"), 1));
         ASSERT_TRUE(q->edit());
         F(q, c.field)->setValue(QString::fromLatin1(c.value));
+        // the card stamps its user also where the row carries the name already
         F(q, "ModifiziertVon")->setValue(QStringLiteral("Admin"));
 
         db::Connection other;
