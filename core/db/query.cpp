@@ -1057,12 +1057,15 @@ bool Query::mergeChangesMeanwhile()
         return isNullValue(a) == isNullValue(b) && (isNullValue(a) || sameValue(a, b));
     };
     QStringList both;
+    QVariantList *row = currentValues(); // what a cancel goes back to
     for (int i = 0; i < stored.size(); ++i) {
         if (same(stored[i], old[i]))
             continue; // nobody else changed it
         const Field *f = field(i);
         if (d->ownFields.contains(f->fieldName(), Qt::CaseInsensitive))
             continue; // this edit's stamp, also where it stamps the same name again
+        if (row)
+            (*row)[i] = stored[i];
         if (same(buf[i], old[i])) {
             buf[i] = stored[i]; // only the other session changed it
             old[i] = stored[i];

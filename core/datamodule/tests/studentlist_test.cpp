@@ -253,6 +253,7 @@ TEST_P(StudentList, WhatAnotherDeskSavedMeanwhileIsKeptOrNamed)
         bool posts;                             // the first post goes through
         const char *message;                    // part of the refusal
         const char *name, *vorname, *geloescht; // stored afterwards
+        bool cancel = false;                    // the refused card is cancelled instead of saved again
     };
     const Case cases[] = {
         {"different fields",
@@ -260,6 +261,8 @@ TEST_P(StudentList, WhatAnotherDeskSavedMeanwhileIsKeptOrNamed)
          true, "", "Meier", "Anne", "-"},
         {"the same field", "UPDATE Schueler SET Vorname = 'Anne' WHERE ID = 1", "Vorname", "Annika", false,
          "Vorname (jetzt \"Anne\")", "Muster", "Anne", "-"},
+        {"the same field, cancelled", "UPDATE Schueler SET Vorname = 'Anne' WHERE ID = 1", "Vorname",
+         "Annika", false, "Vorname (jetzt \"Anne\")", "Muster", "Anne", "-", true},
         {"the same value on both", "UPDATE Schueler SET Vorname = 'Annika' WHERE ID = 1", "Vorname", "Annika",
          true, "", "Muster", "Annika", "-"},
         {"deletion mark", "UPDATE Schueler SET Geloescht = '+', Gesperrt = '+' WHERE ID = 1", "Name", "Meier",
@@ -294,7 +297,14 @@ TEST_P(StudentList, WhatAnotherDeskSavedMeanwhileIsKeptOrNamed)
             EXPECT_TRUE(q->lastError().contains(QString::fromUtf8(c.message)))
                 << q->lastError().toStdString();
             EXPECT_EQ(q->state(), db::DatasetState::Edit); // the typed value waits
-            if (c.name) {
+            if (c.cancel) {
+                // the card then shows what is stored
+                q->cancel();
+                EXPECT_EQ(S(q, "Vorname"), QString::fromUtf8(c.vorname));
+                EXPECT_EQ(
+                    conn().scalar(QStringLiteral("SELECT Vorname FROM Schueler WHERE ID = 1")).toString(),
+                    QString::fromUtf8(c.vorname));
+            } else if (c.name) {
                 // posting again writes this card's value over the other one's, now knowingly
                 EXPECT_EQ(
                     conn().scalar(QStringLiteral("SELECT Vorname FROM Schueler WHERE ID = 1")).toString(),
