@@ -231,6 +231,7 @@ public:
     MariaDbStatement(MYSQL_STMT *st, ParsedSql parsed, WriteGate *gate, std::shared_ptr<Session> session)
         : m_stmt(st), m_parsed(std::move(parsed)),
           m_gate(mysql_stmt_field_count(st) == 0 && mayChangeData(m_parsed.sql) ? gate : nullptr),
+          m_readsOnly(mysql_stmt_field_count(st) > 0 && !mayChangeData(m_parsed.sql)),
           m_session(std::move(session)), m_generation(m_session->generation)
     {
         const unsigned long n = mysql_stmt_param_count(m_stmt);
@@ -380,26 +381,23 @@ public:
                 m_error = stmtError(m_stmt);
                 return false;
             }
-            if (!mysql_stmt_execute(m_stmt))
-                break;
+            if (!mysql_stmt_execute(m_stmt)) {
+                // the metadata may change after execution (e.g. a changed table): read it again
+                readMetadata();
+                // buffer the rows so that other statements can run while this one is read
+                if (m_columns.isEmpty() || !mysql_stmt_store_result(m_stmt))
+                    break;
+            }
             m_error = stmtError(m_stmt);
             const bool notSent = m_error.code == 2006; // CR_SERVER_GONE_ERROR: the command never left
             m_session->note(m_error, wasInTransaction);
             // A session that had gone while the program waited: the statement runs on the new one.
-            // One lost in the middle may have run, and one of a transaction belongs to it.
-            if (!notSent || wasInTransaction || attempt > 0)
+            // A write lost in the middle may have run, and a statement of a transaction belongs to it.
+            if (!m_session->lost || !(notSent || m_readsOnly) || wasInTransaction || attempt > 0)
                 return false;
             m_error = DbError{};
         }
-        // the metadata may change after execution (e.g. a changed table): read it again
-        readMetadata();
         if (!m_columns.isEmpty()) {
-            // buffer the rows so that other statements can run while this one is read
-            if (mysql_stmt_store_result(m_stmt)) {
-                m_error = stmtError(m_stmt);
-                m_session->note(m_error, inTransactionOn(m_session->mysql));
-                return false;
-            }
             if (!m_resultBinds.empty() && mysql_stmt_bind_result(m_stmt, m_resultBinds.data())) {
                 m_error = stmtError(m_stmt);
                 return false;
@@ -719,6 +717,7 @@ private:
     MYSQL_STMT *m_stmt;
     ParsedSql m_parsed;
     WriteGate *m_gate; // only for statements that may write
+    bool m_readsOnly;  // a SELECT: running it again after a loss changes nothing
     std::shared_ptr<Session> m_session;
     quint64 m_generation; // of the session the statement was prepared on
     std::vector<ParamBuffer> m_params;

@@ -2,6 +2,9 @@
 // killed): the program says so in German, connects anew at the next statement and never lets
 // the rest of a transaction commit on the new session.
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
@@ -59,6 +62,7 @@ TEST_F(MariaDbVerbindungTest, NachDemVerlustVerbindetDerNaechsteZugriffNeu)
     {
         const char *was;
         std::function<bool(db::Connection &)> zugriff;
+        bool liest = false; // a read is simply run again on the new session
     };
     const std::vector<Fall> faelle = {
         {"execute",
@@ -70,15 +74,19 @@ TEST_F(MariaDbVerbindungTest, NachDemVerlustVerbindetDerNaechsteZugriffNeu)
              db::ResultSet rs;
              return c.select(QStringLiteral("SELECT Name FROM T WHERE ID = ?"), rs, {1}) &&
                     rs.rows.size() == 1;
-         }},
+         },
+         true},
         {"scalar",
-         [](db::Connection &c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt() == 1; }},
+         [](db::Connection &c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt() == 1; },
+         true},
         {"begin", [](db::Connection &c) { return c.begin() && c.rollback(); }},
     };
     for (const Fall &fall : faelle) {
         SCOPED_TRACE(fall.was);
         sessionBeenden();
-        if (!fall.zugriff(conn())) {
+        if (fall.liest) {
+            EXPECT_TRUE(fall.zugriff(conn())) << conn().lastErrorText().toStdString();
+        } else if (!fall.zugriff(conn())) {
             EXPECT_TRUE(istVerbindungsmeldung(conn().lastErrorText()))
                 << conn().lastErrorText().toStdString();
         }
@@ -86,6 +94,40 @@ TEST_F(MariaDbVerbindungTest, NachDemVerlustVerbindetDerNaechsteZugriffNeu)
         EXPECT_TRUE(conn().isOpen());
     }
     EXPECT_EQ(name(), QStringLiteral("Neu"));
+}
+
+// A read that loses its session while the server works on it is simply read again; a write
+// lost that way is not run a second time (it may have been done), and the next one runs.
+TEST_F(MariaDbVerbindungTest, EinMittenImLesenVerlorenerZugriffWirdWiederholt)
+{
+    const qint64 id = conn().scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+    ASSERT_GT(id, 0);
+    const auto beenden = [&] {
+        return std::thread([this, id] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            admin.execute(QStringLiteral("KILL CONNECTION ?"), {id});
+        });
+    };
+    std::thread t = beenden();
+    const QVariant gelesen = conn().scalar(QStringLiteral("SELECT SLEEP(1) + 7"));
+    t.join();
+    EXPECT_EQ(gelesen.toInt(), 7) << conn().lastErrorText().toStdString();
+
+    const qint64 neu = conn().scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+    ASSERT_NE(neu, id);
+    ASSERT_TRUE(conn().execute(QStringLiteral("CREATE TABLE Z (N INT)")));
+    t = std::thread([this, neu] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        admin.execute(QStringLiteral("KILL CONNECTION ?"), {neu});
+    });
+    const bool geschrieben =
+        conn().execute(QStringLiteral("INSERT INTO Z SELECT 1 FROM DUAL WHERE SLEEP(1) = 0"));
+    t.join();
+    EXPECT_FALSE(geschrieben);
+    EXPECT_TRUE(istVerbindungsmeldung(conn().lastErrorText())) << conn().lastErrorText().toStdString();
+    EXPECT_LE(admin.scalar(QStringLiteral("SELECT COUNT(*) FROM Z")).toInt(), 1);
+    EXPECT_TRUE(conn().execute(QStringLiteral("INSERT INTO Z VALUES (2)")))
+        << conn().lastErrorText().toStdString();
 }
 
 // A statement prepared before the loss, as the data sets keep theirs, runs again afterwards.
