@@ -44,7 +44,7 @@ DbError connError(MYSQL *m)
 }
 
 // Error numbers after which the session is gone: the server went down, closed or killed it.
-bool isConnectionLoss(int code)
+bool endsSession(int code)
 {
     switch (code) {
     case 1053: // ER_SERVER_SHUTDOWN
@@ -84,7 +84,7 @@ struct Session
     // Marks the loss and puts it into words the office understands.
     void note(DbError &e, bool wasInTransaction)
     {
-        if (e.driver != DriverKind::MariaDB || !isConnectionLoss(e.code))
+        if (e.driver != DriverKind::MariaDB || !endsSession(e.code))
             return;
         lost = true;
         lostInTransaction = lostInTransaction || wasInTransaction;
@@ -941,6 +941,7 @@ private:
     {
         MYSQL *fresh = nullptr;
         if (!connect(m_params, fresh, e)) {
+            e.code = 2006; // CR_SERVER_GONE_ERROR: still without a session, whatever refused the new one
             e.message =
                 QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen und lässt sich "
                                "nicht wiederherstellen (%1). Bitte prüfen Sie, ob der Datenbankserver "

@@ -174,6 +174,7 @@ TEST_F(MariaDbVerbindungTest, EinVerlustInDerTransaktionLaesstNichtsHalbGeschrie
     sessionBeenden();
     EXPECT_FALSE(conn().execute(QStringLiteral("INSERT INTO T VALUES (2, 'Rest')")));
     EXPECT_TRUE(istVerbindungsmeldung(conn().lastErrorText())) << conn().lastErrorText().toStdString();
+    EXPECT_TRUE(conn().lastError().isConnectionLoss());
     EXPECT_TRUE(conn().inTransaction());
     EXPECT_FALSE(conn().execute(QStringLiteral("INSERT INTO T VALUES (3, 'Rest')")));
     EXPECT_FALSE(conn().commit());
@@ -217,6 +218,7 @@ TEST_F(MariaDbVerbindungTest, SolangeKeineNeueSitzungMoeglichIstSagtJederZugriff
     }
     EXPECT_TRUE(conn().lastErrorText().contains(QStringLiteral("nicht wiederherstellen")))
         << conn().lastErrorText().toStdString();
+    EXPECT_TRUE(conn().lastError().isConnectionLoss());
     ASSERT_TRUE(admin.execute(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(schema)));
     ASSERT_TRUE(admin.execute(
         QStringLiteral("CREATE TABLE `%1`.T (ID INT PRIMARY KEY, Name VARCHAR(30))").arg(schema)));
