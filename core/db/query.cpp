@@ -1033,21 +1033,19 @@ QString meanwhileText(const QVariant &v)
 
 bool Query::mergeChangesMeanwhile()
 {
-    if (d->refreshSql.isEmpty())
-        return true;
     QVariantList &buf = editBuffer();
     QVariantList &old = oldBufferForMerge();
     // the row as this edit found it: its key before the edit
     QVariantMap params;
-    for (const QString &name : parseParamNames(d->refreshSql)) {
-        const QString plain =
-            name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) ? name.mid(4) : name;
-        const int i = fieldIndex(plain);
-        params.insert(name, i >= 0 ? old[i] : param(name));
-    }
+    const QString sql = rowSql(old, params);
+    if (sql.isEmpty())
+        return false;
+    // Without an own refresh statement only the columns of the table count: the query's others
+    // are not written.
+    const bool nurTabelle = d->refreshSql.isEmpty();
     QVariantList stored = old;
     bool found = false;
-    if (!readRow(d->refreshSql, params, stored, found))
+    if (!readRow(sql, params, stored, found))
         return false;
     if (!found) {
         setError(kNotFound);
@@ -1059,8 +1057,8 @@ bool Query::mergeChangesMeanwhile()
     QStringList both;
     QVariantList *row = currentValues(); // what a cancel goes back to
     for (int i = 0; i < stored.size(); ++i) {
-        if (same(stored[i], old[i]))
-            continue; // nobody else changed it
+        if (same(stored[i], old[i]) || (nurTabelle && !d->updatable.contains(i)))
+            continue; // nobody else changed it, or it is not stored
         const Field *f = field(i);
         if (d->ownFields.contains(f->fieldName(), Qt::CaseInsensitive))
             continue; // this edit's stamp, also where it stamps the same name again
@@ -1198,6 +1196,36 @@ bool Query::readRow(const QString &sql, const QVariantMap &params, QVariantList 
     return true;
 }
 
+QString Query::rowSql(const QVariantList &row, QVariantMap &params)
+{
+    if (!d->refreshSql.isEmpty()) {
+        for (const QString &name : parseParamNames(d->refreshSql)) {
+            const QString plain =
+                name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) ? name.mid(4) : name;
+            const int i = fieldIndex(plain);
+            params.insert(name, i >= 0 ? row[i] : param(name));
+        }
+        return d->refreshSql;
+    }
+    if (d->keys.isEmpty()) {
+        setError(QStringLiteral("Für die Abfrage \"%1\" ist kein Schlüssel bekannt.").arg(objectName()));
+        return QString();
+    }
+    // The query's own statement, narrowed to the key: works for joins too.
+    QStringList where;
+    for (int k = 0; k < d->keys.size(); ++k) {
+        const QString p = QStringLiteral("tessilKey%1").arg(k);
+        where.append(QStringLiteral("q_.%1=:%2").arg(d->quote(field(d->keys[k])->fieldName()), p));
+        params.insert(p, row[d->keys[k]]);
+    }
+    for (const QString &name : std::as_const(d->paramNames))
+        params.insert(name, param(name));
+    QString inner = d->sql.trimmed();
+    while (inner.endsWith(QLatin1Char(';')))
+        inner.chop(1);
+    return QStringLiteral("SELECT * FROM (%1) q_ WHERE %2").arg(inner, where.join(QStringLiteral(" AND ")));
+}
+
 bool Query::refreshRecord()
 {
     clearError();
@@ -1211,35 +1239,9 @@ bool Query::refreshRecord()
         return false;
     QVariantList *row = currentValues();
     QVariantMap params;
-    QString sql;
-    if (!d->refreshSql.isEmpty()) {
-        sql = d->refreshSql;
-        for (const QString &name : parseParamNames(sql)) {
-            const QString plain =
-                name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) ? name.mid(4) : name;
-            const int i = fieldIndex(plain);
-            params.insert(name, i >= 0 ? (*row)[i] : param(name));
-        }
-    } else {
-        if (d->keys.isEmpty()) {
-            setError(QStringLiteral("Für die Abfrage \"%1\" ist kein Schlüssel bekannt.").arg(objectName()));
-            return false;
-        }
-        // The query's own statement, narrowed to the key: works for joins too.
-        QStringList where;
-        for (int k = 0; k < d->keys.size(); ++k) {
-            const QString p = QStringLiteral("tessilKey%1").arg(k);
-            where.append(QStringLiteral("q_.%1=:%2").arg(d->quote(field(d->keys[k])->fieldName()), p));
-            params.insert(p, (*row)[d->keys[k]]);
-        }
-        for (const QString &name : std::as_const(d->paramNames))
-            params.insert(name, param(name));
-        QString inner = d->sql.trimmed();
-        while (inner.endsWith(QLatin1Char(';')))
-            inner.chop(1);
-        sql =
-            QStringLiteral("SELECT * FROM (%1) q_ WHERE %2").arg(inner, where.join(QStringLiteral(" AND ")));
-    }
+    const QString sql = rowSql(*row, params);
+    if (sql.isEmpty())
+        return false;
     QVariantList values = *row;
     bool found = false;
     if (!readRow(sql, params, values, found))
