@@ -407,6 +407,8 @@ void TDM1::createQueries()
     // Several desks edit the one school row: a current term another desk chose meanwhile is not
     // written back as this desk read it.
     qryEigeneSchule->setMergeChangesMeanwhile(true);
+    // and the classes of a term: a grade lock set at one desk stays when another saves the class
+    qryKlassen->setMergeChangesMeanwhile(true);
     qrySchuelerLA->setReadOnly(true); // a helper of the career-orientation texts
     qrySchuelerCredentials->setReadOnly(true);
 
