@@ -82,9 +82,7 @@ TEST_P(DM1Queries, AGradeLockSetAtAnotherDeskStaysWhenThisDeskSavesTheClass)
     ASSERT_TRUE(q->open()) << q->lastError().toStdString();
     ASSERT_TRUE(q->edit());
     q->fieldByName(QStringLiteral("Ankreuzzeugnisse"))->setValue(QStringLiteral("-"));
-    db::Connection other;
-    ASSERT_TRUE(shared->openSecond(other));
-    ASSERT_TRUE(other.execute(QStringLiteral("UPDATE Klassen SET NotenGesperrt = '+' WHERE ID = 1")));
+    otherDesk("UPDATE Klassen SET NotenGesperrt = '+' WHERE ID = 1");
     ASSERT_TRUE(q->post()) << q->lastError().toStdString();
     db::ResultSet rs;
     ASSERT_TRUE(conn().select(

@@ -55,9 +55,7 @@ TEST_P(DM1School, ACurrentTermChosenAtAnotherDeskStaysWhenThisDeskSavesTheSchool
     ASSERT_TRUE(q->open()) << q->lastError().toStdString();
     ASSERT_TRUE(q->edit());
     q->fieldByName(QStringLiteral("DauerUnterrichtseinheit"))->setValue(60);
-    db::Connection other;
-    ASSERT_TRUE(shared->openSecond(other));
-    ASSERT_TRUE(other.execute(QStringLiteral("UPDATE EigeneSchule SET Schuljahresabschnitts_ID = 4")));
+    otherDesk("UPDATE EigeneSchule SET Schuljahresabschnitts_ID = 4");
     ASSERT_TRUE(q->post()) << q->lastError().toStdString();
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt(), 4);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT DauerUnterrichtseinheit FROM EigeneSchule")).toInt(), 60);
@@ -66,7 +64,7 @@ TEST_P(DM1School, ACurrentTermChosenAtAnotherDeskStaysWhenThisDeskSavesTheSchool
     // the same field on both: named, and nothing written until saved again
     ASSERT_TRUE(q->edit());
     q->fieldByName(QStringLiteral("Telefon"))->setValue(QStringLiteral("0251 3"));
-    ASSERT_TRUE(other.execute(QStringLiteral("UPDATE EigeneSchule SET Telefon = '0251 2'")));
+    otherDesk("UPDATE EigeneSchule SET Telefon = '0251 2'");
     EXPECT_FALSE(q->post());
     EXPECT_TRUE(q->lastError().contains(QStringLiteral("(jetzt \"0251 2\")")))
         << q->lastError().toStdString();

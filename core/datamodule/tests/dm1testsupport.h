@@ -119,6 +119,13 @@ protected:
         return ok;
     }
     db::Connection &conn() { return shared->conn; }
+    // What another desk saves meanwhile, on a session of its own.
+    void otherDesk(const char *sql)
+    {
+        db::Connection other;
+        ASSERT_TRUE(shared->openSecond(other)) << other.lastErrorText().toStdString();
+        ASSERT_TRUE(other.execute(QString::fromUtf8(sql))) << other.lastErrorText().toStdString();
+    }
 
     SchoolDb *shared = nullptr;
     std::unique_ptr<TDM1> dm;

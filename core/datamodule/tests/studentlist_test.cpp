@@ -286,10 +286,7 @@ TEST_P(StudentList, WhatAnotherDeskSavedMeanwhileIsKeptOrNamed)
         // the card stamps its user also where the row carries the name already
         F(q, "ModifiziertVon")->setValue(QStringLiteral("Admin"));
 
-        db::Connection other;
-        ASSERT_TRUE(shared->openSecond(other)) << other.lastErrorText().toStdString();
-        ASSERT_TRUE(other.execute(QString::fromLatin1(c.other))) << other.lastErrorText().toStdString();
-        other.close();
+        otherDesk(c.other);
 
         const bool posted = q->post();
         EXPECT_EQ(posted, c.posts) << q->lastError().toStdString();

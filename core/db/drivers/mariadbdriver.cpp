@@ -43,22 +43,6 @@ DbError connError(MYSQL *m)
     return e;
 }
 
-// Error numbers after which the session is gone: the server went down, closed or killed it.
-bool endsSession(int code)
-{
-    switch (code) {
-    case 1053: // ER_SERVER_SHUTDOWN
-    case 1927: // ER_CONNECTION_KILLED
-    case 2006: // CR_SERVER_GONE_ERROR
-    case 2013: // CR_SERVER_LOST
-    case 2055: // CR_SERVER_LOST_EXTENDED
-    case 4031: // ER_CLIENT_INTERACTION_TIMEOUT
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool inTransactionOn(MYSQL *m)
 {
     if (!m)
@@ -84,7 +68,7 @@ struct Session
     // Marks the loss and puts it into words the office understands.
     void note(DbError &e, bool wasInTransaction)
     {
-        if (e.driver != DriverKind::MariaDB || !endsSession(e.code))
+        if (!e.isConnectionLoss())
             return;
         lost = true;
         lostInTransaction = lostInTransaction || wasInTransaction;
