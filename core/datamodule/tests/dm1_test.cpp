@@ -79,11 +79,9 @@ TEST_P(DM1Queries, AGradeLockSetAtAnotherDeskStaysWhenThisDeskSavesTheClass)
          "Ankreuzzeugnisse) "
          "VALUES (1, '10a', '10A', 1, '-', '+')");
     TDMQuery *q = dm->qryKlassen;
-    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
-    ASSERT_TRUE(q->edit());
-    q->fieldByName(QStringLiteral("Ankreuzzeugnisse"))->setValue(QStringLiteral("-"));
-    otherDesk("UPDATE Klassen SET NotenGesperrt = '+' WHERE ID = 1");
-    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    ASSERT_TRUE(saveWhileOtherDesk(q, "Ankreuzzeugnisse", QStringLiteral("-"),
+                                   "UPDATE Klassen SET NotenGesperrt = '+' WHERE ID = 1"))
+        << q->lastError().toStdString();
     db::ResultSet rs;
     ASSERT_TRUE(conn().select(
         QStringLiteral("SELECT NotenGesperrt, Ankreuzzeugnisse FROM Klassen WHERE ID = 1"), rs));

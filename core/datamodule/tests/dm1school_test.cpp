@@ -52,20 +52,16 @@ TEST_P(DM1School, ACurrentTermChosenAtAnotherDeskStaysWhenThisDeskSavesTheSchool
          "(1, 5, "
          "45, '0251 1')");
     TDMQuery *q = dm->qryEigeneSchule;
-    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
-    ASSERT_TRUE(q->edit());
-    q->fieldByName(QStringLiteral("DauerUnterrichtseinheit"))->setValue(60);
-    otherDesk("UPDATE EigeneSchule SET Schuljahresabschnitts_ID = 4");
-    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    ASSERT_TRUE(saveWhileOtherDesk(q, "DauerUnterrichtseinheit", 60,
+                                   "UPDATE EigeneSchule SET Schuljahresabschnitts_ID = 4"))
+        << q->lastError().toStdString();
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt(), 4);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT DauerUnterrichtseinheit FROM EigeneSchule")).toInt(), 60);
     EXPECT_EQ(q->fieldByName(QStringLiteral("Schuljahresabschnitts_ID"))->asInteger(), 4);
 
     // the same field on both: named, and nothing written until saved again
-    ASSERT_TRUE(q->edit());
-    q->fieldByName(QStringLiteral("Telefon"))->setValue(QStringLiteral("0251 3"));
-    otherDesk("UPDATE EigeneSchule SET Telefon = '0251 2'");
-    EXPECT_FALSE(q->post());
+    EXPECT_FALSE(saveWhileOtherDesk(q, "Telefon", QStringLiteral("0251 3"),
+                                    "UPDATE EigeneSchule SET Telefon = '0251 2'"));
     EXPECT_TRUE(q->lastError().contains(QStringLiteral("(jetzt \"0251 2\")")))
         << q->lastError().toStdString();
     EXPECT_EQ(str(conn().scalar(QStringLiteral("SELECT Telefon FROM EigeneSchule"))), "0251 2");
