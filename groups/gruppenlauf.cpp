@@ -101,17 +101,30 @@ TLaufErgebnis TGruppenLauf::ueberSchueler(const QList<qint64> &schuelerIds, cons
             break;
         }
         const qint64 id = schuelerIds.at(i);
+        bool verbindungWeg = false;
         if (!beginne()) {
+            verbindungWeg = m_connection.lastError().isConnectionLoss();
             ergebnis.fehler.append({id, name(id), m_connection.lastErrorText()});
-            continue;
+        } else {
+            const QString fehler = schritt(id);
+            if (fehler.isEmpty() && beende(true))
+                ++ergebnis.bearbeitet;
+            else {
+                const QString meldung = fehler.isEmpty() ? m_connection.lastErrorText() : fehler;
+                verbindungWeg = m_connection.lastError().isConnectionLoss();
+                beende(false);
+                ergebnis.fehler.append({id, name(id), meldung});
+            }
         }
-        const QString fehler = schritt(id);
-        if (fehler.isEmpty() && beende(true))
-            ++ergebnis.bearbeitet;
-        else {
-            const QString meldung = fehler.isEmpty() ? m_connection.lastErrorText() : fehler;
-            beende(false);
-            ergebnis.fehler.append({id, name(id), meldung});
+        // Without the database the other students would only each fail the same way.
+        if (verbindungWeg && i + 1 < gesamt) {
+            ergebnis.fehler.append(
+                {0, QStringLiteral("Abbruch"),
+                 QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen; die übrigen %1 Schüler "
+                                "wurden nicht bearbeitet. Starten Sie den Vorgang erneut, sobald der "
+                                "Datenbankserver wieder erreichbar ist.")
+                     .arg(gesamt - i - 1)});
+            break;
         }
         QCoreApplication::processEvents();
     }

@@ -404,6 +404,11 @@ void TDM1::createQueries()
     // The memo of the placement is not part of this query.
     qrySchueler_AllgAdr->excludedColumns = {QStringLiteral("PraktikumsBemerkungen")};
     qryEigeneSchule->setAutoCalcFields(false);
+    // Several desks edit the one school row: a current term another desk chose meanwhile is not
+    // written back as this desk read it.
+    qryEigeneSchule->setMergeChangesMeanwhile(true);
+    // and the classes of a term: a grade lock set at one desk stays when another saves the class
+    qryKlassen->setMergeChangesMeanwhile(true);
     qrySchuelerLA->setReadOnly(true); // a helper of the career-orientation texts
     qrySchuelerCredentials->setReadOnly(true);
 

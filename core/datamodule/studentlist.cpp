@@ -286,4 +286,8 @@ void SchuelerSchreibAnweisungenSetzen(db::Query *query)
     back << QStringLiteral("ZusatzNachname");
     query->setRefreshSql(QStringLiteral("SELECT ") + back.join(QStringLiteral(", ")) +
                          QStringLiteral(" FROM Schueler WHERE ID=:ID"));
+    // Several desks edit the same students: what another one saved meanwhile is not written back
+    // with the values this card read; the same field changed on both is named before it is.
+    query->setMergeChangesMeanwhile(true,
+                                    {QStringLiteral("ModifiziertAm"), QStringLiteral("ModifiziertVon")});
 }

@@ -26,6 +26,25 @@ bool DbError::isDuplicateKey() const
     return false;
 }
 
+bool DbError::isConnectionLoss() const
+{
+    if (driver != DriverKind::MariaDB)
+        return false;
+    switch (code) {
+    case 1053: // ER_SERVER_SHUTDOWN
+    case 1927: // ER_CONNECTION_KILLED
+    case 2002: // CR_CONNECTION_ERROR: a new session is refused
+    case 2003: // CR_CONN_HOST_ERROR
+    case 2006: // CR_SERVER_GONE_ERROR
+    case 2013: // CR_SERVER_LOST
+    case 2055: // CR_SERVER_LOST_EXTENDED
+    case 4031: // ER_CLIENT_INTERACTION_TIMEOUT
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Statement::bindAll(const QVariantList &values)
 {
     for (int i = 0; i < values.size(); ++i)

@@ -11,7 +11,6 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,16 +23,16 @@ enum class DriverKind { None, SQLite, MariaDB, ODBC };
 struct ConnectionParams
 {
     DriverKind kind = DriverKind::None;
-    QString database;       // file path (SQLite, Access) or schema name (MariaDB, SQL Server)
-    QString server;         // host (MariaDB, SQL Server)
+    QString database; // file path (SQLite, Access) or schema name (MariaDB, SQL Server)
+    QString server;   // host (MariaDB, SQL Server)
     int port = 0;
-    QString socket;         // MariaDB: local socket, used instead of host/port when set
+    QString socket; // MariaDB: local socket, used instead of host/port when set
     QString user;
     QString password;
-    QString encryptionKey;  // SQLite: SQLCipher key; empty opens a plain file
-    QString odbcDriver;     // ODBC: driver name or path; empty: chosen from the file extension
+    QString encryptionKey; // SQLite: SQLCipher key; empty opens a plain file
+    QString odbcDriver;    // ODBC: driver name or path; empty: chosen from the file extension
     bool readOnly = false;
-    QVariantMap options;    // driver specific extras
+    QVariantMap options; // driver specific extras
 };
 
 // Field types as the data sets see them.
@@ -48,8 +47,8 @@ enum class FieldType {
     Date,
     Time,
     DateTime,
-    String,     // sized text
-    WideMemo,   // unsized text
+    String,   // sized text
+    WideMemo, // unsized text
     Blob
 };
 
@@ -57,20 +56,22 @@ struct ColumnInfo
 {
     QString name;
     FieldType type = FieldType::Unknown;
-    int size = 0;           // characters for String, 0 when unknown
+    int size = 0; // characters for String, 0 when unknown
     bool nullable = true;
     bool primaryKey = false;
     bool autoIncrement = false;
-    QString table;          // origin table when the driver knows it
+    QString table; // origin table when the driver knows it
 };
 
 struct DbError
 {
-    int code = 0;           // native error number (MariaDB errno, SQLite extended code, ODBC native)
-    QString sqlState;       // five characters when the driver tells it
-    QString message;        // the driver's text
+    int code = 0;     // native error number (MariaDB errno, SQLite extended code, ODBC native)
+    QString sqlState; // five characters when the driver tells it
+    QString message;  // the driver's text
     DriverKind driver = DriverKind::None; // which driver's numbering `code` follows
     bool isDuplicateKey() const;
+    // The session to the database server is gone (server down, restarted, connection ended).
+    bool isConnectionLoss() const;
     bool isEmpty() const { return message.isEmpty() && code == 0; }
 };
 
@@ -80,14 +81,14 @@ class Statement
 public:
     virtual ~Statement() = default;
     virtual int parameterCount() const = 0;
-    virtual void bind(int index, const QVariant &value) = 0;         // 0-based
+    virtual void bind(int index, const QVariant &value) = 0;           // 0-based
     virtual void bind(const QString &name, const QVariant &value) = 0; // without the colon
     void bindAll(const QVariantList &values);
-    virtual bool exec() = 0;                 // runs; rows of a SELECT are then read with next()
-    virtual bool next() = 0;                 // advances to the next row; false at the end or on error
+    virtual bool exec() = 0; // runs; rows of a SELECT are then read with next()
+    virtual bool next() = 0; // advances to the next row; false at the end or on error
     virtual int columnCount() const = 0;
     virtual ColumnInfo column(int index) const = 0;
-    virtual QVariant value(int index) const = 0;   // NULL is an invalid QVariant; column().type tells the type
+    virtual QVariant value(int index) const = 0; // NULL is an invalid QVariant; column().type tells the type
     // value(index).toString() without the value in between (a null string for NULL); texts that
     // recur (one letter, two digits) may share one buffer.
     virtual QString text(int index) const = 0;
@@ -101,9 +102,9 @@ public:
             else
                 row.emplaceBack(value(columns[i]));
     }
-    virtual qint64 affectedRows() const = 0;       // matched rows for UPDATE on MariaDB (CLIENT_FOUND_ROWS)
+    virtual qint64 affectedRows() const = 0; // matched rows for UPDATE on MariaDB (CLIENT_FOUND_ROWS)
     virtual qint64 lastInsertId() const = 0;
-    virtual void reset() = 0;                // ready for new bindings and another exec()
+    virtual void reset() = 0; // ready for new bindings and another exec()
     virtual const DbError &error() const = 0;
 };
 
@@ -199,8 +200,7 @@ private:
     void dropReadingStatements();
     // read(statement, again) reads the rows of the statement for sql; again false: no second try.
     template <typename Read> bool readRows(const QString &sql, Read read);
-    template <typename Binder>
-    bool selectRows(const QString &sql, ResultSet &out, Binder bindValues);
+    template <typename Binder> bool selectRows(const QString &sql, ResultSet &out, Binder bindValues);
     void releaseStatement(const QString &sql, Statement *st, bool ok, const KeptRef &kept);
 
     std::unique_ptr<Driver> d;

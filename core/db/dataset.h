@@ -274,6 +274,8 @@ protected:
     QVariantList &editBuffer() { return m_editBuf; }
     QVariantList *currentValues();
     const QVariantList &oldBuffer() const { return m_oldBuf; }
+    // For a write that takes in what another session stored meanwhile.
+    QVariantList &oldBufferForMerge() { return m_oldBuf; }
     // Whether the field was set since edit or insert (unset fields still hold the old value).
     bool isAssigned(int fieldIndex) const { return m_assigned[size_t(fieldIndex)] != 0; }
     void setError(const QString &message, const DbError &dbError = {});

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <map>
 
@@ -196,6 +197,8 @@ struct QueryPrivate
     QString updateTable, keyFields;
     QString insertSql, modifySql, deleteSql, refreshSql;
     bool changedOnly = false;
+    bool mergeMeanwhile = false;
+    QStringList ownFields;
 
     // Resolved on the first write after open.
     bool writeReady = false;
@@ -514,6 +517,11 @@ bool Query::updateChangedFieldsOnly() const
 void Query::setUpdateChangedFieldsOnly(bool on)
 {
     d->changedOnly = on;
+}
+void Query::setMergeChangesMeanwhile(bool on, const QStringList &ownFields)
+{
+    d->mergeMeanwhile = on;
+    d->ownFields = ownFields;
 }
 
 bool Query::internalCanModify() const
@@ -865,6 +873,8 @@ bool Query::internalPost(bool inserting)
     }
     if (!prepareWrite())
         return false;
+    if (!inserting && d->mergeMeanwhile && !mergeChangesMeanwhile())
+        return false;
     bool ok;
     if (inserting && !d->insertSql.isEmpty()) {
         ok = runExplicit(d->insertSql, true, false);
@@ -993,6 +1003,85 @@ bool Query::internalPost(bool inserting)
     return ok;
 }
 
+namespace {
+
+// A stored value as the office reads it.
+QString meanwhileText(const QVariant &v)
+{
+    if (isNullValue(v))
+        return QStringLiteral("leer");
+    const QLocale german(QLocale::German);
+    QString text;
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        text = v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        break;
+    case QMetaType::QDateTime:
+        text = v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        text = german.toString(v.toDouble());
+        break;
+    default:
+        text = v.toString();
+    }
+    return u'"' + text + u'"';
+}
+
+} // namespace
+
+bool Query::mergeChangesMeanwhile()
+{
+    QVariantList &buf = editBuffer();
+    QVariantList &old = oldBufferForMerge();
+    // the row as this edit found it: its key before the edit
+    QVariantMap params;
+    const QString sql = rowSql(old, params);
+    if (sql.isEmpty())
+        return false;
+    // Without an own refresh statement only the columns of the table count: the query's others
+    // are not written.
+    const bool nurTabelle = d->refreshSql.isEmpty();
+    QVariantList stored = old;
+    bool found = false;
+    if (!readRow(sql, params, stored, found))
+        return false;
+    if (!found) {
+        setError(kNotFound);
+        return false;
+    }
+    const auto same = [](const QVariant &a, const QVariant &b) {
+        return isNullValue(a) == isNullValue(b) && (isNullValue(a) || sameValue(a, b));
+    };
+    QStringList both;
+    QVariantList *row = currentValues(); // what a cancel goes back to
+    for (int i = 0; i < stored.size(); ++i) {
+        if (same(stored[i], old[i]) || (nurTabelle && !d->updatable.contains(i)))
+            continue; // nobody else changed it, or it is not stored
+        const Field *f = field(i);
+        if (d->ownFields.contains(f->fieldName(), Qt::CaseInsensitive))
+            continue; // this edit's stamp, also where it stamps the same name again
+        if (row)
+            (*row)[i] = stored[i];
+        if (same(buf[i], old[i])) {
+            buf[i] = stored[i]; // only the other session changed it
+            old[i] = stored[i];
+        } else if (!same(buf[i], stored[i])) {
+            both << QStringLiteral("%1 (jetzt %2)").arg(f->displayLabel(), meanwhileText(stored[i]));
+            old[i] = stored[i]; // a second post writes this edit's value over it
+        }
+    }
+    if (both.isEmpty())
+        return true;
+    setError(QStringLiteral("Der Datensatz wurde inzwischen von einem anderen Benutzer geändert: %1. Ihre "
+                            "Eingabe wurde nicht gespeichert. Speichern Sie erneut, um sie trotzdem zu "
+                            "übernehmen, oder brechen Sie die Bearbeitung ab, um die gespeicherten Werte zu "
+                            "sehen.")
+                 .arg(both.join(QStringLiteral(", "))));
+    return false;
+}
+
 bool Query::internalDelete()
 {
     Connection *conn = d->connection;
@@ -1107,6 +1196,36 @@ bool Query::readRow(const QString &sql, const QVariantMap &params, QVariantList 
     return true;
 }
 
+QString Query::rowSql(const QVariantList &row, QVariantMap &params)
+{
+    if (!d->refreshSql.isEmpty()) {
+        for (const QString &name : parseParamNames(d->refreshSql)) {
+            const QString plain =
+                name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) ? name.mid(4) : name;
+            const int i = fieldIndex(plain);
+            params.insert(name, i >= 0 ? row[i] : param(name));
+        }
+        return d->refreshSql;
+    }
+    if (d->keys.isEmpty()) {
+        setError(QStringLiteral("Für die Abfrage \"%1\" ist kein Schlüssel bekannt.").arg(objectName()));
+        return QString();
+    }
+    // The query's own statement, narrowed to the key: works for joins too.
+    QStringList where;
+    for (int k = 0; k < d->keys.size(); ++k) {
+        const QString p = QStringLiteral("tessilKey%1").arg(k);
+        where.append(QStringLiteral("q_.%1=:%2").arg(d->quote(field(d->keys[k])->fieldName()), p));
+        params.insert(p, row[d->keys[k]]);
+    }
+    for (const QString &name : std::as_const(d->paramNames))
+        params.insert(name, param(name));
+    QString inner = d->sql.trimmed();
+    while (inner.endsWith(QLatin1Char(';')))
+        inner.chop(1);
+    return QStringLiteral("SELECT * FROM (%1) q_ WHERE %2").arg(inner, where.join(QStringLiteral(" AND ")));
+}
+
 bool Query::refreshRecord()
 {
     clearError();
@@ -1120,35 +1239,9 @@ bool Query::refreshRecord()
         return false;
     QVariantList *row = currentValues();
     QVariantMap params;
-    QString sql;
-    if (!d->refreshSql.isEmpty()) {
-        sql = d->refreshSql;
-        for (const QString &name : parseParamNames(sql)) {
-            const QString plain =
-                name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) ? name.mid(4) : name;
-            const int i = fieldIndex(plain);
-            params.insert(name, i >= 0 ? (*row)[i] : param(name));
-        }
-    } else {
-        if (d->keys.isEmpty()) {
-            setError(QStringLiteral("Für die Abfrage \"%1\" ist kein Schlüssel bekannt.").arg(objectName()));
-            return false;
-        }
-        // The query's own statement, narrowed to the key: works for joins too.
-        QStringList where;
-        for (int k = 0; k < d->keys.size(); ++k) {
-            const QString p = QStringLiteral("tessilKey%1").arg(k);
-            where.append(QStringLiteral("q_.%1=:%2").arg(d->quote(field(d->keys[k])->fieldName()), p));
-            params.insert(p, (*row)[d->keys[k]]);
-        }
-        for (const QString &name : std::as_const(d->paramNames))
-            params.insert(name, param(name));
-        QString inner = d->sql.trimmed();
-        while (inner.endsWith(QLatin1Char(';')))
-            inner.chop(1);
-        sql =
-            QStringLiteral("SELECT * FROM (%1) q_ WHERE %2").arg(inner, where.join(QStringLiteral(" AND ")));
-    }
+    const QString sql = rowSql(*row, params);
+    if (sql.isEmpty())
+        return false;
     QVariantList values = *row;
     bool found = false;
     if (!readRow(sql, params, values, found))

@@ -191,10 +191,14 @@ bool TBasisObjekt::readRows(bool nurSichtbare, bool showError)
     if (q->open() && q->lastError().isEmpty())
         return true;
     const QString error = q->lastError();
+    const bool verbindungWeg = q->lastDbError().isConnectionLoss();
     q->close();
     setLastMessage(error);
     if (showError)
         util::MessageDialog(sql + QStringLiteral(": ") + error, util::mtInformation, util::mbOK);
+    else if (verbindungWeg)
+        // the callers of a refresh show nothing: the catalogue would stand empty without a word
+        util::MessageDialog(error, util::mtError, util::mbOK);
     return false;
 }
 

@@ -5,9 +5,9 @@
 #include "core/db/tests/dbtestsupport.h"
 #include "groups/gruppenaktionsart.h"
 #include "groups/gruppenlauf.h"
+#include "groups/gruppenoperationen.h"
 #include "groups/laufwartefenster.h"
 #include "ui/waitwindow.h"
-#include "groups/gruppenoperationen.h"
 
 using dbtest::Backend;
 using groups::TGruppenLauf;
@@ -95,6 +95,62 @@ TEST_P(GruppenLauf, CancelStopsBetweenStudents)
     }
 }
 
+// The database server goes away during the run: the student at hand is rolled back and the run
+// stops with one line for the students left, instead of failing each of them the same way.
+TEST_P(GruppenLauf, WithoutTheDatabaseServerTheRunStopsAndNamesTheRest)
+{
+    if (GetParam() != Backend::MariaDB)
+        GTEST_SKIP() << "only a database server goes away";
+    db::Connection admin;
+    ASSERT_TRUE(admin.open(tdb.params())) << admin.lastErrorText().toStdString();
+    for (const bool aussen : {false, true}) {
+        SCOPED_TRACE(aussen ? "inside a transaction" : "own transactions");
+        ASSERT_TRUE(con().execute(QStringLiteral("DELETE FROM T")));
+        if (aussen) {
+            ASSERT_TRUE(con().begin());
+        }
+        int schritte = 0;
+        int zuletzt = -1;
+        TGruppenLauf lauf(con());
+        lauf.setFortschritt([&](int erledigt, int) {
+            zuletzt = erledigt;
+            return true;
+        });
+        const auto e = lauf.ueberSchueler({1, 3, 4, 5, 6}, [&](qint64 id) {
+            ++schritte;
+            if (!con().execute(QStringLiteral("INSERT INTO T VALUES (?, 'a')"), {id}))
+                return con().lastErrorText();
+            if (id == 4) {
+                const qint64 sitzung = con().scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+                admin.execute(QStringLiteral("KILL CONNECTION ?"), {sitzung});
+            }
+            return con().execute(QStringLiteral("INSERT INTO T VALUES (?, 'b')"), {id})
+                       ? QString()
+                       : con().lastErrorText();
+        });
+        if (aussen) {
+            // the outer transaction went with the session; its owner rolls back
+            EXPECT_FALSE(con().commit());
+            EXPECT_TRUE(con().rollback());
+        }
+        EXPECT_EQ(schritte, 3);
+        EXPECT_EQ(zuletzt, 5); // the bar is finished
+        EXPECT_EQ(e.bearbeitet, 2);
+        EXPECT_EQ(zeilen(), aussen ? QList<qint64>{} : (QList<qint64>{1, 1, 3, 3}));
+        ASSERT_EQ(e.fehler.size(), 2);
+        EXPECT_EQ(e.fehler.at(0).schuelerId, 4);
+        EXPECT_TRUE(e.fehler.at(0).meldung.startsWith(QStringLiteral("Die Verbindung zum Datenbankserver")))
+            << e.fehler.at(0).meldung.toStdString();
+        EXPECT_TRUE(
+            e.fehler.at(1).meldung.contains(QStringLiteral("die übrigen 2 Schüler wurden nicht bearbeitet")))
+            << e.fehler.at(1).meldung.toStdString();
+        EXPECT_FALSE(e.abgebrochen);
+        // afterwards the connection works again
+        EXPECT_TRUE(con().execute(QStringLiteral("INSERT INTO T VALUES (9, 'c')")))
+            << con().lastErrorText().toStdString();
+    }
+}
+
 // A run under a wait window moves that window's bar, not the main window's; afterwards the main
 // window's bar is back.
 TEST_P(GruppenLauf, WaitWindowTakesTheProgressWhileItLives)
@@ -110,8 +166,9 @@ TEST_P(GruppenLauf, WaitWindowTakesTheProgressWhileItLives)
         TGruppenLauf lauf(con());
         lauf.ueberSchueler({1, 3}, [&](qint64 id) {
             TfmWait *w = ui::waitWindow();
-            gesehen << (w && w->isVisible() ? w->Label1->text() + QStringLiteral(" %1%").arg(ui::waitWindowPercent())
-                                            : QString());
+            gesehen << (w && w->isVisible()
+                            ? w->Label1->text() + QStringLiteral(" %1%").arg(ui::waitWindowPercent())
+                            : QString());
             return schritt(id);
         });
         EXPECT_EQ(ui::waitWindowPercent(), 100);

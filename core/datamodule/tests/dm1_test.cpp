@@ -71,6 +71,26 @@ TEST_P(DM1Queries, RequiredFieldsAreRefused)
     EXPECT_TRUE(dm->qryKlassen->post()) << dm->qryKlassen->lastError().toStdString();
 }
 
+// One desk locks the grade entry of a class while another, which shows the class, changes its
+// tick-box certificates: both stay.
+TEST_P(DM1Queries, AGradeLockSetAtAnotherDeskStaysWhenThisDeskSavesTheClass)
+{
+    exec("INSERT INTO Klassen (ID, Klasse, ASDKlasse, Schuljahresabschnitts_ID, NotenGesperrt, "
+         "Ankreuzzeugnisse) "
+         "VALUES (1, '10a', '10A', 1, '-', '+')");
+    TDMQuery *q = dm->qryKlassen;
+    ASSERT_TRUE(saveWhileOtherDesk(q, "Ankreuzzeugnisse", QStringLiteral("-"),
+                                   "UPDATE Klassen SET NotenGesperrt = '+' WHERE ID = 1"))
+        << q->lastError().toStdString();
+    db::ResultSet rs;
+    ASSERT_TRUE(conn().select(
+        QStringLiteral("SELECT NotenGesperrt, Ankreuzzeugnisse FROM Klassen WHERE ID = 1"), rs));
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_EQ(rs.rows[0][0].toString(), u"+");
+    EXPECT_EQ(rs.rows[0][1].toString(), u"-");
+    EXPECT_EQ(q->fieldByName(QStringLiteral("NotenGesperrt"))->asString(), u"+");
+}
+
 TEST_P(DM1Queries, KlassenlehrerAktualisierenReopensOnlyForAnotherClass)
 {
     int opens = 0;

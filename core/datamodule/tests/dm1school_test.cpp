@@ -44,6 +44,31 @@ TEST_P(DM1School, ANewSchoolGetsExactlyOneMainSiteWithItsAddress)
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM EigeneSchule_Teilstandorte")).toInt(), 1);
 }
 
+// Two desks on the school row: one chooses another current term, the other, which read the row
+// before, changes the lesson length; neither change goes.
+TEST_P(DM1School, ACurrentTermChosenAtAnotherDeskStaysWhenThisDeskSavesTheSchool)
+{
+    exec("INSERT INTO EigeneSchule (ID, Schuljahresabschnitts_ID, DauerUnterrichtseinheit, Telefon) VALUES "
+         "(1, 5, "
+         "45, '0251 1')");
+    TDMQuery *q = dm->qryEigeneSchule;
+    ASSERT_TRUE(saveWhileOtherDesk(q, "DauerUnterrichtseinheit", 60,
+                                   "UPDATE EigeneSchule SET Schuljahresabschnitts_ID = 4"))
+        << q->lastError().toStdString();
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt(), 4);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT DauerUnterrichtseinheit FROM EigeneSchule")).toInt(), 60);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Schuljahresabschnitts_ID"))->asInteger(), 4);
+
+    // the same field on both: named, and nothing written until saved again
+    EXPECT_FALSE(saveWhileOtherDesk(q, "Telefon", QStringLiteral("0251 3"),
+                                    "UPDATE EigeneSchule SET Telefon = '0251 2'"));
+    EXPECT_TRUE(q->lastError().contains(QStringLiteral("(jetzt \"0251 2\")")))
+        << q->lastError().toStdString();
+    EXPECT_EQ(str(conn().scalar(QStringLiteral("SELECT Telefon FROM EigeneSchule"))), "0251 2");
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    EXPECT_EQ(str(conn().scalar(QStringLiteral("SELECT Telefon FROM EigeneSchule"))), "0251 3");
+}
+
 TEST_P(DM1School, DerivedTextsOfSchoolQueries)
 {
     exec("INSERT INTO EigeneSchule (ID, BezAbschnitt1, BezAbschnitt2) VALUES (1, '1. HJ', '2. HJ')");

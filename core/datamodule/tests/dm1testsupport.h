@@ -119,6 +119,25 @@ protected:
         return ok;
     }
     db::Connection &conn() { return shared->conn; }
+    // What another desk saves meanwhile, on a session of its own.
+    void otherDesk(const char *sql)
+    {
+        db::Connection other;
+        ASSERT_TRUE(shared->openSecond(other)) << other.lastErrorText().toStdString();
+        ASSERT_TRUE(other.execute(QString::fromUtf8(sql))) << other.lastErrorText().toStdString();
+    }
+    // This desk changes a field of the query's first row while another desk saves `sql`, then
+    // saves: the post's result.
+    bool saveWhileOtherDesk(db::Query *q, const char *feld, const QVariant &wert, const char *sql)
+    {
+        if (!q->open() || !q->edit()) {
+            ADD_FAILURE() << q->lastError().toStdString();
+            return false;
+        }
+        q->fieldByName(QString::fromLatin1(feld))->setValue(wert);
+        otherDesk(sql);
+        return q->post();
+    }
 
     SchoolDb *shared = nullptr;
     std::unique_ptr<TDM1> dm;

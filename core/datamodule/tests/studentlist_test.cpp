@@ -240,6 +240,99 @@ TEST_P(StudentList, RoundTripThroughTheExplicitStatements)
     EXPECT_EQ(conn().scalar(QString::fromLatin1(SchuelerAnzahlSQL)).toInt(), 3);
 }
 
+// Two desks on the same student: the other desk's statement runs between this card's read and
+// its post, on a session of its own.
+TEST_P(StudentList, WhatAnotherDeskSavedMeanwhileIsKeptOrNamed)
+{
+    struct Case
+    {
+        const char *what;
+        const char *other; // the other desk's statement on student 1
+        const char *field; // what this card changes
+        const char *value;
+        bool posts;                             // the first post goes through
+        const char *message;                    // part of the refusal
+        const char *name, *vorname, *geloescht; // stored afterwards
+        bool cancel = false;                    // the refused card is cancelled instead of saved again
+    };
+    const Case cases[] = {
+        {"different fields",
+         "UPDATE Schueler SET Vorname = 'Anne', ModifiziertVon = 'Sekretariat' WHERE ID = 1", "Name", "Meier",
+         true, "", "Meier", "Anne", "-"},
+        {"the same field", "UPDATE Schueler SET Vorname = 'Anne' WHERE ID = 1", "Vorname", "Annika", false,
+         "Vorname (jetzt \"Anne\")", "Muster", "Anne", "-"},
+        {"the same field, cancelled", "UPDATE Schueler SET Vorname = 'Anne' WHERE ID = 1", "Vorname",
+         "Annika", false, "Vorname (jetzt \"Anne\")", "Muster", "Anne", "-", true},
+        {"the same value on both", "UPDATE Schueler SET Vorname = 'Annika' WHERE ID = 1", "Vorname", "Annika",
+         true, "", "Muster", "Annika", "-"},
+        {"deletion mark", "UPDATE Schueler SET Geloescht = '+', Gesperrt = '+' WHERE ID = 1", "Name", "Meier",
+         true, "", "Meier", "Anna", "+"},
+        {"deleted", "DELETE FROM Schueler WHERE ID = 1", "Name", "Meier", false, "nicht gefunden", nullptr,
+         nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char *t :
+             {"SchuelerLernabschnittsdaten", "Schueler", "Klassen", "EigeneSchule_Fachklassen",
+              "EigeneSchule_Jahrgaenge", "K_Religion", "K_Ort", "Schuljahresabschnitte", "EigeneSchule"})
+            exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+        fill();
+        exec(QStringLiteral("UPDATE Schueler SET ModifiziertVon = 'Admin' WHERE ID = 1"));
+        ASSERT_TRUE(openList());
+        db::Query *q = dm->qrySchueler;
+        ASSERT_TRUE(q->locate(QStringLiteral("ID"), 1));
+        ASSERT_TRUE(q->edit());
+        F(q, c.field)->setValue(QString::fromLatin1(c.value));
+        // the card stamps its user also where the row carries the name already
+        F(q, "ModifiziertVon")->setValue(QStringLiteral("Admin"));
+
+        otherDesk(c.other);
+
+        const bool posted = q->post();
+        EXPECT_EQ(posted, c.posts) << q->lastError().toStdString();
+        if (!posted) {
+            EXPECT_TRUE(q->lastError().contains(QString::fromUtf8(c.message)))
+                << q->lastError().toStdString();
+            EXPECT_EQ(q->state(), db::DatasetState::Edit); // the typed value waits
+            if (c.cancel) {
+                // the card then shows what is stored
+                q->cancel();
+                EXPECT_EQ(S(q, "Vorname"), QString::fromUtf8(c.vorname));
+                EXPECT_EQ(
+                    conn().scalar(QStringLiteral("SELECT Vorname FROM Schueler WHERE ID = 1")).toString(),
+                    QString::fromUtf8(c.vorname));
+            } else if (c.name) {
+                // posting again writes this card's value over the other one's, now knowingly
+                EXPECT_EQ(
+                    conn().scalar(QStringLiteral("SELECT Vorname FROM Schueler WHERE ID = 1")).toString(),
+                    QString::fromUtf8(c.vorname));
+                ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+                EXPECT_EQ(S(q, c.field), QString::fromLatin1(c.value));
+                EXPECT_EQ(
+                    conn().scalar(QStringLiteral("SELECT Vorname FROM Schueler WHERE ID = 1")).toString(),
+                    QString::fromLatin1(c.value));
+            } else {
+                q->cancel();
+            }
+            dm->qrySchueler->close();
+            continue;
+        }
+        db::ResultSet rs;
+        ASSERT_TRUE(conn().select(
+            QStringLiteral("SELECT Name, Vorname, Geloescht, ModifiziertVon FROM Schueler WHERE ID = 1"),
+            rs));
+        ASSERT_EQ(rs.rows.size(), 1);
+        EXPECT_EQ(rs.rows[0][0].toString(), QString::fromUtf8(c.name));
+        EXPECT_EQ(rs.rows[0][1].toString(), QString::fromUtf8(c.vorname));
+        EXPECT_EQ(rs.rows[0][2].toString(), QString::fromUtf8(c.geloescht));
+        EXPECT_EQ(rs.rows[0][3].toString(), u"Admin"); // the card's own stamp
+        // the card shows what is stored, the other desk's change included
+        EXPECT_EQ(S(q, "Vorname"), QString::fromUtf8(c.vorname));
+        EXPECT_EQ(S(q, "Geloescht"), QString::fromUtf8(c.geloescht));
+        dm->qrySchueler->close();
+    }
+}
+
 TEST_P(StudentList, TheStoredSortIsRewrittenOrRefused)
 {
     struct Case

@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QTime>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <mysql.h>
@@ -40,6 +42,68 @@ DbError connError(MYSQL *m)
     e.message = QString::fromUtf8(mysql_error(m));
     return e;
 }
+
+bool inTransactionOn(MYSQL *m)
+{
+    if (!m)
+        return false;
+    unsigned int status = 0;
+    mariadb_get_infov(m, MARIADB_CONNECTION_SERVER_STATUS, &status);
+    return status & SERVER_STATUS_IN_TRANS;
+}
+
+// The session the driver and its statements share. After a loss the next statement connects
+// anew (a statement of the old session prepares itself again), unless the loss took an open
+// transaction with it: then every statement fails until its owner rolls back, so that the rest
+// of the transaction does not commit piece by piece on the new session.
+struct Session
+{
+    MYSQL *mysql = nullptr;
+    quint64 generation = 0; // counts connects
+    bool lost = false;
+    bool lostInTransaction = false;
+    QString lossText;                         // the client library's words for the loss
+    std::function<bool(DbError &)> reconnect; // the driver's; empty once it closed
+
+    // Marks the loss and puts it into words the office understands.
+    void note(DbError &e, bool wasInTransaction)
+    {
+        if (!e.isConnectionLoss())
+            return;
+        lost = true;
+        lostInTransaction = lostInTransaction || wasInTransaction;
+        lossText = e.message;
+        e.message = lostInTransaction ? lostInTransactionText() : lossMessage(lossText);
+    }
+    QString lostInTransactionText() const
+    {
+        return QStringLiteral("Die Verbindung zum Datenbankserver wurde während der laufenden Änderung "
+                              "unterbrochen (%1). Die Änderung wurde nicht gespeichert; sie kann wiederholt "
+                              "werden, sobald der Datenbankserver wieder erreichbar ist.")
+            .arg(lossText);
+    }
+    static QString lossMessage(const QString &why)
+    {
+        return QStringLiteral(
+                   "Die Verbindung zum Datenbankserver ist unterbrochen (%1). Bitte prüfen Sie, ob "
+                   "der Datenbankserver läuft; sobald er wieder erreichbar ist, stellt das Programm "
+                   "die Verbindung beim nächsten Zugriff wieder her.")
+            .arg(why);
+    }
+    // True when statements may run: connected, or connected again after a loss.
+    bool usable(DbError &e)
+    {
+        if (!lost)
+            return mysql != nullptr;
+        if (lostInTransaction) {
+            e.driver = DriverKind::MariaDB;
+            e.code = 2013;
+            e.message = lostInTransactionText();
+            return false;
+        }
+        return reconnect && reconnect(e);
+    }
+};
 
 FieldType fieldTypeOf(const MYSQL_FIELD &f, int *size)
 {
@@ -148,9 +212,11 @@ struct ResultBuffer
 class MariaDbStatement final : public Statement
 {
 public:
-    MariaDbStatement(MYSQL_STMT *st, ParsedSql parsed, WriteGate *gate)
+    MariaDbStatement(MYSQL_STMT *st, ParsedSql parsed, WriteGate *gate, std::shared_ptr<Session> session)
         : m_stmt(st), m_parsed(std::move(parsed)),
-          m_gate(mysql_stmt_field_count(st) == 0 && mayChangeData(m_parsed.sql) ? gate : nullptr)
+          m_gate(mysql_stmt_field_count(st) == 0 && mayChangeData(m_parsed.sql) ? gate : nullptr),
+          m_readsOnly(mysql_stmt_field_count(st) > 0 && !mayChangeData(m_parsed.sql)),
+          m_session(std::move(session)), m_generation(m_session->generation)
     {
         const unsigned long n = mysql_stmt_param_count(m_stmt);
         m_params.resize(n);
@@ -287,26 +353,35 @@ public:
             m_error = m_gate->failure;
             return false;
         }
-        mysql_stmt_free_result(m_stmt);
         m_error = DbError{};
         m_hasRow = false;
         m_affected = 0;
-        if (!m_params.empty() && mysql_stmt_bind_param(m_stmt, m_paramBinds.data())) {
-            m_error = stmtError(m_stmt);
-            return false;
-        }
-        if (mysql_stmt_execute(m_stmt)) {
-            m_error = stmtError(m_stmt);
-            return false;
-        }
-        // the metadata may change after execution (e.g. a changed table): read it again
-        readMetadata();
-        if (!m_columns.isEmpty()) {
-            // buffer the rows so that other statements can run while this one is read
-            if (mysql_stmt_store_result(m_stmt)) {
+        for (int attempt = 0;; ++attempt) {
+            if (!onCurrentSession())
+                return false;
+            mysql_stmt_free_result(m_stmt);
+            const bool wasInTransaction = inTransactionOn(m_session->mysql);
+            if (!m_params.empty() && mysql_stmt_bind_param(m_stmt, m_paramBinds.data())) {
                 m_error = stmtError(m_stmt);
                 return false;
             }
+            if (!mysql_stmt_execute(m_stmt)) {
+                // the metadata may change after execution (e.g. a changed table): read it again
+                readMetadata();
+                // buffer the rows so that other statements can run while this one is read
+                if (m_columns.isEmpty() || !mysql_stmt_store_result(m_stmt))
+                    break;
+            }
+            m_error = stmtError(m_stmt);
+            const bool notSent = m_error.code == 2006; // CR_SERVER_GONE_ERROR: the command never left
+            m_session->note(m_error, wasInTransaction);
+            // A session that had gone while the program waited: the statement runs on the new one.
+            // A write lost in the middle may have run, and a statement of a transaction belongs to it.
+            if (!m_session->lost || !(notSent || m_readsOnly) || wasInTransaction || attempt > 0)
+                return false;
+            m_error = DbError{};
+        }
+        if (!m_columns.isEmpty()) {
             if (!m_resultBinds.empty() && mysql_stmt_bind_result(m_stmt, m_resultBinds.data())) {
                 m_error = stmtError(m_stmt);
                 return false;
@@ -439,7 +514,8 @@ public:
             return QString();
         const ResultBuffer &r = *found;
         const FieldType type = m_columns[index].type;
-        if (r.kind == ResultBuffer::Kind::Bytes && (type == FieldType::String || type == FieldType::WideMemo)) {
+        if (r.kind == ResultBuffer::Kind::Bytes &&
+            (type == FieldType::String || type == FieldType::WideMemo)) {
             const char *p = r.length <= kShortText ? r.shortText.constData() : r.bytes.constData();
             return sharedTextFromUtf8(p, qsizetype(r.length));
         }
@@ -464,8 +540,10 @@ public:
             switch (r.kind) {
             case ResultBuffer::Kind::Integer:
                 if (!m_unsigned[c] &&
-                    (type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::AutoInc) &&
-                    r.integer >= std::numeric_limits<int>::min() && r.integer <= std::numeric_limits<int>::max()) {
+                    (type == FieldType::SmallInt || type == FieldType::Integer ||
+                     type == FieldType::AutoInc) &&
+                    r.integer >= std::numeric_limits<int>::min() &&
+                    r.integer <= std::numeric_limits<int>::max()) {
                     row.emplaceBack(int(r.integer));
                     continue;
                 }
@@ -514,6 +592,40 @@ public:
     const DbError &error() const override { return m_error; }
 
 private:
+    // Connects again after a loss, and prepares the statement anew on a session that is not the
+    // one it was prepared on.
+    bool onCurrentSession()
+    {
+        if (!m_session->usable(m_error)) {
+            if (m_error.isEmpty()) {
+                m_error.driver = DriverKind::MariaDB;
+                m_error.code = -1;
+                m_error.message = QStringLiteral("Die Datenbankverbindung ist nicht geöffnet.");
+            }
+            return false;
+        }
+        if (m_generation == m_session->generation)
+            return true;
+        MYSQL_STMT *fresh = mysql_stmt_init(m_session->mysql);
+        if (!fresh) {
+            m_error = connError(m_session->mysql);
+            return false;
+        }
+        const QByteArray text = m_parsed.sql.toUtf8();
+        if (mysql_stmt_prepare(fresh, text.constData(), (unsigned long)text.size())) {
+            m_error = stmtError(fresh);
+            mysql_stmt_close(fresh);
+            m_session->note(m_error, false);
+            return false;
+        }
+        // the old handle went with its session: only its memory is left to free
+        mysql_stmt_close(m_stmt);
+        m_stmt = fresh;
+        m_generation = m_session->generation;
+        readMetadata();
+        return true;
+    }
+
     void readMetadata()
     {
         MYSQL_RES *meta = mysql_stmt_result_metadata(m_stmt);
@@ -589,6 +701,9 @@ private:
     MYSQL_STMT *m_stmt;
     ParsedSql m_parsed;
     WriteGate *m_gate; // only for statements that may write
+    bool m_readsOnly;  // a SELECT: running it again after a loss changes nothing
+    std::shared_ptr<Session> m_session;
+    quint64 m_generation; // of the session the statement was prepared on
     std::vector<ParamBuffer> m_params;
     std::vector<MYSQL_BIND> m_paramBinds;
     std::vector<ResultBuffer> m_results;
@@ -606,124 +721,86 @@ private:
 class MariaDbDriver final : public Driver
 {
 public:
+    MariaDbDriver() : m_session(std::make_shared<Session>()) {}
     ~MariaDbDriver() override { close(); }
 
     bool open(const ConnectionParams &params) override
     {
         close();
         clearError();
-        m_mysql = mysql_init(nullptr);
-        if (!m_mysql) {
-            setError(-1, QStringLiteral("Die Datenbankbibliothek konnte nicht angelegt werden."));
+        MYSQL *m = nullptr;
+        if (!connect(params, m, m_error))
             return false;
-        }
-        mysql_optionsv(m_mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        unsigned int timeout =
-            params.options.value(QStringLiteral("connectTimeout"), ConnectTimeoutSeconds).toUInt();
-        mysql_optionsv(m_mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-        const QByteArray host = params.server.toUtf8();
-        const QByteArray user = params.user.toUtf8();
-        const QByteArray password = params.password.toUtf8();
-        const QByteArray database = params.database.toUtf8();
-        const QByteArray socket = params.socket.toUtf8();
-        const bool useSocket = !params.socket.isEmpty();
-        const MariaDbTransport transport = mariaDbTransport(params);
-        if (!transport.refusal.isEmpty()) {
-            setError(-1, transport.refusal);
-            mysql_close(m_mysql);
-            m_mysql = nullptr;
-            return false;
-        }
-        applyMariaDbTransport(m_mysql, transport);
-        if (!useSocket) {
-            // "localhost" with a port means that port, not the machine's default socket
-            unsigned int protocol = MYSQL_PROTOCOL_TCP;
-            mysql_optionsv(m_mysql, MYSQL_OPT_PROTOCOL, &protocol);
-        }
-        if (!mysql_real_connect(
-                m_mysql, useSocket ? "localhost" : (host.isEmpty() ? "127.0.0.1" : host.constData()),
-                user.constData(), password.constData(), database.isEmpty() ? nullptr : database.constData(),
-                useSocket ? 0 : unsigned(params.port), useSocket ? socket.constData() : nullptr,
-                CLIENT_FOUND_ROWS)) {
-            m_error = connError(m_mysql);
-            mysql_close(m_mysql);
-            m_mysql = nullptr;
-            return false;
-        }
-        // A backslash in a literal is a plain character, as in the other database kinds. Index
-        // intersection stays off: for "Kurs_ID IS NULL AND Fachlehrer_ID = ?" it walks every grade
-        // row without a course beside the teacher's few (ten times the time of the teacher's index).
-        if (mysql_query(m_mysql,
-                        "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
-                        "'NO_BACKSLASH_ESCAPES'), optimizer_switch = 'index_merge_intersection=off'")) {
-            m_error = connError(m_mysql);
-            close();
-            return false;
-        }
-        // every transaction of the session, also the implicit one of a single statement
-        if (params.readOnly && mysql_query(m_mysql, "SET SESSION TRANSACTION READ ONLY")) {
-            m_error = connError(m_mysql);
-            close();
-            return false;
-        }
-        // SQL from outside the program: the server ends a statement that runs too long
-        if (const qint64 limitMs = params.options.value(QStringLiteral("statementTimeoutMs")).toLongLong();
-            limitMs > 0) {
-            const QByteArray set =
-                "SET SESSION max_statement_time = " + QByteArray::number(double(limitMs) / 1000.0);
-            if (mysql_query(m_mysql, set.constData())) {
-                m_error = connError(m_mysql);
-                close();
-                return false;
-            }
-        }
+        m_params = params;
+        m_session->mysql = m;
+        ++m_session->generation;
+        m_session->reconnect = [this](DbError &e) { return reconnect(e); };
         return true;
     }
 
     void close() override
     {
-        if (m_mysql) {
-            mysql_close(m_mysql);
-            m_mysql = nullptr;
+        m_session->reconnect = nullptr;
+        m_session->lost = m_session->lostInTransaction = false;
+        if (m_session->mysql) {
+            mysql_close(m_session->mysql);
+            m_session->mysql = nullptr;
         }
     }
 
-    bool isOpen() const override { return m_mysql != nullptr; }
+    bool isOpen() const override { return m_session->mysql != nullptr; }
 
     std::unique_ptr<Statement> prepare(const QString &sql) override
     {
         clearError();
-        if (!m_mysql) {
-            setError(-1, QStringLiteral("Die Datenbankverbindung ist nicht geöffnet."));
+        if (!usable())
             return nullptr;
-        }
         ParsedSql parsed = parseSqlParameters(sql);
+        const QByteArray text = parsed.sql.toUtf8();
         // the server itself refuses a second statement (no multi-statement flag); compound
         // bodies such as triggers keep their semicolons
-        MYSQL_STMT *st = mysql_stmt_init(m_mysql);
-        if (!st) {
-            m_error = connError(m_mysql);
-            return nullptr;
-        }
-        const QByteArray text = parsed.sql.toUtf8();
-        if (mysql_stmt_prepare(st, text.constData(), (unsigned long)text.size())) {
+        for (int attempt = 0;; ++attempt) {
+            MYSQL_STMT *st = mysql_stmt_init(m_session->mysql);
+            if (!st) {
+                m_error = connError(m_session->mysql);
+                return nullptr;
+            }
+            const bool wasInTransaction = inTransactionOn(m_session->mysql);
+            if (!mysql_stmt_prepare(st, text.constData(), (unsigned long)text.size()))
+                return std::make_unique<MariaDbStatement>(st, std::move(parsed), &m_writeGate, m_session);
             m_error = stmtError(st);
             mysql_stmt_close(st);
-            return nullptr;
+            m_session->note(m_error, wasInTransaction);
+            // preparing changes nothing: on a session that had gone, it is tried once on a new one
+            if (!m_session->lost || attempt > 0 || !usable())
+                return nullptr;
         }
-        return std::make_unique<MariaDbStatement>(st, std::move(parsed), &m_writeGate);
     }
 
     bool begin() override { return run("START TRANSACTION"); }
-    bool commit() override { return run("COMMIT"); }
-    bool rollback() override { return run("ROLLBACK"); }
+    bool commit() override
+    {
+        if (m_session->lost && m_session->lostInTransaction) {
+            setError(2013, m_session->lostInTransactionText());
+            return false;
+        }
+        return run("COMMIT");
+    }
+    bool rollback() override
+    {
+        if (m_session->lost && m_session->lostInTransaction) {
+            // the server dropped the transaction with its session
+            m_session->lostInTransaction = false;
+            clearError();
+            return true;
+        }
+        return run("ROLLBACK");
+    }
     bool inTransaction() const override
     {
-        if (!m_mysql)
-            return false;
-        unsigned int status = 0;
-        mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SERVER_STATUS, &status);
-        return status & SERVER_STATUS_IN_TRANS;
+        if (m_session->lost)
+            return m_session->lostInTransaction;
+        return inTransactionOn(m_session->mysql);
     }
 
     QStringList tables() override
@@ -778,21 +855,121 @@ protected:
     DriverKind kind() const override { return DriverKind::MariaDB; }
 
 private:
-    bool run(const char *sql)
+    static bool connect(const ConnectionParams &params, MYSQL *&out, DbError &error)
     {
-        clearError();
-        if (!m_mysql) {
-            setError(-1, QStringLiteral("Die Datenbankverbindung ist nicht geöffnet."));
+        const auto fail = [&](int code, const QString &message) {
+            error = DbError{};
+            error.driver = DriverKind::MariaDB;
+            error.code = code;
+            error.message = message;
             return false;
+        };
+        MYSQL *m = mysql_init(nullptr);
+        if (!m)
+            return fail(-1, QStringLiteral("Die Datenbankbibliothek konnte nicht angelegt werden."));
+        mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        unsigned int timeout =
+            params.options.value(QStringLiteral("connectTimeout"), ConnectTimeoutSeconds).toUInt();
+        mysql_optionsv(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+        const QByteArray host = params.server.toUtf8();
+        const QByteArray user = params.user.toUtf8();
+        const QByteArray password = params.password.toUtf8();
+        const QByteArray database = params.database.toUtf8();
+        const QByteArray socket = params.socket.toUtf8();
+        const bool useSocket = !params.socket.isEmpty();
+        const MariaDbTransport transport = mariaDbTransport(params);
+        if (!transport.refusal.isEmpty()) {
+            mysql_close(m);
+            return fail(-1, transport.refusal);
         }
-        if (mysql_query(m_mysql, sql)) {
-            m_error = connError(m_mysql);
+        applyMariaDbTransport(m, transport);
+        if (!useSocket) {
+            // "localhost" with a port means that port, not the machine's default socket
+            unsigned int protocol = MYSQL_PROTOCOL_TCP;
+            mysql_optionsv(m, MYSQL_OPT_PROTOCOL, &protocol);
+        }
+        const auto refused = [&] {
+            error = connError(m);
+            mysql_close(m);
             return false;
+        };
+        if (!mysql_real_connect(
+                m, useSocket ? "localhost" : (host.isEmpty() ? "127.0.0.1" : host.constData()),
+                user.constData(), password.constData(), database.isEmpty() ? nullptr : database.constData(),
+                useSocket ? 0 : unsigned(params.port), useSocket ? socket.constData() : nullptr,
+                CLIENT_FOUND_ROWS))
+            return refused();
+        // A backslash in a literal is a plain character, as in the other database kinds. Index
+        // intersection stays off: for "Kurs_ID IS NULL AND Fachlehrer_ID = ?" it walks every grade
+        // row without a course beside the teacher's few (ten times the time of the teacher's index).
+        if (mysql_query(m, "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
+                           "'NO_BACKSLASH_ESCAPES'), optimizer_switch = 'index_merge_intersection=off'"))
+            return refused();
+        // every transaction of the session, also the implicit one of a single statement
+        if (params.readOnly && mysql_query(m, "SET SESSION TRANSACTION READ ONLY"))
+            return refused();
+        // SQL from outside the program: the server ends a statement that runs too long
+        if (const qint64 limitMs = params.options.value(QStringLiteral("statementTimeoutMs")).toLongLong();
+            limitMs > 0) {
+            const QByteArray set =
+                "SET SESSION max_statement_time = " + QByteArray::number(double(limitMs) / 1000.0);
+            if (mysql_query(m, set.constData()))
+                return refused();
         }
+        out = m;
         return true;
     }
 
-    MYSQL *m_mysql = nullptr;
+    // A new session in place of the lost one, set up as open set up the first.
+    bool reconnect(DbError &e)
+    {
+        MYSQL *fresh = nullptr;
+        if (!connect(m_params, fresh, e)) {
+            e.code = 2006; // CR_SERVER_GONE_ERROR: still without a session, whatever refused the new one
+            e.message =
+                QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen und lässt sich "
+                               "nicht wiederherstellen (%1). Bitte prüfen Sie, ob der Datenbankserver "
+                               "läuft, und versuchen Sie es dann erneut.")
+                    .arg(e.message);
+            return false;
+        }
+        // closing the old handle detaches the statements prepared on it
+        mysql_close(m_session->mysql);
+        m_session->mysql = fresh;
+        ++m_session->generation;
+        m_session->lost = m_session->lostInTransaction = false;
+        return true;
+    }
+
+    bool usable()
+    {
+        if (m_session->usable(m_error))
+            return true;
+        if (m_error.isEmpty())
+            setError(-1, QStringLiteral("Die Datenbankverbindung ist nicht geöffnet."));
+        return false;
+    }
+
+    bool run(const char *sql)
+    {
+        clearError();
+        for (int attempt = 0;; ++attempt) {
+            if (!usable())
+                return false;
+            const bool wasInTransaction = inTransactionOn(m_session->mysql);
+            if (!mysql_query(m_session->mysql, sql))
+                return true;
+            m_error = connError(m_session->mysql);
+            const bool notSent = m_error.code == 2006;
+            m_session->note(m_error, wasInTransaction);
+            if (!notSent || wasInTransaction || attempt > 0)
+                return false;
+            m_error = DbError{};
+        }
+    }
+
+    std::shared_ptr<Session> m_session;
+    ConnectionParams m_params; // for a new session after a loss
 };
 
 } // namespace

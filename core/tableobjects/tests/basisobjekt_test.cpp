@@ -102,6 +102,30 @@ protected:
     RecordingHost host;
 };
 
+// The database server goes away while a catalogue is shown: reading it again says why it has no
+// rows, in German, instead of leaving it empty without a word.
+TEST_P(BasisObjektTest, ACatalogueReadWithoutTheDatabaseServerSaysWhy)
+{
+    if (!isMariaDb())
+        GTEST_SKIP() << "only a database server goes away";
+    auto obj = religion();
+    ASSERT_TRUE(obj->Lese_Sichtbare_Daten());
+    db::Connection admin;
+    ASSERT_TRUE(admin.open(conn().params())) << admin.lastErrorText().toStdString();
+    const QString schema = conn().params().database;
+    const qint64 sitzung = conn().scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+    // no new session can be had for the schema while it is gone
+    ASSERT_TRUE(admin.execute(QStringLiteral("KILL CONNECTION ?"), {sitzung}));
+    ASSERT_TRUE(admin.execute(QStringLiteral("DROP DATABASE `%1`").arg(schema)));
+    messages.clear();
+    EXPECT_FALSE(obj->Lese_Sichtbare_Daten());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(
+        messages[0].text.startsWith(QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen")))
+        << messages[0].text.toStdString();
+    ASSERT_TRUE(admin.execute(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(schema)));
+}
+
 TEST(CatalogDefinition, ParsesFieldSortAndSearchTexts)
 {
     const TFeldDefinition f =
