@@ -1451,16 +1451,31 @@ public:
         gedocktesFormular() = m_form.get();
     }
     QWidget *Formular() override { return m_form.get(); }
-    void FormShow() override { m_form->FormShow(); }
-    void ModusVerlassen(TMainFormMode) override { m_form->FormCloseQuery(); }
+    void FormShow() override
+    {
+        m_uebernommen = false;
+        m_form->FormShow();
+    }
+    void ModusVerlassen(TMainFormMode) override { uebernehmen(); }
     bool Schliessen(QString *) override
     {
-        m_form->FormCloseQuery();
+        uebernehmen();
         return true;
     }
 
 private:
+    // Leaving the mode closes the form as well: its controls are taken over (and a wrong number
+    // named) once per visit.
+    void uebernehmen()
+    {
+        if (m_uebernommen)
+            return;
+        m_uebernommen = true;
+        m_form->FormCloseQuery();
+    }
+
     std::unique_ptr<Tfrm_TessilOptionen> m_form;
+    bool m_uebernommen = false;
 };
 
 } // namespace
