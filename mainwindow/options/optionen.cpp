@@ -1083,7 +1083,12 @@ bool Tfrm_TessilOptionen::Save()
                                 maxASV, maxAUE, maxLELS,  maxESF,       sieAlter};
         if (smtpGewaehlt && eigenerServer)
             felder << port;
-        const QString fehler = ZahlFelderPruefen(felder);
+        QString fehler = ZahlFelderPruefen(felder);
+        // The next start would put the default in place of a folder that does not exist.
+        const QString backup = edtBackup->text().trimmed();
+        if (fehler.isEmpty() && !backup.isEmpty() &&
+            !QFileInfo(QString(backup).replace(QLatin1Char('\\'), QLatin1Char('/'))).isDir())
+            fehler = QStringLiteral("Das Sicherungsverzeichnis \"%1\" existiert nicht.").arg(backup);
         if (!fehler.isEmpty()) {
             ui::MessageDialog(fehler + QStringLiteral("\nDie Einstellungen wurden nicht gespeichert."),
                               ui::mtError, ui::mbOK);
