@@ -1316,6 +1316,10 @@ void Tfrm_TessilOptionen::EmailKontoBearbeiten()
         s->FEmailDaten.SMTPStartTLS = chbxStartTLS->isChecked();
     }
     rest::TBenutzerEmailDaten &e = u->EMailDaten();
+    // The account data come from the server on first use, as for sending; without them the
+    // dialog showed empty fields and the server refused to store data without the user's ID.
+    if (e.Benutzer_ID != u->ID() || e.Adresse.isEmpty())
+        u->GetMailSettings();
     TEmailKontoDaten d;
     d.SmtpFelderZeigen = s->FEmailDaten.SMTPMail;
     d.LoginNoetig = s->FEmailDaten.SMTP_Login;
