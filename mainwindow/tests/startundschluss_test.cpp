@@ -51,6 +51,33 @@ bool aufbauen(DemoSitzung &demo, int schuljahr, int abschnitt)
     return false;
 }
 
+// The options form as the program registers it (the mode switcher's tests put a stand-in), while
+// one test runs.
+class EchteOptionenSeite
+{
+public:
+    EchteOptionenSeite() : m_vorher(ModusFormularFabrik(QStringLiteral("Tfrm_TessilOptionen")))
+    {
+        ModusFormularRegistrieren(QStringLiteral("Tfrm_TessilOptionen"),
+                                  optionen::OptionenModusFormularErzeugen);
+    }
+    ~EchteOptionenSeite() { ModusFormularRegistrieren(QStringLiteral("Tfrm_TessilOptionen"), m_vorher); }
+
+private:
+    const TModusFormularFabrik m_vorher;
+};
+
+// The settings form the settings mode shows, entered through the ribbon's action.
+optionen::Tfrm_TessilOptionen *einstellungenOeffnen(Tfrm_Hauptformular &fenster)
+{
+    fenster.Aktionen()->Ausfuehren(fenster.Aktionen()->Aktion(QStringLiteral("Act_Extras_SETTINGS")));
+    QApplication::processEvents();
+    if (ModeSwitcher()->Mode() != MODE_SETTINGS)
+        return nullptr;
+    TModusFormular *seite = ModeSwitcher()->Formular(QStringLiteral("Tfrm_TessilOptionen"));
+    return seite ? qobject_cast<optionen::Tfrm_TessilOptionen *>(seite->Formular()) : nullptr;
+}
+
 TEST(StartUndSchluss, MissingSectionsAreOfferedOnlyWhileTheSchoolsTermIsNotBehindToday)
 {
     int jahr = 0, abschnitt = 0;
@@ -213,14 +240,7 @@ TEST(StartUndSchluss, LeavingTheSettingsPageChecksTheSchoolYearAgainAndShowsTheQ
     DemoSitzung demo;
     if (!aufbauen(demo, jahr - 1, abschnitt))
         GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-    // The options form as the program registers it (the mode switcher's tests put a stand-in).
-    const TModusFormularFabrik vorher = ModusFormularFabrik(QStringLiteral("Tfrm_TessilOptionen"));
-    ModusFormularRegistrieren(QStringLiteral("Tfrm_TessilOptionen"), optionen::OptionenModusFormularErzeugen);
-    struct Zurueck
-    {
-        TModusFormularFabrik fabrik;
-        ~Zurueck() { ModusFormularRegistrieren(QStringLiteral("Tfrm_TessilOptionen"), fabrik); }
-    } zurueck{vorher};
+    const EchteOptionenSeite optionenSeite;
     // The report module's printer, so that the quick-access window can exist.
     mainwindow::SchnellzugriffRegistrieren([](const QString &) {});
     struct Aufraeumen
@@ -269,35 +289,12 @@ TEST(StartUndSchluss, LeavingTheSettingsPageChecksTheSchoolYearAgainAndShowsTheQ
     EXPECT_TRUE(knoepfe.contains(neu)) << knoepfe.join(u'|').toStdString();
 }
 
-} // namespace
-
-namespace {
-
-// The settings form the settings mode shows, entered through the ribbon's action.
-optionen::Tfrm_TessilOptionen *einstellungenOeffnen(Tfrm_Hauptformular &fenster)
-{
-    fenster.Aktionen()->Ausfuehren(fenster.Aktionen()->Aktion(QStringLiteral("Act_Extras_SETTINGS")));
-    QApplication::processEvents();
-    if (ModeSwitcher()->Mode() != MODE_SETTINGS)
-        return nullptr;
-    TModusFormular *seite = ModeSwitcher()->Formular(QStringLiteral("Tfrm_TessilOptionen"));
-    return seite ? qobject_cast<optionen::Tfrm_TessilOptionen *>(seite->Formular()) : nullptr;
-}
-
-} // namespace
-
 TEST(StartUndSchluss, SettingsOfThePageActAfterLeavingItAndAWrongNumberIsNamedOnce)
 {
     DemoSitzung demo;
     if (!aufbauen(demo, 2025, 2))
         GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-    const TModusFormularFabrik vorher = ModusFormularFabrik(QStringLiteral("Tfrm_TessilOptionen"));
-    ModusFormularRegistrieren(QStringLiteral("Tfrm_TessilOptionen"), optionen::OptionenModusFormularErzeugen);
-    struct Zurueck
-    {
-        TModusFormularFabrik fabrik;
-        ~Zurueck() { ModusFormularRegistrieren(QStringLiteral("Tfrm_TessilOptionen"), fabrik); }
-    } zurueck{vorher};
+    const EchteOptionenSeite optionenSeite;
     DemoAnmeldung anmeldung(demo);
     ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
     Tfrm_Hauptformular &fenster = anmeldung.fenster();
@@ -346,3 +343,5 @@ TEST(StartUndSchluss, SettingsOfThePageActAfterLeavingItAndAWrongNumberIsNamedOn
         << anmeldung.meldungen.first().toStdString();
     EXPECT_EQ(TessilSettings->FMaxPixelFoto, pixel);
 }
+
+} // namespace
