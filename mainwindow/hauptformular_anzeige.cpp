@@ -27,6 +27,7 @@
 #include "mainwindow/listenbefehle.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/schuelerliste.h"
+#include "mainwindow/sessionstart.h"
 #include "mainwindow/startprozesse.h"
 #include "mainwindow/tastatur.h"
 #include "masterdata/facheigenschaften.h"
@@ -271,13 +272,17 @@ void Tfrm_Hauptformular::OnAfterShowSETTINGS()
     if (m_liste && m_liste->grdSchueler && TessilSettings)
         m_liste->grdSchueler->setGridLines(TessilSettings->FPrivateSettings.ColLines,
                                            TessilSettings->FPrivateSettings.RowLines);
+    // The data modules and the card read copies of the settings taken at sign-in: the changes
+    // of the settings page reach them here.
+    if (TessilSettings) {
+        mainwindow::SchulEinstellungenUebernehmen(mainwindow::EinstellungenAus(*TessilSettings));
+        if (m_eingerichtet)
+            m_kartei->EinstellungenUebernehmen(*TessilSettings);
+    }
     if (m_eingerichtet) {
         LayoutAnpassen();
         m_kartei->KarteiChange();
     }
-    // The check reads the session's copy of the switch, taken at sign-in: a change reaches it here.
-    if (TessilSettings)
-        SchoolSettings().FSchuljahrWarnen = TessilSettings->FSchuljahrWarnen;
     KorrektesSchuljahrPruefen();
     // Quick access switched on, or its buttons changed: the floating window shows them now.
     PrintButtonsBeiAnmeldung(this);

@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -180,14 +181,18 @@ TKarteiUmgebung KarteiUmgebungAusSitzung(const TMtnUser *user, const TTessilSett
         u.Darf = [user](int recht) { return user->Darf(recht); };
         u.IstKlassenlehrer = [user](qint64 klassenID) { return user->IstKlassenLehrerVon(int(klassenID)); };
     }
-    if (settings) {
-        u.AutoIndividual = settings->FAutoIndividual;
-        u.FotoImHauptfenster = settings->FFotoOptionen.InHauptfensterZeigen;
-        u.DokumentenVerwaltung = settings->FReportOptionen.DokumentenVerwaltung;
-        u.DokumentenHauptverzeichnis = settings->FReportOptionen.DokumentenVerwaltung_Hauptverzeichnis;
-        u.DokumentenDateimaske = settings->FReportOptionen.DokumentenVerwaltung_Dateimaske;
-    }
+    if (settings)
+        KarteiEinstellungenAus(*settings, u);
     return u;
+}
+
+void KarteiEinstellungenAus(const TTessilSettings &settings, TKarteiUmgebung &u)
+{
+    u.AutoIndividual = settings.FAutoIndividual;
+    u.FotoImHauptfenster = settings.FFotoOptionen.InHauptfensterZeigen;
+    u.DokumentenVerwaltung = settings.FReportOptionen.DokumentenVerwaltung;
+    u.DokumentenHauptverzeichnis = settings.FReportOptionen.DokumentenVerwaltung_Hauptverzeichnis;
+    u.DokumentenDateimaske = settings.FReportOptionen.DokumentenVerwaltung_Dateimaske;
 }
 
 TSchuelerKartei::TSchuelerKartei(QWidget *parent) : QWidget(parent)
@@ -261,7 +266,8 @@ void TSchuelerKartei::seitenAufbauen()
             auto *spalten = new QHBoxLayout(oben);
             spalten->setContentsMargins(0, 0, 0, 0);
             // the last school has the most fields and the longest names
-            for (const auto &[n, breite] : {std::pair{"pnlSchulbesuchLinks", 3}, std::pair{"pnlSchulbesuchRechts", 2}}) {
+            for (const auto &[n, breite] :
+                 {std::pair{"pnlSchulbesuchLinks", 3}, std::pair{"pnlSchulbesuchRechts", 2}}) {
                 auto *spalte = new QWidget(oben);
                 spalte->setObjectName(QString::fromLatin1(n));
                 auto *sl = new QVBoxLayout(spalte);
@@ -717,6 +723,17 @@ void TSchuelerKartei::schuelerNameZeigenIntern()
     if (skQualifikationsSeite(jetzt) && m_umg.SeiteFuellen)
         m_umg.SeiteFuellen(jetzt);
     inhalteZeigen();
+}
+
+void TSchuelerKartei::EinstellungenUebernehmen(const TTessilSettings &settings)
+{
+    const bool fotoVorher = m_umg.FotoImHauptfenster;
+    KarteiEinstellungenAus(settings, m_umg);
+    if (m_umg.FotoImHauptfenster == fotoVorher || !EigeneSchuleObj)
+        return;
+    IndividualdatenLayoutAnpassen(EigeneSchuleObj->SF(), m_umg.FotoImHauptfenster);
+    if (const QScreen *bildschirm = screen())
+        BreitenAnpassen(bildschirm->geometry().width(), m_umg.FotoImHauptfenster);
 }
 
 void TSchuelerKartei::KarteiChange()

@@ -77,6 +77,8 @@ struct TKarteiUmgebung
 // The environment from the signed-in user and the settings; a missing user gives no rights. The
 // window adds its own callbacks (status bar, list state, messages, the hooks of later pages).
 TKarteiUmgebung KarteiUmgebungAusSitzung(const TMtnUser *user, const TTessilSettings *settings);
+// The card's own copy of the settings (individual page at each change, photo, document folders).
+void KarteiEinstellungenAus(const TTessilSettings &settings, TKarteiUmgebung &u);
 
 // The visibility of the individual-data group boxes for the school form (and of the photo box).
 TLayoutZustand IndividualdatenLayoutRegeln(TSchulForm sf, bool fotoZeigen);
@@ -93,6 +95,8 @@ public:
     // boxes to the own school.
     void Einrichten(const TKarteiUmgebung &umgebung);
     const TKarteiUmgebung &Umgebung() const { return m_umg; }
+    // The settings mode was left: its changes act from now on, the photo box follows its switch.
+    void EinstellungenUebernehmen(const TTessilSettings &settings);
 
     void SchuelerNameZeigen();
     void KarteiChange();

@@ -1083,7 +1083,12 @@ bool Tfrm_TessilOptionen::Save()
                                 maxASV, maxAUE, maxLELS,  maxESF,       sieAlter};
         if (smtpGewaehlt && eigenerServer)
             felder << port;
-        const QString fehler = ZahlFelderPruefen(felder);
+        QString fehler = ZahlFelderPruefen(felder);
+        // The next start would put the default in place of a folder that does not exist.
+        const QString backup = edtBackup->text().trimmed();
+        if (fehler.isEmpty() && !backup.isEmpty() &&
+            !QFileInfo(QString(backup).replace(QLatin1Char('\\'), QLatin1Char('/'))).isDir())
+            fehler = QStringLiteral("Das Sicherungsverzeichnis \"%1\" existiert nicht.").arg(backup);
         if (!fehler.isEmpty()) {
             ui::MessageDialog(fehler + QStringLiteral("\nDie Einstellungen wurden nicht gespeichert."),
                               ui::mtError, ui::mbOK);
@@ -1311,6 +1316,10 @@ void Tfrm_TessilOptionen::EmailKontoBearbeiten()
         s->FEmailDaten.SMTPStartTLS = chbxStartTLS->isChecked();
     }
     rest::TBenutzerEmailDaten &e = u->EMailDaten();
+    // The account data come from the server on first use, as for sending; without them the
+    // dialog showed empty fields and the server refused to store data without the user's ID.
+    if (e.Benutzer_ID != u->ID() || e.Adresse.isEmpty())
+        u->GetMailSettings();
     TEmailKontoDaten d;
     d.SmtpFelderZeigen = s->FEmailDaten.SMTPMail;
     d.LoginNoetig = s->FEmailDaten.SMTP_Login;
@@ -1451,16 +1460,31 @@ public:
         gedocktesFormular() = m_form.get();
     }
     QWidget *Formular() override { return m_form.get(); }
-    void FormShow() override { m_form->FormShow(); }
-    void ModusVerlassen(TMainFormMode) override { m_form->FormCloseQuery(); }
+    void FormShow() override
+    {
+        m_uebernommen = false;
+        m_form->FormShow();
+    }
+    void ModusVerlassen(TMainFormMode) override { uebernehmen(); }
     bool Schliessen(QString *) override
     {
-        m_form->FormCloseQuery();
+        uebernehmen();
         return true;
     }
 
 private:
+    // Leaving the mode closes the form as well: its controls are taken over (and a wrong number
+    // named) once per visit.
+    void uebernehmen()
+    {
+        if (m_uebernommen)
+            return;
+        m_uebernommen = true;
+        m_form->FormCloseQuery();
+    }
+
     std::unique_ptr<Tfrm_TessilOptionen> m_form;
+    bool m_uebernommen = false;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 // address gets the settings window instead.
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include "core/rest/resthandler.h"
 #include "core/util/inifile.h"
 #include "core/util/installpaths.h"
+#include "mainwindow/options/optionen.h"
+#include "mainwindow/schuelermail.h"
 #include "mainwindow/signinsequence.h"
 #include "platform/tests/mimeread.h"
 #include "platform/tests/smtpsinkprocess.h"
@@ -22,6 +25,7 @@
 #include "server/schemaregistry.h"
 #include "server/schooldatabase.h"
 #include "server/serverconfig.h"
+#include "server/testsupport/demotemplate.h"
 #include "signin/adminini.h"
 #include "signin/emailsettings.h"
 #include "signin/loginwindow.h"
@@ -31,7 +35,6 @@
 #include "signin/skrivowrapper.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
-#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -215,6 +218,33 @@ TEST_F(DemoMail, AccountWithoutSenderAddressIsAskedForIt)
                                    QStringLiteral("Text"), QString()));
     EXPECT_EQ(windows, QStringList{QStringLiteral("TFrm_EmailSettings")});
     EXPECT_EQ(sink->mailCount(), 0);
+}
+
+TEST_F(DemoMail, SettingsPageShowsTheStoredAccountAndSavesTheChange)
+{
+    signIn(kSekretariat);
+    // The program's account dialog is registered again afterwards: other tests open it.
+    auto wieder = qScopeGuard([] { optionen::EmailKontoDialogRegistrieren(EmailKontoDialogZeigen); });
+    optionen::TEmailKontoDaten gesehen;
+    optionen::EmailKontoDialogRegistrieren([&](QWidget *, optionen::TEmailKontoDaten &d) {
+        gesehen = d;
+        d.Absendername = QStringLiteral("Sekretariat Müller");
+        return true;
+    });
+    optionen::TOptionenKontext k;
+    k.Einstellungen = &settings;
+    k.Benutzer = &user;
+    optionen::Tfrm_TessilOptionen form(k);
+    form.FormShow();
+    messages.clear();
+    form.EmailKontoBearbeiten();
+    EXPECT_EQ(gesehen.Absenderadresse.toStdString(), "sekretariat@tessil-demo.example");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    // What the server keeps now, read back as a new sign-in reads it.
+    user.EMailDaten() = rest::TBenutzerEmailDaten{};
+    user.GetMailSettings();
+    EXPECT_EQ(user.EMailDaten().Name.toStdString(), "Sekretariat Müller");
+    EXPECT_EQ(user.EMailDaten().Adresse.toStdString(), "sekretariat@tessil-demo.example");
 }
 
 } // namespace

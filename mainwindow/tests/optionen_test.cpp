@@ -462,6 +462,8 @@ TEST_F(Optionen, BadNumberSavesNothing)
         {&Tfrm_TessilOptionen::edtSmtpPort, "25x", "SMTP-Port"},
         {&Tfrm_TessilOptionen::edtBeginnNummern, "A100", "Beginn Nummernbereich"},
         {&Tfrm_TessilOptionen::edtSieAlter, "achtzehn", "Briefanreden"},
+        {&Tfrm_TessilOptionen::edtBackup, "/gibt/es/nicht/Sicherungen",
+         "Das Sicherungsverzeichnis \"/gibt/es/nicht/Sicherungen\" existiert nicht."},
     };
     for (const Fall &fall : faelle) {
         SCOPED_TRACE(fall.text);
@@ -487,6 +489,29 @@ TEST_F(Optionen, BadNumberSavesNothing)
         EXPECT_EQ(teamTeaching(), QStringLiteral("-"));
         EXPECT_EQ(settings.FWiedervorlageOptionen.ErledigtTage, 7);
         EXPECT_TRUE(settings.FEmailDaten.SMTPServer.isEmpty());
+    }
+}
+
+TEST_F(Optionen, BackupFolderThatExistsIsSavedAndStaysAfterTheNextLoad)
+{
+    const QString ordner = dir.filePath(QStringLiteral("Sicherung Sekretariat"));
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    for (const QString &text : {ordner, ordner + QLatin1Char('/'), QString()}) {
+        SCOPED_TRACE(text.toStdString());
+        laden({});
+        auto f = formular(true);
+        f->edtBackup->setText(text);
+        meldungen.clear();
+        EXPECT_TRUE(f->FormCloseQuery());
+        EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(QLatin1Char('|')).toStdString();
+        // The next start reads what was stored; an empty field gives the default.
+        laden({QStringLiteral("Backupverzeichnis=") + settings.FBackupVerzeichnis});
+        const QString gelesen =
+            QString(settings.FBackupVerzeichnis).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (text.isEmpty())
+            EXPECT_TRUE(gelesen.endsWith(QStringLiteral("Sicherungen/"))) << gelesen.toStdString();
+        else
+            EXPECT_EQ(gelesen, ordner + QLatin1Char('/'));
     }
 }
 

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/datamodule/dm1.h"
+#include "core/datamodule/schoolsettings.h"
+#include "core/db/query.h"
 #include "core/school/eigeneschule.h"
 #include "core/tableobjects/basisobjekt.h"
 #include "core/util/registry.h"
@@ -22,6 +25,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/modeswitcher.h"
 #include "mainwindow/options/optionen.h"
+#include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "signin/printbuttons.h"
@@ -45,6 +49,33 @@ bool aufbauen(DemoSitzung &demo, int schuljahr, int abschnitt)
     if (!skipped)
         ADD_FAILURE() << error.toStdString();
     return false;
+}
+
+// The options form as the program registers it (the mode switcher's tests put a stand-in), while
+// one test runs.
+class EchteOptionenSeite
+{
+public:
+    EchteOptionenSeite() : m_vorher(ModusFormularFabrik(QStringLiteral("Tfrm_TessilOptionen")))
+    {
+        ModusFormularRegistrieren(QStringLiteral("Tfrm_TessilOptionen"),
+                                  optionen::OptionenModusFormularErzeugen);
+    }
+    ~EchteOptionenSeite() { ModusFormularRegistrieren(QStringLiteral("Tfrm_TessilOptionen"), m_vorher); }
+
+private:
+    const TModusFormularFabrik m_vorher;
+};
+
+// The settings form the settings mode shows, entered through the ribbon's action.
+optionen::Tfrm_TessilOptionen *einstellungenOeffnen(Tfrm_Hauptformular &fenster)
+{
+    fenster.Aktionen()->Ausfuehren(fenster.Aktionen()->Aktion(QStringLiteral("Act_Extras_SETTINGS")));
+    QApplication::processEvents();
+    if (ModeSwitcher()->Mode() != MODE_SETTINGS)
+        return nullptr;
+    TModusFormular *seite = ModeSwitcher()->Formular(QStringLiteral("Tfrm_TessilOptionen"));
+    return seite ? qobject_cast<optionen::Tfrm_TessilOptionen *>(seite->Formular()) : nullptr;
 }
 
 TEST(StartUndSchluss, MissingSectionsAreOfferedOnlyWhileTheSchoolsTermIsNotBehindToday)
@@ -209,14 +240,7 @@ TEST(StartUndSchluss, LeavingTheSettingsPageChecksTheSchoolYearAgainAndShowsTheQ
     DemoSitzung demo;
     if (!aufbauen(demo, jahr - 1, abschnitt))
         GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
-    // The options form as the program registers it (the mode switcher's tests put a stand-in).
-    const TModusFormularFabrik vorher = ModusFormularFabrik(QStringLiteral("Tfrm_TessilOptionen"));
-    ModusFormularRegistrieren(QStringLiteral("Tfrm_TessilOptionen"), optionen::OptionenModusFormularErzeugen);
-    struct Zurueck
-    {
-        TModusFormularFabrik fabrik;
-        ~Zurueck() { ModusFormularRegistrieren(QStringLiteral("Tfrm_TessilOptionen"), fabrik); }
-    } zurueck{vorher};
+    const EchteOptionenSeite optionenSeite;
     // The report module's printer, so that the quick-access window can exist.
     mainwindow::SchnellzugriffRegistrieren([](const QString &) {});
     struct Aufraeumen
@@ -263,6 +287,61 @@ TEST(StartUndSchluss, LeavingTheSettingsPageChecksTheSchoolYearAgainAndShowsTheQ
     for (const QPushButton *k : PrintButtons()->findChildren<QPushButton *>())
         knoepfe << k->text();
     EXPECT_TRUE(knoepfe.contains(neu)) << knoepfe.join(u'|').toStdString();
+}
+
+TEST(StartUndSchluss, SettingsOfThePageActAfterLeavingItAndAWrongNumberIsNamedOnce)
+{
+    DemoSitzung demo;
+    if (!aufbauen(demo, 2025, 2))
+        GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+    const EchteOptionenSeite optionenSeite;
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    mainwindow::TSchuelerKartei *kartei = fenster.Kartei();
+    ASSERT_NE(kartei, nullptr);
+    auto *foto = kartei->findChild<QWidget *>(QStringLiteral("grbxSchuelerFoto"));
+    ASSERT_NE(foto, nullptr);
+
+    // Each switch both ways: the card and the data modules follow without a new sign-in.
+    for (const bool an : {true, false}) {
+        optionen::Tfrm_TessilOptionen *optionen = einstellungenOeffnen(fenster);
+        ASSERT_NE(optionen, nullptr);
+        optionen->chbxAutoIndividual->setChecked(an);
+        optionen->chbxGeburtsort->setChecked(an);
+        optionen->chbxStaatAdjektiv->setChecked(an);
+        optionen->chbxFoto->setChecked(!an);
+        optionen->chbxDokVerwaltung->setChecked(an);
+        ModeSwitcher()->setMode(MODE_Schueler);
+        QApplication::processEvents();
+        EXPECT_EQ(SchoolSettings().GeburtsortUebernehmen, an);
+        EXPECT_EQ(SchoolSettings().StaatAdjektiv, an);
+        EXPECT_EQ(kartei->Umgebung().AutoIndividual, an);
+        EXPECT_EQ(kartei->Umgebung().DokumentenVerwaltung, an);
+        EXPECT_EQ(foto->isVisibleTo(kartei), !an) << "photo box";
+
+        // Another page, another student: with the switch on the card goes back to the individual page.
+        kartei->Kartei->setCurrentWidget(kartei->Seite(QStringLiteral("tsErzieher")));
+        QApplication::processEvents();
+        ASSERT_TRUE(DM1->qrySchueler->next());
+        QApplication::processEvents();
+        EXPECT_EQ(kartei->Kartei->currentWidget() == kartei->Seite(QStringLiteral("tsIndivIDual")), an);
+    }
+
+    // A number that is no number is named once, although leaving also closes the form.
+    optionen::Tfrm_TessilOptionen *optionen = einstellungenOeffnen(fenster);
+    ASSERT_NE(optionen, nullptr);
+    ASSERT_TRUE(optionen->GlobaleSeitenSichtbar());
+    const int pixel = TessilSettings->FMaxPixelFoto;
+    optionen->edtMaxPixel->setText(QStringLiteral("abc"));
+    anmeldung.meldungen.clear();
+    ModeSwitcher()->setMode(MODE_Schueler);
+    QApplication::processEvents();
+    ASSERT_EQ(anmeldung.meldungen.size(), 1) << anmeldung.meldungen.join(u'|').toStdString();
+    EXPECT_TRUE(anmeldung.meldungen.first().contains(
+        QStringLiteral("\"abc\" ist bei \"Fotos skalieren auf (Pixel)\"")))
+        << anmeldung.meldungen.first().toStdString();
+    EXPECT_EQ(TessilSettings->FMaxPixelFoto, pixel);
 }
 
 } // namespace
