@@ -726,6 +726,8 @@ int TSchuelerListe::ZeigeSchuelerListe()
         ergebnis = m_schueler->Lese_Daten();
         m_markenSetzen = false;
     }
+    // A condition the database refused was replaced by the standard one while reading.
+    lampeSetzen(FilterLampe(m_schueler->FilterTyp()));
     const TFilterAnsicht ansicht =
         FilterAnsicht(TFilterAnsichtModus::Schuelerliste, m_schueler->FilterTyp(), !m_kategorie);
     if (ansicht.Aendern) {

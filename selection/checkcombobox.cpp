@@ -67,24 +67,29 @@ QStringList TCheckComboBox::angehakteTexte() const
     return out;
 }
 
-void TCheckComboBox::hidePopup()
+void TCheckComboBox::showPopup()
 {
-    // A click on an entry toggles it; the list stays open.
-    if (m_offenHalten) {
-        m_offenHalten = false;
-        return;
-    }
-    QComboBox::hidePopup();
+    // The release of the click that opened the list lands on the list's entry under the mouse.
+    m_druckInListe = false;
+    QComboBox::showPopup();
 }
 
 bool TCheckComboBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == view()->viewport() && event->type() == QEvent::MouseButtonPress) {
+        m_druckInListe = true;
+    } else if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const QModelIndex i = view()->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
-        if (i.isValid()) {
+        const bool geklickt = m_druckInListe;
+        m_druckInListe = false;
+        // Not a click on the entry: the list stays open and nothing changes.
+        if (!geklickt)
+            return true;
+        // The click toggles here alone: the list neither closes nor toggles the check box again
+        // (a click on the box itself changed nothing).
+        if (i.isValid())
             setAngehakt(i.row(), !istAngehakt(i.row()));
-            m_offenHalten = true;
-        }
+        return true;
     } else if (watched == view() && event->type() == QEvent::ShortcutOverride) {
         // The popup closes on Enter before the key arrives; here Enter toggles instead.
         const int key = static_cast<QKeyEvent *>(event)->key();

@@ -24,7 +24,7 @@ public:
     QVariantList angehakt() const;
     QStringList angehakteTexte() const;
 
-    void hidePopup() override;
+    void showPopup() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -33,5 +33,6 @@ protected:
 
 private:
     QStandardItemModel *m_model;
-    bool m_offenHalten = false;
+    // A press inside the open list: only a click that began there toggles on its release.
+    bool m_druckInListe = false;
 };

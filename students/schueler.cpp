@@ -407,6 +407,12 @@ bool TSchueler::AbfrageErzeugen(QString *fehlerText)
     }
     if (!offen) {
         qWarning().noquote() << "Schülerliste:" << fehler;
+        // The database's own text says what failed, in its language; the office needs to know
+        // which filter it was and what the list shows instead.
+        if (sortierungOk)
+            fehler = QStringLiteral("Die Schülerliste konnte mit der Bedingung \"%1\" nicht gelesen werden. "
+                                    "Es werden die aktiven Schüler gezeigt.\n\n%2")
+                         .arg(m_bedingungText, fehler);
         util::MessageDialog(fehler, util::mtError, util::mbOK);
         const QString standard =
             QStringLiteral(" AND Schueler.Status=2 AND Schueler.Geloescht=:Geloescht ORDER BY ") +
@@ -415,6 +421,9 @@ bool TSchueler::AbfrageErzeugen(QString *fehlerText)
         Bedingung = StandardBedingung();
         BedingungWerte.clear();
         m_bedingungText = StandardBedingungText();
+        // The list shows the standard students now; its lamp and quick filter follow the kind.
+        if (m_filterTyp != ftStandard)
+            setFilterTyp(ftStandard);
         sortierungSpeichern(QString::fromLatin1(kStandardGespeichert),
                             QString::fromLatin1(kStandardSortierText));
         m_abfrageTextEinFach = einfachBasis + standard;

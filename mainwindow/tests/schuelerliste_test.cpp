@@ -880,6 +880,22 @@ TEST_F(SchuelerListe, SpecialFilterKindsShowTheirStudentsWithARedLamp)
     EXPECT_FALSE(liste->imgFilterR->isVisibleTo(liste.get()));
 }
 
+// A stored filter the database refuses: the list shows the active students, and so do its lamp
+// and its quick filter, not the red lamp with the refused filter's name.
+TEST_F(SchuelerListe, ARefusedIndividualFilterLeavesTheStandardListWithItsGreenLamp)
+{
+    AktSchueler->setFilterTyp(ftIndivIDual);
+    AktSchueler->Bedingung = QStringLiteral("Schueler.Nme=1");
+    AktSchueler->BedingungWerte.clear();
+    AktSchueler->setBedingungText(QStringLiteral("Falsches SQL"));
+    EXPECT_EQ(liste->ZeigeSchuelerListe(), 60);
+    EXPECT_EQ(AktSchueler->FilterTyp(), ftStandard);
+    EXPECT_EQ(liste->Lampe(), TFilterLampe::Gruen);
+    EXPECT_FALSE(liste->pnlFilterMarker->isVisibleTo(liste.get()));
+    EXPECT_EQ(liste->lblFilterMarker->text(), QString());
+    EXPECT_TRUE(liste->pnlSchuelerFilterS2->isVisibleTo(liste.get()));
+}
+
 TEST_F(SchuelerListe, APendingEditIsSavedBeforeTheListIsRebuilt)
 {
     admin = true;

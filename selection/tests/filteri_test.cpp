@@ -355,4 +355,35 @@ TEST(CheckComboBox, KeysToggleAndClear)
     EXPECT_TRUE(box.angehakt().isEmpty());
 }
 
+// The click that opens the list ends over the entry beneath the box; only a click in the list
+// itself checks an entry.
+TEST(CheckComboBox, TheReleaseOfTheOpeningClickChecksNothing)
+{
+    TCheckComboBox box;
+    for (const char *k : {"5a", "5b", "5c"})
+        box.addEintrag(QString::fromLatin1(k), QString::fromLatin1(k));
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QTest::mousePress(&box, Qt::LeftButton);
+    ASSERT_TRUE(box.view()->isVisible());
+    QWidget *liste = box.view()->viewport();
+    const QPoint zweite = box.view()->visualRect(box.model()->index(1, 0)).center();
+    QTest::mouseRelease(liste, Qt::LeftButton, {}, zweite);
+    EXPECT_TRUE(box.angehakt().isEmpty());
+    EXPECT_TRUE(box.view()->isVisible());
+    // On the entry's text and on its check box alike one click checks it.
+    const QRect r = box.view()->visualRect(box.model()->index(1, 0));
+    for (const QPoint &p : {QPoint(r.right() - 4, r.center().y()), QPoint(r.left() + 8, r.center().y())}) {
+        QTest::mouseClick(liste, Qt::LeftButton, {}, p);
+        EXPECT_EQ(box.angehakt(), QVariantList{QStringLiteral("5b")}) << p.x();
+        EXPECT_TRUE(box.view()->isVisible()) << "the list stays open";
+        QTest::mouseClick(liste, Qt::LeftButton, {}, p);
+        EXPECT_TRUE(box.angehakt().isEmpty()) << p.x();
+    }
+    QTest::mouseClick(liste, Qt::LeftButton, {}, zweite);
+    QTest::keyClick(box.view(), Qt::Key_Escape);
+    EXPECT_FALSE(box.view()->isVisible());
+    EXPECT_EQ(box.angehakt(), QVariantList{QStringLiteral("5b")});
+}
+
 } // namespace

@@ -153,9 +153,19 @@ TEST_P(Schueler, AFailingConditionFallsBackToTheActiveStudents)
     AktSchueler->Bedingung = QStringLiteral("Schueler.GibtEsNicht=:x");
     AktSchueler->BedingungWerte = {{QStringLiteral("x"), 1}};
     AktSchueler->setBedingungText(QStringLiteral("Kaputt"));
+    AktSchueler->setFilterTyp(ftIndivIDual);
     EXPECT_EQ(AktSchueler->Lese_Daten(), 3); // status 2, not deleted (Gina has no section)
     EXPECT_EQ(AktSchueler->Bedingung, AktSchueler->StandardBedingung());
     EXPECT_EQ(AktSchueler->BedingungText(), QStringLiteral("Aktiv"));
+    // The list is the standard list again, and the message says so in German beside the
+    // database's own words.
+    EXPECT_EQ(AktSchueler->FilterTyp(), ftStandard);
+    ASSERT_EQ(gefragt.size(), 1);
+    EXPECT_TRUE(gefragt.first().startsWith(
+        QStringLiteral("Die Schülerliste konnte mit der Bedingung \"Kaputt\" nicht gelesen werden. Es werden "
+                       "die aktiven Schüler gezeigt.\n\n")))
+        << gefragt.first().toStdString();
+    EXPECT_TRUE(gefragt.first().contains(QStringLiteral("GibtEsNicht"))) << gefragt.first().toStdString();
 }
 
 // A reader of the same students (the exchange export) runs the list's statement or its simple
