@@ -1056,14 +1056,17 @@ bool Query::mergeChangesMeanwhile()
     };
     QStringList both;
     QVariantList *row = currentValues(); // what a cancel goes back to
+    bool rowTaken = false;
     for (int i = 0; i < stored.size(); ++i) {
         if (same(stored[i], old[i]) || (nurTabelle && !d->updatable.contains(i)))
             continue; // nobody else changed it, or it is not stored
         const Field *f = field(i);
         if (d->ownFields.contains(f->fieldName(), Qt::CaseInsensitive))
             continue; // this edit's stamp, also where it stamps the same name again
-        if (row)
+        if (row) {
             (*row)[i] = stored[i];
+            rowTaken = true;
+        }
         if (same(buf[i], old[i])) {
             buf[i] = stored[i]; // only the other session changed it
             old[i] = stored[i];
@@ -1072,6 +1075,9 @@ bool Query::mergeChangesMeanwhile()
             old[i] = stored[i]; // a second post writes this edit's value over it
         }
     }
+    // the row's calculated values (a list's "name, first name") follow what it now holds
+    if (rowTaken)
+        calcLoaded(*row);
     if (both.isEmpty())
         return true;
     setError(QStringLiteral("Der Datensatz wurde inzwischen von einem anderen Benutzer geändert: %1. Ihre "

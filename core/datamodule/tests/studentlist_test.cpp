@@ -298,6 +298,8 @@ TEST_P(StudentList, WhatAnotherDeskSavedMeanwhileIsKeptOrNamed)
                 // the card then shows what is stored
                 q->cancel();
                 EXPECT_EQ(S(q, "Vorname"), QString::fromUtf8(c.vorname));
+                // the list's name column too
+                EXPECT_EQ(S(q, "NachVorname"), QStringLiteral("Muster, ") + QString::fromUtf8(c.vorname));
                 EXPECT_EQ(
                     conn().scalar(QStringLiteral("SELECT Vorname FROM Schueler WHERE ID = 1")).toString(),
                     QString::fromUtf8(c.vorname));
