@@ -390,14 +390,37 @@ void GruppenDruckAusfuehren(int userId)
     for (bool ok = q->first(); ok && !q->eof(); ok = q->next())
         auftraege.append({q->fieldByName(QStringLiteral("ReportVorlage"))->value().toString(),
                           q->fieldByName(QStringLiteral("Schueler_IDs"))->value().toString()});
+    // An assignment names its template by path, or by file name in the standard report folder as the
+    // standard forms do; one that is not there prints nothing, and the user is told which.
+    const QString standardOrdner =
+        ReportProgramm().StandardReportDir ? ReportProgramm().StandardReportDir() : QString();
+    QStringList fehlend;
     for (const auto &[vorlage, ids] : auftraege) {
+        const QString pfad = StandardFormularDatei(vorlage, standardOrdner);
+        if (!QFileInfo(pfad).isFile()) {
+            if (!fehlend.contains(vorlage))
+                fehlend << vorlage;
+            continue;
+        }
         dm->SetMainPipeline(mplSchueler);
         if (!dm->AbfrageAufMarkierteSchueler(ids))
             continue;
         if (!dm->qrySchueler()->isActive())
             dm->qrySchueler()->open();
-        printer->ReportDruckenOhneAbfrage(vorlage, 0, o.AusgabeGeraet);
+        printer->ReportDruckenOhneAbfrage(pfad, 0, o.AusgabeGeraet);
     }
+    if (fehlend.size() == 1)
+        util::MessageDialog(
+            QStringLiteral("Die Zeugnisvorlage \"%1\" wurde nicht gefunden; die ihr zugeordneten "
+                           "Zeugnisse wurden nicht gedruckt.")
+                .arg(fehlend.first()),
+            util::mtError, util::mbOK);
+    else if (!fehlend.isEmpty())
+        util::MessageDialog(
+            QStringLiteral("Diese Zeugnisvorlagen wurden nicht gefunden; die ihnen zugeordneten "
+                           "Zeugnisse wurden nicht gedruckt:\n") +
+                fehlend.join(QLatin1Char('\n')),
+            util::mtError, util::mbOK);
 }
 
 } // namespace reports

@@ -704,6 +704,49 @@ TEST_F(ReportModul, GroupPrinting)
                              "nicht archiviert, es wurde nichts ausgegeben."));
 }
 
+// Code 17 with templates named as the assignments hold them: a bare file name is the standard
+// folder's template, a template that is not there prints nothing and is named once.
+TEST_F(ReportModul, GroupPrintingFindsTemplatesByNameAndNamesMissingOnes)
+{
+    ReportUmgebungInitialisieren();
+    listeMelden();
+    const QString ids = QStringLiteral("%1,%2").arg(aktuell).arg(zweiter);
+    struct Case
+    {
+        QStringList vorlagen;
+        int pdfs;
+        QStringList meldungen;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("Zeugnis.rtm")}, 2, {}},
+        {{QStringLiteral("Fehlt.rtm"), QStringLiteral("Fehlt.rtm")},
+         0,
+         {QStringLiteral("Die Zeugnisvorlage \"Fehlt.rtm\" wurde nicht gefunden; die ihr zugeordneten "
+                         "Zeugnisse wurden nicht gedruckt.")}},
+        {{QStringLiteral("Fehlt.rtm"), QStringLiteral("Zeugnis.rtm"), QStringLiteral("/nirgends/Weg.rtm")},
+         2,
+         {QStringLiteral("Diese Zeugnisvorlagen wurden nicht gefunden; die ihnen zugeordneten Zeugnisse "
+                         "wurden nicht gedruckt:\nFehlt.rtm\n/nirgends/Weg.rtm")}},
+    };
+    int fall = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.vorlagen.join(u',').toStdString());
+        ASSERT_TRUE(con.execute(QStringLiteral("DELETE FROM SchuelerReportvorlagen")));
+        for (const QString &v : c.vorlagen)
+            ASSERT_TRUE(
+                con.execute(QStringLiteral("INSERT INTO SchuelerReportvorlagen (User_ID, ReportVorlage, "
+                                           "Schueler_IDs) VALUES (7, ?, ?)"),
+                            {v, ids}));
+        einstellungen.DokumentenVerwaltung_Zeugnisverzeichnis =
+            m_dir.filePath(QStringLiteral("Gruppe%1").arg(++fall));
+        a = Antworten();
+        a.geraet = QStringLiteral("Archivierung in Zeugnisverzeichnis");
+        ReportNachrichtVerarbeiten(17, QStringLiteral("17$7"));
+        EXPECT_EQ(pdfsIn(einstellungen.DokumentenVerwaltung_Zeugnisverzeichnis).size(), c.pdfs);
+        EXPECT_EQ(a.meldungen, c.meldungen);
+    }
+}
+
 TEST(ReportHelpers, NamedParamsBecomePositional)
 {
     const QVariantMap werte{{QStringLiteral("Status"), 2},
