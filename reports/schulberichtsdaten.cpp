@@ -281,7 +281,7 @@ bool SchulBerichtsdaten::oeffnen(const SchuelerAuswahl &auswahl, QString *error)
 
     QString sql = QStringLiteral(
         "SELECT S.ID, S.Name, S.Vorname, S.Geschlecht, S.Geburtsdatum, S.Geburtsort, LA.Klasse, "
-        "LA.ASDJahrgang, "
+        "LA.ASDJahrgang, LA.ZeugnisBem, "
         "LA.ID AS Abschnitt_ID FROM Schueler S JOIN SchuelerLernabschnittsdaten LA ON LA.Schueler_ID=S.ID "
         "LEFT JOIN Klassen K ON K.ID=LA.Klassen_ID LEFT JOIN EigeneSchule_Jahrgaenge J ON "
         "J.ID=LA.Jahrgang_ID "

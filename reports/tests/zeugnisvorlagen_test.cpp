@@ -449,3 +449,98 @@ TEST(ZeugnisVorlagen, JedeNoteMitIhremFach)
     for (const QString &zeile : gelesen.split(QLatin1Char('\n')))
         EXPECT_FALSE(nurNote.match(zeile.simplified()).hasMatch()) << "a grade without its subject";
 }
+
+// The certificate remark of the term stands under the grades of both general certificates, wrapped
+// within the page and with its line break, on the one page of the student with the most grades; a
+// student without a remark gets no heading for it.
+TEST(ZeugnisVorlagen, BemerkungenUnterDenNoten)
+{
+    QTemporaryDir dir;
+    const QString datei = dir.filePath(QStringLiteral("schule.sqlite"));
+    db::Connection con;
+    ovrak::DemoOptions o;
+    o.students = 120;
+    o.seed = 11;
+    o.schoolYear = 2025;
+    o.section = 1;
+    o.schoolForm = ovrak::demo::SchoolForm::GY;
+    QString error;
+    ASSERT_TRUE(::test::createSqliteSchool(con, datei, &error) &&
+                ::test::writeDemoSchool(con, o, ::test::demoAccounts(), &error))
+        << qPrintable(error);
+    db::ResultSet rs;
+    ASSERT_TRUE(con.select(
+        QStringLiteral(
+            "SELECT S.ID, S.Vorname, S.Name, LA.ID FROM Schueler S JOIN SchuelerLernabschnittsdaten LA ON "
+            "LA.Schueler_ID=S.ID JOIN EigeneSchule E ON "
+            "E.Schuljahresabschnitts_ID=LA.Schuljahresabschnitts_ID "
+            "WHERE LA.WechselNr=0 AND LA.ASDJahrgang IN ('05','06','07','08','09','10') AND EXISTS (SELECT 1 "
+            "FROM SchuelerLeistungsdaten X WHERE X.Abschnitt_ID=LA.ID) ORDER BY (SELECT COUNT(*) FROM "
+            "SchuelerLeistungsdaten X WHERE X.Abschnitt_ID=LA.ID) DESC, S.ID LIMIT 2"),
+        rs));
+    ASSERT_EQ(rs.rows.size(), 2);
+    const QString ersteZeile =
+        QStringLiteral(
+            "%1 hat mit großem Erfolg an der Mathematik-Olympiade teilgenommen und die Schule über zwei "
+            "Jahre im Kreisjugendparlament vertreten; außerdem übernahm %1 Verantwortung als "
+            "Klassensprecher.")
+            .arg(rs.rows[0][1].toString());
+    const QString zweiteZeile = QStringLiteral("Äußerst engagiert im Schulsanitätsdienst.");
+    ASSERT_TRUE(con.execute(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET ZeugnisBem=? WHERE ID=?"),
+                            {ersteZeile + QStringLiteral("\r\n") + zweiteZeile, rs.rows[0][3]}));
+    ASSERT_TRUE(
+        con.execute(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET ZeugnisBem=NULL WHERE ID=?"),
+                    {rs.rows[1][3]}));
+    const QString ids = rs.rows[0][0].toString() + QLatin1Char(',') + rs.rows[1][0].toString();
+    con.close();
+
+    for (const char *vorlage : {"Zeugnis Sekundarstufe I.rtm", "Zeugnis.rtm"}) {
+        SCOPED_TRACE(vorlage);
+        const QString pdf = dir.filePath(QStringLiteral("zeugnis.pdf"));
+        QFile::remove(pdf);
+        QProcess p;
+        p.start(QStringLiteral(TESSIL_REPORT_EXE),
+                {zeugnisVorlage(vorlage), QStringLiteral("--db"), datei, QStringLiteral("--schueler"), ids,
+                 QStringLiteral("--pdf"), pdf});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        QStringList seiten = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+        if (!seiten.isEmpty() && seiten.last().trimmed().isEmpty())
+            seiten.removeLast();
+        // one page each: the remark does not push the signatures onto a page of their own
+        ASSERT_EQ(seiten.size(), 2) << qPrintable(seiten.join(QStringLiteral("\n----\n")));
+        for (int i = 0; i < 2; ++i) {
+            const QString fuer =
+                QStringLiteral("für %1 %2").arg(rs.rows[i][1].toString(), rs.rows[i][2].toString());
+            const auto seite = std::find_if(seiten.cbegin(), seiten.cend(), [&fuer](const QString &s) {
+                return s.simplified().contains(fuer);
+            });
+            ASSERT_NE(seite, seiten.cend()) << qPrintable(fuer);
+            QStringList z;
+            for (const QString &zeile : seite->split(QLatin1Char('\n')))
+                if (!zeile.simplified().isEmpty())
+                    z << zeile.simplified();
+            const int ab = int(z.indexOf(QStringLiteral("Bemerkungen")));
+            const auto bis = std::find_if(z.cbegin(), z.cend(), [](const QString &l) {
+                return l.startsWith(u"Versäumte Unterrichtsstunden");
+            });
+            ASSERT_NE(bis, z.cend()) << qPrintable(*seite);
+            if (i == 1) {
+                EXPECT_EQ(ab, -1) << qPrintable(*seite);
+                continue;
+            }
+            ASSERT_GE(ab, 0) << qPrintable(*seite);
+            const QStringList bemerkung = z.mid(ab + 1, int(bis - z.cbegin()) - ab - 1);
+            ASSERT_GE(bemerkung.size(), 3) << "not wrapped: " << qPrintable(bemerkung.join(u'|'));
+            EXPECT_EQ(bemerkung.last(), zweiteZeile);
+            EXPECT_EQ(bemerkung.mid(0, bemerkung.size() - 1).join(u' '), ersteZeile);
+            // the absences and the signatures follow on the same page
+            EXPECT_TRUE(std::any_of(bis, z.cend(), [](const QString &l) {
+                return l.contains(u", Schulleiter");
+            })) << qPrintable(*seite);
+        }
+    }
+}
