@@ -68,8 +68,6 @@ const QList<Block> BloeckeSekI = {{"Deutsch", "Deutsch"},
                                   {"Sport", "Sport"},
                                   {"Religion", "Religion"},
                                   {"Wahlpflichtbereich", "Wahlpflichtbereich"},
-                                  {"Wahlpflichtbereich I", "WP1"},
-                                  {"Wahlpflichtbereich II", "WP2"},
                                   {"Zusätzliche Unterrichtsveranstaltungen", "ZUV"},
                                   {"Angleichungskurse", "Angleichungskurse"},
                                   {"Arbeitsgemeinschaften", "Arbeitsgemeinschaften"},
@@ -542,5 +540,75 @@ TEST(ZeugnisVorlagen, BemerkungenUnterDenNoten)
                 return l.contains(u", Schulleiter");
             })) << qPrintable(*seite);
         }
+    }
+}
+
+// Every subject of a Sek I certificate stands once above the warnings (students whose term holds a
+// subject twice aside): the elective subjects of the
+// grammar school's first elective area are in their subject's block, those of the second and the
+// other forms' electives under "Wahlpflichtbereich"; they had stood a second time under
+// "Wahlpflichtbereich I" or "II".
+TEST(ZeugnisVorlagen, JedesFachEinmal)
+{
+    for (const ovrak::demo::SchoolForm form :
+         {ovrak::demo::SchoolForm::GY, ovrak::demo::SchoolForm::R, ovrak::demo::SchoolForm::GE}) {
+        SCOPED_TRACE(ovrak::demo::schoolFormName(form).toStdString());
+        QTemporaryDir dir;
+        const QString datei = dir.filePath(QStringLiteral("schule.sqlite"));
+        db::Connection con;
+        ovrak::DemoOptions o;
+        o.students = 120;
+        o.seed = 5;
+        o.schoolYear = 2025;
+        o.section = 1;
+        o.schoolForm = form;
+        QString error;
+        ASSERT_TRUE(::test::createSqliteSchool(con, datei, &error) &&
+                    ::test::writeDemoSchool(con, o, ::test::demoAccounts(), &error))
+            << qPrintable(error);
+        db::ResultSet rs;
+        ASSERT_TRUE(con.select(
+            QStringLiteral("SELECT S.ID, COUNT(*) FROM Schueler S JOIN SchuelerLernabschnittsdaten LA ON "
+                           "LA.Schueler_ID=S.ID JOIN EigeneSchule E ON "
+                           "E.Schuljahresabschnitts_ID=LA.Schuljahresabschnitts_ID "
+                           "JOIN SchuelerLeistungsdaten LD ON LD.Abschnitt_ID=LA.ID WHERE LA.WechselNr=0 AND "
+                           "LA.ASDJahrgang IN ('05','06','07','08','09','10') GROUP BY S.ID HAVING "
+                           "COUNT(*)=COUNT(DISTINCT "
+                           "LD.Fach_ID) ORDER BY S.ID"),
+            rs));
+        ASSERT_GT(rs.rows.size(), 20);
+        QStringList ids;
+        for (const QVariantList &r : std::as_const(rs.rows))
+            ids << r[0].toString();
+        con.close();
+        const QString pdf = dir.filePath(QStringLiteral("zeugnis.pdf"));
+        QProcess p;
+        p.start(QStringLiteral(TESSIL_REPORT_EXE),
+                {zeugnisVorlage("Zeugnis Sekundarstufe I.rtm"), QStringLiteral("--db"), datei,
+                 QStringLiteral("--schueler"), ids.join(u','), QStringLiteral("--pdf"), pdf});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        QStringList seiten = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+        if (!seiten.isEmpty() && seiten.last().trimmed().isEmpty())
+            seiten.removeLast();
+        ASSERT_EQ(seiten.size(), ids.size());
+        static const QRegularExpression fachZeile(QStringLiteral(
+            "^\\s{4,}(\\S.*?)\\s{2,}(sehr gut|gut|befriedigend|ausreichend|mangelhaft|ungenügend|-+)$"));
+        int wahlpflicht = 0;
+        for (const QString &seite : std::as_const(seiten)) {
+            QStringList faecher;
+            for (const QString &zeile :
+                 seite.section(QStringLiteral("Versetzung gefährdet in"), 0, 0).split(u'\n')) {
+                const QRegularExpressionMatch m = fachZeile.match(zeile);
+                if (m.hasMatch())
+                    faecher << m.captured(1);
+            }
+            EXPECT_EQ(faecher.removeDuplicates(), 0) << qPrintable(seite);
+            wahlpflicht += seite.contains(QStringLiteral("\nWahlpflichtbereich\n")) ? 1 : 0;
+        }
+        EXPECT_GT(wahlpflicht, 0) << "no certificate with an elective subject";
     }
 }
