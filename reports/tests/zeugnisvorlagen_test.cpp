@@ -448,6 +448,46 @@ TEST(ZeugnisVorlagen, JedeNoteMitIhremFach)
         EXPECT_FALSE(nurNote.match(zeile.simplified()).hasMatch()) << "a grade without its subject";
 }
 
+namespace {
+
+// A demo school of 120 students in the first term of 2025, as a school file.
+bool demoSchuleAnlegen(db::Connection &con, const QString &datei, ovrak::demo::SchoolForm form, int seed,
+                       QString *error)
+{
+    ovrak::DemoOptions o;
+    o.students = 120;
+    o.seed = seed;
+    o.schoolYear = 2025;
+    o.section = 1;
+    o.schoolForm = form;
+    return ::test::createSqliteSchool(con, datei, error) &&
+           ::test::writeDemoSchool(con, o, ::test::demoAccounts(), error);
+}
+
+// The text of the pages that tessil-report prints of a template for the students; the error output
+// in `fehler` when it fails.
+QStringList zeugnisSeiten(const char *vorlage, const QString &datei, const QStringList &ids,
+                          const QString &pdf, QString *fehler)
+{
+    QProcess p;
+    p.start(QStringLiteral(TESSIL_REPORT_EXE),
+            {zeugnisVorlage(vorlage), QStringLiteral("--db"), datei, QStringLiteral("--schueler"),
+             ids.join(u','), QStringLiteral("--pdf"), pdf});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        *fehler = QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text.waitForFinished(60000);
+    QStringList seiten = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!seiten.isEmpty() && seiten.last().trimmed().isEmpty())
+        seiten.removeLast();
+    return seiten;
+}
+
+} // namespace
+
 // The certificate remark of the term stands under the grades of both general certificates, wrapped
 // within the page and with its line break, on the one page of the student with the most grades; a
 // student without a remark gets no heading for it.
@@ -456,16 +496,8 @@ TEST(ZeugnisVorlagen, BemerkungenUnterDenNoten)
     QTemporaryDir dir;
     const QString datei = dir.filePath(QStringLiteral("schule.sqlite"));
     db::Connection con;
-    ovrak::DemoOptions o;
-    o.students = 120;
-    o.seed = 11;
-    o.schoolYear = 2025;
-    o.section = 1;
-    o.schoolForm = ovrak::demo::SchoolForm::GY;
     QString error;
-    ASSERT_TRUE(::test::createSqliteSchool(con, datei, &error) &&
-                ::test::writeDemoSchool(con, o, ::test::demoAccounts(), &error))
-        << qPrintable(error);
+    ASSERT_TRUE(demoSchuleAnlegen(con, datei, ovrak::demo::SchoolForm::GY, 11, &error)) << qPrintable(error);
     db::ResultSet rs;
     ASSERT_TRUE(con.select(
         QStringLiteral(
@@ -489,27 +521,16 @@ TEST(ZeugnisVorlagen, BemerkungenUnterDenNoten)
     ASSERT_TRUE(
         con.execute(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET ZeugnisBem=NULL WHERE ID=?"),
                     {rs.rows[1][3]}));
-    const QString ids = rs.rows[0][0].toString() + QLatin1Char(',') + rs.rows[1][0].toString();
+    const QStringList ids{rs.rows[0][0].toString(), rs.rows[1][0].toString()};
     con.close();
 
     for (const char *vorlage : {"Zeugnis Sekundarstufe I.rtm", "Zeugnis.rtm"}) {
         SCOPED_TRACE(vorlage);
-        const QString pdf = dir.filePath(QStringLiteral("zeugnis.pdf"));
-        QFile::remove(pdf);
-        QProcess p;
-        p.start(QStringLiteral(TESSIL_REPORT_EXE),
-                {zeugnisVorlage(vorlage), QStringLiteral("--db"), datei, QStringLiteral("--schueler"), ids,
-                 QStringLiteral("--pdf"), pdf});
-        ASSERT_TRUE(p.waitForFinished(120000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(text.waitForFinished(60000));
-        QStringList seiten = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
-        if (!seiten.isEmpty() && seiten.last().trimmed().isEmpty())
-            seiten.removeLast();
+        const QStringList seiten =
+            zeugnisSeiten(vorlage, datei, ids, dir.filePath(QStringLiteral("zeugnis.pdf")), &error);
         // one page each: the remark does not push the signatures onto a page of their own
-        ASSERT_EQ(seiten.size(), 2) << qPrintable(seiten.join(QStringLiteral("\n----\n")));
+        ASSERT_EQ(seiten.size(), 2) << qPrintable(error)
+                                    << qPrintable(seiten.join(QStringLiteral("\n----\n")));
         for (int i = 0; i < 2; ++i) {
             const QString fuer =
                 QStringLiteral("für %1 %2").arg(rs.rows[i][1].toString(), rs.rows[i][2].toString());
@@ -556,16 +577,8 @@ TEST(ZeugnisVorlagen, JedesFachEinmal)
         QTemporaryDir dir;
         const QString datei = dir.filePath(QStringLiteral("schule.sqlite"));
         db::Connection con;
-        ovrak::DemoOptions o;
-        o.students = 120;
-        o.seed = 5;
-        o.schoolYear = 2025;
-        o.section = 1;
-        o.schoolForm = form;
         QString error;
-        ASSERT_TRUE(::test::createSqliteSchool(con, datei, &error) &&
-                    ::test::writeDemoSchool(con, o, ::test::demoAccounts(), &error))
-            << qPrintable(error);
+        ASSERT_TRUE(demoSchuleAnlegen(con, datei, form, 5, &error)) << qPrintable(error);
         db::ResultSet rs;
         ASSERT_TRUE(con.select(
             QStringLiteral("SELECT S.ID, COUNT(*) FROM Schueler S JOIN SchuelerLernabschnittsdaten LA ON "
@@ -581,20 +594,9 @@ TEST(ZeugnisVorlagen, JedesFachEinmal)
         for (const QVariantList &r : std::as_const(rs.rows))
             ids << r[0].toString();
         con.close();
-        const QString pdf = dir.filePath(QStringLiteral("zeugnis.pdf"));
-        QProcess p;
-        p.start(QStringLiteral(TESSIL_REPORT_EXE),
-                {zeugnisVorlage("Zeugnis Sekundarstufe I.rtm"), QStringLiteral("--db"), datei,
-                 QStringLiteral("--schueler"), ids.join(u','), QStringLiteral("--pdf"), pdf});
-        ASSERT_TRUE(p.waitForFinished(120000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(text.waitForFinished(60000));
-        QStringList seiten = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
-        if (!seiten.isEmpty() && seiten.last().trimmed().isEmpty())
-            seiten.removeLast();
-        ASSERT_EQ(seiten.size(), ids.size());
+        const QStringList seiten = zeugnisSeiten("Zeugnis Sekundarstufe I.rtm", datei, ids,
+                                                 dir.filePath(QStringLiteral("zeugnis.pdf")), &error);
+        ASSERT_EQ(seiten.size(), ids.size()) << qPrintable(error);
         static const QRegularExpression fachZeile(QStringLiteral(
             "^\\s{4,}(\\S.*?)\\s{2,}(sehr gut|gut|befriedigend|ausreichend|mangelhaft|ungenügend|-+)$"));
         int wahlpflicht = 0;
