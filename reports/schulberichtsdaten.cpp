@@ -171,11 +171,13 @@ SchulBerichtsdaten::SchulBerichtsdaten(db::Connection *connection) : d(std::make
                        "ZeugnisDatum, SumFehlStd, "
                        "SumFehlStdU FROM SchuelerLernabschnittsdaten WHERE Schueler_ID=:Schueler_ID AND "
                        "Schuljahresabschnitts_ID=:Abschnitt AND WechselNr=0"));
+    // Only the grades marked for the certificate ("Auf Zeugnis") print on it.
     d->leistungen.setSql(
         QStringLiteral("SELECT L.ID, L.Abschnitt_ID, L.Fach_ID, F.FachKrz, F.Bezeichnung, F.ZeugnisBez, "
                        "L.NotenKrz, L.Kursart "
                        "FROM SchuelerLeistungsdaten L LEFT JOIN EigeneSchule_Faecher F ON F.ID=L.Fach_ID "
-                       "WHERE L.Abschnitt_ID=:Abschnitt_ID ORDER BY F.Sortierung, F.FachKrz, L.ID"));
+                       "WHERE L.Abschnitt_ID=:Abschnitt_ID AND (L.AufZeugnis IS NULL OR L.AufZeugnis<>'-') "
+                       "ORDER BY F.Sortierung, F.FachKrz, L.ID"));
 
     d->plSchueler = std::make_unique<SchulPipeline>(QStringLiteral("Schueler"), &d->schueler);
     d->plErzieher = std::make_unique<SchulPipeline>(QStringLiteral("Erzieher"), &d->erzieher);

@@ -614,3 +614,51 @@ TEST(ZeugnisVorlagen, JedesFachEinmal)
         EXPECT_GT(wahlpflicht, 0) << "no certificate with an elective subject";
     }
 }
+
+// A grade whose row is not marked for the certificate ("Auf Zeugnis" off) prints on neither general
+// certificate; the others of the student do.
+TEST(ZeugnisVorlagen, NurNotenAufDemZeugnis)
+{
+    QTemporaryDir dir;
+    const QString datei = dir.filePath(QStringLiteral("schule.sqlite"));
+    db::Connection con;
+    QString error;
+    ASSERT_TRUE(demoSchuleAnlegen(con, datei, ovrak::demo::SchoolForm::GY, 11, &error)) << qPrintable(error);
+    db::ResultSet rs;
+    ASSERT_TRUE(con.select(
+        QStringLiteral(
+            "SELECT S.ID, LD.ID, F.ZeugnisBez FROM Schueler S JOIN SchuelerLernabschnittsdaten LA ON "
+            "LA.Schueler_ID=S.ID JOIN EigeneSchule E ON "
+            "E.Schuljahresabschnitts_ID=LA.Schuljahresabschnitts_ID "
+            "JOIN SchuelerLeistungsdaten LD ON LD.Abschnitt_ID=LA.ID JOIN EigeneSchule_Faecher F ON "
+            "F.ID=LD.Fach_ID WHERE LA.WechselNr=0 AND LA.ASDJahrgang IN ('05','06','07','08','09','10') "
+            "AND F.FachKrz IN ('M','E') AND (LD.Warnung IS NULL OR LD.Warnung<>'+') ORDER BY S.ID, "
+            "F.FachKrz LIMIT 2"),
+        rs));
+    ASSERT_EQ(rs.rows.size(), 2);
+    ASSERT_EQ(rs.rows[0][0], rs.rows[1][0]) << "the demo student lacks English or mathematics";
+    ASSERT_TRUE(con.execute(QStringLiteral("UPDATE SchuelerLeistungsdaten SET AufZeugnis='-' WHERE ID=?"),
+                            {rs.rows[0][1]}));
+    const QString weg = rs.rows[0][2].toString(), bleibt = rs.rows[1][2].toString();
+    const QStringList ids{rs.rows[0][0].toString()};
+    con.close();
+    for (const char *vorlage : {"Zeugnis Sekundarstufe I.rtm", "Zeugnis.rtm"}) {
+        SCOPED_TRACE(vorlage);
+        const QStringList seiten =
+            zeugnisSeiten(vorlage, datei, ids, dir.filePath(QStringLiteral("zeugnis.pdf")), &error);
+        ASSERT_EQ(seiten.size(), 1) << qPrintable(error);
+        QStringList faecher;
+        for (const QString &zeile : seiten[0].section(QStringLiteral("Versäumte"), 0, 0).split(u'\n'))
+            faecher << zeile.simplified();
+        const QString text = seiten[0];
+        EXPECT_FALSE(std::any_of(faecher.cbegin(), faecher.cend(),
+                                 [&weg](const QString &z) { return z.startsWith(weg + QLatin1Char(' ')); }))
+            << qPrintable(weg) << "\n"
+            << qPrintable(text);
+        EXPECT_TRUE(
+            std::any_of(faecher.cbegin(), faecher.cend(),
+                        [&bleibt](const QString &z) { return z.startsWith(bleibt + QLatin1Char(' ')); }))
+            << qPrintable(bleibt) << "\n"
+            << qPrintable(text);
+    }
+}
