@@ -488,25 +488,41 @@ QStringList zeugnisSeiten(const char *vorlage, const QString &datei, const QStri
 
 } // namespace
 
-// The certificate remark of the term stands under the grades of both general certificates, wrapped
-// within the page and with its line break, on the one page of the student with the most grades; a
-// student without a remark gets no heading for it.
-TEST(ZeugnisVorlagen, BemerkungenUnterDenNoten)
+// A grammar school's demo file; the rows of its current term's Sek I students (S, LA) for a query.
+class ZeugnisGymnasium : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(demoSchuleAnlegen(con, datei, ovrak::demo::SchoolForm::GY, 11, &error))
+            << qPrintable(error);
+    }
+    static QString sekI(const char *spalten, const char *verbunden, const char *rest)
+    {
+        return QStringLiteral(
+                   "SELECT %1 FROM Schueler S JOIN SchuelerLernabschnittsdaten LA ON LA.Schueler_ID=S.ID "
+                   "JOIN EigeneSchule E ON E.Schuljahresabschnitts_ID=LA.Schuljahresabschnitts_ID %2 "
+                   "WHERE LA.WechselNr=0 AND LA.ASDJahrgang IN ('05','06','07','08','09','10') %3")
+            .arg(QLatin1String(spalten), QLatin1String(verbunden), QLatin1String(rest));
+    }
+
     QTemporaryDir dir;
     const QString datei = dir.filePath(QStringLiteral("schule.sqlite"));
     db::Connection con;
     QString error;
-    ASSERT_TRUE(demoSchuleAnlegen(con, datei, ovrak::demo::SchoolForm::GY, 11, &error)) << qPrintable(error);
+};
+
+// The certificate remark of the term stands under the grades of both general certificates, wrapped
+// within the page and with its line break, on the one page of the student with the most grades; a
+// student without a remark gets no heading for it.
+TEST_F(ZeugnisGymnasium, BemerkungenUnterDenNoten)
+{
     db::ResultSet rs;
     ASSERT_TRUE(con.select(
-        QStringLiteral(
-            "SELECT S.ID, S.Vorname, S.Name, LA.ID FROM Schueler S JOIN SchuelerLernabschnittsdaten LA ON "
-            "LA.Schueler_ID=S.ID JOIN EigeneSchule E ON "
-            "E.Schuljahresabschnitts_ID=LA.Schuljahresabschnitts_ID "
-            "WHERE LA.WechselNr=0 AND LA.ASDJahrgang IN ('05','06','07','08','09','10') AND EXISTS (SELECT 1 "
-            "FROM SchuelerLeistungsdaten X WHERE X.Abschnitt_ID=LA.ID) ORDER BY (SELECT COUNT(*) FROM "
-            "SchuelerLeistungsdaten X WHERE X.Abschnitt_ID=LA.ID) DESC, S.ID LIMIT 2"),
+        sekI(
+            "S.ID, S.Vorname, S.Name, LA.ID", "",
+            "AND EXISTS (SELECT 1 FROM SchuelerLeistungsdaten X WHERE X.Abschnitt_ID=LA.ID) ORDER BY (SELECT "
+            "COUNT(*) FROM SchuelerLeistungsdaten X WHERE X.Abschnitt_ID=LA.ID) DESC, S.ID LIMIT 2"),
         rs));
     ASSERT_EQ(rs.rows.size(), 2);
     const QString ersteZeile =
@@ -617,23 +633,16 @@ TEST(ZeugnisVorlagen, JedesFachEinmal)
 
 // A grade whose row is not marked for the certificate ("Auf Zeugnis" off) prints on neither general
 // certificate; the others of the student do.
-TEST(ZeugnisVorlagen, NurNotenAufDemZeugnis)
+TEST_F(ZeugnisGymnasium, NurNotenAufDemZeugnis)
 {
-    QTemporaryDir dir;
-    const QString datei = dir.filePath(QStringLiteral("schule.sqlite"));
-    db::Connection con;
-    QString error;
-    ASSERT_TRUE(demoSchuleAnlegen(con, datei, ovrak::demo::SchoolForm::GY, 11, &error)) << qPrintable(error);
     db::ResultSet rs;
     ASSERT_TRUE(con.select(
-        QStringLiteral(
-            "SELECT S.ID, LD.ID, F.ZeugnisBez FROM Schueler S JOIN SchuelerLernabschnittsdaten LA ON "
-            "LA.Schueler_ID=S.ID JOIN EigeneSchule E ON "
-            "E.Schuljahresabschnitts_ID=LA.Schuljahresabschnitts_ID "
+        sekI(
+            "S.ID, LD.ID, F.ZeugnisBez",
             "JOIN SchuelerLeistungsdaten LD ON LD.Abschnitt_ID=LA.ID JOIN EigeneSchule_Faecher F ON "
-            "F.ID=LD.Fach_ID WHERE LA.WechselNr=0 AND LA.ASDJahrgang IN ('05','06','07','08','09','10') "
-            "AND F.FachKrz IN ('M','E') AND (LD.Warnung IS NULL OR LD.Warnung<>'+') ORDER BY S.ID, "
-            "F.FachKrz LIMIT 2"),
+            "F.ID=LD.Fach_ID",
+            "AND F.FachKrz IN ('M','E') AND (LD.Warnung IS NULL OR LD.Warnung<>'+') ORDER BY S.ID, F.FachKrz "
+            "LIMIT 2"),
         rs));
     ASSERT_EQ(rs.rows.size(), 2);
     ASSERT_EQ(rs.rows[0][0], rs.rows[1][0]) << "the demo student lacks English or mathematics";
