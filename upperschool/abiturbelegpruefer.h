@@ -602,9 +602,15 @@ private:
     // IstBelegt and IstGKBelegt of one half-year, on a row already found.
     bool belegtImHalbjahr(const TFachZeile &z, int n, const QString &filter) const;
     static bool grundkursImHalbjahr(const TFachZeile &z, int n);
-    // Per row of fC0 the row its abbreviation finds (the first of its spelling), null where none.
-    std::vector<const TFachZeile *> ZeilenDerKuerzel() const;
-    bool InhaltsgleicheFaecherEinmalig(int halbjahr, const std::vector<const TFachZeile *> &kuerzelZeilen) const;
+    // Per row of fC0 the row its abbreviation finds (the first of its spelling), null where none,
+    // and the first row of the same Basisfach, found once for the half-years the rule asks.
+    struct TKuerzelZeilen
+    {
+        std::vector<const TFachZeile *> zeilen;
+        std::vector<int> ersteGleicheBasis;
+    };
+    TKuerzelZeilen ZeilenDerKuerzel() const;
+    bool InhaltsgleicheFaecherEinmalig(int halbjahr, const TKuerzelZeilen &kuerzelZeilen) const;
     int WochenstundenErmitteln(const TFachZeile &z, int n, const TFachDaten &d) const;
     bool geladenenSchuelerPasst(const TGeladenerSchueler &s, const std::vector<TFachMarken> &marken);
     void geladenenSchuelerUebernehmen(TGeladenerSchueler &&s, const std::vector<TFachMarken> &marken);

@@ -176,31 +176,29 @@ using TEintragsListe = QVarLengthArray<quint16, 24>;
 class TEintragsTabelle
 {
 public:
+    TEintragsTabelle() { m_kopf.fill(-1); }
     void leeren()
     {
         m_texte.clear();
-        m_klasse.clear();
+        m_naechster.clear();
+        m_kopf.fill(-1);
         m_leer = -1;
     }
     int anzahl() const { return int(m_texte.size()); }
     const QString &text(int e) const { return m_texte[size_t(e)]; }
 
-    // The position of an entry's text, taken up where new.
+    // The position of an entry's text, taken up where new. Found by a small hash of its length and
+    // ends: a marking takes up a few dozen entries, each asked for again in several lists.
     int position(const QString &eintrag)
     {
-        for (size_t i = 0; i < m_texte.size(); ++i)
-            if (gleicherText(m_texte[i], eintrag))
-                return int(i);
+        const size_t h = streuwert(eintrag);
+        for (int i = m_kopf[h]; i >= 0; i = m_naechster[size_t(i)])
+            if (gleicherText(m_texte[size_t(i)], eintrag))
+                return i;
         const int e = int(m_texte.size());
-        // The first entry equal ignoring case stands for all of them, as hatEintragOhneGross compares.
-        quint16 klasse = quint16(e);
-        for (size_t i = 0; i < m_texte.size(); ++i)
-            if (gleichOhneGross(m_texte[i], eintrag)) {
-                klasse = m_klasse[i];
-                break;
-            }
         m_texte.push_back(eintrag);
-        m_klasse.push_back(klasse);
+        m_naechster.push_back(m_kopf[h]);
+        m_kopf[h] = e;
         if (eintrag.isEmpty())
             m_leer = e;
         return e;
@@ -238,9 +236,8 @@ public:
     // hatEintragOhneGross.
     bool enthaltenOhneGross(int e, const TEintragsListe &l) const
     {
-        const quint16 k = m_klasse[size_t(e)];
         for (const quint16 x : l)
-            if (m_klasse[x] == k)
+            if (x == e || gleichOhneGross(text(x), text(e)))
                 return true;
         return false;
     }
@@ -282,9 +279,14 @@ public:
     }
 
 private:
+    static size_t streuwert(QStringView t)
+    {
+        return t.isEmpty() ? 0 : (size_t(t.size()) * 31u + t.front().unicode() + t.back().unicode() * 7u) % 64u;
+    }
     std::vector<QString> m_texte;
-    std::vector<quint16> m_klasse; // per entry: the first entry equal to it ignoring case
-    int m_leer = -1;               // the empty entry's position, -1 while there is none
+    std::vector<int> m_naechster; // per entry: the one before it of the same hash, -1 where none
+    std::array<int, 64> m_kopf;   // per hash: its newest entry, -1 where none
+    int m_leer = -1;              // the empty entry's position, -1 while there is none
 };
 
 } // namespace upperschool
