@@ -2,6 +2,7 @@
 #include "upperschool/kurztexte.h"
 #include "upperschool/listeneintraege.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 
@@ -1340,12 +1341,15 @@ QString TAbiturBelegPruefer::ListeJeStatistikKrz(const QString &liste) const
     if (l.size() == 1)
         return liste;
     QString out;
-    QStringList gesehen;
+    // The keys so far where the rows hold them: no copies and no list of texts per call.
+    QVarLengthArray<const QString *, 16> gesehen;
+    static const QString keins;
     for (const QString &f : l) {
-        const QString k = StatKrzVon(f);
-        if (gesehen.contains(k))
+        const TFachZeile *z = zeile(f);
+        const QString &k = z ? z->FachStatKrz : keins;
+        if (std::any_of(gesehen.cbegin(), gesehen.cend(), [&](const QString *g) { return gleich(*g, k); }))
             continue;
-        gesehen << k;
+        gesehen.append(&k);
         AddToList(out, f);
     }
     return out;

@@ -16,6 +16,7 @@
 
 #include "upperschool/abiergebnisverwalter.h"
 #include "upperschool/kurztexte.h"
+#include "upperschool/listeneintraege.h"
 #include "upperschool/textmerker.h"
 
 namespace upperschool {
@@ -501,18 +502,40 @@ protected:
     void FallGW();
     void Fall17();
     // Cases 11 and 12: the best subject of a list by its two best half-years.
-    void FallEinFach(bool abiturfach, const QString &liste, const QString &bemerkung, int ebene,
+    void FallEinFach(bool abiturfach, const TEintragsListe &liste, const QString &bemerkung, int ebene,
                      void (TAbiturBelegPruefer::*weiter)());
     // The first rest-list entry for the fill-up; false when the rest list is empty.
     bool RestEintragNehmen(int &anzahl);
-    // Unions the case chain walks at every node, made once per marking from the unchanging lists.
+    // The lists the case chain walks at every node, as positions in m_eintraege, made once per
+    // marking from the unchanging text lists; the rows do not change while the chain runs.
     struct TKettenListen
     {
-        QString kunstMusik;          // W1_4, W1_5
-        QString gesellschaft;        // W2_1 .. W2_4
-        QString philosophieReligion; // W2_4, W4
+        TEintragsListe F;                   // W1_2, W1_3
+        TEintragsListe L;                   // F, W6
+        TEintragsListe nw;                  // W3_2, W3_3
+        TEintragsListe W1_3, W1_5, W3_2, W2, W2_1, W2_2, W4, W6, W_PF;
+        TEintragsListe kunstMusik;          // W1_4, W1_5
+        TEintragsListe gesellschaft;        // W2_1 .. W2_4
+        TEintragsListe philosophieReligion; // W2_4, W4
     };
+    void KettenListenAufnehmen();
+    // The row an entry finds, as zeile(text) finds it.
+    const TFachZeile *eintragsZeile(int e) const { return m_eintragsZeilen[size_t(e)]; }
+    // BesteZweiHalbjahre of an entry without filter, worked out once per marking.
+    const QString &besteZweiHalbjahre(int e, int &summe);
+    // Fremdsprachen_Suffix_Ermitteln of a list given as positions.
+    QString sprachSuffixe(const TEintragsListe &liste) const;
     TKettenListen m_kette;
+    TEintragsTabelle m_eintraege;
+    std::vector<const TFachZeile *> m_eintragsZeilen;
+    struct TBesteZwei
+    {
+        bool gerechnet = false;
+        int summe = 0;
+        QString muster;
+    };
+    std::vector<TBesteZwei> m_besteZwei;
+    std::vector<char> m_zeileInW1_6; // per row of fC0: its abbreviation in W1_6, ignoring case
 
 public:
     virtual bool Block_I_Berechnen();
@@ -579,9 +602,15 @@ private:
     // IstBelegt and IstGKBelegt of one half-year, on a row already found.
     bool belegtImHalbjahr(const TFachZeile &z, int n, const QString &filter) const;
     static bool grundkursImHalbjahr(const TFachZeile &z, int n);
-    // Per row of fC0 the row its abbreviation finds (the first of its spelling), null where none.
-    std::vector<const TFachZeile *> ZeilenDerKuerzel() const;
-    bool InhaltsgleicheFaecherEinmalig(int halbjahr, const std::vector<const TFachZeile *> &kuerzelZeilen) const;
+    // Per row of fC0 the row its abbreviation finds (the first of its spelling), null where none,
+    // and the first row of the same Basisfach, found once for the half-years the rule asks.
+    struct TKuerzelZeilen
+    {
+        std::vector<const TFachZeile *> zeilen;
+        std::vector<int> ersteGleicheBasis;
+    };
+    TKuerzelZeilen ZeilenDerKuerzel() const;
+    bool InhaltsgleicheFaecherEinmalig(int halbjahr, const TKuerzelZeilen &kuerzelZeilen) const;
     int WochenstundenErmitteln(const TFachZeile &z, int n, const TFachDaten &d) const;
     bool geladenenSchuelerPasst(const TGeladenerSchueler &s, const std::vector<TFachMarken> &marken);
     void geladenenSchuelerUebernehmen(TGeladenerSchueler &&s, const std::vector<TFachMarken> &marken);

@@ -1,6 +1,7 @@
 // The course-choice rules of Gymnasium/Gesamtschule and of the evening schools and colleges.
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #include "core/util/tokens.h"
 #include "upperschool/abiturbelegpruefer.h"
@@ -384,7 +385,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
             FehlerAusgeben(QStringLiteral("ABI_16"));
             break;
         }
-    const std::vector<const TFachZeile *> kuerzelZeilen = ZeilenDerKuerzel(); // found once for the four
+    const TKuerzelZeilen kuerzelZeilen = ZeilenDerKuerzel(); // found once for the four
     for (int h = 1; h <= 4; ++h)
         if (!InhaltsgleicheFaecherEinmalig(h, kuerzelZeilen)) {
             FehlerAusgeben(QStringLiteral("IGF_10"));
@@ -491,35 +492,43 @@ bool TAbiturBelegPruefer::InhaltsgleicheFaecherEinmalig(int halbjahr) const
     return InhaltsgleicheFaecherEinmalig(halbjahr, ZeilenDerKuerzel());
 }
 
-std::vector<const TFachZeile *> TAbiturBelegPruefer::ZeilenDerKuerzel() const
+TAbiturBelegPruefer::TKuerzelZeilen TAbiturBelegPruefer::ZeilenDerKuerzel() const
 {
-    std::vector<const TFachZeile *> zeilen;
-    zeilen.reserve(fC0().size());
-    for (const TFachZeile &z : fC0())
-        zeilen.push_back(zeile(z.FachInternKrz));
-    return zeilen;
+    TKuerzelZeilen k;
+    k.zeilen.reserve(fC0().size());
+    k.ersteGleicheBasis.reserve(fC0().size());
+    for (size_t i = 0; i < fC0().size(); ++i) {
+        const TFachZeile &z = fC0()[i];
+        k.zeilen.push_back(zeile(z.FachInternKrz));
+        size_t erste = i;
+        for (size_t j = 0; j < i; ++j)
+            if (gleich(fC0()[j].Basisfach, z.Basisfach)) {
+                erste = size_t(k.ersteGleicheBasis[j]);
+                break;
+            }
+        k.ersteGleicheBasis.push_back(int(erste));
+    }
+    return k;
 }
 
-bool TAbiturBelegPruefer::InhaltsgleicheFaecherEinmalig(int halbjahr,
-                                                        const std::vector<const TFachZeile *> &kuerzelZeilen) const
+bool TAbiturBelegPruefer::InhaltsgleicheFaecherEinmalig(int halbjahr, const TKuerzelZeilen &kuerzelZeilen) const
 {
-    // A few rows: a list beats a hash set built per half-year.
-    std::vector<const QString *> gesehen;
-    gesehen.reserve(fC0().size());
+    // Per row whether a row of its Basisfach counted already.
+    QVarLengthArray<bool, 64> gesehen(qsizetype(fC0().size()), false);
     for (size_t i = 0; i < fC0().size(); ++i) {
         const TFachZeile &z = fC0()[i];
         if (gleichOhneGross(z.Basisfach, QLatin1StringView("VX")))
             continue;
         // BelegtMitPunkten of the row its abbreviation finds, for the one half-year (outside the six,
         // no half-year to fail).
-        const TFachZeile *r = kuerzelZeilen[i];
+        const TFachZeile *r = kuerzelZeilen.zeilen[i];
         const bool imBereich = halbjahr >= 1 && halbjahr <= 6;
         if (!r || (imBereich && !(hatKurs(*r, halbjahr) && (!FFuerAbitur || halbjahr < 3 || hatPunkte(*r, halbjahr)))))
             continue;
-        for (const QString *b : gesehen)
-            if (gleich(*b, z.Basisfach))
-                return false;
-        gesehen.push_back(&z.Basisfach);
+        bool &schon = gesehen[kuerzelZeilen.ersteGleicheBasis[i]];
+        if (schon)
+            return false;
+        schon = true;
     }
     return true;
 }

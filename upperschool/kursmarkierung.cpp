@@ -312,9 +312,7 @@ void TAbiturBelegPruefer::RestlisteAufbauen()
         }
     }
     if (gyge(FSchulform)) {
-        m_kette.kunstMusik = vereinigteListen(W1_4, W1_5);
-        m_kette.gesellschaft = vereinigteListen(vereinigteListen(W2_1, W2_2), vereinigteListen(W2_3, W2_4));
-        m_kette.philosophieReligion = vereinigteListen(W2_4, W4);
+        KettenListenAufnehmen();
         Fall9();
     } else if (wb) {
         FAbiErgebnisVerwalter.FachAbschnitteSortieren(false);

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -55,20 +56,25 @@ struct TKandidat
     int punkte = 0;
 };
 
-void nachPunktenSortieren(std::vector<TKandidat> &k)
+// A subject's half-years of a list or two: held inline, as the chain asks for them at every node.
+using TKandidaten = QVarLengthArray<TKandidat, 32>;
+
+// Stable, highest points first: by insertion, the lists hold a few entries.
+void nachPunktenSortieren(TKandidaten &k)
 {
-    std::stable_sort(k.begin(), k.end(),
-                     [](const TKandidat &a, const TKandidat &b) { return a.punkte > b.punkte; });
+    for (qsizetype i = 1; i < k.size(); ++i) {
+        const TKandidat x = k[i];
+        qsizetype j = i;
+        for (; j > 0 && k[j - 1].punkte < x.punkte; --j)
+            k[j] = k[j - 1];
+        k[j] = x;
+    }
 }
 
-} // namespace
-
-void TAbiturBelegPruefer::BesteZweiHalbjahre(const QString &internkrz, int &summe, QString &muster,
-                                             const QString &filter) const
+void besteZweiVon(const TFachZeile *z, int &summe, QString &muster, const QString &filter)
 {
     muster = kAlle;
     summe = 0;
-    const TFachZeile *z = zeile(internkrz);
     if (!z)
         return;
     int best = 0, bestH = 0, zweit = 0, zweitH = 0;
@@ -101,69 +107,151 @@ void TAbiturBelegPruefer::BesteZweiHalbjahre(const QString &internkrz, int &summ
     }
 }
 
+} // namespace
+
+void TAbiturBelegPruefer::BesteZweiHalbjahre(const QString &internkrz, int &summe, QString &muster,
+                                             const QString &filter) const
+{
+    besteZweiVon(zeile(internkrz), summe, muster, filter);
+}
+
+const QString &TAbiturBelegPruefer::besteZweiHalbjahre(int e, int &summe)
+{
+    if (m_besteZwei.size() <= size_t(e))
+        m_besteZwei.resize(size_t(e) + 1);
+    TBesteZwei &b = m_besteZwei[size_t(e)];
+    if (!b.gerechnet) {
+        static const QString ohneFilter;
+        besteZweiVon(eintragsZeile(e), b.summe, b.muster, ohneFilter);
+        b.gerechnet = true;
+    }
+    summe = b.summe;
+    return b.muster;
+}
+
+QString TAbiturBelegPruefer::sprachSuffixe(const TEintragsListe &liste) const
+{
+    QString out;
+    for (const quint16 f : liste) {
+        const TFachZeile *z = eintragsZeile(f);
+        if (z && !z->FachStatKrz.isEmpty())
+            AddToList(out, gemeinsamerEintrag(QStringView(z->FachStatKrz).left(1)));
+    }
+    return out;
+}
+
+void TAbiturBelegPruefer::KettenListenAufnehmen()
+{
+    TEintragsTabelle &e = m_eintraege;
+    e.leeren();
+    TKettenListen &k = m_kette;
+    const TEintragsListe w1_2 = e.aufnehmen(W1_2);
+    k.W1_3 = e.aufnehmen(W1_3);
+    k.F = e.vereinigt(w1_2, k.W1_3);
+    k.W6 = e.aufnehmen(W6);
+    k.L = e.vereinigt(k.F, k.W6);
+    k.W3_2 = e.aufnehmen(W3_2);
+    k.nw = e.vereinigt(k.W3_2, e.aufnehmen(W3_3));
+    k.W1_5 = e.aufnehmen(W1_5);
+    k.kunstMusik = e.vereinigt(e.aufnehmen(W1_4), k.W1_5);
+    k.W2_1 = e.aufnehmen(W2_1);
+    k.W2_2 = e.aufnehmen(W2_2);
+    const TEintragsListe w2_4 = e.aufnehmen(W2_4);
+    k.gesellschaft = e.vereinigt(e.vereinigt(k.W2_1, k.W2_2), e.vereinigt(e.aufnehmen(W2_3), w2_4));
+    k.W4 = e.aufnehmen(W4);
+    k.philosophieReligion = e.vereinigt(w2_4, k.W4);
+    k.W2 = e.aufnehmen(W2);
+    k.W_PF = e.aufnehmen(W_PF);
+    m_eintragsZeilen.resize(size_t(e.anzahl()));
+    for (int i = 0; i < e.anzahl(); ++i)
+        m_eintragsZeilen[size_t(i)] = zeile(e.text(i));
+    m_besteZwei.assign(size_t(e.anzahl()), TBesteZwei());
+    m_zeileInW1_6.resize(m_fC0.size());
+    for (size_t i = 0; i < m_fC0.size(); ++i)
+        m_zeileInW1_6[i] = inListe(m_fC0[i].FachInternKrz, W1_6);
+}
+
 // Level 1: a continuous foreign language, a natural science and a third subject in Q2.
 void TAbiturBelegPruefer::Fall9()
 {
     TAbiErgebnisVerwalter &t = FAbiErgebnisVerwalter;
-    const QString F = vereinigteListen(W1_2, W1_3);
-    const QString L = vereinigteListen(F, W6);
+    const TEintragsTabelle &e = m_eintraege;
+    const TEintragsListe &F = m_kette.F;
+    const TEintragsListe &L = m_kette.L;
     if (F.isEmpty()) {
         Fall10();
         return;
     }
     const int vorher = t.WurzelKnoten();
-    const QString nw = vereinigteListen(W3_2, W3_3);
-    const QString suffixe = Fremdsprachen_Suffix_Ermitteln(F);
-    QString C; // kept from pass to pass where no rule sets it
-    for (const QString &f1 : listenEintraege(F)) {
+    const TEintragsListe &nw = m_kette.nw;
+    const QString suffixe = sprachSuffixe(F);
+    TEintragsListe C; // kept from pass to pass where no rule sets it
+    for (const quint16 f1 : F) {
         Bemerkungen[1] = QStringLiteral("NW und FS");
         t.KnotenebeneWiederherstellen(1, 0, kAlle, 0, kAlle);
-        const TFachZeile *z1 = zeile(f1);
+        const TFachZeile *z1 = eintragsZeile(f1);
         if (!z1 || !alleQMitPunkten(*z1))
             continue;
         Bemerkungen[1] = QStringLiteral("NW und FS: Fall 9a");
         if (!KnotenAnlegen(*z1, QStringLiteral("++++"), vorher, 1))
             return;
         const int knotenF1 = t.WurzelKnoten();
-        if (W3_2.isEmpty()) {
+        if (m_kette.W3_2.isEmpty()) {
             Fall10();
             return;
         }
         // The same for every f2 of this f1: the languages with the bilingual subjects of another
         // language, and those with the sciences.
-        std::optional<QString> mitBilingual, mitBilingualUndNW;
-        const auto fsUndBilingual = [&]() -> const QString & {
-            if (!mitBilingual)
-                mitBilingual = UnionOfLists(F, W6_mit_anderer_FS_als(Fremdsprachen_Suffix_Ermitteln(f1), suffixe));
+        std::optional<TEintragsListe> mitBilingual, mitBilingualUndNW;
+        const auto fsUndBilingual = [&]() -> const TEintragsListe & {
+            if (!mitBilingual) {
+                // W6_mit_anderer_FS_als over positions: W6's subjects taught in another language.
+                const TEintragsListe nurF1 = e.text(f1).isEmpty() ? TEintragsListe() : TEintragsListe{f1};
+                const QString s = IntersectionOfLists(sprachSuffixe(nurF1), suffixe);
+                TEintragsListe andere;
+                for (const quint16 w : m_kette.W6) {
+                    const QString sprache = SpracheDesFachs(e.text(w));
+                    if (gleich(sprache, "D"))
+                        continue;
+                    for (const QString &b : listenEintraege(s)) {
+                        if (sprache != b) {
+                            e.hinzu(andere, w);
+                            break;
+                        }
+                    }
+                }
+                mitBilingual = e.vereinigt(F, andere);
+            }
             return *mitBilingual;
         };
-        for (const QString &f2 : listenEintraege(W3_2)) {
+        for (const quint16 f2 : m_kette.W3_2) {
             t.KnotenebeneWiederherstellen(1, z1->Fach_ID, QStringLiteral("++++"), 0, kAlle);
-            const TFachZeile *z2 = zeile(f2);
+            const TFachZeile *z2 = eintragsZeile(f2);
             if (!z2 || !alleQMitPunkten(*z2))
                 continue;
             Bemerkungen[1] = QStringLiteral("NW und FS: Fall 9b");
             if (!KnotenAnlegen(*z2, QStringLiteral("++++"), knotenF1, 1))
                 return;
             const int knotenF2 = t.WurzelKnoten();
-            const QString ohne12 = f1 + QLatin1Char(';') + f2;
+            const TEintragsListe ohne12{f1, f2};
             if (MengeCD && MengeAMehrere) {
                 Bemerkungen[1] = QStringLiteral("NW und FS: Fall 9c a");
                 if (!mitBilingualUndNW)
-                    mitBilingualUndNW = UnionOfLists(fsUndBilingual(), nw);
-                C = ListWithout(*mitBilingualUndNW, ohne12);
+                    mitBilingualUndNW = e.vereinigt(fsUndBilingual(), nw);
+                C = e.ohne(*mitBilingualUndNW, ohne12);
             } else if (MengeCD) {
                 Bemerkungen[1] = QStringLiteral("NW und FS: Fall 9c b");
-                C = ListWithout(nw, f2);
+                // The text of one entry as a list: the empty one is the empty list.
+                C = e.ohne(nw, e.text(f2).isEmpty() ? TEintragsListe() : TEintragsListe{f2});
             } else if (MengeAMehrere) {
                 Bemerkungen[1] = QStringLiteral("NW und FS: Fall 9c c");
-                C = ListWithout(fsUndBilingual(), ohne12);
+                C = e.ohne(fsUndBilingual(), ohne12);
             }
             // Languages and bilingual subjects count here only when written up to Q2.1.
-            TListenAufbau kandidaten;
-            for (const QString &c : listenEintraege(C)) {
-                if (inListe(c, L)) {
-                    const TFachZeile *zc = zeile(c);
+            TEintragsListe kandidaten;
+            for (const quint16 c : C) {
+                if (e.enthaltenOhneGross(c, L)) {
+                    const TFachZeile *zc = eintragsZeile(c);
                     bool geschrieben = zc != nullptr;
                     for (int h = 3; h <= 5 && geschrieben; ++h)
                         geschrieben =
@@ -172,17 +260,17 @@ void TAbiturBelegPruefer::Fall9()
                     if (!geschrieben)
                         continue;
                 }
-                kandidaten.hinzu(c);
+                e.hinzu(kandidaten, c);
             }
-            kandidaten.fertig(C);
+            C = kandidaten;
             if (C.isEmpty()) {
                 Fall10();
                 return;
             }
-            for (const QString &c : listenEintraege(C)) {
+            for (const quint16 c : C) {
                 t.KnotenebeneWiederherstellen(1, z1->Fach_ID, QStringLiteral("++++"), z2->Fach_ID,
                                               QStringLiteral("++++"));
-                const TFachZeile *zc = zeile(c);
+                const TFachZeile *zc = eintragsZeile(c);
                 if (!zc || !alleQMitPunkten(*zc))
                     continue;
                 if (!KnotenAnlegen(*zc, QStringLiteral("--++"), knotenF2, 1))
@@ -204,15 +292,15 @@ void TAbiturBelegPruefer::Fall10()
         return;
     }
     const int vorher = t.WurzelKnoten();
-    for (const QString &a : listenEintraege(m_kette.kunstMusik)) {
-        const TFachZeile *z = zeile(a);
+    for (const quint16 a : m_kette.kunstMusik) {
+        const TFachZeile *z = eintragsZeile(a);
         if (!z || qMitPunkten(*z) < 2)
             continue;
         Bemerkungen[2] = QStringLiteral("MU KU: Fall 10 a");
         RestVPIP = 2;
         RestLIVPIP = 2;
         RestMU = 5;
-        if (inListe(a, W1_5)) {
+        if (m_eintraege.enthaltenOhneGross(a, m_kette.W1_5)) {
             RestVPIP = 0;
             RestLIVPIP = 0;
         }
@@ -220,8 +308,7 @@ void TAbiturBelegPruefer::Fall10()
             if (gleich(z->FachStatKrz, QLatin1StringView(k)))
                 RestMU = 3;
         int summe = 0;
-        QString muster;
-        BesteZweiHalbjahre(a, summe, muster);
+        const QString &muster = besteZweiHalbjahre(a, summe);
         if (muster == kAlle)
             continue;
         if (!KnotenAnlegen(*z, muster, vorher, 2))
@@ -231,13 +318,18 @@ void TAbiturBelegPruefer::Fall10()
     }
 }
 
-void TAbiturBelegPruefer::FallEinFach(bool abiturfach, const QString &liste, const QString &bemerkung,
+void TAbiturBelegPruefer::FallEinFach(bool abiturfach, const TEintragsListe &liste, const QString &bemerkung,
                                       int ebene, void (TAbiturBelegPruefer::*weiter)())
 {
     TAbiErgebnisVerwalter &t = FAbiErgebnisVerwalter;
+    static const QString keinKrz;
     bool schonMarkiert = abiturfach;
-    for (const QString &s : listenEintraege(liste))
-        schonMarkiert = schonMarkiert || t.AnzahlMarkierungenFuerFach(StatKrzVon(s)) > 1;
+    for (const quint16 s : liste) {
+        if (schonMarkiert)
+            break;
+        const TFachZeile *z = eintragsZeile(s);
+        schonMarkiert = t.AnzahlMarkierungenFuerFach(z ? z->FachStatKrz : keinKrz) > 1;
+    }
     if (schonMarkiert) {
         (this->*weiter)();
         t.KnotenebeneWiederherstellen(ebene, 0, kAlle, 0, kAlle);
@@ -246,13 +338,12 @@ void TAbiturBelegPruefer::FallEinFach(bool abiturfach, const QString &liste, con
     const TFachZeile *beste = nullptr;
     QString besteMuster;
     int besteSumme = 0;
-    for (const QString &s : listenEintraege(liste)) {
-        const TFachZeile *z = zeile(s);
+    for (const quint16 s : liste) {
+        const TFachZeile *z = eintragsZeile(s);
         if (!z || qMitPunkten(*z) < 2)
             continue;
         int summe = 0;
-        QString muster;
-        BesteZweiHalbjahre(s, summe, muster);
+        const QString &muster = besteZweiHalbjahre(s, summe);
         if (muster == kAlle)
             continue;
         if (!beste || summe > besteSumme) {
@@ -273,13 +364,13 @@ void TAbiturBelegPruefer::FallEinFach(bool abiturfach, const QString &liste, con
 // Level 3: history.
 void TAbiturBelegPruefer::Fall11()
 {
-    FallEinFach(AbiGE, W2_1, QStringLiteral("GE"), 3, &TAbiturBelegPruefer::Fall12);
+    FallEinFach(AbiGE, m_kette.W2_1, QStringLiteral("GE"), 3, &TAbiturBelegPruefer::Fall12);
 }
 
 // Level 4: social sciences.
 void TAbiturBelegPruefer::Fall12()
 {
-    FallEinFach(AbiSW, W2_2, QStringLiteral("SW"), 4, &TAbiturBelegPruefer::Fall13);
+    FallEinFach(AbiSW, m_kette.W2_2, QStringLiteral("SW"), 4, &TAbiturBelegPruefer::Fall13);
 }
 
 // Level 5: a language begun in the upper school for students with one language from level I.
@@ -292,8 +383,8 @@ void TAbiturBelegPruefer::Fall13()
         return;
     }
     const int vorher = t.WurzelKnoten();
-    for (const QString &n : listenEintraege(W1_3)) {
-        const TFachZeile *z = zeile(n);
+    for (const quint16 n : m_kette.W1_3) {
+        const TFachZeile *z = eintragsZeile(n);
         if (!z || punkte(*z, 5) <= 0 || punkte(*z, 6) <= 0)
             continue;
         Bemerkungen[5] = QStringLiteral("Einsprachler: Fall 13");
@@ -308,10 +399,10 @@ void TAbiturBelegPruefer::Fall13()
 void TAbiturBelegPruefer::Fall15_16()
 {
     TAbiErgebnisVerwalter &t = FAbiErgebnisVerwalter;
-    const auto kandidaten = [&](const QString &liste) {
-        std::vector<TKandidat> k;
-        for (const QString &s : listenEintraege(liste)) {
-            const TFachZeile *z = zeile(s);
+    const auto kandidaten = [&](const TEintragsListe &liste) {
+        TKandidaten k;
+        for (const quint16 s : liste) {
+            const TFachZeile *z = eintragsZeile(s);
             if (!z)
                 continue;
             for (int h = 3; h <= 6; ++h)
@@ -323,8 +414,8 @@ void TAbiturBelegPruefer::Fall15_16()
         return k;
     };
     // The best candidate under the newest node, the second under the first.
-    const auto besteZwei = [&](const std::vector<TKandidat> &k) {
-        for (size_t i = 0; i < k.size() && i < 2; ++i)
+    const auto besteZwei = [&](const TKandidaten &k) {
+        for (qsizetype i = 0; i < k.size() && i < 2; ++i)
             if (!KnotenAnlegen(*k[i].z, musterFuer(k[i].h), t.WurzelKnoten(), 6))
                 return false;
         return true;
@@ -335,19 +426,22 @@ void TAbiturBelegPruefer::Fall15_16()
         weiter = besteZwei(kandidaten(m_kette.philosophieReligion));
     } else if (AbiPL && !AbiRE && !AbiGW) {
         Bemerkungen[6] = QStringLiteral("RE: Fall 16");
+        static const QString ohneFilter;
         const auto reliIn = [&](int h) {
-            for (const QString &r : listenEintraege(W4))
-                if (IstBelegt(r, h, h))
+            for (const quint16 r : m_kette.W4) {
+                const TFachZeile *z = eintragsZeile(r);
+                if (z && belegtImHalbjahr(*z, h, ohneFilter))
                     return true;
+            }
             return false;
         };
         if (reliIn(3) && reliIn(4)) {
-            weiter = besteZwei(kandidaten(W4));
+            weiter = besteZwei(kandidaten(m_kette.W4));
         } else {
-            std::vector<TKandidat> R = kandidaten(W4);
-            const std::vector<TKandidat> G = kandidaten(W2);
-            const size_t dazu = (reliIn(3) || reliIn(4)) ? 1 : 2;
-            for (size_t i = 0; i < G.size() && i < dazu; ++i)
+            TKandidaten R = kandidaten(m_kette.W4);
+            const TKandidaten G = kandidaten(m_kette.W2);
+            const qsizetype dazu = (reliIn(3) || reliIn(4)) ? 1 : 2;
+            for (qsizetype i = 0; i < G.size() && i < dazu; ++i)
                 R.push_back(G[i]);
             nachPunktenSortieren(R);
             weiter = besteZwei(R);
@@ -369,8 +463,8 @@ void TAbiturBelegPruefer::FallGW()
         return;
     }
     const int vorher = t.WurzelKnoten();
-    for (const QString &g : listenEintraege(m_kette.gesellschaft)) {
-        const TFachZeile *z = zeile(g);
+    for (const quint16 g : m_kette.gesellschaft) {
+        const TFachZeile *z = eintragsZeile(g);
         if (!z)
             continue;
         bool durchgehend = true;
@@ -403,8 +497,7 @@ void TAbiturBelegPruefer::Fall17()
     if (FAbbruch)
         return;
     ZweigMitPK = true;
-    const QStringList pks = listenEintraege(W_PF);
-    const TFachZeile *pk = pks.isEmpty() ? nullptr : zeile(pks.first());
+    const TFachZeile *pk = m_kette.W_PF.isEmpty() ? nullptr : eintragsZeile(m_kette.W_PF.first());
     if (pk) {
         QString muster = QStringLiteral("????");
         for (int h = 3; h <= 6; ++h)
@@ -429,10 +522,9 @@ bool TAbiturBelegPruefer::RestEintragNehmen(int &anzahl)
         return false;
     const TFachZeile *z = zeileID(fach_id);
     static const QString keins;
-    const QString &intern = z ? z->FachInternKrz : keins;
     const QString &stat = z ? z->FachStatKrz : keins;
     bool nehmen = true;
-    if (inListe(intern, W1_6)) {
+    if (z ? m_zeileInW1_6[size_t(z - m_fC0.data())] != 0 : inListe(keins, W1_6)) {
         nehmen = RestVPIP > 0 && RestMU > 0 && RestLIVPIP > 0;
         if (nehmen) {
             --RestVPIP;

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 #include <array>
+#include <vector>
 
 #include "core/util/tokens.h"
 #include "upperschool/kurztexte.h"
@@ -163,5 +165,128 @@ inline bool hatEintragOhneGross(QStringView liste, QStringView fach)
         ab = bis + 1;
     }
 }
+
+// A ";"-list as the positions of its entries in a TEintragsTabelle, in the list's order.
+using TEintragsListe = QVarLengthArray<quint16, 24>;
+
+// The distinct entry texts of one student's lists: the marking unites, subtracts and searches the
+// same few lists at every node of its search, and positions compare where texts are split and
+// compared. Each operation gives, position for entry, what its text form in tokens.h gives: order,
+// duplicates and the empty entry as there.
+class TEintragsTabelle
+{
+public:
+    TEintragsTabelle() { m_kopf.fill(-1); }
+    void leeren()
+    {
+        m_texte.clear();
+        m_naechster.clear();
+        m_kopf.fill(-1);
+        m_leer = -1;
+    }
+    int anzahl() const { return int(m_texte.size()); }
+    const QString &text(int e) const { return m_texte[size_t(e)]; }
+
+    // The position of an entry's text, taken up where new. Found by a small hash of its length and
+    // ends: a marking takes up a few dozen entries, each asked for again in several lists.
+    int position(const QString &eintrag)
+    {
+        const size_t h = streuwert(eintrag);
+        for (int i = m_kopf[h]; i >= 0; i = m_naechster[size_t(i)])
+            if (gleicherText(m_texte[size_t(i)], eintrag))
+                return i;
+        const int e = int(m_texte.size());
+        m_texte.push_back(eintrag);
+        m_naechster.push_back(m_kopf[h]);
+        m_kopf[h] = e;
+        if (eintrag.isEmpty())
+            m_leer = e;
+        return e;
+    }
+    // The entries of a list as listenEintraege splits it.
+    TEintragsListe aufnehmen(const QString &liste)
+    {
+        TEintragsListe l;
+        for (const QString &e : listenEintraege(liste))
+            l.append(quint16(position(e)));
+        return l;
+    }
+    // The list's text, as the text forms would have built it.
+    QString alsText(const TEintragsListe &l) const
+    {
+        QString t;
+        for (qsizetype i = 0; i < l.size(); ++i) {
+            if (i > 0)
+                t += QLatin1Char(';');
+            t += text(l[i]);
+        }
+        return t;
+    }
+
+    // IsInList of one entry; the empty entry is in the empty list, as the text search finds it.
+    bool enthalten(int e, const TEintragsListe &l) const
+    {
+        if (l.isEmpty())
+            return e == m_leer;
+        for (const quint16 x : l)
+            if (x == e)
+                return true;
+        return false;
+    }
+    // hatEintragOhneGross.
+    bool enthaltenOhneGross(int e, const TEintragsListe &l) const
+    {
+        for (const quint16 x : l)
+            if (x == e || gleichOhneGross(text(x), text(e)))
+                return true;
+        return false;
+    }
+    // AddToList of one entry: an empty entry stays out of an empty list.
+    void hinzu(TEintragsListe &l, int e) const
+    {
+        if (!enthalten(e, l))
+            l.append(quint16(e));
+    }
+    // UnionOfLists.
+    TEintragsListe vereinigt(const TEintragsListe &a, const TEintragsListe &b) const
+    {
+        TEintragsListe v;
+        for (const quint16 e : a)
+            hinzu(v, e);
+        for (const quint16 e : b)
+            hinzu(v, e);
+        return v;
+    }
+    // ListWithout.
+    TEintragsListe ohne(const TEintragsListe &a, const TEintragsListe &b) const
+    {
+        if (b.isEmpty())
+            return a;
+        TEintragsListe v;
+        for (const quint16 e : a)
+            if (!enthalten(e, b))
+                hinzu(v, e);
+        return v;
+    }
+    // IntersectionOfLists.
+    TEintragsListe schnitt(const TEintragsListe &a, const TEintragsListe &b) const
+    {
+        TEintragsListe v;
+        for (const quint16 e : a)
+            if (enthalten(e, b))
+                hinzu(v, e);
+        return v;
+    }
+
+private:
+    static size_t streuwert(QStringView t)
+    {
+        return t.isEmpty() ? 0 : (size_t(t.size()) * 31u + t.front().unicode() + t.back().unicode() * 7u) % 64u;
+    }
+    std::vector<QString> m_texte;
+    std::vector<int> m_naechster; // per entry: the one before it of the same hash, -1 where none
+    std::array<int, 64> m_kopf;   // per hash: its newest entry, -1 where none
+    int m_leer = -1;              // the empty entry's position, -1 while there is none
+};
 
 } // namespace upperschool

@@ -412,6 +412,41 @@ TEST(AbiturBelegPruefer, VereinigteListenWieUnionOfLists)
     }
 }
 
+// The lists as positions answer as their text forms: order, duplicates, the empty entry and case.
+TEST(AbiturBelegPruefer, EintragslistenWieTextlisten)
+{
+    const char *const listen[] = {"", "D", "D;E5;M", "M;F6;d", "E5;e5;D", "D;;M", ";", "M;D;M", "x;Ä;ä", "F6;"};
+    TEintragsTabelle t;
+    const auto text = [&](const TEintragsListe &l) { return t.alsText(l); };
+    for (const char *a : listen)
+        for (const char *b : listen) {
+            const QString ta = QString::fromUtf8(a), tb = QString::fromUtf8(b);
+            SCOPED_TRACE(qPrintable(ta + QLatin1String(" | ") + tb));
+            const TEintragsListe la = t.aufnehmen(ta), lb = t.aufnehmen(tb);
+            EXPECT_EQ(text(la), ta);
+            EXPECT_EQ(text(t.vereinigt(la, lb)), UnionOfLists(ta, tb));
+            EXPECT_EQ(text(t.ohne(la, lb)), ListWithout(ta, tb));
+            EXPECT_EQ(text(t.schnitt(la, lb)), IntersectionOfLists(ta, tb));
+            QString hinzu = tb;
+            TEintragsListe lHinzu = lb;
+            for (const quint16 e : la) {
+                AddToList(hinzu, t.text(e));
+                t.hinzu(lHinzu, e);
+            }
+            EXPECT_EQ(text(lHinzu), hinzu);
+            for (const quint16 e : la) {
+                EXPECT_EQ(t.enthalten(e, lb), IsInList(t.text(e), tb));
+                EXPECT_EQ(t.enthaltenOhneGross(e, lb), hatEintragOhneGross(tb, t.text(e)));
+            }
+        }
+    // The empty entry is in the empty list, as the text search finds it, and in none without it.
+    const TEintragsListe leer = t.aufnehmen(QStringLiteral(";"));
+    ASSERT_EQ(leer.size(), 2);
+    EXPECT_TRUE(t.enthalten(leer[0], TEintragsListe()));
+    EXPECT_FALSE(t.enthalten(leer[0], t.aufnehmen(QStringLiteral("D"))));
+    EXPECT_TRUE(IsInList(QString(), QString()));
+}
+
 // The inline comparisons and case changes answer as Qt's, beyond ASCII too.
 TEST(AbiturBelegPruefer, KurztexteWieQt)
 {
