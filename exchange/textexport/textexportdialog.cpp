@@ -28,8 +28,8 @@
 #include "core/util/messagedialog.h"
 #include "exchange/textexport/feldwerte.h"
 #include "exchange/textexport/feldzuordnung.h"
-#include "exchange/textexport/textexportlauf.h"
 #include "exchange/textexport/serienbriefstart.h"
+#include "exchange/textexport/textexportlauf.h"
 #include "exchange/textexport/textexportvorlagen.h"
 #include "exchange/textexport/zeugnistab.h"
 #include "masterdata/mailuebergabe.h"
@@ -126,8 +126,11 @@ TFrm_TextExpOrt::TFrm_TextExpOrt(db::Connection *connection, TTextExportUmgebung
     pcSeiten->addTab(tsZeugnis, QStringLiteral("Zeugnisdaten"));
     pcSeiten->setTabVisible(1, false);
     pcSeiten->setCurrentIndex(0);
-    // the certificate tab's section details have long names; the student grid needs two short columns
-    mitte->addWidget(pcSeiten, 8);
+    // The students under the tabs, the options beside them: three columns side by side were wider
+    // than the pane beside the backstage menu.
+    auto *links = new QVBoxLayout;
+    links->addWidget(pcSeiten, 3);
+    mitte->addLayout(links, 1);
 
     auto *optionen = new QGroupBox(QStringLiteral("Optionen"), layMain);
     auto *og = new QGridLayout(optionen);
@@ -163,7 +166,7 @@ TFrm_TextExpOrt::TFrm_TextExpOrt(db::Connection *connection, TTextExportUmgebung
     og->addWidget(chbxDateInQuota, 9, 0, 1, 2);
     og->addWidget(chbxFieldDescr, 10, 0, 1, 2);
     og->setRowStretch(11, 1);
-    mitte->addWidget(optionen, 4);
+    mitte->addWidget(optionen);
 
     grbxAuswahl = new QGroupBox(QStringLiteral("Zu exportierende Schüler"), layMain);
     auto *al = new QVBoxLayout(grbxAuswahl);
@@ -174,8 +177,10 @@ TFrm_TextExpOrt::TFrm_TextExpOrt(db::Connection *connection, TTextExportUmgebung
     grdSchueler->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     grdSchueler->setWordWrap(false);
     grdSchueler->verticalHeader()->hide();
+    // Under the tabs it would otherwise show two names at most.
+    grdSchueler->setMinimumHeight(150);
     al->addWidget(grdSchueler);
-    mitte->addWidget(grbxAuswahl, 3);
+    links->addWidget(grbxAuswahl, 2);
     haupt->addLayout(mitte, 1);
 
     auto *grpDatei = new QGroupBox(QStringLiteral("Ausgabedatei"), layMain);
