@@ -58,6 +58,8 @@ QLineEdit *zeileMitText(QGridLayout *g, int row, const QString &label, const QSt
     auto *e = new QLineEdit(text, parent);
     if (maxLen > 0)
         e->setMaxLength(maxLen);
+    // Short output values; the width goes to the field lists beside the options.
+    e->setMaximumWidth(90);
     g->addWidget(new QLabel(label, parent), row, 0);
     g->addWidget(e, row, 1);
     return e;
@@ -126,11 +128,11 @@ TFrm_TextExpOrt::TFrm_TextExpOrt(db::Connection *connection, TTextExportUmgebung
     pcSeiten->addTab(tsZeugnis, QStringLiteral("Zeugnisdaten"));
     pcSeiten->setTabVisible(1, false);
     pcSeiten->setCurrentIndex(0);
-    // The students under the tabs, the options beside them: three columns side by side were wider
-    // than the pane beside the backstage menu.
-    auto *links = new QVBoxLayout;
-    links->addWidget(pcSeiten, 3);
-    mitte->addLayout(links, 1);
+    mitte->addWidget(pcSeiten, 1);
+    // The options with the students below them beside the tabs: three columns side by side were
+    // wider than the pane beside the backstage menu.
+    auto *rechts = new QVBoxLayout;
+    mitte->addLayout(rechts);
 
     auto *optionen = new QGroupBox(QStringLiteral("Optionen"), layMain);
     auto *og = new QGridLayout(optionen);
@@ -166,7 +168,7 @@ TFrm_TextExpOrt::TFrm_TextExpOrt(db::Connection *connection, TTextExportUmgebung
     og->addWidget(chbxDateInQuota, 9, 0, 1, 2);
     og->addWidget(chbxFieldDescr, 10, 0, 1, 2);
     og->setRowStretch(11, 1);
-    mitte->addWidget(optionen);
+    rechts->addWidget(optionen);
 
     grbxAuswahl = new QGroupBox(QStringLiteral("Zu exportierende Schüler"), layMain);
     auto *al = new QVBoxLayout(grbxAuswahl);
@@ -177,10 +179,10 @@ TFrm_TextExpOrt::TFrm_TextExpOrt(db::Connection *connection, TTextExportUmgebung
     grdSchueler->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     grdSchueler->setWordWrap(false);
     grdSchueler->verticalHeader()->hide();
-    // Under the tabs it would otherwise show two names at most.
+    // Under the options it would otherwise show two names at most.
     grdSchueler->setMinimumHeight(150);
     al->addWidget(grdSchueler);
-    links->addWidget(grbxAuswahl, 2);
+    rechts->addWidget(grbxAuswahl, 1);
     haupt->addLayout(mitte, 1);
 
     auto *grpDatei = new QGroupBox(QStringLiteral("Ausgabedatei"), layMain);
