@@ -639,6 +639,42 @@ TEST_P(TextExportDialogTest, StartErrorsMailMergeAndSettingsBothWays)
               QByteArray("\xEF\xBB\xBF\"Adler\"|\"Zo\xC3\xAB\"|\r\n\"Berg\"|\"\xC3\x96mer\"|\r\n"));
 }
 
+// Beside the backstage menu (600 px of a 1366 px screen) both tabs show their whole width: the
+// fields' tab beside the options and the students had needed about 1,000 pixels, so that the
+// options' fields and "Export starten" lay beyond the right edge, reached only by scrolling sideways.
+TEST_P(TextExportDialogTest, FitsBesideTheBackstageMenu)
+{
+    const int breite = 1366 - 600 - 8;
+    TTextExportUmgebung u;
+    u.kataloge = &dm;
+    u.schuelerAbfrage = [this] { return liste(); };
+    u.schuelerZeilen = [] { return QList<QPair<QString, QString>>{{"Adler, Zoë", "5a"}}; };
+    u.darf = [this](int r) { return rechte.contains(r); };
+    u.abschnitte = [] {
+        return QList<QPair<int, QString>>{{1, QStringLiteral("2025/26 2. Hj.")},
+                                          {2, QStringLiteral("2026/27 1. Hj.")}};
+    };
+    u.aktAbschnitt = [] { return 2; };
+    TFrm_TextExpOrt d(&conn(), u);
+    d.FormShow();
+    ASSERT_TRUE(d.pcSeiten->isTabVisible(1));
+    d.resize(breite, 700);
+    d.show();
+    for (int seite : {0, 1}) {
+        SCOPED_TRACE(seite);
+        d.pcSeiten->setCurrentIndex(seite);
+        QApplication::processEvents();
+        EXPECT_LE(d.width(), breite);
+        for (const QWidget *w : d.layMain->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(&d))
+                continue;
+            const QRect r(w->mapTo(&d, QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), d.width())
+                << w->objectName().toStdString() << " " << w->metaObject()->className();
+        }
+    }
+}
+
 // TESSIL_UI_SCREENSHOTS names a folder.
 TEST_P(TextExportDialogTest, Screenshots)
 {

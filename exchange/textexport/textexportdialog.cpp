@@ -28,8 +28,8 @@
 #include "core/util/messagedialog.h"
 #include "exchange/textexport/feldwerte.h"
 #include "exchange/textexport/feldzuordnung.h"
-#include "exchange/textexport/textexportlauf.h"
 #include "exchange/textexport/serienbriefstart.h"
+#include "exchange/textexport/textexportlauf.h"
 #include "exchange/textexport/textexportvorlagen.h"
 #include "exchange/textexport/zeugnistab.h"
 #include "masterdata/mailuebergabe.h"
@@ -58,6 +58,8 @@ QLineEdit *zeileMitText(QGridLayout *g, int row, const QString &label, const QSt
     auto *e = new QLineEdit(text, parent);
     if (maxLen > 0)
         e->setMaxLength(maxLen);
+    // Short output values; the width goes to the field lists beside the options.
+    e->setMaximumWidth(90);
     g->addWidget(new QLabel(label, parent), row, 0);
     g->addWidget(e, row, 1);
     return e;
@@ -126,8 +128,11 @@ TFrm_TextExpOrt::TFrm_TextExpOrt(db::Connection *connection, TTextExportUmgebung
     pcSeiten->addTab(tsZeugnis, QStringLiteral("Zeugnisdaten"));
     pcSeiten->setTabVisible(1, false);
     pcSeiten->setCurrentIndex(0);
-    // the certificate tab's section details have long names; the student grid needs two short columns
-    mitte->addWidget(pcSeiten, 8);
+    mitte->addWidget(pcSeiten, 1);
+    // The options with the students below them beside the tabs: three columns side by side were
+    // wider than the pane beside the backstage menu.
+    auto *rechts = new QVBoxLayout;
+    mitte->addLayout(rechts);
 
     auto *optionen = new QGroupBox(QStringLiteral("Optionen"), layMain);
     auto *og = new QGridLayout(optionen);
@@ -163,7 +168,7 @@ TFrm_TextExpOrt::TFrm_TextExpOrt(db::Connection *connection, TTextExportUmgebung
     og->addWidget(chbxDateInQuota, 9, 0, 1, 2);
     og->addWidget(chbxFieldDescr, 10, 0, 1, 2);
     og->setRowStretch(11, 1);
-    mitte->addWidget(optionen, 4);
+    rechts->addWidget(optionen);
 
     grbxAuswahl = new QGroupBox(QStringLiteral("Zu exportierende Schüler"), layMain);
     auto *al = new QVBoxLayout(grbxAuswahl);
@@ -174,8 +179,10 @@ TFrm_TextExpOrt::TFrm_TextExpOrt(db::Connection *connection, TTextExportUmgebung
     grdSchueler->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     grdSchueler->setWordWrap(false);
     grdSchueler->verticalHeader()->hide();
+    // Under the options it would otherwise show two names at most.
+    grdSchueler->setMinimumHeight(150);
     al->addWidget(grdSchueler);
-    mitte->addWidget(grbxAuswahl, 3);
+    rechts->addWidget(grbxAuswahl, 1);
     haupt->addLayout(mitte, 1);
 
     auto *grpDatei = new QGroupBox(QStringLiteral("Ausgabedatei"), layMain);

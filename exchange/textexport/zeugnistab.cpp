@@ -109,11 +109,15 @@ TZeugnisTab::TZeugnisTab(db::Connection *con, Umgebung umgebung, QWidget *parent
     f.setBold(true);
     lblAbschnitt->setFont(f);
     oben->addWidget(lblAbschnitt);
-    oben->addSpacing(24);
+    oben->addStretch();
+    haupt->addLayout(oben);
+    // The switch and the section below the current one: in one row they were wider than the pane
+    // beside the backstage menu.
+    auto *wahl = new QHBoxLayout;
     chbxExpOrtZeugnisDaten = new QCheckBox(QStringLiteral("Zeugnisdaten exportieren"), this);
     chbxExpOrtZeugnisDaten->setObjectName(QStringLiteral("chbxExpOrtZeugnisDaten"));
-    oben->addWidget(chbxExpOrtZeugnisDaten);
-    oben->addSpacing(24);
+    wahl->addWidget(chbxExpOrtZeugnisDaten);
+    wahl->addSpacing(24);
     edJahr = new QComboBox(this);
     edJahr->setObjectName(QStringLiteral("edJahr"));
     for (const auto &a : d->umgebung.abschnitte)
@@ -121,9 +125,9 @@ TZeugnisTab::TZeugnisTab(db::Connection *con, Umgebung umgebung, QWidget *parent
     const int akt = edJahr->findData(d->umgebung.aktAbschnitt);
     if (akt >= 0)
         edJahr->setCurrentIndex(akt);
-    oben->addWidget(edJahr);
-    oben->addStretch();
-    haupt->addLayout(oben);
+    wahl->addWidget(edJahr);
+    wahl->addStretch();
+    haupt->addLayout(wahl);
 
     d->grpFaecher = new QGroupBox(QStringLiteral("Fächer"), this);
     d->grpFaecher->setObjectName(QStringLiteral("grpFaecher"));
@@ -140,10 +144,11 @@ TZeugnisTab::TZeugnisTab(db::Connection *con, Umgebung umgebung, QWidget *parent
     chbxPunkte->setObjectName(QStringLiteral("chbxPunkte"));
     chbxTendenz = new QCheckBox(QStringLiteral("Klartext mit Tendenz"), d->grpFaecher);
     chbxTendenz->setObjectName(QStringLiteral("chbxTendenz"));
+    // One box per row, so that the tab fits beside the options of the export.
     optionen->addWidget(chbxZeugnisRelevant, 0, 0);
-    optionen->addWidget(chbxPunkte, 0, 1);
-    optionen->addWidget(chbxNoteAlsKlartext, 1, 0);
-    optionen->addWidget(chbxTendenz, 1, 1);
+    optionen->addWidget(chbxPunkte, 1, 0);
+    optionen->addWidget(chbxNoteAlsKlartext, 2, 0);
+    optionen->addWidget(chbxTendenz, 3, 0);
     g->addLayout(optionen);
     for (QCheckBox *b : {chbxZeugnisRelevant, chbxNoteAlsKlartext, chbxPunkte, chbxTendenz})
         b->setEnabled(false);
@@ -159,7 +164,7 @@ TZeugnisTab::TZeugnisTab(db::Connection *con, Umgebung umgebung, QWidget *parent
 
     auto *details = new QGridLayout;
     details->addWidget(new QLabel(QStringLiteral("Fachdaten:"), d->grpFaecher), 0, 0);
-    details->addWidget(new QLabel(QStringLiteral("Abschnittsdaten:"), d->grpFaecher), 0, 1);
+    details->addWidget(new QLabel(QStringLiteral("Abschnittsdaten:"), d->grpFaecher), 2, 0);
     dlExpFaecher = new TDualList(d->grpFaecher);
     dlExpFaecher->setObjectName(QStringLiteral("dlExpFaecher"));
     dlExpFaecher->setFixedHeight(140);
@@ -169,11 +174,9 @@ TZeugnisTab::TZeugnisTab(db::Connection *con, Umgebung umgebung, QWidget *parent
     dlExpAbschnitt->setFixedHeight(140);
     dlExpAbschnitt->setVerfuegbar(ztab::AbschnittDetailsAngebot(d->umgebung.schulform));
     dlExpAbschnitt->setLinksSortiert(true);
+    // One above the other, each as wide as the tab: side by side their names were cut off.
     details->addWidget(dlExpFaecher, 1, 0);
-    details->addWidget(dlExpAbschnitt, 1, 1);
-    // the section details have the longer names
-    details->setColumnStretch(0, 2);
-    details->setColumnStretch(1, 3);
+    details->addWidget(dlExpAbschnitt, 3, 0);
     g->addLayout(details);
     haupt->addWidget(d->grpFaecher, 1);
 

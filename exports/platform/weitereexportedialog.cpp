@@ -410,33 +410,30 @@ TFrmWeitereExporte::TFrmWeitereExporte(db::Connection &connection, QWidget *pare
         edTeamsTrennzeichenName = zahlFeld("edTeamsTrennzeichenName");
         edTeamsSuffixS = feld(bg, "edTeamsSuffixS");
         edTeamsSuffixL = feld(bg, "edTeamsSuffixL");
+        // One label and field per row: two pairs side by side were wider than the pane beside
+        // the backstage menu, and the page's right part was cut off.
         int z = 0;
-        const auto reihe = [&](const QString &text, QWidget *w, int spalte) {
-            bl->addWidget(new QLabel(text, bg), z, spalte);
-            bl->addWidget(w, z, spalte + 1);
+        const auto reihe = [&](const QString &text, QWidget *w) {
+            bl->addWidget(new QLabel(text, bg), z, 0);
+            bl->addWidget(w, z++, 1);
         };
-        reihe(QStringLiteral("Namensfolge"), cbTeamsNamensfolge, 0);
-        reihe(QStringLiteral("Trennzeichen"), edTeamsTrennzeichenName, 2);
-        ++z;
-        reihe(QStringLiteral("Anz. Zeichen Vorname"), edTeamsZeichenVorname, 0);
-        reihe(QStringLiteral("Anz. Zeichen Nachname"), edTeamsZeichenNachname, 2);
-        ++z;
-        reihe(QStringLiteral("Anz. Zeichen Benutzername"), edTeamsZeichenBenutzer, 0);
-        reihe(QStringLiteral("Anz. Zeichen Kennwort"), edTeamsZeichenKennwort, 2);
-        ++z;
+        reihe(QStringLiteral("Namensfolge"), cbTeamsNamensfolge);
+        reihe(QStringLiteral("Trennzeichen"), edTeamsTrennzeichenName);
+        reihe(QStringLiteral("Anz. Zeichen Vorname"), edTeamsZeichenVorname);
+        reihe(QStringLiteral("Anz. Zeichen Nachname"), edTeamsZeichenNachname);
+        reihe(QStringLiteral("Anz. Zeichen Benutzername"), edTeamsZeichenBenutzer);
+        reihe(QStringLiteral("Anz. Zeichen Kennwort"), edTeamsZeichenKennwort);
         chbxTeamsErsterVorname = new QCheckBox(QStringLiteral("Nur ersten Vornamen verwenden"), bg);
         chbxTeamsErsterVorname->setObjectName(QStringLiteral("chbxTeamsErsterVorname"));
         chbxTeamsErsterNachname = new QCheckBox(QStringLiteral("Nur ersten Nachnamen verwenden"), bg);
         chbxTeamsErsterNachname->setObjectName(QStringLiteral("chbxTeamsErsterNachname"));
         chbxTeamsSonderzeichen = new QCheckBox(QStringLiteral("Kennwort auch mit Sonderzeichen"), bg);
         chbxTeamsSonderzeichen->setObjectName(QStringLiteral("chbxTeamsSonderzeichen"));
-        bl->addWidget(chbxTeamsErsterVorname, z, 0, 1, 2);
-        bl->addWidget(chbxTeamsErsterNachname, z, 2, 1, 2);
-        ++z;
-        bl->addWidget(chbxTeamsSonderzeichen, z++, 0, 1, 4);
-        reihe(QStringLiteral("Suffix Schüler u.Schülerinnen"), edTeamsSuffixS, 0);
-        reihe(QStringLiteral("Suffix Lehrkräfte"), edTeamsSuffixL, 2);
-        ++z;
+        bl->addWidget(chbxTeamsErsterVorname, z++, 0, 1, 2);
+        bl->addWidget(chbxTeamsErsterNachname, z++, 0, 1, 2);
+        bl->addWidget(chbxTeamsSonderzeichen, z++, 0, 1, 2);
+        reihe(QStringLiteral("Suffix Schüler u.Schülerinnen"), edTeamsSuffixS);
+        reihe(QStringLiteral("Suffix Lehrkräfte"), edTeamsSuffixL);
         auto *hinweis =
             new QLabel(QStringLiteral("Wichtig: Bei der Angabe der max. Zeichenzahl für den Benutzernamen "
                                       "ist auch ein evtl. Suffix für die jeweilige Lernplattform zu "
@@ -444,15 +441,15 @@ TFrmWeitereExporte::TFrmWeitereExporte(db::Connection &connection, QWidget *pare
                        bg);
         hinweis->setObjectName(QStringLiteral("lblTeamsHinweis"));
         hinweis->setWordWrap(true);
-        bl->addWidget(hinweis, z++, 0, 1, 4);
+        bl->addWidget(hinweis, z++, 0, 1, 2);
         btnTeamsBenutzerErzeugen =
             new QPushButton(QStringLiteral("Benutzernamen und Kennworte erzeugen (ohne Export)"), bg);
         btnTeamsBenutzerErzeugen->setObjectName(QStringLiteral("btnTeamsBenutzerErzeugen"));
-        bl->addWidget(btnTeamsBenutzerErzeugen, z, 0, 1, 2);
+        bl->addWidget(btnTeamsBenutzerErzeugen, z++, 0, 1, 2);
         chbxTeamsUeberschreiben =
             new QCheckBox(QStringLiteral("Vorhandene Benutzernamen und Kennworte überschreiben"), bg);
         chbxTeamsUeberschreiben->setObjectName(QStringLiteral("chbxTeamsUeberschreiben"));
-        bl->addWidget(chbxTeamsUeberschreiben, z, 2, 1, 2);
+        bl->addWidget(chbxTeamsUeberschreiben, z, 0, 1, 2);
         l->addWidget(bg);
 
         auto *gr = gruppe(tsTeams, "gbTeamsGruppen", QStringLiteral("Anzulegende Gruppen"));

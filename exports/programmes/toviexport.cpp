@@ -10,12 +10,13 @@ bool TToviExport::ExportSchreiben(const QString &datei, QString *fehler)
     const bool mitGliederung = SchulForm == sfWB || SchulForm == sfBK || SchulForm == sfSB;
     const bool mitFachklasse = SchulForm == sfBK || SchulForm == sfSB;
     db::ResultSet rs, jahrgaenge, fachklassen;
+    // The term's current row only: a class change within the term leaves a second row.
     bool ok =
         m_conn.select(
             QStringLiteral(
                 "select A.Jahrgang_ID, A.ASDSchulgliederung, A.Fachklasse_ID, S.StaatKrz from Schueler S, "
                 "SchuelerLernabschnittsdaten A where S.Status=2 and S.Geloescht=? and A.Schueler_ID=S.ID "
-                "and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID order by S.ID"),
+                "and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID and A.WechselNr=0 order by S.ID"),
             rs, {QStringLiteral("-")}) &&
         m_conn.select(QStringLiteral("select ID, ASDJahrgang from EigeneSchule_Jahrgaenge"), jahrgaenge);
     if (ok && mitFachklasse)

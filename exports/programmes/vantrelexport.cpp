@@ -52,13 +52,15 @@ bool TVantrelExport::ExportSchreiben(const QString &datei, QString *fehler)
         werte << id;
     }
     db::ResultSet rs;
+    // The term's current row only: a class change within the term leaves a second row.
     if (!m_conn.select(
             QStringLiteral(
                 "select S.Name, S.Vorname, S.Geburtsdatum, S.Geschlecht, S.StaatKrz, SJA.Jahr as "
                 "AktSchuljahr, K.Klasse, LA.Foerderschwerpunkt_ID from Schueler S, "
                 "SchuelerLernabschnittsdaten LA, Klassen K, Schuljahresabschnitte SJA where S.ID in (%1) "
                 "and LA.Schueler_ID=S.ID and LA.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
-                "and K.ID=LA.Klassen_ID and SJA.ID=S.Schuljahresabschnitts_ID order by S.Name, S.Vorname")
+                "and LA.WechselNr=0 and K.ID=LA.Klassen_ID and SJA.ID=S.Schuljahresabschnitts_ID order by "
+                "S.Name, S.Vorname")
                 .arg(marken.join(QLatin1Char(','))),
             rs, werte)) {
         if (fehler)

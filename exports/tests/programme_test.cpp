@@ -30,10 +30,10 @@
 #include "exports/programmes/vantrelexport.h"
 #include "exports/programmes/zp10export.h"
 #include "server/demoschool.h"
+#include "server/testsupport/demotemplate.h"
 #include "server/testsupport/schematestdatabase.h"
 #include "ui/modalhook.h"
 #include "ui/tests/screenshottesting.h"
-#include "server/testsupport/demotemplate.h"
 
 namespace programmetest {
 
@@ -397,6 +397,32 @@ TEST_P(ProgrammDateien, Tovi)
     EXPECT_EQ(rows.at(6), (QStringList{"10", "R02", "10401", "129"}));
     EXPECT_EQ(rows.at(7), (QStringList{"10", "R02", "", "475"}));
     EXPECT_EQ(e.Anzahl(), 10);
+}
+
+// A class change within the term leaves a second term row (change number 1); Tovi and Vantrel
+// count the student once, from the term's current row. Both files had listed such a student twice.
+TEST_P(ProgrammDateien, ClassChangeInTheTermGivesOneLine)
+{
+    ins(QStringLiteral("insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, "
+                       "WechselNr, Klassen_ID, Jahrgang_ID) values (300, 8, 11, 1, 2, 2)"));
+    TToviExport tovi(c());
+    tovi.SchulForm = sfGY;
+    const QString toviDatei = datei(QLatin1String(TToviExport::DateiName));
+    QString fehler;
+    ASSERT_TRUE(tovi.ExportSchreiben(toviDatei, &fehler)) << fehler.toStdString();
+    EXPECT_EQ(tovi.Anzahl(), 10);
+    EXPECT_EQ(perPython(toviDatei).size(), 11);
+
+    TVantrelExport vantrel(c());
+    vantrel.Schulnr = 123456;
+    vantrel.Schueler_IDs = {6, 8};
+    const QString vantrelDatei = datei(vantrel.DateiName());
+    ASSERT_TRUE(vantrel.ExportSchreiben(vantrelDatei, &fehler)) << fehler.toStdString();
+    EXPECT_EQ(vantrel.Anzahl(), 2);
+    const QList<QStringList> zeilen = perPython(vantrelDatei);
+    ASSERT_EQ(zeilen.size(), 3);
+    // the current row's class 10b, not the 10a of the second row
+    EXPECT_EQ(zeilen.at(2).mid(0, 6), (QStringList{"Hahn", "Ida", "09.03.2007", "2024/2025", "10", "b"}));
 }
 
 // The command line writes the same files into the folder it is given.

@@ -518,6 +518,31 @@ TEST_P(WeitereExporte, RenamedCatalogueEntryLeavesTheLookupEmpty)
     EXPECT_EQ(d->lcbxIServ->count(), 3);
 }
 
+// Beside the backstage menu (600 px of a 1366 px screen) each page shows its whole width; the user
+// name options of the SDS page had reached past the right edge, cut off without a scroll bar, with
+// the folder button and the "Export starten" button's right part.
+TEST_P(WeitereExporte, EachPageFitsBesideTheBackstageMenu)
+{
+    if (GetParam() != dbtest::Backend::SQLite)
+        GTEST_SKIP() << "the layout does not depend on the database";
+    const int breite = 1366 - 600 - 8;
+    for (const TLernplattformArt art : {lpIServ, lpPellagoLMS, lpTeams}) {
+        SCOPED_TRACE(int(art));
+        auto d = dialog(art);
+        d->resize(breite, 700);
+        d->show();
+        QApplication::processEvents();
+        EXPECT_LE(d->width(), breite);
+        for (const QWidget *w : d->pcExporte->currentWidget()->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(d.get()))
+                continue;
+            const QRect r(w->mapTo(d.get(), QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), d->width())
+                << w->objectName().toStdString() << " " << w->metaObject()->className();
+        }
+    }
+}
+
 // The three pages and the archive-password dialog for review when TESSIL_UI_SCREENSHOTS names a folder.
 TEST_P(WeitereExporte, Screenshots)
 {
