@@ -78,6 +78,38 @@ void TZeilenUpdate::setzeAlle(const QString &spalte, const QVariant &wert)
     });
 }
 
+void TZeilenUpdate::setzeAlle(const QStringList &spalten, const QVariant &wert)
+{
+    // Without own values of the rows a common value replaces nothing but its column's common value.
+    if (m_auswahl.isEmpty() || !m_spalten.empty()) {
+        for (const QString &spalte : spalten)
+            setzeAlle(spalte, wert);
+        return;
+    }
+    if (m_alle.empty()) {
+        m_alle.reserve(size_t(spalten.size()));
+        for (const QString &spalte : spalten)
+            m_alle.emplace_back(spalte, wert);
+        return;
+    }
+    size_t naechste = 0; // where the column after the last one found would stand
+    for (const QString &spalte : spalten) {
+        if (naechste < m_alle.size() && gleicherText(m_alle[naechste].first, spalte)) {
+            m_alle[naechste++].second = wert;
+            continue;
+        }
+        const auto it = std::find_if(m_alle.begin(), m_alle.end(),
+                                     [&spalte](const auto &e) { return gleicherText(e.first, spalte); });
+        if (it != m_alle.end()) {
+            it->second = wert;
+            naechste = size_t(it - m_alle.begin()) + 1;
+        } else {
+            m_alle.emplace_back(spalte, wert);
+            naechste = m_alle.size();
+        }
+    }
+}
+
 void TZeilenUpdate::setze(qint64 id, const QString &spalte, const QVariant &wert)
 {
     if (!m_ids.contains(id))
@@ -94,6 +126,13 @@ void TZeilenUpdate::setze(qint64 id, const QString &spalte, const QVariant &wert
             return;
         }
     liste.append({id, wert});
+}
+
+void TZeilenUpdate::auswaehlen(const QString &auswahl, const QVariant &wert)
+{
+    verwerfen();
+    m_auswahl = auswahl;
+    m_auswahlWert = wert;
 }
 
 void TZeilenUpdate::verwerfen()

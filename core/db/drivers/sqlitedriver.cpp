@@ -309,6 +309,25 @@ public:
         return convertToFieldType(raw, type);
     }
 
+    bool integer(int index, qint64 &out) const override
+    {
+        if (!m_hasRow || index < 0 || index >= m_columns.size())
+            return false;
+        switch (m_columns[index].type) {
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::AutoInc:
+        case FieldType::LargeInt:
+            break;
+        default:
+            return false;
+        }
+        if (sqlite3_column_type(m_stmt, index) != SQLITE_INTEGER)
+            return false;
+        out = sqlite3_column_int64(m_stmt, index);
+        return true;
+    }
+
     QString text(int index) const override
     {
         if (!m_hasRow || index < 0 || index >= m_columns.size())

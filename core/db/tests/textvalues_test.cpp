@@ -130,6 +130,44 @@ TEST_P(TextValuesTest, TextsOfEveryShapeReadBackThroughAnOpen)
     }
 }
 
+// integer() answers where value() holds an integer of an integer column, with the same number, and
+// leaves every other value to value().
+TEST_P(TextValuesTest, IntegersReadWithoutTheVariantAreThoseOfValue)
+{
+    exec(QStringLiteral("CREATE TABLE Zahlen (ID INT NOT NULL PRIMARY KEY, Klein SMALLINT, Gross BIGINT, "
+                        "Kurz VARCHAR(10), Komma DOUBLE)"));
+    const QVariantList zeilen[] = {
+        {1, 7, qlonglong(1) << 40, QStringLiteral("12"), 2.0},
+        {2, QVariant(), QVariant(), QVariant(), QVariant()},
+        {3, -32768, -(qlonglong(1) << 40), QStringLiteral("x"), -0.5},
+        {4, 0, 2147483647LL + 1, QStringLiteral(""), 1e20},
+    };
+    for (const QVariantList &z : zeilen)
+        exec(QStringLiteral("INSERT INTO Zahlen (ID, Klein, Gross, Kurz, Komma) VALUES (?, ?, ?, ?, ?)"), z);
+    auto st = conn().prepare(QStringLiteral("SELECT ID, Klein, Gross, Kurz, Komma FROM Zahlen ORDER BY ID"));
+    ASSERT_TRUE(st && st->exec());
+    int zeile = 0;
+    while (st->next()) {
+        for (int i = 0; i < st->columnCount(); ++i) {
+            SCOPED_TRACE(testing::Message() << "row " << zeile << " column " << i);
+            const QVariant v = st->value(i);
+            const bool ganz = v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong;
+            qint64 n = -99;
+            if (st->integer(i, n)) {
+                EXPECT_TRUE(ganz) << v.typeName();
+                EXPECT_EQ(n, v.toLongLong());
+            } else {
+                EXPECT_EQ(n, -99);
+                EXPECT_TRUE(!ganz || conn().kind() != DriverKind::SQLite) << "SQLite answers every integer";
+            }
+        }
+        ++zeile;
+    }
+    EXPECT_EQ(zeile, 4);
+    qint64 n = 0;
+    EXPECT_FALSE(st->integer(0, n)) << "past the last row";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TextValuesTest, testing::Values(Backend::SQLite, Backend::MariaDB),
                          dbtest::backendName);
 
