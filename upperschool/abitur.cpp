@@ -350,7 +350,7 @@ bool TAbitur::abiFaecherLesen()
                 pos = &gefunden;
             }
         }
-        const auto wert = [&st](int i) { return i < 0 ? QString() : getrimmt(st.text(i)); };
+        const auto wert = [&st](int i) { return i < 0 ? QString() : getrimmt(st.storedText(i)); };
         // A number the driver hands over as one is taken as it is, without a text made of it and read back.
         const auto ganzzahl = [&st](int i) {
             if (i < 0)

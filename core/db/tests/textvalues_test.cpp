@@ -130,6 +130,36 @@ TEST_P(TextValuesTest, TextsOfEveryShapeReadBackThroughAnOpen)
     }
 }
 
+// storedText() gives what text() gives, for text columns of every declaration and for the others.
+TEST_P(TextValuesTest, StoredTextsAreThoseOfText)
+{
+    exec(QStringLiteral("CREATE TABLE Gemischt (ID INT NOT NULL PRIMARY KEY, Kurz VARCHAR(10), Lang TEXT, "
+                        "Zahl INT, Komma DOUBLE)"));
+    const QVariantList zeilen[] = {
+        {1, QStringLiteral("GK"), QStringLiteral("Jürgen"), 12, 2.5},
+        {2, QVariant(), QVariant(), QVariant(), QVariant()},
+        {3, QStringLiteral(""), QStringLiteral(""), 0, 0.0},
+        {4, 12, 1.5, -7, 1e20}, // numbers into text columns
+        {5, QStringLiteral("+"), QString(70, QChar(0x00FC)), 1, 0.1},
+    };
+    for (const QVariantList &z : zeilen)
+        exec(QStringLiteral("INSERT INTO Gemischt (ID, Kurz, Lang, Zahl, Komma) VALUES (?, ?, ?, ?, ?)"), z);
+    auto st = conn().prepare(
+        QStringLiteral("SELECT ID, Kurz, Lang, Zahl, Komma, Kurz || 'x' AS Ausdruck FROM Gemischt ORDER BY ID"));
+    ASSERT_TRUE(st && st->exec());
+    int zeile = 0;
+    while (st->next()) {
+        for (int i = 0; i < st->columnCount(); ++i) {
+            SCOPED_TRACE(testing::Message() << "row " << zeile << " column " << i);
+            const QString erwartet = st->text(i), gelesen = st->storedText(i);
+            EXPECT_EQ(gelesen, erwartet);
+            EXPECT_EQ(gelesen.isNull(), erwartet.isNull());
+        }
+        ++zeile;
+    }
+    EXPECT_EQ(zeile, 5);
+}
+
 // integer() answers where value() holds an integer of an integer column, with the same number, and
 // leaves every other value to value().
 TEST_P(TextValuesTest, IntegersReadWithoutTheVariantAreThoseOfValue)
