@@ -133,19 +133,22 @@ TEST_P(TextValuesTest, TextsOfEveryShapeReadBackThroughAnOpen)
 // storedText() gives what text() gives, for text columns of every declaration and for the others.
 TEST_P(TextValuesTest, StoredTextsAreThoseOfText)
 {
+    // On SQLite a column declared STRING has no text affinity: it keeps numbers as numbers.
+    const QString frei = conn().kind() == DriverKind::SQLite ? QStringLiteral("STRING") : QStringLiteral("TEXT");
     exec(QStringLiteral("CREATE TABLE Gemischt (ID INT NOT NULL PRIMARY KEY, Kurz VARCHAR(10), Lang TEXT, "
-                        "Zahl INT, Komma DOUBLE)"));
+                        "Zahl INT, Komma DOUBLE, Frei %1)")
+             .arg(frei));
     const QVariantList zeilen[] = {
-        {1, QStringLiteral("GK"), QStringLiteral("Jürgen"), 12, 2.5},
-        {2, QVariant(), QVariant(), QVariant(), QVariant()},
-        {3, QStringLiteral(""), QStringLiteral(""), 0, 0.0},
-        {4, 12, 1.5, -7, 1e20}, // numbers into text columns
-        {5, QStringLiteral("+"), QString(70, QChar(0x00FC)), 1, 0.1},
+        {1, QStringLiteral("GK"), QStringLiteral("Jürgen"), 12, 2.5, QStringLiteral("a")},
+        {2, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {3, QStringLiteral(""), QStringLiteral(""), 0, 0.0, QStringLiteral("")},
+        {4, 12, 1.5, -7, 1e20, 1e20}, // numbers into text columns
+        {5, QStringLiteral("+"), QString(70, QChar(0x00FC)), 1, 0.1, 0.1 + 0.2},
     };
     for (const QVariantList &z : zeilen)
-        exec(QStringLiteral("INSERT INTO Gemischt (ID, Kurz, Lang, Zahl, Komma) VALUES (?, ?, ?, ?, ?)"), z);
-    auto st = conn().prepare(
-        QStringLiteral("SELECT ID, Kurz, Lang, Zahl, Komma, Kurz || 'x' AS Ausdruck FROM Gemischt ORDER BY ID"));
+        exec(QStringLiteral("INSERT INTO Gemischt (ID, Kurz, Lang, Zahl, Komma, Frei) VALUES (?, ?, ?, ?, ?, ?)"), z);
+    auto st = conn().prepare(QStringLiteral(
+        "SELECT ID, Kurz, Lang, Zahl, Komma, Frei, Kurz || 'x' AS Ausdruck FROM Gemischt ORDER BY ID"));
     ASSERT_TRUE(st && st->exec());
     int zeile = 0;
     while (st->next()) {
