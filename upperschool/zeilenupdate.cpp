@@ -112,7 +112,9 @@ void TZeilenUpdate::setzeAlle(const QStringList &spalten, const QVariant &wert)
 
 void TZeilenUpdate::setze(qint64 id, const QString &spalte, const QVariant &wert)
 {
-    if (!m_ids.contains(id))
+    // A row not among m_ids has no own value in any column yet.
+    const bool neu = !m_ids.contains(id);
+    if (neu)
         m_ids << id;
     QList<Aenderung> *gefunden = spalteIn(m_spalten, spalte);
     if (!gefunden) {
@@ -120,11 +122,12 @@ void TZeilenUpdate::setze(qint64 id, const QString &spalte, const QVariant &wert
         gefunden->reserve(kZeilenVorrat);
     }
     QList<Aenderung> &liste = *gefunden;
-    for (Aenderung &a : liste)
-        if (a.id == id) {
-            a.wert = wert;
-            return;
-        }
+    if (!neu)
+        for (Aenderung &a : liste)
+            if (a.id == id) {
+                a.wert = wert;
+                return;
+            }
     liste.append({id, wert});
 }
 
