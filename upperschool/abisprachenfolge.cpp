@@ -50,7 +50,7 @@ bool TAbiSprachenfolge::Laden(int schuelerId, QString *fehler)
             *fehler = FQry->error().message;
         return false;
     }
-    auto text = [&](int i) { return FQry->text(i).trimmed(); };
+    auto text = [&](int i) { return FQry->storedText(i).trimmed(); };
     while (FQry->next()) {
         const QString sprache = text(0), von = text(1), bis = text(2), rf = text(3);
         if (von.isEmpty())

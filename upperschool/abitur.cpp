@@ -325,6 +325,7 @@ const TFachInfo *TAbitur::fach(int id)
 
 bool TAbitur::abiFaecherLesen()
 {
+    ++m_zeilenStand;
     m_abiFaecher.clear();
     m_abiFaecherAktuell = false;
     // Only the columns the driver reads: the row has many more, each of which would be converted.
@@ -349,11 +350,13 @@ bool TAbitur::abiFaecherLesen()
                 pos = &gefunden;
             }
         }
-        const auto wert = [&st](int i) { return i < 0 ? QString() : getrimmt(st.text(i)); };
+        const auto wert = [&st](int i) { return i < 0 ? QString() : getrimmt(st.storedText(i)); };
         // A number the driver hands over as one is taken as it is, without a text made of it and read back.
         const auto ganzzahl = [&st](int i) {
             if (i < 0)
                 return 0;
+            if (qint64 n = 0; st.integer(i, n))
+                return n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max() ? int(n) : 0;
             const QVariant v = st.value(i);
             const int typ = v.typeId();
             if (typ == QMetaType::LongLong || typ == QMetaType::Int) {
@@ -573,39 +576,11 @@ QString TAbitur::KursartAusAbschnitt(const TAbiFachZeile &z, int n) const
     return ka;
 }
 
-namespace {
-
-template <size_t N> bool gleicheTexte(const std::array<QString, N> &a, const std::array<QString, N> &b)
-{
-    for (size_t i = 0; i < N; ++i)
-        if (!gleicherText(a[i], b[i]))
-            return false;
-    return true;
-}
-
-} // namespace
-
-TAbitur::TGeladeneZeile::TGeladeneZeile(const TAbiFachZeile &z)
-    : ID(z.ID), Fach_ID(z.Fach_ID), AbiFach(z.AbiFach), KursartAllg(z.KursartAllg), P(z.P), S(z.S), W(z.W),
-      P_FA(z.P_FA), AbiPruefErgebnis(z.AbiPruefErgebnis), MdlPruefErgebnis(z.MdlPruefErgebnis)
-{
-}
-
-bool TAbitur::TGeladeneZeile::gleicht(const TAbiFachZeile &z) const
-{
-    return ID == z.ID && Fach_ID == z.Fach_ID && W == z.W && gleicherText(AbiFach, z.AbiFach) &&
-           gleicherText(KursartAllg, z.KursartAllg) && gleicheTexte(P, z.P) && gleicheTexte(S, z.S) &&
-           gleicherText(P_FA, z.P_FA) && AbiPruefErgebnis == z.AbiPruefErgebnis &&
-           MdlPruefErgebnis == z.MdlPruefErgebnis;
-}
-
 bool TAbitur::geladenenSchuelerHerstellen()
 {
-    if (!m_geladen || m_geladenBeiStand != m_ladeStand || m_geladeneZeilen.size() != m_abiFaecher.size())
+    if (!m_geladen || m_geladenBeiStand != m_ladeStand || m_geladenBeiZeilen != m_zeilenStand ||
+        m_geladeneZeilen != m_abiFaecher.size())
         return false;
-    for (size_t i = 0; i < m_abiFaecher.size(); ++i)
-        if (!m_geladeneZeilen[i].gleicht(m_abiFaecher[i]))
-            return false;
     std::vector<TFachMarken> marken(m_abiFaecher.size());
     for (size_t i = 0; i < m_abiFaecher.size(); ++i) {
         const TAbiFachZeile &z = m_abiFaecher[i];
@@ -720,10 +695,8 @@ bool TAbitur::SchuelerdatenLaden(bool behalten)
     if (behalten && m_ladeStand == stand) {
         m_geladen = AbiPruefer->GeladenenSchuelerSichern();
         m_geladenBeiStand = m_ladeStand;
-        m_geladeneZeilen.clear();
-        m_geladeneZeilen.reserve(m_abiFaecher.size());
-        for (const TAbiFachZeile &z : m_abiFaecher)
-            m_geladeneZeilen.emplace_back(z);
+        m_geladenBeiZeilen = m_zeilenStand;
+        m_geladeneZeilen = m_abiFaecher.size();
     }
     return true;
 }
@@ -784,10 +757,8 @@ bool TAbitur::beginnen()
     m_geschriebenInOperation = false;
     // The admission of the same action goes on from the marking's changes.
     if (!m_markierungAusstehend) {
-        m_abiturAenderung =
-            TZeilenUpdate(QStringLiteral("SchuelerAbitur"), QStringLiteral("Schueler_ID"), FS_ID);
-        m_faecherAenderung =
-            TZeilenUpdate(QStringLiteral("SchuelerAbiFaecher"), QStringLiteral("Schueler_ID"), FS_ID);
+        m_abiturAenderung.auswaehlen(QStringLiteral("Schueler_ID"), FS_ID);
+        m_faecherAenderung.auswaehlen(QStringLiteral("Schueler_ID"), FS_ID);
     }
     m_schreibfehlerText.clear();
     // Inside a caller's transaction (a trial run, a benchmark) the caller commits or rolls back.
@@ -1011,8 +982,7 @@ void TAbitur::AbiturdatenZuruecksetzen(bool mitMarken, bool ergebnisseLoeschen)
         spaltenNamen({"MdlPflichtPruefung", "MdlFreiwPruefung", "MdlBestPruefung"});
     static const QStringList zulassung = spaltenNamen({"Durchschnitt", "Zulassung"});
     static const QStringList marken = spaltenNamen({"R12_1", "R12_2", "R13_1", "R13_2", "R_FA"});
-    for (const QString &spalte : abitur)
-        m_abiturAenderung.setzeAlle(spalte, QVariant());
+    m_abiturAenderung.setzeAlle(abitur, QVariant());
     const QString minus = QStringLiteral("-");
     for (TAbiFachZeile &z : m_abiFaecher) {
         if (mitMarken) {
@@ -1020,13 +990,15 @@ void TAbitur::AbiturdatenZuruecksetzen(bool mitMarken, bool ergebnisseLoeschen)
                 z.R[n] = minus;
             z.R_FA = minus;
         }
-        if (ergebnisseLoeschen)
+        if (ergebnisseLoeschen) {
+            if (!z.AbiPruefErgebnis.isNull() || !z.MdlPruefErgebnis.isNull())
+                ++m_zeilenStand;
             z.AbiPruefErgebnis = z.MdlPruefErgebnis = QVariant();
+        }
     }
     TZeilenUpdate &faecher = m_faecherAenderung;
     const auto setzen = [&faecher](const QStringList &spalten, const QVariant &wert) {
-        for (const QString &spalte : spalten)
-            faecher.setzeAlle(spalte, wert);
+        faecher.setzeAlle(spalten, wert);
     };
     if (ergebnisseLoeschen)
         setzen(ergebnisse, QVariant());

@@ -211,23 +211,11 @@ private:
     // taken up again while the count and the subject rows (marks aside) are as they were then.
     quint64 m_ladeStand = 0;
     quint64 m_geladenBeiStand = 0;
-    // What of each subject row that load read, marks aside: the admission compares the rows with it.
-    struct TGeladeneZeile
-    {
-        explicit TGeladeneZeile(const TAbiFachZeile &z);
-        bool gleicht(const TAbiFachZeile &z) const;
-        int ID = 0;
-        int Fach_ID = 0;
-        QString AbiFach;
-        QString KursartAllg;
-        std::array<QString, 7> P;
-        std::array<QString, 7> S;
-        std::array<int, 7> W{};
-        QString P_FA;
-        QVariant AbiPruefErgebnis;
-        QVariant MdlPruefErgebnis;
-    };
-    std::vector<TGeladeneZeile> m_geladeneZeilen;
+    // Counts every change of the subject rows in memory but their marks (a read, results cleared):
+    // the admission takes up the load while it stands as the load found it.
+    quint64 m_zeilenStand = 0;
+    quint64 m_geladenBeiZeilen = 0;
+    size_t m_geladeneZeilen = 0;
     std::optional<TGeladenerSchueler> m_geladen;
     bool geladenenSchuelerHerstellen();
 

@@ -78,9 +78,43 @@ void TZeilenUpdate::setzeAlle(const QString &spalte, const QVariant &wert)
     });
 }
 
+void TZeilenUpdate::setzeAlle(const QStringList &spalten, const QVariant &wert)
+{
+    // Without own values of the rows a common value replaces nothing but its column's common value.
+    if (m_auswahl.isEmpty() || !m_spalten.empty()) {
+        for (const QString &spalte : spalten)
+            setzeAlle(spalte, wert);
+        return;
+    }
+    if (m_alle.empty()) {
+        m_alle.reserve(size_t(spalten.size()));
+        for (const QString &spalte : spalten)
+            m_alle.emplace_back(spalte, wert);
+        return;
+    }
+    size_t naechste = 0; // where the column after the last one found would stand
+    for (const QString &spalte : spalten) {
+        if (naechste < m_alle.size() && gleicherText(m_alle[naechste].first, spalte)) {
+            m_alle[naechste++].second = wert;
+            continue;
+        }
+        const auto it = std::find_if(m_alle.begin(), m_alle.end(),
+                                     [&spalte](const auto &e) { return gleicherText(e.first, spalte); });
+        if (it != m_alle.end()) {
+            it->second = wert;
+            naechste = size_t(it - m_alle.begin()) + 1;
+        } else {
+            m_alle.emplace_back(spalte, wert);
+            naechste = m_alle.size();
+        }
+    }
+}
+
 void TZeilenUpdate::setze(qint64 id, const QString &spalte, const QVariant &wert)
 {
-    if (!m_ids.contains(id))
+    // A row not among m_ids has no own value in any column yet.
+    const bool neu = !m_ids.contains(id);
+    if (neu)
         m_ids << id;
     QList<Aenderung> *gefunden = spalteIn(m_spalten, spalte);
     if (!gefunden) {
@@ -88,12 +122,20 @@ void TZeilenUpdate::setze(qint64 id, const QString &spalte, const QVariant &wert
         gefunden->reserve(kZeilenVorrat);
     }
     QList<Aenderung> &liste = *gefunden;
-    for (Aenderung &a : liste)
-        if (a.id == id) {
-            a.wert = wert;
-            return;
-        }
+    if (!neu)
+        for (Aenderung &a : liste)
+            if (a.id == id) {
+                a.wert = wert;
+                return;
+            }
     liste.append({id, wert});
+}
+
+void TZeilenUpdate::auswaehlen(const QString &auswahl, const QVariant &wert)
+{
+    verwerfen();
+    m_auswahl = auswahl;
+    m_auswahlWert = wert;
 }
 
 void TZeilenUpdate::verwerfen()

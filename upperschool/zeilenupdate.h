@@ -34,6 +34,9 @@ public:
     {
     }
 
+    // Starts anew on the rows whose column auswahl holds wert, keeping the room of the changes before.
+    void auswaehlen(const QString &auswahl, const QVariant &wert);
+
     // One statement of schreiben. Its key is short and equal exactly where the texts are equal, so
     // that a caller keeping prepared statements by it builds the text only for a new form.
     // Valid while the call of ausfuehren that receives it runs.
@@ -64,6 +67,9 @@ public:
     // afterwards; own values set before are replaced. Changes collected in turn thus store what
     // writing them in turn would.
     void setzeAlle(const QString &spalte, const QVariant &wert);
+    // The same for each of the distinct columns in turn; columns set before in the same order are
+    // found without a search.
+    void setzeAlle(const QStringList &spalten, const QVariant &wert);
     void setze(qint64 id, const QString &spalte, const QVariant &wert);
     bool leer() const { return m_ids.isEmpty() && m_alle.empty(); }
     void verwerfen();

@@ -433,9 +433,19 @@ TEST_P(AbiturDemoTreiber, ZulassungNachDemMarkierenWieNachNeuemLesen)
         bool operator==(const Stand &) const = default;
     };
     // The Abitur page's action, which writes both in one, stores what the two store in turn (where
-    // the marking takes no marks, the admission runs on its own, as the button runs it).
+    // the marking takes no marks, the admission runs on its own, as the button runs it). Each way
+    // from the same rows, with the entered examination results kept, cleared, or kept by the
+    // marking and cleared by the admission that follows it (which the action asks only once).
     enum Weise { geteiltWeise, frischWeise, aktionWeise };
+    enum Antwort { behalten, loeschen, erstBehaltenDannLoeschen };
+    Antwort antwort = behalten;
+    int fragen = 0;
+    fahrer.setRueckfrage([&](const QString &) {
+        ++fragen;
+        return antwort == loeschen || (antwort == erstBehaltenDannLoeschen && fragen % 2 == 0);
+    });
     const auto lauf = [&](Weise weise) {
+        EXPECT_TRUE(con.begin());
         int zugelassen = 0;
         std::vector<Stand> staende;
         for (const int id : q2.mid(0, 30)) {
@@ -452,16 +462,27 @@ TEST_P(AbiturDemoTreiber, ZulassungNachDemMarkierenWieNachNeuemLesen)
             zugelassen += abitur->DerAbiPruefer().AbiturErgebnisse().Ergebnisse.contains(aeZugelassen);
             staende.push_back({abitur->DerAbiPruefer().AbiturErgebnisse(), abitur->DerAbiPruefer().fC0()});
         }
-        return std::tuple{zugelassen, tabelle(con, kAbiturZeilen) + tabelle(con, kFachZeilen), staende};
+        auto ergebnis = std::tuple{zugelassen, tabelle(con, kAbiturZeilen) + tabelle(con, kFachZeilen), staende};
+        EXPECT_TRUE(con.rollback());
+        return ergebnis;
     };
-    const auto geteilt = lauf(geteiltWeise);
-    const auto frisch = lauf(frischWeise);
-    const auto aktion = lauf(aktionWeise);
-    EXPECT_GT(std::get<0>(geteilt), 0);
-    for (const auto *anders : {&frisch, &aktion}) {
-        EXPECT_EQ(std::get<0>(geteilt), std::get<0>(*anders));
-        EXPECT_EQ(std::get<1>(geteilt), std::get<1>(*anders));
-        EXPECT_TRUE(std::get<2>(geteilt) == std::get<2>(*anders));
+    for (const Antwort a : {behalten, loeschen, erstBehaltenDannLoeschen}) {
+        SCOPED_TRACE(int(a));
+        antwort = a;
+        fragen = 0;
+        const auto geteilt = lauf(geteiltWeise);
+        const auto frisch = lauf(frischWeise);
+        EXPECT_GT(fragen, 0) << "no student with entered results";
+        EXPECT_GT(std::get<0>(geteilt), 0);
+        std::vector<const decltype(frisch) *> andere{&frisch};
+        const auto aktion = a == erstBehaltenDannLoeschen ? frisch : lauf(aktionWeise);
+        if (a != erstBehaltenDannLoeschen)
+            andere.push_back(&aktion);
+        for (const auto *anders : andere) {
+            EXPECT_EQ(std::get<0>(geteilt), std::get<0>(*anders));
+            EXPECT_EQ(std::get<1>(geteilt), std::get<1>(*anders));
+            EXPECT_TRUE(std::get<2>(geteilt) == std::get<2>(*anders));
+        }
     }
     EXPECT_FALSE(abitur->Meldungen().join(QLatin1Char('\n')).contains(QStringLiteral("Datenbankfehler")));
 }

@@ -303,6 +303,61 @@ TEST_P(ZeilenUpdateTest, GehalteneAnweisungSchreibtWieEineNeue)
     EXPECT_EQ(lesen(2), QStringLiteral("'-'"));
 }
 
+// The statements and values a TZeilenUpdate writes, in order.
+std::vector<std::pair<QString, QVariantList>> geschrieben(upperschool::TZeilenUpdate &u)
+{
+    std::vector<std::pair<QString, QVariantList>> out;
+    u.schreiben([&out](const QString &sql, const QVariantList &werte) {
+        out.emplace_back(sql, werte);
+        return true;
+    });
+    return out;
+}
+
+// Common values set by list write what setting them column by column writes, whatever was set
+// before; a selection made anew on used changes writes what a new one writes.
+TEST(ZeilenUpdateListe, SchreibtWieSpalteFuerSpalte)
+{
+    const QStringList abc{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    const QStringList cbd{QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("D")};
+    const QStringList bd{QStringLiteral("B"), QStringLiteral("D")};
+    struct Schritt
+    {
+        const QStringList *liste; // null: an own value of row 5 in column B
+        QVariant wert;
+    };
+    const std::vector<std::vector<Schritt>> faelle = {
+        {{&abc, QVariant()}},
+        {{&abc, QVariant()}, {&abc, QStringLiteral("-")}},
+        {{&abc, QVariant()}, {&cbd, 3}},
+        {{&abc, 1}, {&bd, 2}, {&abc, 4}},
+        {{nullptr, QStringLiteral("+")}, {&abc, QVariant()}},
+        {{&abc, QVariant()}, {nullptr, QStringLiteral("+")}, {&cbd, QStringLiteral("-")}},
+        {{&abc, QVariant()}, {nullptr, 7}, {&bd, 8}, {nullptr, 9}},
+    };
+    for (size_t i = 0; i < faelle.size(); ++i) {
+        SCOPED_TRACE(i);
+        upperschool::TZeilenUpdate einzeln(QStringLiteral("T"), QStringLiteral("S"), 7);
+        upperschool::TZeilenUpdate liste(QStringLiteral("T"), QStringLiteral("S"), 9);
+        liste.setzeAlle(abc, QStringLiteral("vorher")); // dropped by the selection made anew
+        liste.setze(3, QStringLiteral("A"), 1);
+        liste.auswaehlen(QStringLiteral("S"), 7);
+        for (const Schritt &s : faelle[i]) {
+            if (!s.liste) {
+                einzeln.setze(5, QStringLiteral("B"), s.wert);
+                liste.setze(5, QStringLiteral("B"), s.wert);
+                continue;
+            }
+            for (const QString &spalte : *s.liste)
+                einzeln.setzeAlle(spalte, s.wert);
+            liste.setzeAlle(*s.liste, s.wert);
+        }
+        const auto erwartet = geschrieben(einzeln);
+        ASSERT_FALSE(erwartet.empty());
+        EXPECT_EQ(geschrieben(liste), erwartet) << qPrintable(erwartet.front().first);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ZeilenUpdateTest, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "MariaDB" : "SQLite"; });
 

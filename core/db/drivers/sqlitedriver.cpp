@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <limits>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -81,8 +82,22 @@ public:
         return n != m_columns.size() || (n > 0 && sqlite3_column_name(m_stmt, 0) != m_firstName);
     }
 
+    // SQLite's rule: a declared type with INT is an integer, else one with CHAR, CLOB or TEXT a text.
+    bool hasTextAffinity(int index) const
+    {
+        if (m_textAffinity.size() != size_t(m_columns.size()))
+            m_textAffinity.assign(size_t(m_columns.size()), -1);
+        signed char &a = m_textAffinity[size_t(index)];
+        if (a < 0) {
+            const QByteArray t = QByteArray(sqlite3_column_decltype(m_stmt, index)).toUpper();
+            a = !t.contains("INT") && (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT"));
+        }
+        return a == 1;
+    }
+
     void readColumns()
     {
+        m_textAffinity.clear();
         const int n = sqlite3_column_count(m_stmt);
         m_firstName = n > 0 ? sqlite3_column_name(m_stmt, 0) : nullptr;
         m_columns.clear();
@@ -309,6 +324,39 @@ public:
         return convertToFieldType(raw, type);
     }
 
+    QString storedText(int index) const override
+    {
+        if (!m_hasRow || index < 0 || index >= m_columns.size())
+            return QString();
+        const FieldType type = m_columns[index].type;
+        // A column of text affinity stores a number as its text: the value's kind need not be asked.
+        if ((type != FieldType::String && type != FieldType::WideMemo) || !hasTextAffinity(index))
+            return text(index);
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
+        if (!p)
+            return QString();
+        return sharedTextFromUtf8(p, sqlite3_column_bytes(m_stmt, index));
+    }
+
+    bool integer(int index, qint64 &out) const override
+    {
+        if (!m_hasRow || index < 0 || index >= m_columns.size())
+            return false;
+        switch (m_columns[index].type) {
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::AutoInc:
+        case FieldType::LargeInt:
+            break;
+        default:
+            return false;
+        }
+        if (sqlite3_column_type(m_stmt, index) != SQLITE_INTEGER)
+            return false;
+        out = sqlite3_column_int64(m_stmt, index);
+        return true;
+    }
+
     QString text(int index) const override
     {
         if (!m_hasRow || index < 0 || index >= m_columns.size())
@@ -382,6 +430,7 @@ private:
     WriteGate *m_gate = nullptr;
     quint64 *m_schreibend = nullptr; // the session's count of writing statements run
     QList<ColumnInfo> m_columns;
+    mutable std::vector<signed char> m_textAffinity; // per column, -1 until asked
     const char *m_firstName = nullptr; // where the column names lived when m_columns was read
     DbError m_error;
     bool m_executed = false;

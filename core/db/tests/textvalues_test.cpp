@@ -130,6 +130,77 @@ TEST_P(TextValuesTest, TextsOfEveryShapeReadBackThroughAnOpen)
     }
 }
 
+// storedText() gives what text() gives, for text columns of every declaration and for the others.
+TEST_P(TextValuesTest, StoredTextsAreThoseOfText)
+{
+    // On SQLite a column declared STRING has no text affinity: it keeps numbers as numbers.
+    const QString frei = conn().kind() == DriverKind::SQLite ? QStringLiteral("STRING") : QStringLiteral("TEXT");
+    exec(QStringLiteral("CREATE TABLE Gemischt (ID INT NOT NULL PRIMARY KEY, Kurz VARCHAR(10), Lang TEXT, "
+                        "Zahl INT, Komma DOUBLE, Frei %1)")
+             .arg(frei));
+    const QVariantList zeilen[] = {
+        {1, QStringLiteral("GK"), QStringLiteral("Jürgen"), 12, 2.5, QStringLiteral("a")},
+        {2, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {3, QStringLiteral(""), QStringLiteral(""), 0, 0.0, QStringLiteral("")},
+        {4, 12, 1.5, -7, 1e20, 1e20}, // numbers into text columns
+        {5, QStringLiteral("+"), QString(70, QChar(0x00FC)), 1, 0.1, 0.1 + 0.2},
+    };
+    for (const QVariantList &z : zeilen)
+        exec(QStringLiteral("INSERT INTO Gemischt (ID, Kurz, Lang, Zahl, Komma, Frei) VALUES (?, ?, ?, ?, ?, ?)"), z);
+    auto st = conn().prepare(QStringLiteral(
+        "SELECT ID, Kurz, Lang, Zahl, Komma, Frei, Kurz || 'x' AS Ausdruck FROM Gemischt ORDER BY ID"));
+    ASSERT_TRUE(st && st->exec());
+    int zeile = 0;
+    while (st->next()) {
+        for (int i = 0; i < st->columnCount(); ++i) {
+            SCOPED_TRACE(testing::Message() << "row " << zeile << " column " << i);
+            const QString erwartet = st->text(i), gelesen = st->storedText(i);
+            EXPECT_EQ(gelesen, erwartet);
+            EXPECT_EQ(gelesen.isNull(), erwartet.isNull());
+        }
+        ++zeile;
+    }
+    EXPECT_EQ(zeile, 5);
+}
+
+// integer() answers where value() holds an integer of an integer column, with the same number, and
+// leaves every other value to value().
+TEST_P(TextValuesTest, IntegersReadWithoutTheVariantAreThoseOfValue)
+{
+    exec(QStringLiteral("CREATE TABLE Zahlen (ID INT NOT NULL PRIMARY KEY, Klein SMALLINT, Gross BIGINT, "
+                        "Kurz VARCHAR(10), Komma DOUBLE)"));
+    const QVariantList zeilen[] = {
+        {1, 7, qlonglong(1) << 40, QStringLiteral("12"), 2.0},
+        {2, QVariant(), QVariant(), QVariant(), QVariant()},
+        {3, -32768, -(qlonglong(1) << 40), QStringLiteral("x"), -0.5},
+        {4, 0, 2147483647LL + 1, QStringLiteral(""), 1e20},
+    };
+    for (const QVariantList &z : zeilen)
+        exec(QStringLiteral("INSERT INTO Zahlen (ID, Klein, Gross, Kurz, Komma) VALUES (?, ?, ?, ?, ?)"), z);
+    auto st = conn().prepare(QStringLiteral("SELECT ID, Klein, Gross, Kurz, Komma FROM Zahlen ORDER BY ID"));
+    ASSERT_TRUE(st && st->exec());
+    int zeile = 0;
+    while (st->next()) {
+        for (int i = 0; i < st->columnCount(); ++i) {
+            SCOPED_TRACE(testing::Message() << "row " << zeile << " column " << i);
+            const QVariant v = st->value(i);
+            const bool ganz = v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong;
+            qint64 n = -99;
+            if (st->integer(i, n)) {
+                EXPECT_TRUE(ganz) << v.typeName();
+                EXPECT_EQ(n, v.toLongLong());
+            } else {
+                EXPECT_EQ(n, -99);
+                EXPECT_TRUE(!ganz || conn().kind() != DriverKind::SQLite) << "SQLite answers every integer";
+            }
+        }
+        ++zeile;
+    }
+    EXPECT_EQ(zeile, 4);
+    qint64 n = 0;
+    EXPECT_FALSE(st->integer(0, n)) << "past the last row";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TextValuesTest, testing::Values(Backend::SQLite, Backend::MariaDB),
                          dbtest::backendName);
 
