@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "core/db/query.h"
 #include "core/db/transactionhandler.h"
 #include "core/school/eigeneschule.h"
 #include "mainwindow/startprozesse.h"
@@ -10,6 +11,7 @@
 #include "signin/loeschdialoge.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
+#include "students/schueler.h"
 #include "ui/modalhook.h"
 
 namespace {
@@ -26,6 +28,17 @@ TLoeschKontext sitzungsKontext()
         k.DokumentenHauptverzeichnis = TessilSettings->FReportOptionen.DokumentenVerwaltung_Hauptverzeichnis;
     }
     return k;
+}
+
+// The student list read again under its condition, on the student it stood on while he is there.
+void listeNeuLesen()
+{
+    db::Query *q = AktSchueler ? AktSchueler->Datenquelle() : nullptr;
+    if (!q || !q->isActive())
+        return;
+    const qint64 aktuell = AktSchueler->ID;
+    if (AktSchueler->Lese_Daten() >= 0 && aktuell > 0)
+        q->locate(QStringLiteral("ID"), aktuell);
 }
 
 // Frees the shared checker when the step ends, also on an early return.
@@ -57,7 +70,11 @@ struct CheckerFreigeben
             return false;
         // Opened from the menu: no deletion of document folders.
         TFrmDatenLoeschen dlg(k, false, QApplication::activeWindow());
-        return ui::execModal(&dlg) == QDialog::Accepted;
+        const bool geloescht = ui::execModal(&dlg) == QDialog::Accepted;
+        // The student list must not go on showing students the run removed.
+        if (geloescht)
+            listeNeuLesen();
+        return geloescht;
     });
     return true;
 }();
