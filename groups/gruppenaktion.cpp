@@ -11,6 +11,7 @@
 #include "core/datamodule/katalogregistry.h"
 #include "core/db/connection.h"
 #include "core/db/query.h"
+#include "core/db/sqlutils.h"
 #include "core/db/transactionhandler.h"
 #include "core/school/eigeneschule.h"
 #include "core/school/jahrgang.h"
@@ -779,23 +780,14 @@ void TGruppenAktion::geloeschteEntmarkieren(const QList<qint64> &auswahl)
     if (!c || auswahl.isEmpty())
         return;
     QSet<qint64> vorhanden;
-    constexpr qsizetype kBlock = 500;
-    for (qsizetype start = 0; start < auswahl.size(); start += kBlock) {
-        const QList<qint64> block = auswahl.mid(start, kBlock);
-        QStringList fragen;
-        QVariantList werte;
-        for (qint64 id : block) {
-            fragen << QStringLiteral("?");
-            werte << id;
-        }
-        db::ResultSet rs;
-        // without an answer nobody counts as gone
-        if (!c->select(QStringLiteral("select ID from Schueler where ID in (%1)").arg(fragen.join(QLatin1Char(','))),
-                       rs, werte))
-            return;
-        for (const QVariantList &r : rs.rows)
-            vorhanden << r.value(0).toLongLong();
-    }
+    QVariantList werte;
+    const QString in = IdListeSql(auswahl, werte);
+    db::ResultSet rs;
+    // without an answer nobody counts as gone
+    if (!c->select(QStringLiteral("select ID from Schueler where ID in (%1)").arg(in), rs, werte))
+        return;
+    for (const QVariantList &r : rs.rows)
+        vorhanden << r.value(0).toLongLong();
     for (qint64 id : auswahl)
         if (!vorhanden.contains(id))
             m_markiert.Loeschen(qint32(id));
