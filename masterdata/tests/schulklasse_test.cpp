@@ -356,13 +356,14 @@ TEST_P(SchulKlasseTest, DeletingAClassInUseIsRefusedAndAFreeOneTakesItsTeacherRo
     }
     TSchulKlasse *k = klassenObjekt();
     db::Query *q = k->Datenquelle();
+    // the class, the refusal's words, a delete the database refuses, what stays of the class and of
+    // its class-teacher and department rows
     struct Fall
     {
         int id;
         const char *meldung;
         bool sperre;
-        int klasseBleibt;
-        int lehrerBleiben;
+        int klasseBleibt, lehrerBleiben;
     };
     const Fall faelle[] = {
         {1, "Die Klasse \"5a\" wird noch verwendet (2 Lernabschnitte) und kann nicht gelöscht werden.", false, 1,

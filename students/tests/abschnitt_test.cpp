@@ -253,7 +253,21 @@ TEST_P(AbschnittWechsel, ClassChangesNumberTheOldMainSectionsAndMakeANewOne)
     EXPECT_EQ(abschnitt->WechselAbschnittAnlegen(sid, sja[0], klasse07, QStringLiteral("-")), 0);
 }
 
-using AbschnitteLoeschen = StudentDetailTest;
+class AbschnitteLoeschen : public StudentDetailTest
+{
+protected:
+    // A test-only trigger that refuses the deletion of sections (dropped by the test).
+    bool abschnittLoeschSperre(bool maria)
+    {
+        const bool ok = conn().execute(
+            maria ? QStringLiteral("create trigger abschnitt_loeschsperre before delete on SchuelerLernabschnittsdaten "
+                                   "for each row signal sqlstate '45000' set message_text='gesperrt'")
+                  : QStringLiteral("create trigger abschnitt_loeschsperre before delete on SchuelerLernabschnittsdaten "
+                                   "begin select raise(abort, 'gesperrt'); end"));
+        EXPECT_TRUE(ok) << conn().lastErrorText().toStdString();
+        return ok;
+    }
+};
 
 TEST_P(AbschnitteLoeschen, EverythingHangingOnTheSectionsGoesWithThem)
 {
@@ -302,15 +316,7 @@ TEST_P(AbschnitteLoeschen, AFailingStatementLeavesEverything)
     note(a, fachD, "2");
     fx->insert(QStringLiteral("SchuelerFehlstunden"), {"Abschnitt_ID", "FehlStd"}, {a, 2});
     // A test-only trigger refuses the deletion of the sections themselves.
-    const bool maria = GetParam() == dbtest::Backend::MariaDB;
-    ASSERT_TRUE(conn().execute(
-        maria ? QStringLiteral(
-                    "create trigger abschnitt_loeschsperre before delete on SchuelerLernabschnittsdaten "
-                    "for each row signal sqlstate '45000' set message_text='gesperrt'")
-              : QStringLiteral(
-                    "create trigger abschnitt_loeschsperre before delete on SchuelerLernabschnittsdaten "
-                    "begin select raise(abort, 'gesperrt'); end")))
-        << conn().lastErrorText().toStdString();
+    ASSERT_TRUE(abschnittLoeschSperre(GetParam() == dbtest::Backend::MariaDB));
     const bool ok = abschnitt->AlleAbschnitteLoeschen(sid);
     conn().execute(QStringLiteral("drop trigger abschnitt_loeschsperre"));
     EXPECT_FALSE(ok);
@@ -348,18 +354,10 @@ TEST_P(AbschnitteLoeschen, OneSectionGoesWithItsRowsOrNotAtAll)
             n += zahl(QStringLiteral("select count(*) from %1 where Abschnitt_ID=?").arg(QLatin1String(t)), {a});
         return n;
     };
-    const bool maria = GetParam() == dbtest::Backend::MariaDB;
     for (bool gesperrt : {true, false}) {
         SCOPED_TRACE(gesperrt ? "refused" : "deleted");
         if (gesperrt)
-            ASSERT_TRUE(conn().execute(
-                maria ? QStringLiteral(
-                            "create trigger abschnitt_loeschsperre before delete on SchuelerLernabschnittsdaten "
-                            "for each row signal sqlstate '45000' set message_text='gesperrt'")
-                      : QStringLiteral(
-                            "create trigger abschnitt_loeschsperre before delete on SchuelerLernabschnittsdaten "
-                            "begin select raise(abort, 'gesperrt'); end")))
-                << conn().lastErrorText().toStdString();
+            ASSERT_TRUE(abschnittLoeschSperre(GetParam() == dbtest::Backend::MariaDB));
         abschnitt->Lese_Daten(sid, abschnitte.first());
         ASSERT_EQ(feldWert(abschnitt->Datenquelle(), "ID").toInt(), abschnitte.first());
         abschnitt->Datenquelle()->remove();
