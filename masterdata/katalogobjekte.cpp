@@ -35,6 +35,7 @@ TESSIL_KATALOG_KLASSE(TFoerderschweRPunkt);
 TESSIL_KATALOG_KLASSE(TOrt);
 TESSIL_KATALOG_KLASSE(TReligion);
 TESSIL_KATALOG_KLASSE(TAnkreuzFloskeln);
+TESSIL_KATALOG_KLASSE(TPersonengruppe);
 
 namespace {
 
@@ -300,6 +301,31 @@ void TAbteilung::DoBeforeDelete()
 }
 
 void TAbteilung::DoAfterDelete()
+{
+    masterdata::LoeschenAbschliessen(*this, m_loeschTransaktion);
+}
+
+TPersonengruppe::TPersonengruppe(db::Query *query) : TBasisObjekt(query) {}
+
+TPersonengruppe::~TPersonengruppe() = default;
+
+void TPersonengruppe::DoBeforeDelete()
+{
+    TBasisObjekt::DoBeforeDelete();
+    db::Query *q = Datenquelle();
+    const Field *id = q ? q->findField(QStringLiteral("ID")) : nullptr;
+    if (!id || id->isNull() || !masterdata::TransaktionBeginnen(q, m_loeschTransaktion))
+        return;
+    // Left behind, the members would name a group that is no more.
+    if (!execute(QStringLiteral("DELETE FROM Personengruppen_Personen WHERE Gruppe_ID=?"), {id->value()})) {
+        m_loeschTransaktion.reset();
+        util::MessageDialog(LastMessage(), util::mtError, util::mbOK);
+        silentStop();
+    }
+    masterdata::TransaktionNachLoeschenAbschliessen(m_loeschTransaktion);
+}
+
+void TPersonengruppe::DoAfterDelete()
 {
     masterdata::LoeschenAbschliessen(*this, m_loeschTransaktion);
 }
