@@ -2,10 +2,15 @@
 // school year and the deletion dialog of the administration tools.
 
 #include <QApplication>
+#include <QSet>
 
+#include "core/db/connection.h"
 #include "core/db/query.h"
+#include "core/db/sqlutils.h"
 #include "core/db/transactionhandler.h"
 #include "core/school/eigeneschule.h"
+#include "core/school/markierteschueler.h"
+#include "core/util/integerlist.h"
 #include "mainwindow/startprozesse.h"
 #include "signin/loeschchecker.h"
 #include "signin/loeschdialoge.h"
@@ -30,12 +35,36 @@ TLoeschKontext sitzungsKontext()
     return k;
 }
 
+// The marks of students the run removed go: kept, they would pass to a student given the ID anew.
+void markierungenBereinigen(db::Connection &c)
+{
+    TIntegerList &marken = MarkierteSchueler();
+    QList<qint64> ids;
+    for (int i = 0; i < marken.Count(); ++i)
+        ids << marken.Get(i);
+    if (ids.isEmpty())
+        return;
+    QVariantList werte;
+    const QString in = IdListeSql(ids, werte);
+    db::ResultSet rs;
+    if (!c.select(QStringLiteral("select ID from Schueler where ID in (%1)").arg(in), rs, werte))
+        return;
+    QSet<qint64> vorhanden;
+    for (const QVariantList &r : rs.rows)
+        vorhanden << r.value(0).toLongLong();
+    for (qint64 id : std::as_const(ids))
+        if (!vorhanden.contains(id))
+            marken.Remove(qint32(id));
+}
+
 // The student list read again under its condition, on the student it stood on while he is there.
 void listeNeuLesen()
 {
     db::Query *q = AktSchueler ? AktSchueler->Datenquelle() : nullptr;
     if (!q || !q->isActive())
         return;
+    if (q->connection())
+        markierungenBereinigen(*q->connection());
     const qint64 aktuell = AktSchueler->ID;
     if (AktSchueler->Lese_Daten() >= 0 && aktuell > 0)
         q->locate(QStringLiteral("ID"), aktuell);

@@ -7,6 +7,8 @@
 
 #include "core/db/connection.h"
 #include "core/db/query.h"
+#include "core/school/markierteschueler.h"
+#include "core/util/integerlist.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,11 @@ TEST(Loeschfristen, TheListHoldsNoRemovedStudentAfterTheDeletion)
     AktSchueler->Bedingung = QStringLiteral("Schueler.ID>0");
     ASSERT_GT(AktSchueler->Lese_Daten(), 0);
     const int vorher = q->recordCount();
+    // every student marked: the removed ones lose their marks
+    const int idSpalte = q->fieldIndex(QStringLiteral("ID"));
+    MarkierteSchueler().Clear();
+    for (int r = 0; r < vorher; ++r)
+        MarkierteSchueler().Add(q->rowValue(r, idSpalte).toInt());
     QAction *a = anmeldung.fenster().Aktionen()->Aktion(QStringLiteral("Act_Extras_DatenLoeschen"));
     ASSERT_TRUE(a);
     a->trigger();
@@ -120,6 +127,14 @@ TEST(Loeschfristen, TheListHoldsNoRemovedStudentAfterTheDeletion)
                       .toInt(),
                   1)
             << q->rowValue(r, id).toLongLong();
+    EXPECT_EQ(MarkierteSchueler().Count(), q->recordCount());
+    for (int i = 0; i < MarkierteSchueler().Count(); ++i)
+        EXPECT_EQ(q->connection()->scalar(QStringLiteral("select count(*) from Schueler where ID=?"),
+                                          {MarkierteSchueler().Get(i)})
+                      .toInt(),
+                  1)
+            << MarkierteSchueler().Get(i);
+    MarkierteSchueler().Clear();
 }
 
 } // namespace
