@@ -169,6 +169,21 @@ void TransaktionNachLoeschenAbschliessen(const std::shared_ptr<TLoeschTransaktio
     });
 }
 
+void KinderLoeschen(db::Query *q, std::shared_ptr<TLoeschTransaktion> &transaktion,
+                    std::initializer_list<const char *> anweisungen, const QVariant &id)
+{
+    if (!TransaktionBeginnen(q, transaktion))
+        return;
+    for (const char *sql : anweisungen)
+        if (!q->connection()->execute(QString::fromLatin1(sql), {id})) {
+            const QString fehler = q->connection()->lastErrorText();
+            transaktion.reset();
+            util::MessageDialog(fehler, util::mtError, util::mbOK);
+            db::Dataset::abort();
+        }
+    TransaktionNachLoeschenAbschliessen(transaktion);
+}
+
 } // namespace masterdata
 
 TAbteilung *AbteilungObjekt()
@@ -314,15 +329,10 @@ void TPersonengruppe::DoBeforeDelete()
     TBasisObjekt::DoBeforeDelete();
     db::Query *q = Datenquelle();
     const Field *id = q ? q->findField(QStringLiteral("ID")) : nullptr;
-    if (!id || id->isNull() || !masterdata::TransaktionBeginnen(q, m_loeschTransaktion))
-        return;
     // Left behind, the members would name a group that is no more.
-    if (!execute(QStringLiteral("DELETE FROM Personengruppen_Personen WHERE Gruppe_ID=?"), {id->value()})) {
-        m_loeschTransaktion.reset();
-        util::MessageDialog(LastMessage(), util::mtError, util::mbOK);
-        silentStop();
-    }
-    masterdata::TransaktionNachLoeschenAbschliessen(m_loeschTransaktion);
+    if (id && !id->isNull())
+        masterdata::KinderLoeschen(q, m_loeschTransaktion, {"DELETE FROM Personengruppen_Personen WHERE Gruppe_ID=?"},
+                                   id->value());
 }
 
 void TPersonengruppe::DoAfterDelete()

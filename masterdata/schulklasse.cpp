@@ -210,18 +210,10 @@ void TSchulKlasse::DoBeforeDelete()
         }
     }
     // Its class teachers and its place in the departments go with the class, or not at all.
-    if (!masterdata::TransaktionBeginnen(q, m_loeschTransaktion))
-        return;
-    for (const char *tabelle : {"KlassenLehrer", "EigeneSchule_Abt_Kl"})
-        if (!q->connection()->execute(
-                QStringLiteral("delete from %1 where Klassen_ID=?").arg(QLatin1String(tabelle)), {id->asLargeInt()})) {
-            const QString fehler = q->connection()->lastErrorText();
-            m_loeschTransaktion.reset();
-            util::MessageDialog(QStringLiteral("Die Klasse konnte nicht gelöscht werden: %1").arg(fehler),
-                                util::mtError, util::mbOK);
-            silentStop();
-        }
-    masterdata::TransaktionNachLoeschenAbschliessen(m_loeschTransaktion);
+    masterdata::KinderLoeschen(q, m_loeschTransaktion,
+                               {"delete from KlassenLehrer where Klassen_ID=?",
+                                "delete from EigeneSchule_Abt_Kl where Klassen_ID=?"},
+                               id->asLargeInt());
 }
 
 void TSchulKlasse::DoAfterDelete()
