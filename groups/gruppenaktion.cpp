@@ -11,6 +11,7 @@
 #include "core/datamodule/katalogregistry.h"
 #include "core/db/connection.h"
 #include "core/db/query.h"
+#include "core/db/sqlutils.h"
 #include "core/db/transactionhandler.h"
 #include "core/school/eigeneschule.h"
 #include "core/school/jahrgang.h"
@@ -773,6 +774,28 @@ bool TGruppenAktion::OperationAusfuehren(TGruppenAktionsArt art, const QVariantM
     return true;
 }
 
+void TGruppenAktion::geloeschteEntmarkieren(const QList<qint64> &auswahl)
+{
+    db::Connection *c = Verbindung();
+    if (!c || auswahl.isEmpty())
+        return;
+    QSet<qint64> vorhanden;
+    QVariantList werte;
+    const QString in = IdListeSql(auswahl, werte);
+    db::ResultSet rs;
+    // without an answer nobody counts as gone
+    if (!c->select(QStringLiteral("select ID from Schueler where ID in (%1)").arg(in), rs, werte))
+        return;
+    for (const QVariantList &r : rs.rows)
+        vorhanden << r.value(0).toLongLong();
+    for (qint64 id : auswahl)
+        if (!vorhanden.contains(id))
+            m_markiert.Loeschen(qint32(id));
+    fSchuelerListe.clear();
+    if (GruppenHooks().gridMarkierungen)
+        GruppenHooks().gridMarkierungen(m_markiert.IDs());
+}
+
 QString TGruppenAktion::schuelerName(qint64 id) const
 {
     const std::optional<TAuswahlZeile> z = Zeile(id);
@@ -838,7 +861,15 @@ bool TGruppenAktion::AuSFuehren(TGruppenAktionsArt fAktArt)
         int abschnitt = 0;
         if (!vorlauf(zeile, optionen, abschnitt))
             return false;
-        return OperationAusfuehren(fAktArt, optionen, abschnitt);
+        if (fAktArt != A::gaSchuelerDatenSaetzeLoeschen)
+            return OperationAusfuehren(fAktArt, optionen, abschnitt);
+        const QList<qint64> auswahl = fSchuelerListe;
+        const bool ok = OperationAusfuehren(fAktArt, optionen, abschnitt);
+        geloeschteEntmarkieren(auswahl);
+        // the list must not go on showing students that are no longer there
+        if (GruppenHooks().schuelerListeNeuLesen)
+            GruppenHooks().schuelerListeNeuLesen();
+        return ok;
     }
     case W::Hauptdialog: {
         const QString name = QString::fromLatin1(zeile.dialog);
@@ -894,8 +925,11 @@ void TGruppenAktion::AktionAuSFuehren()
     if (FCurrentAktArt == A::gaSchuelerDatenSaetzeLoeschen) {
         QVariantMap optionen;
         int abschnitt = 0;
-        if (vorlauf(zeile, optionen, abschnitt))
+        const QList<qint64> auswahl = fSchuelerListe;
+        if (vorlauf(zeile, optionen, abschnitt)) {
             OperationAusfuehren(FCurrentAktArt, optionen, abschnitt);
+            geloeschteEntmarkieren(auswahl);
+        }
         return;
     }
     if (!durchProzessBestaetigt(FCurrentAktArt))

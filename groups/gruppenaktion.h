@@ -215,6 +215,8 @@ private:
     bool vorlauf(const TArtZeile &zeile, QVariantMap &optionen, int &abschnitt);
     // The run's lines in the message list, under the run's own caption when it names one.
     void ergebnisZeigen(TGruppenAktionsArt art, const QString &titel = {});
+    // After the hard delete: the students the run removed lose their marks.
+    void geloeschteEntmarkieren(const QList<qint64> &auswahl);
     QString schuelerName(qint64 id) const;
 
     QList<qint64> fSchuelerListe;

@@ -63,6 +63,8 @@ struct TGruppenHooks
     std::function<void(const TRibbonGruppenEintraege &eintraege)> ribbonEintraege;
     // The student grid: select exactly these students' rows (empty: clear and go to the first row).
     std::function<void(const QList<qint32> &ids)> gridMarkierungen;
+    // The main window's student list read again (after students were removed from the database).
+    std::function<void()> schuelerListeNeuLesen;
     // Creates the group window (kind gaUnknown); the group window installs it.
     std::function<QWidget *(TGruppenAktion &engine)> fensterErzeugen;
     // The remark editor on a subject remark (subject, text, primary school): the new text, nothing

@@ -35,6 +35,7 @@ TESSIL_KATALOG_KLASSE(TFoerderschweRPunkt);
 TESSIL_KATALOG_KLASSE(TOrt);
 TESSIL_KATALOG_KLASSE(TReligion);
 TESSIL_KATALOG_KLASSE(TAnkreuzFloskeln);
+TESSIL_KATALOG_KLASSE(TPersonengruppe);
 
 namespace {
 
@@ -166,6 +167,21 @@ void TransaktionNachLoeschenAbschliessen(const std::shared_ptr<TLoeschTransaktio
         if (auto t = offen.lock())
             t->rollback();
     });
+}
+
+void KinderLoeschen(db::Query *q, std::shared_ptr<TLoeschTransaktion> &transaktion,
+                    std::initializer_list<const char *> anweisungen, const QVariant &id)
+{
+    if (!TransaktionBeginnen(q, transaktion))
+        return;
+    for (const char *sql : anweisungen)
+        if (!q->connection()->execute(QString::fromLatin1(sql), {id})) {
+            const QString fehler = q->connection()->lastErrorText();
+            transaktion.reset();
+            util::MessageDialog(fehler, util::mtError, util::mbOK);
+            db::Dataset::abort();
+        }
+    TransaktionNachLoeschenAbschliessen(transaktion);
 }
 
 } // namespace masterdata
@@ -300,6 +316,26 @@ void TAbteilung::DoBeforeDelete()
 }
 
 void TAbteilung::DoAfterDelete()
+{
+    masterdata::LoeschenAbschliessen(*this, m_loeschTransaktion);
+}
+
+TPersonengruppe::TPersonengruppe(db::Query *query) : TBasisObjekt(query) {}
+
+TPersonengruppe::~TPersonengruppe() = default;
+
+void TPersonengruppe::DoBeforeDelete()
+{
+    TBasisObjekt::DoBeforeDelete();
+    db::Query *q = Datenquelle();
+    const Field *id = q ? q->findField(QStringLiteral("ID")) : nullptr;
+    // Left behind, the members would name a group that is no more.
+    if (id && !id->isNull())
+        masterdata::KinderLoeschen(q, m_loeschTransaktion, {"DELETE FROM Personengruppen_Personen WHERE Gruppe_ID=?"},
+                                   id->value());
+}
+
+void TPersonengruppe::DoAfterDelete()
 {
     masterdata::LoeschenAbschliessen(*this, m_loeschTransaktion);
 }

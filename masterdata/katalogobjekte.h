@@ -154,6 +154,20 @@ private:
     QString m_jahrgang;
 };
 
+// The person groups (Personengruppen): a group goes with its members, in one transaction.
+class TPersonengruppe : public TBasisObjekt
+{
+public:
+    explicit TPersonengruppe(db::Query *query = nullptr);
+    ~TPersonengruppe() override;
+
+    void DoBeforeDelete() override;
+    void DoAfterDelete() override;
+
+private:
+    std::shared_ptr<masterdata::TLoeschTransaktion> m_loeschTransaktion;
+};
+
 // The objects of the signed-in school (nullptr when the school has none).
 TAbteilung *AbteilungObjekt();
 TAbteilung_Klassen *AbteilungKlassenObjekt();

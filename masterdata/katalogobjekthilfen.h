@@ -2,6 +2,8 @@
 
 // Steps the master-data objects share.
 
+#include <QVariant>
+#include <initializer_list>
 #include <memory>
 
 class TBasisObjekt;
@@ -44,5 +46,10 @@ void LoeschenAbschliessen(TBasisObjekt &objekt, std::shared_ptr<TLoeschTransakti
 // rolled back as soon as control is back in the event loop (at the latest by the next delete
 // or the object's end).
 void TransaktionNachLoeschenAbschliessen(const std::shared_ptr<TLoeschTransaktion> &transaktion);
+// The first step of a delete with child rows: opens the transaction and runs the statements that
+// remove the children, the row's ID bound to each; a failing one is shown and stops the delete
+// with nothing changed. The row's own delete and LoeschenAbschliessen follow.
+void KinderLoeschen(db::Query *q, std::shared_ptr<TLoeschTransaktion> &transaktion,
+                    std::initializer_list<const char *> anweisungen, const QVariant &id);
 
 } // namespace masterdata

@@ -397,14 +397,17 @@ void TKurs::DoBeforeDelete()
     Field *id = q->findField(QStringLiteral("ID"));
     if (!id || id->isNull())
         return;
-    // The course's teachers and the course go together or not at all.
+    // The course's teachers, members and combinations and the course go together or not at all.
     if (!masterdata::TransaktionBeginnen(q, m_loeschTransaktion))
         return;
-    if (!execute(QStringLiteral("delete from KursLehrer where Kurs_ID=?"), {id->value()})) {
-        m_loeschTransaktion.reset();
-        util::MessageDialog(LastMessage(), util::mtError, util::mbOK);
-        silentStop();
-    }
+    for (const char *sql : {"delete from KursLehrer where Kurs_ID=?", "delete from Kurs_Schueler where Kurs_ID=?",
+                            "delete from KursKombinationen where Kurs1_ID=?",
+                            "delete from KursKombinationen where Kurs2_ID=?"})
+        if (!execute(QString::fromLatin1(sql), {id->value()})) {
+            m_loeschTransaktion.reset();
+            util::MessageDialog(LastMessage(), util::mtError, util::mbOK);
+            silentStop();
+        }
     masterdata::TransaktionNachLoeschenAbschliessen(m_loeschTransaktion);
 }
 
@@ -475,6 +478,8 @@ bool TKurs::AusgewaehlTeloeschen(const QString &idList, int loeschArt, bool kurs
                 ? execute(QStringLiteral("delete from SchuelerLeistungsdaten where Kurs_ID=?"), {id})
                 : execute(QStringLiteral("update SchuelerLeistungsdaten set Kurs_ID=NULL where Kurs_ID=?"),
                           {id});
+        // the course's member list follows its students' subject rows
+        ok = ok && execute(QStringLiteral("delete from Kurs_Schueler where Kurs_ID=?"), {id});
         const bool kurs = kursLoeschen && (loeschArt & LoeschKurs);
         if (ok && kurs)
             ok = execute(QStringLiteral("delete from KursLehrer where Kurs_ID=?"), {id}) &&

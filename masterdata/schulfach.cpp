@@ -14,6 +14,7 @@
 #include "core/tableobjects/catalogdefinition.h"
 #include "core/tableobjects/katalogklassen.h"
 #include "core/util/messagedialog.h"
+#include "masterdata/faecherverwaltung.h"
 #include "masterdata/masterdatahooks.h"
 
 TESSIL_KATALOG_KLASSE(TSchulFach);
@@ -93,6 +94,31 @@ db::Query *TSchulFach::AlleFaecher() const
 }
 
 // ---------------------------------------------------------------- query events
+
+void TSchulFach::DoBeforeDelete()
+{
+    TBasisObjekt::DoBeforeDelete();
+    db::Query *q = Datenquelle();
+    const db::Field *id = q ? q->findField(QStringLiteral("ID")) : nullptr;
+    if (Automatic || !id || id->isNull() || !q->connection())
+        return;
+    // The same test as the deletion of marked subjects: grades, courses and timetables name the
+    // subject by its ID and would point at nothing.
+    TFaecherVerwaltung v(*q->connection());
+    QString fehler;
+    const QStringList wo = v.Verwendung({id->asLargeInt()}, &fehler).value(id->asLargeInt());
+    if (fehler.isEmpty() && wo.isEmpty())
+        return;
+    const db::Field *krz = q->findField(QStringLiteral("FachKrz"));
+    util::MessageDialog(
+        fehler.isEmpty()
+            ? QStringLiteral("Das Fach \"%1\" wird noch verwendet (%2) und kann nicht gelöscht werden. Sie "
+                             "können es stattdessen über \"Sichtbar\" ausblenden.")
+                  .arg(krz ? krz->asString() : QString(), wo.join(QStringLiteral(", ")))
+            : QStringLiteral("Das Fach kann nicht gelöscht werden: %1").arg(fehler),
+        util::mtError, util::mbOK);
+    silentStop();
+}
 
 void TSchulFach::DoAfterOpen()
 {

@@ -26,6 +26,7 @@ public:
     void DoAfterPost() override;
     void DoAfterOpen() override;
     void DoNewRecord() override;
+    void DoBeforeDelete() override;
     bool Lese_Sichtbare_Daten() override;
     void OnBeforeEdit() override;
     void OnAfterEdit() override;

@@ -168,14 +168,58 @@ void TSchulKlasse::DoAfterPost()
     TBasisObjekt::DoAfterPost();
 }
 
+QStringList TSchulKlasse::Verwendung(db::Connection &c, qint64 klassenID)
+{
+    static const struct
+    {
+        const char *spalte;
+        const char *bezeichnung;
+    } verweise[] = {{"Klassen_ID", "Lernabschnitte"}, {"Folgeklasse_ID", "Lernabschnitte als Folgeklasse"}};
+    QStringList out;
+    for (const auto &v : verweise) {
+        const QVariant n = c.scalar(
+            QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where %1=?").arg(QLatin1String(v.spalte)),
+            {klassenID});
+        if (!n.isValid())
+            // an answer the database does not give counts as use: nothing is deleted on a guess
+            out << c.lastErrorText();
+        else if (n.toLongLong() > 0)
+            out << QStringLiteral("%1 %2").arg(n.toLongLong()).arg(QString::fromUtf8(v.bezeichnung));
+    }
+    return out;
+}
+
 void TSchulKlasse::DoBeforeDelete()
 {
     TBasisObjekt::DoBeforeDelete();
+    db::Query *q = Datenquelle();
+    Field *id = q ? q->findField(QStringLiteral("ID")) : nullptr;
+    if (!id || id->isNull() || !q->connection())
+        return;
+    // The students' sections name the class by its ID: without it they would stand in no class.
+    if (!Automatic) {
+        const QStringList verwendet = Verwendung(*q->connection(), id->asLargeInt());
+        if (!verwendet.isEmpty()) {
+            Field *name = q->findField(QStringLiteral("Klasse"));
+            util::MessageDialog(QStringLiteral("Die Klasse \"%1\" wird noch verwendet (%2) und kann nicht "
+                                               "gelöscht werden. Sie können sie stattdessen über \"Sichtbar\" "
+                                               "ausblenden.")
+                                    .arg(name ? name->asString() : QString(), verwendet.join(QStringLiteral(", "))),
+                                util::mtError, util::mbOK);
+            silentStop();
+        }
+    }
+    // Its class teachers and its place in the departments go with the class, or not at all.
+    masterdata::KinderLoeschen(q, m_loeschTransaktion,
+                               {"delete from KlassenLehrer where Klassen_ID=?",
+                                "delete from EigeneSchule_Abt_Kl where Klassen_ID=?"},
+                               id->asLargeInt());
 }
 
 void TSchulKlasse::DoAfterDelete()
 {
     TBasisObjekt::DoAfterDelete();
+    masterdata::LoeschenAbschliessen(*this, m_loeschTransaktion);
 }
 
 bool TSchulKlasse::Reorganisieren(const QString &column)

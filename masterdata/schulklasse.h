@@ -6,11 +6,17 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "core/tableobjects/basisobjekt.h"
 
 namespace db {
+class Connection;
 class Dataset;
+} // namespace db
+
+namespace masterdata {
+class TLoeschTransaktion;
 }
 
 class TSchulKlasse : public TBasisObjekt
@@ -37,6 +43,9 @@ public:
     void OnBeforeEdit() override;
     void OnAfterEdit() override;
 
+    // What still points at the class: "25 Lernabschnitte" and the like; empty when nothing does.
+    static QStringList Verwendung(db::Connection &c, qint64 klassenID);
+
     int SJA_ID() const { return FSJA_ID; }
     QPointer<db::Dataset> LookupDataset;
     QPointer<db::Dataset> AllDataset;
@@ -46,6 +55,7 @@ private:
     int FSJA_ID = 0;
     QStringList FKlassenIDs;
     QStringList FKlassenLeitung;
+    std::shared_ptr<masterdata::TLoeschTransaktion> m_loeschTransaktion;
 };
 
 class TFachKlasse : public TBasisObjekt

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "core/db/connection.h"
+#include "core/school/abhaengigetabellen.h"
 #include "core/db/filterexpression.h"
 #include "core/util/germanformat.h"
 
@@ -153,28 +154,38 @@ bool AnkreuzKompetenzenAlleLoeschen(db::Connection &c, qint64 abschnittID, QStri
     return false;
 }
 
-bool AbschnittMitDatenLoeschen(db::Connection &c, qint64 abschnittID, QString *fehler)
+bool AbschnittsdatenLoeschen(db::Connection &c, qint64 abschnittID, QString *fehler)
 {
-    static const char *const anweisungen[] = {
-        "delete from SchuelerEinzelleistungen where Leistung_ID in (select L.ID from SchuelerLeistungsdaten "
-        "L "
-        "where L.Abschnitt_ID=?)",
-        "DELETE FROM SchuelerLeistungsdaten WHERE Abschnitt_ID=?",
-        "DELETE FROM SchuelerLD_PSFachBem WHERE Abschnitt_ID=?",
-        "DELETE FROM SchuelerZuweisungen WHERE Abschnitt_ID=?",
-        "DELETE FROM SchuelerFehlstunden WHERE Abschnitt_ID=?",
-        "DELETE FROM SchuelerAnkreuzfloskeln WHERE Abschnitt_ID=?",
-        "DELETE FROM SchuelerFoerderempfehlungen WHERE Abschnitt_ID=?",
-        "DELETE FROM SchuelerLernabschnittsdaten WHERE ID=?",
-    };
-    for (const char *sql : anweisungen) {
-        if (!c.execute(QString::fromLatin1(sql), {abschnittID})) {
+    // The tables the student's total deletion knows as hanging on a section or its grade rows,
+    // children first: a table added there goes here too.
+    using VK = school::TVerknuepfung;
+    for (const school::TAbhaengigeTabelle &t : school::SchuelerTabellen()) {
+        QString sql;
+        if (t.Art == VK::Abschnitt)
+            sql = QStringLiteral("DELETE FROM %1 WHERE %2=?");
+        else if (t.Art == VK::Leistung)
+            sql = QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT L.ID FROM SchuelerLeistungsdaten L WHERE "
+                                 "L.Abschnitt_ID=?)");
+        else
+            continue;
+        if (!c.execute(sql.arg(QLatin1String(t.Tabelle), QLatin1String(t.Spalte)), {abschnittID})) {
             if (fehler)
                 *fehler = c.lastErrorText();
             return false;
         }
     }
     return true;
+}
+
+bool AbschnittMitDatenLoeschen(db::Connection &c, qint64 abschnittID, QString *fehler)
+{
+    if (!AbschnittsdatenLoeschen(c, abschnittID, fehler))
+        return false;
+    if (c.execute(QStringLiteral("DELETE FROM SchuelerLernabschnittsdaten WHERE ID=?"), {abschnittID}))
+        return true;
+    if (fehler)
+        *fehler = c.lastErrorText();
+    return false;
 }
 
 bool AnkreuzKompetenzenFachLoeschen(db::Connection &c, qint64 abschnittID, const QVariant &fachID, int istASV,

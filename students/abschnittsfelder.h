@@ -78,9 +78,11 @@ bool AnkreuzKompetenzenFachLoeschen(db::Connection &c, qint64 abschnittID, const
 QString KeineKompetenzenText(bool grundschule);
 
 // Deletes one section and everything hanging on it (partial grades, grade rows, the remark row,
-// assignments, single absences, tick-box competences, support recommendations), in the caller's
-// transaction. False with the database's message.
+// assignments, single absences, tick-box competences, career-orientation entries, support
+// recommendations), in the caller's transaction. False with the database's message.
 bool AbschnittMitDatenLoeschen(db::Connection &c, qint64 abschnittID, QString *fehler);
+// Only what hangs on the section, the section's own row stays (its delete follows).
+bool AbschnittsdatenLoeschen(db::Connection &c, qint64 abschnittID, QString *fehler);
 
 // Deletes one concluded subject's grade row; without the grade right nothing happens.
 bool AbgeschlossenesFachLoeschen(db::Connection &c, qint64 leistungID, bool notenRecht, QString *fehler);

@@ -100,7 +100,10 @@ TSchueler::~TSchueler()
 void TSchueler::DoAfterOpen()
 {
     TGrundObjekt::DoAfterOpen();
-    SchuelerHost().panelText(2, QStringLiteral("Bedingung: ") + m_bedingungText);
+    // The status bar tells the condition of the main window's list; a helper object of a run
+    // (the hard delete's, for one) opens a list of its own.
+    if (!AktSchueler || AktSchueler == this)
+        SchuelerHost().panelText(2, QStringLiteral("Bedingung: ") + m_bedingungText);
 }
 
 bool TSchueler::ZustandPruefen()

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "students/schuelerabhaengigedaten.h"
 
@@ -56,6 +57,10 @@ public:
 
     void VorSpeichern() override;
     void NachSpeichern() override;
+    // A section goes with its grades, absences, remarks and whatever else hangs on it, in one
+    // transaction with the row's own delete.
+    void DoBeforeDelete() override;
+    void NachLoeschen() override;
     // Also the absences of the section page: a typed one is stored, an untouched new row goes;
     // false (the user stays) when one cannot be stored.
     bool ZustandPruefen() override;
@@ -78,6 +83,8 @@ private:
     TSchuelerLeistung *fLeistung = nullptr;
     TSchuelerLeistungsBemerkung *fLeistungsBemerkung = nullptr;
     bool fAktiv = false;
+    struct TLoeschung;
+    std::shared_ptr<TLoeschung> m_loeschung;
     bool fNeuerDatensatz = false;
     TDM2 *m_dm2 = nullptr;
     qint64 fS_ID = 0;

@@ -288,7 +288,7 @@ bool KatalogObjekteAnlegen(const TKatalogEinstellungen &einstellungen)
 
     // 3
     o = anlegen({"PersonengruppenObjekt",
-                 "TBasisObjekt",
+                 "TPersonengruppe",
                  DM1->qryGruppe,
                  f("Personengruppen"),
                  f("Personengruppen"),

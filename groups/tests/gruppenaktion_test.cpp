@@ -590,6 +590,50 @@ TEST_P(GruppenAktion, OperationsReceivePermittedStudentsAndGuardedKindsTestTheir
     EXPECT_EQ(laeufe, 2);
 }
 
+// The hard delete leaves no mark on a student it removed, and started by its button it has the
+// main window read its list again ("Prozess ausführen" reads the list itself); students it kept
+// stay marked.
+TEST_P(GruppenAktion, HardDeleteUnmarksTheRemovedStudentsAndHasTheListReadAgain)
+{
+    struct Fall
+    {
+        const char *name;
+        bool knopf;
+        int neuLesen;
+    };
+    for (const Fall &f : {Fall{"button", true, 1}, Fall{"Prozess ausführen", false, 0}}) {
+        StandIns standIns;
+        int gelesen = 0;
+        groups::GruppenHooks().schuelerListeNeuLesen = [&] { ++gelesen; };
+        standIns.operation(A::gaSchuelerDatenSaetzeLoeschen, [&](groups::TGruppenAufruf &a) {
+            // only the one with the delete mark goes, as the real run does
+            for (qint64 id : a.schueler)
+                if (id == 5)
+                    exec("DELETE FROM Schueler WHERE ID=5");
+            return groups::TLaufErgebnis{1, {}, false};
+        });
+        MarkierteSchueler().Clear();
+        engine->AddMarkiert(1);
+        engine->AddMarkiert(5);
+        engine->AuswahlArt = TAuswahlArt::aaMarkiert;
+        ASSERT_GE(AktSchueler->Lese_Daten(), 0);
+        if (f.knopf) {
+            EXPECT_TRUE(engine->AuSFuehren(A::gaSchuelerDatenSaetzeLoeschen)) << f.name;
+        } else {
+            // the kind chosen by its button, the question answered No; then "Prozess ausführen"
+            jaSagen = false;
+            EXPECT_FALSE(engine->AuSFuehren(A::gaSchuelerDatenSaetzeLoeschen));
+            EXPECT_EQ(engine->SchuelerListeMarkiert().Anzahl(), 2) << "nothing ran";
+            jaSagen = true;
+            engine->AktionAuSFuehren();
+        }
+        EXPECT_EQ(engine->SchuelerListeMarkiert().IDs(), (QList<qint32>{1})) << f.name;
+        EXPECT_EQ(gelesen, f.neuLesen) << f.name;
+        exec("INSERT INTO Schueler (ID, Name, Vorname, Geschlecht, Status, Geloescht, Gesperrt, Volljaehrig, "
+             "Schuljahresabschnitts_ID) VALUES (5, 'Weg', 'Willi', 3, 2, '+', '-', '-', 1)");
+    }
+}
+
 // A statement that fails for one student takes back only that student's changes; the others
 // stand and the closing list names him with the database's message. A second start while the
 // run walks its students is refused.

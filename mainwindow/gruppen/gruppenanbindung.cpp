@@ -123,6 +123,13 @@ private:
     Tfrm_Hauptformular &m_fenster;
 };
 
+// The list read again under its condition, on the student it stood on while he is there.
+void listeNeuLesen(qint64 aktuell)
+{
+    if (AktSchueler && AktSchueler->Lese_Daten() >= 0 && aktuell > 0 && AktSchueler->Datenquelle())
+        AktSchueler->Datenquelle()->locate(QStringLiteral("ID"), aktuell);
+}
+
 // "Prozess ausführen": the embedded dialog's confirm handler, then the list is read again and
 // the current student found again.
 void prozessAusfuehren(QAction *)
@@ -131,8 +138,7 @@ void prozessAusfuehren(QAction *)
         return;
     const qint64 aktuell = AktSchueler ? AktSchueler->ID : 0;
     GruppenAktion->AktionAuSFuehren();
-    if (AktSchueler && AktSchueler->Lese_Daten() >= 0 && aktuell > 0 && AktSchueler->Datenquelle())
-        AktSchueler->Datenquelle()->locate(QStringLiteral("ID"), aktuell);
+    listeNeuLesen(aktuell);
     GruppenAktion->MarkierungenAktualisieren();
 }
 
@@ -206,6 +212,11 @@ void ribbonEintraege(const groups::TRibbonGruppenEintraege &e)
         return StartDialogAufrufen(name, args);
     };
     h.ribbonEintraege = &ribbonEintraege;
+    h.schuelerListeNeuLesen = [] {
+        listeNeuLesen(AktSchueler ? AktSchueler->ID : 0);
+        if (GruppenAktion)
+            GruppenAktion->MarkierungenAktualisieren();
+    };
     h.gridMarkierungen = [](const QList<qint32> &) {
         if (g_fenster)
             if (auto *liste = g_fenster->findChild<TSchuelerListe *>())

@@ -35,6 +35,7 @@
 #include "mainwindow/serverclient.h"
 #include "mainwindow/sessionstart.h"
 #include "mainwindow/tests/sessiontestsupport.h"
+#include "masterdata/katalogobjekte.h"
 #include "server/demoschool.h"
 #include "server/ovrakserver.h"
 #include "server/password.h"
@@ -313,6 +314,8 @@ TEST(SessionStart, DemoSchoolSessionRunsItsStepsAndNamesTheSchool)
                 EXPECT_FALSE(KatalogObjekt(QString::fromLatin1(name))->NURLesen()) << name;
             }
             EXPECT_EQ(KatalogObjekt(QStringLiteral("KindergartenObjekt")), nullptr) << "a Gymnasium has none";
+            // a person group goes with its members
+            EXPECT_TRUE(dynamic_cast<TPersonengruppe *>(KatalogObjekt(QStringLiteral("PersonengruppenObjekt"))));
             // The rights were applied: the administrator flag comes only from them.
             EXPECT_TRUE(KatalogObjekt(QStringLiteral("OrtObjekt"))->IsAdmin);
             EXPECT_TRUE(EigeneSchuleObj->IsAdmin);

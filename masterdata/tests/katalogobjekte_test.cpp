@@ -77,6 +77,17 @@ protected:
         t->OnBeforeEdit();
         return t;
     }
+    // The person groups as the registry makes them.
+    TPersonengruppe *personengruppen()
+    {
+        Definition d;
+        d.name = QStringLiteral("Personengruppen");
+        d.tabelle = QStringLiteral("Personengruppen");
+        d.sortierFelder = {QStringLiteral("Gruppenname;Name der Gruppe")};
+        TPersonengruppe *g = objekt<TPersonengruppe>(d, QStringLiteral("PersonengruppenObjekt"));
+        EXPECT_TRUE(g->Lese_Alle_Daten());
+        return g;
+    }
     bool meldungEnthaelt(const QString &text) const
     {
         for (const auto &m : meldungen)
@@ -128,15 +139,20 @@ TEST_P(KatalogObjekteTest, DeletingParentsTakesTheirChildRowsInOneTransaction)
         const char *verweis;
     };
     const Fall faelle[] = {{"EigeneSchule_Abteilungen", "EigeneSchule_Abt_Kl", "Abteilung_ID"},
-                           {"Stundentafel", "Stundentafel_Faecher", "Stundentafel_ID"}};
+                           {"Stundentafel", "Stundentafel_Faecher", "Stundentafel_ID"},
+                           {"Personengruppen", "Personengruppen_Personen", "Gruppe_ID"}};
     for (const Fall &f : faelle) {
         const QString eltern = QString::fromLatin1(f.eltern);
         const QString kinder = QString::fromLatin1(f.kinder);
         const QString verweis = QString::fromLatin1(f.verweis);
         const bool istTafel = eltern == QLatin1String("Stundentafel");
+        const bool istGruppe = eltern == QLatin1String("Personengruppen");
         for (int id : {1, 2}) {
             if (istTafel)
                 exec(QStringLiteral("insert into Stundentafel (ID, Bezeichnung) values (?, ?)"),
+                     {id, QStringLiteral("E%1").arg(id)});
+            else if (istGruppe)
+                exec(QStringLiteral("insert into Personengruppen (ID, Gruppenname) values (?, ?)"),
                      {id, QStringLiteral("E%1").arg(id)});
             else
                 exec(QStringLiteral("insert into EigeneSchule_Abteilungen (ID, Bezeichnung, "
@@ -146,8 +162,9 @@ TEST_P(KatalogObjekteTest, DeletingParentsTakesTheirChildRowsInOneTransaction)
                 exec(QStringLiteral("insert into %1 (ID, %2) values (?, ?)").arg(kinder, verweis),
                      {id * 10 + k, id});
         }
-        TBasisObjekt *objekt = istTafel ? static_cast<TBasisObjekt *>(stundentafeln())
-                                        : static_cast<TBasisObjekt *>(abteilungen(sja));
+        TBasisObjekt *objekt = istTafel    ? static_cast<TBasisObjekt *>(stundentafeln())
+                               : istGruppe ? static_cast<TBasisObjekt *>(personengruppen())
+                                           : static_cast<TBasisObjekt *>(abteilungen(sja));
         db::Query *q = objekt->Datenquelle();
         const std::string fall = f.eltern;
 

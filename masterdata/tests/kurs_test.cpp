@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include "core/datamodule/dm1.h"
@@ -17,7 +18,7 @@ protected:
         KatalogTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char *t : {"Kurse", "KursLehrer", "KursKombinationen", "SchuelerLeistungsdaten"})
+        for (const char *t : {"Kurse", "KursLehrer", "KursKombinationen", "Kurs_Schueler", "SchuelerLeistungsdaten"})
             exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
     }
     void TearDown() override
@@ -258,13 +259,19 @@ TEST_P(KursTest, DeletionBits)
     exec(QStringLiteral("insert into KursLehrer (Kurs_ID, Lehrer_ID, Anteil) values (2, 7, 1)"));
     exec(QStringLiteral("insert into KursKombinationen (Kurs1_ID, Kurs2_ID) values (2, 1)"));
     exec(QStringLiteral("insert into KursKombinationen (Kurs1_ID, Kurs2_ID) values (3, 2)"));
+    exec(QStringLiteral("insert into Kurs_Schueler (Kurs_ID, Schueler_ID, LernabschnittWechselNr) values "
+                        "(1, 1, 0), (2, 1, 0), (3, 1, 0)"));
+    const auto mitglieder = [&](int kurs) {
+        return wert(QStringLiteral("select count(*) from Kurs_Schueler where Kurs_ID=?"), {kurs}).toInt();
+    };
     TKurs *k = kursObjekt();
     k->SetzeFilter(sja, {}, {}, {});
 
-    // Only bit 2: the course stays, its students are unassigned.
+    // Only bit 2: the course stays, its students are unassigned and no longer its members.
     EXPECT_TRUE(k->AusgewaehlTeloeschen(QStringLiteral("1"), TKurs::LoeschZuordnung, true));
     EXPECT_EQ(wert(QStringLiteral("select count(*) from Kurse where ID=1")).toInt(), 1);
     EXPECT_TRUE(wert(QStringLiteral("select Kurs_ID from SchuelerLeistungsdaten where ID=1")).isNull());
+    EXPECT_EQ(mitglieder(1), 0);
 
     // Bits 1 and 4: grade rows, teachers, combinations and the course go.
     EXPECT_TRUE(
@@ -273,6 +280,7 @@ TEST_P(KursTest, DeletionBits)
     EXPECT_EQ(wert(QStringLiteral("select count(*) from SchuelerLeistungsdaten where ID=2")).toInt(), 0);
     EXPECT_EQ(anzahl(QStringLiteral("KursLehrer")), 0);
     EXPECT_EQ(anzahl(QStringLiteral("KursKombinationen")), 0);
+    EXPECT_EQ(mitglieder(2), 0);
     EXPECT_EQ(gezeigt(), (QStringList{"1", "3"}));
 
     // A course that fails is rolled back whole and the next still goes.
@@ -295,8 +303,35 @@ TEST_P(KursTest, DeletionBits)
     EXPECT_EQ(wert(QStringLiteral("select count(*) from Kurse where ID=3")).toInt(), 1);
     EXPECT_EQ(wert(QStringLiteral("select count(*) from SchuelerLeistungsdaten where ID=3")).toInt(), 1);
     EXPECT_EQ(wert(QStringLiteral("select count(*) from Kurse where ID=4")).toInt(), 0);
+    EXPECT_EQ(mitglieder(3), 1) << "rolled back with its course";
     ASSERT_FALSE(meldungen.empty());
     EXPECT_TRUE(meldungen.back().text.startsWith(QStringLiteral("Kurs 3:")));
+}
+
+// The navigator's delete of the current course (after its students' rows were dealt with) takes
+// its teachers, members and combinations along.
+TEST_P(KursTest, NavigatorDeleteTakesTheCourseRowsAlong)
+{
+    const int sja = eigeneSchule(QStringLiteral("GY"));
+    kurs(1, sja, 5, {}, 10);
+    kurs(2, sja, 5, {}, 10);
+    exec(QStringLiteral("insert into KursLehrer (Kurs_ID, Lehrer_ID, Anteil) values (1, 7, 1), (2, 7, 1)"));
+    exec(QStringLiteral("insert into KursKombinationen (Kurs1_ID, Kurs2_ID) values (1, 2), (2, 1)"));
+    exec(QStringLiteral("insert into Kurs_Schueler (Kurs_ID, Schueler_ID, LernabschnittWechselNr) values "
+                        "(1, 1, 0), (2, 1, 0)"));
+    TKurs *k = kursObjekt();
+    k->SetzeFilter(sja, {}, {}, {});
+    db::Query *q = k->Datenquelle();
+    ASSERT_TRUE(q->locate(QStringLiteral("ID"), 1));
+    q->remove();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wert(QStringLiteral("select count(*) from Kurse")).toInt(), 1);
+    for (const char *sql : {"select count(*) from KursLehrer where Kurs_ID=1",
+                            "select count(*) from Kurs_Schueler where Kurs_ID=1",
+                            "select count(*) from KursKombinationen where Kurs1_ID=1 or Kurs2_ID=1"})
+        EXPECT_EQ(wert(QString::fromLatin1(sql)).toInt(), 0) << sql;
+    EXPECT_EQ(wert(QStringLiteral("select count(*) from Kurs_Schueler where Kurs_ID=2")).toInt(), 1);
+    EXPECT_FALSE(conn().inTransaction());
 }
 
 TEST_P(KursTest, NeuSortierenPerSchoolForm)

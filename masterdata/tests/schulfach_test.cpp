@@ -357,6 +357,48 @@ TEST(SchulKatalogKlassen, RegistryMakesTheObjectsByClassName)
     EXPECT_NE(dynamic_cast<TSchulFach *>(fach.get()), nullptr);
 }
 
+// A subject that grades, courses or timetables still name is refused with what names it, as the
+// deletion of marked subjects refuses it; an unused one goes.
+TEST_P(SchulFachTest, DeletingASubjectInUseIsRefusedWithItsUses)
+{
+    fachAnlegen(1, "M", "M");
+    fachAnlegen(2, "EK", "EK");
+    fachAnlegen(3, "BI", "BI");
+    abschnittAnlegen(1);
+    ASSERT_TRUE(conn.execute(QStringLiteral("insert into Kurse (ID, KurzBez, Fach_ID) values (1, 'M-GK1', 1)")));
+    ASSERT_TRUE(conn.execute(
+        QStringLiteral("insert into Stundentafel_Faecher (ID, Stundentafel_ID, Fach_ID) values (1, 1, 3)")));
+    TSchulFach &o = objekt();
+    ASSERT_TRUE(o.Lese_Sichtbare_Daten());
+    db::Query *q = o.Datenquelle();
+    struct Fall
+    {
+        int id;
+        const char *meldung;
+        qint64 bleibt;
+    };
+    const Fall faelle[] = {
+        {1, "Das Fach \"M\" wird noch verwendet (Leistungsdaten, Kurse) und kann nicht gelöscht werden.", 1},
+        {3, "Das Fach \"BI\" wird noch verwendet (Stundentafeln)", 1},
+        {2, nullptr, 0},
+    };
+    for (const Fall &f : faelle) {
+        meldungen.clear();
+        ASSERT_TRUE(q->locate(QStringLiteral("ID"), f.id)) << f.id;
+        q->remove();
+        EXPECT_EQ(anzahl(QStringLiteral("select count(*) from EigeneSchule_Faecher where ID=?"), {f.id}), f.bleibt)
+            << f.id;
+        if (f.meldung) {
+            ASSERT_EQ(meldungen.size(), 1u) << f.id;
+            EXPECT_TRUE(meldungen.front().text.startsWith(QString::fromUtf8(f.meldung)))
+                << meldungen.front().text.toStdString();
+        } else {
+            EXPECT_TRUE(meldungen.empty()) << f.id;
+        }
+    }
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where Fach_ID=1")), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Datenbanken, SchulFachTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) {
                              return i.param ? std::string("MariaDB") : std::string("SQLite");

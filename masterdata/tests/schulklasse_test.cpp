@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include "core/db/field.h"
@@ -333,6 +334,73 @@ TEST_P(SchulKlasseTest, AfterEditingTheMainWindowRefillsAndTheStudentListIsRerea
     EXPECT_EQ(liste, 1);
     EXPECT_FALSE(q->controlsDisabled());
     MasterdataHooks() = {};
+}
+
+// A class the students' sections name (as their class or follow-up class) is refused with how many
+// name it; an unused class goes with its class teachers and its department rows, all in one
+// transaction: a failing delete of the class keeps them.
+TEST_P(SchulKlasseTest, DeletingAClassInUseIsRefusedAndAFreeOneTakesItsTeacherRows)
+{
+    const int sja = eigeneSchule(QStringLiteral("GY"));
+    klasse(1, sja, 1, QStringLiteral("5a"));
+    klasse(2, sja, 1, QStringLiteral("5b"));
+    klasse(3, sja, 1, QStringLiteral("5c"));
+    klasse(4, sja, 1, QStringLiteral("5d"));
+    exec(QStringLiteral("insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, "
+                        "Klassen_ID, Folgeklasse_ID) values (1, 1, ?, 1, 2), (2, 2, ?, 1, 2)"),
+         {sja, sja});
+    for (int k : {1, 3, 4}) {
+        exec(QStringLiteral("insert into KlassenLehrer (Klassen_ID, Lehrer_ID, Reihenfolge) values (?, 1, 1)"), {k});
+        exec(QStringLiteral("insert into EigeneSchule_Abt_Kl (ID, Abteilung_ID, Klassen_ID) values (?, 1, ?)"),
+             {k, k});
+    }
+    TSchulKlasse *k = klassenObjekt();
+    db::Query *q = k->Datenquelle();
+    // the class, the refusal's words, a delete the database refuses, what stays of the class and of
+    // its class-teacher and department rows
+    struct Fall
+    {
+        int id;
+        const char *meldung;
+        bool sperre;
+        int klasseBleibt, lehrerBleiben;
+    };
+    const Fall faelle[] = {
+        {1, "Die Klasse \"5a\" wird noch verwendet (2 Lernabschnitte) und kann nicht gelöscht werden.", false, 1,
+         1},
+        {2, "Die Klasse \"5b\" wird noch verwendet (2 Lernabschnitte als Folgeklasse)", false, 1, 0},
+        {3, "", true, 1, 1},
+        {4, nullptr, false, 0, 0},
+    };
+    for (const Fall &f : faelle) {
+        meldungen.clear();
+        if (f.sperre)
+            loeschSperre(QStringLiteral("Klassen"));
+        ASSERT_TRUE(q->locate(QStringLiteral("ID"), f.id)) << f.id;
+        q->remove();
+        QCoreApplication::processEvents();
+        loeschSperreAufheben();
+        EXPECT_EQ(wert(QStringLiteral("select count(*) from Klassen where ID=?"), {f.id}).toInt(), f.klasseBleibt)
+            << f.id;
+        EXPECT_EQ(wert(QStringLiteral("select count(*) from KlassenLehrer where Klassen_ID=?"), {f.id}).toInt(),
+                  f.lehrerBleiben)
+            << f.id;
+        EXPECT_EQ(
+            wert(QStringLiteral("select count(*) from EigeneSchule_Abt_Kl where Klassen_ID=?"), {f.id}).toInt(),
+            f.lehrerBleiben)
+            << f.id;
+        if (f.sperre) {
+            // the data set's own delete failed: what it tells is not this object's
+        } else if (f.meldung) {
+            ASSERT_FALSE(meldungen.empty()) << f.id;
+            EXPECT_TRUE(meldungen.back().text.startsWith(QString::fromUtf8(f.meldung)))
+                << meldungen.back().text.toStdString();
+        } else {
+            EXPECT_TRUE(meldungen.empty()) << f.id;
+        }
+        EXPECT_FALSE(conn().inTransaction()) << f.id;
+    }
+    EXPECT_EQ(wert(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Klassen_ID=1")).toInt(), 2);
 }
 
 KATALOG_BACKENDS(SchulKlasseTest);

@@ -2,6 +2,8 @@
 // row is stored, the new section of a class change and the deletion of all sections with
 // everything hanging on them.
 
+#include <QCoreApplication>
+
 #include "core/db/field.h"
 #include "students/tests/abschnittfixture.h"
 
@@ -251,7 +253,21 @@ TEST_P(AbschnittWechsel, ClassChangesNumberTheOldMainSectionsAndMakeANewOne)
     EXPECT_EQ(abschnitt->WechselAbschnittAnlegen(sid, sja[0], klasse07, QStringLiteral("-")), 0);
 }
 
-using AbschnitteLoeschen = StudentDetailTest;
+class AbschnitteLoeschen : public StudentDetailTest
+{
+protected:
+    // A test-only trigger that refuses the deletion of sections (dropped by the test).
+    bool abschnittLoeschSperre(bool maria)
+    {
+        const bool ok = conn().execute(
+            maria ? QStringLiteral("create trigger abschnitt_loeschsperre before delete on SchuelerLernabschnittsdaten "
+                                   "for each row signal sqlstate '45000' set message_text='gesperrt'")
+                  : QStringLiteral("create trigger abschnitt_loeschsperre before delete on SchuelerLernabschnittsdaten "
+                                   "begin select raise(abort, 'gesperrt'); end"));
+        EXPECT_TRUE(ok) << conn().lastErrorText().toStdString();
+        return ok;
+    }
+};
 
 TEST_P(AbschnitteLoeschen, EverythingHangingOnTheSectionsGoesWithThem)
 {
@@ -300,15 +316,7 @@ TEST_P(AbschnitteLoeschen, AFailingStatementLeavesEverything)
     note(a, fachD, "2");
     fx->insert(QStringLiteral("SchuelerFehlstunden"), {"Abschnitt_ID", "FehlStd"}, {a, 2});
     // A test-only trigger refuses the deletion of the sections themselves.
-    const bool maria = GetParam() == dbtest::Backend::MariaDB;
-    ASSERT_TRUE(conn().execute(
-        maria ? QStringLiteral(
-                    "create trigger abschnitt_loeschsperre before delete on SchuelerLernabschnittsdaten "
-                    "for each row signal sqlstate '45000' set message_text='gesperrt'")
-              : QStringLiteral(
-                    "create trigger abschnitt_loeschsperre before delete on SchuelerLernabschnittsdaten "
-                    "begin select raise(abort, 'gesperrt'); end")))
-        << conn().lastErrorText().toStdString();
+    ASSERT_TRUE(abschnittLoeschSperre(GetParam() == dbtest::Backend::MariaDB));
     const bool ok = abschnitt->AlleAbschnitteLoeschen(sid);
     conn().execute(QStringLiteral("drop trigger abschnitt_loeschsperre"));
     EXPECT_FALSE(ok);
@@ -318,6 +326,51 @@ TEST_P(AbschnitteLoeschen, AFailingStatementLeavesEverything)
     EXPECT_EQ(
         zahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Schueler_ID=?"), {sid}),
         1);
+}
+
+// One section deleted through its data set (the card's term navigator) takes everything hanging on
+// it, the career-orientation entries too; the student's other section keeps its rows. A refused
+// delete of the row leaves the hanging rows as they were.
+TEST_P(AbschnitteLoeschen, OneSectionGoesWithItsRowsOrNotAtAll)
+{
+    const int sid = neuerSchueler(QStringLiteral("Eins"), klasse07, "07a", jg.value("07"));
+    QList<int> abschnitte;
+    for (int t : {1, 2}) {
+        const int a = abschnittAnlegen(sid, sja[t], klasse07, jg.value("07"));
+        abschnitte << a;
+        const int l = note(a, fachD, "2");
+        fx->insert(QStringLiteral("SchuelerEinzelleistungen"), {"Leistung_ID", "NotenKrz"}, {l, "2"});
+        fx->insert(QStringLiteral("SchuelerFehlstunden"), {"Abschnitt_ID", "FehlStd"}, {a, 2});
+        fx->insert(QStringLiteral("SchuelerKAoADaten"), {"Abschnitt_ID"}, {a});
+        fx->insert(QStringLiteral("SchuelerFoerderempfehlungen"), {"Abschnitt_ID", "GU_ID"},
+                   {a, QStringLiteral("h%1").arg(a)});
+    }
+    const auto haengend = [&](int a) {
+        int n = zahl(QStringLiteral("select count(*) from SchuelerEinzelleistungen where Leistung_ID in (select "
+                                    "L.ID from SchuelerLeistungsdaten L where L.Abschnitt_ID=?)"),
+                     {a});
+        for (const char *t : {"SchuelerLeistungsdaten", "SchuelerFehlstunden", "SchuelerKAoADaten",
+                              "SchuelerFoerderempfehlungen"})
+            n += zahl(QStringLiteral("select count(*) from %1 where Abschnitt_ID=?").arg(QLatin1String(t)), {a});
+        return n;
+    };
+    for (bool gesperrt : {true, false}) {
+        SCOPED_TRACE(gesperrt ? "refused" : "deleted");
+        if (gesperrt)
+            ASSERT_TRUE(abschnittLoeschSperre(GetParam() == dbtest::Backend::MariaDB));
+        abschnitt->Lese_Daten(sid, abschnitte.first());
+        ASSERT_EQ(feldWert(abschnitt->Datenquelle(), "ID").toInt(), abschnitte.first());
+        abschnitt->Datenquelle()->remove();
+        QCoreApplication::processEvents();
+        if (gesperrt)
+            conn().execute(QStringLiteral("drop trigger abschnitt_loeschsperre"));
+        EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where ID=?"),
+                       {abschnitte.first()}),
+                  gesperrt ? 1 : 0);
+        EXPECT_EQ(haengend(abschnitte.first()), gesperrt ? 5 : 0);
+        EXPECT_EQ(haengend(abschnitte.last()), 5);
+        EXPECT_FALSE(conn().inTransaction());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AbschnittWahl,

@@ -647,4 +647,25 @@ TEST_P(Schueler, StatisticsErrorsOfTheStudentLeaveOutTheIgnoredCodes)
     exec(GetParam() == Kind::SQLite ? "DROP TABLE VW_PLAUSIFEHLER" : "DROP TEMPORARY TABLE VW_PLAUSIFEHLER");
 }
 
+// The status bar names the condition of the main window's list; a student object of a run, which
+// opens a list of its own, leaves it alone.
+TEST_P(Schueler, OnlyTheListObjectTellsItsConditionInTheStatusBar)
+{
+    ProbeHost host;
+    SetSchuelerHost(&host);
+    AktSchueler->Bedingung = QStringLiteral("Schueler.Geloescht='+'");
+    AktSchueler->setBedingungText(QStringLiteral("Gelöscht"));
+    ASSERT_GE(AktSchueler->Lese_Daten(), 0);
+    EXPECT_EQ(host.panels[2], QStringLiteral("Bedingung: Gelöscht"));
+    {
+        db::Query q(&conn());
+        q.setSql(QStringLiteral("select * from Schueler where ID=-1"));
+        TSchueler helfer(&q);
+        helfer.Automatic = true;
+        ASSERT_TRUE(q.open());
+    }
+    EXPECT_EQ(host.panels[2], QStringLiteral("Bedingung: Gelöscht"));
+    SetSchuelerHost(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, Schueler, testing::Values(Kind::SQLite, Kind::MariaDB), kindName);
