@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "core/datamodule/dm1.h"
@@ -21,6 +23,33 @@ namespace mainwindow {
 namespace {
 
 const QString kZugangKeinRecht = QStringLiteral("Sie haben keine Berechtigung, Zugangsdaten zu ändern.");
+
+// The grid's default width cut the consents' and platforms' names off: a column that shows a
+// catalogue's names takes its longest name, within reason, each time the rows are read.
+void NamenspaltenAnpassen(DataGrid *grid)
+{
+    QHeaderView *kopf = grid->horizontalHeader();
+    for (int c = 0; grid->model() && c < grid->model()->columnCount(); ++c) {
+        if (!grid->hasValueList(c))
+            continue;
+        int breite = 0;
+        for (const auto &eintrag : grid->valueList(c))
+            breite = std::max(breite, grid->fontMetrics().horizontalAdvance(eintrag.second));
+        breite = std::min(breite + 3 * grid->fontMetrics().averageCharWidth() + 8, 400);
+        if (kopf->sectionSize(c) < breite)
+            kopf->resizeSection(c, breite);
+    }
+}
+
+void NamenspaltenAnpassenLassen(DataGrid *grid)
+{
+    NamenspaltenAnpassen(grid);
+    if (QAbstractItemModel *m = grid->model(); m && !grid->property("namenspalten").toBool()) {
+        grid->setProperty("namenspalten", true);
+        QObject::connect(m, &QAbstractItemModel::modelReset, grid, [grid] { NamenspaltenAnpassen(grid); });
+        QObject::connect(m, &QAbstractItemModel::columnsInserted, grid, [grid] { NamenspaltenAnpassen(grid); });
+    }
+}
 
 } // namespace
 
@@ -188,6 +217,8 @@ void TEinwilligungenSeite::Einrichten(TSchuelerKartei &kartei)
     if (DM1) {
         grdDatenschutz->setValueList(QStringLiteral("Datenschutz_ID"), namen(DM1->qryDatenschutzKat));
         grdLernplattformen->setValueList(QStringLiteral("LernplattformID"), namen(DM1->qryLernplattformen));
+        NamenspaltenAnpassenLassen(grdDatenschutz);
+        NamenspaltenAnpassenLassen(grdLernplattformen);
     }
 }
 

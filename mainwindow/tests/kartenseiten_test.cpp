@@ -56,6 +56,11 @@ protected:
              "Schuljahresabschnitts_ID) "
              "VALUES (1, '123456', 'GY', 2, 1)");
         exec("INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (2, 2025, 2), (3, 2024, 1)");
+        // catalogue names longer than a grid's default column
+        exec("INSERT INTO Lernplattformen (ID, Bezeichnung) VALUES (1, 'Lernplattform des Schulträgers mit "
+             "Videokonferenz'), (2, 'Moodle')");
+        exec("INSERT INTO K_Datenschutz (ID, Bezeichnung, Sortierung) VALUES (1, 'Veröffentlichung von Fotos "
+             "auf der Homepage der Schule', 1)");
         EigeneSchuleObj = new TEigeneSchule(dm->qryEigeneSchule);
         EigeneSchuleObj->Lese_Daten(true);
         SchuelerObjekteErzeugen();
@@ -288,6 +293,19 @@ TEST_P(KartenSeitenTest, LearningPlatformCredentials)
     oeffne("tsDatenschutz");
     auto *seite = inhalt<TEinwilligungenSeite>("tsDatenschutz");
     ASSERT_NE(seite, nullptr);
+    // the consents' and platforms' names stand whole in their columns
+    for (DataGrid *g : {seite->grdDatenschutz, seite->grdLernplattformen}) {
+        bool namen = false;
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            if (!g->hasValueList(c) || g->isColumnHidden(c))
+                continue;
+            for (const auto &e : g->valueList(c)) {
+                namen = true;
+                EXPECT_GE(g->columnWidth(c), g->fontMetrics().horizontalAdvance(e.second)) << e.second.toStdString();
+            }
+        }
+        EXPECT_TRUE(namen) << g->objectName().toStdString();
+    }
     EXPECT_FALSE(seite->grdDatenschutz->isReadOnly());
     ASSERT_TRUE(dm->qrySchuelerLernplattformDaten->locate(QStringLiteral("LernplattformID"), 1));
     QLineEdit::EchoMode echo = QLineEdit::Normal;
