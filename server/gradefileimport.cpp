@@ -79,7 +79,8 @@ bool readEntry(const Json &e, GradeFileEntry &out)
     out.section = *section;
     if (!textMember(e, "note", out.grade) || !textMember(e, "warnung", out.warning) ||
         !countMember(e, "fehlstunden", out.absences) ||
-        !countMember(e, "fehlstundenUnentschuldigt", out.unexcused) || !textMember(e, "bemerkung", out.remark))
+        !countMember(e, "fehlstundenUnentschuldigt", out.unexcused) ||
+        !textMember(e, "bemerkung", out.remark))
         return false;
     return !out.warning || out.warning->isNull() || out.warning->toString() == QLatin1String("+") ||
            out.warning->toString() == QLatin1String("-");
@@ -102,8 +103,9 @@ bool gradeEntryLocked(db::Connection &c, bool &locked, QString &error)
     static const QString key = QStringLiteral("NotenEingabeGesperrt");
     locked = false;
     db::ResultSet rs;
-    if (!c.select(QStringLiteral("SELECT Schluessel, Wert FROM Client_Konfiguration_Global WHERE AppName = ?"),
-                  rs, {QStringLiteral("Tessil3000")})) {
+    if (!c.select(
+            QStringLiteral("SELECT Schluessel, Wert FROM Client_Konfiguration_Global WHERE AppName = ?"), rs,
+            {QStringLiteral("Tessil3000")})) {
         error = c.lastErrorText();
         return false;
     }
@@ -113,15 +115,18 @@ bool gradeEntryLocked(db::Connection &c, bool &locked, QString &error)
             lines << r.value(0).toString() + QLatin1Char('=') + r.value(1).toString();
     } else {
         db::ResultSet old;
-        if (!c.select(QStringLiteral("SELECT Schluessel, Wert FROM Client_Konfiguration_Global WHERE AppName = ?"),
-                      old, {QStringLiteral("Tessil2")})) {
+        if (!c.select(
+                QStringLiteral("SELECT Schluessel, Wert FROM Client_Konfiguration_Global WHERE AppName = ?"),
+                old, {QStringLiteral("Tessil2")})) {
             error = c.lastErrorText();
             return false;
         }
         for (const QVariantList &r : std::as_const(old.rows))
             if (r.value(0).toString().compare(QLatin1String("Einstellungen"), Qt::CaseInsensitive) == 0) {
-                lines = r.value(1).toString().remove(QLatin1Char('"')).split(
-                    QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
+                lines = r.value(1)
+                            .toString()
+                            .remove(QLatin1Char('"'))
+                            .split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
                 break;
             }
     }
@@ -190,7 +195,9 @@ GradeFileOutcome takeOverGradeFile(db::Connection &c, const QString &schema, con
     if (!c.select(QStringLiteral("SELECT Kuerzel FROM K_Lehrer WHERE ID = ?"), rs, {*teacher}))
         return {500, c.lastErrorText()};
     if (rs.rows.isEmpty())
-        return {400, QStringLiteral("Die Lehrkraft mit der ID %1 der Notendatei ist nicht vorhanden.").arg(*teacher)};
+        return {
+            400,
+            QStringLiteral("Die Lehrkraft mit der ID %1 der Notendatei ist nicht vorhanden.").arg(*teacher)};
     const QString kuerzel = rs.rows.first().value(0).toString();
     bool locked = false;
     QString error;
@@ -205,16 +212,18 @@ GradeFileOutcome takeOverGradeFile(db::Connection &c, const QString &schema, con
     for (const GradeFileEntry &g : std::as_const(parsed)) {
         // The row is still the file's as long as the export would select it for this teacher.
         db::ResultSet row;
-        if (!c.select(QStringLiteral("SELECT L.NotenKrz, L.Warnung, L.FehlStd, L.uFehlStd, L.Lernentw "
-                                     "FROM SchuelerLeistungsdaten L "
-                                     "JOIN SchuelerLernabschnittsdaten A ON A.ID = L.Abschnitt_ID "
-                                     "WHERE L.ID = ? AND A.ID = ? AND A.Schueler_ID = ? "
-                                     "AND A.Schuljahresabschnitts_ID = ? AND A.WechselNr = 0 AND L.Fachlehrer = ?"),
-                      row, {g.id, g.section, g.student, *term, kuerzel}))
+        if (!c.select(
+                QStringLiteral("SELECT L.NotenKrz, L.Warnung, L.FehlStd, L.uFehlStd, L.Lernentw "
+                               "FROM SchuelerLeistungsdaten L "
+                               "JOIN SchuelerLernabschnittsdaten A ON A.ID = L.Abschnitt_ID "
+                               "WHERE L.ID = ? AND A.ID = ? AND A.Schueler_ID = ? "
+                               "AND A.Schuljahresabschnitts_ID = ? AND A.WechselNr = 0 AND L.Fachlehrer = ?"),
+                row, {g.id, g.section, g.student, *term, kuerzel}))
             return {500, c.lastErrorText()};
         if (row.rows.isEmpty()) {
-            refused << QStringLiteral("Leistung %1 (gehört nicht mehr zu Schüler, Abschnitt und Lehrkraft der "
-                                      "Datei)")
+            refused << QStringLiteral(
+                           "Leistung %1 (gehört nicht mehr zu Schüler, Abschnitt und Lehrkraft der "
+                           "Datei)")
                            .arg(g.id);
             continue;
         }

@@ -26,7 +26,7 @@ QSet<QString> gradeCatalogue(const QByteArray &document);
 
 // Writes the file's grades, warnings, absences and remarks onto its rows in one transaction;
 // with the school's grade lock on, only warnings and absences.
-GradeFileOutcome takeOverGradeFile(db::Connection &c, const QString &schema, const nlohmann::ordered_json &file,
-                                   const QSet<QString> &grades);
+GradeFileOutcome takeOverGradeFile(db::Connection &c, const QString &schema,
+                                   const nlohmann::ordered_json &file, const QSet<QString> &grades);
 
 } // namespace ovrak

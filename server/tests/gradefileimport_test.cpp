@@ -50,12 +50,15 @@ protected:
                  "VALUES (1, 5, 2, 0)",
                  "INSERT INTO EigeneSchule_Jahrgaenge (ID, InternKrz) VALUES (1, '07')",
                  "INSERT INTO EigeneSchule_Faecher (ID, FachKrz) VALUES (1, 'D'), (2, 'M')",
-                 "INSERT INTO K_Lehrer (ID, Kuerzel, Nachname) VALUES (7, 'MÜL', 'Müller'), (8, 'SCH', 'Schmidt')",
+                 "INSERT INTO K_Lehrer (ID, Kuerzel, Nachname) VALUES (7, 'MÜL', 'Müller'), (8, 'SCH', "
+                 "'Schmidt')",
                  "INSERT INTO Schueler (ID, Name, Vorname, Status, Gesperrt, Jahrgang_ID, Klasse) VALUES "
                  "(1, 'Arslan', 'Ela', 2, '-', 1, '07a'), (2, 'Berger', 'Tim', 2, '-', 1, '07a')",
-                 "INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, WechselNr) "
+                 "INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, "
+                 "WechselNr) "
                  "VALUES (101, 1, 5, 0), (102, 2, 5, 0)",
-                 "INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Fachlehrer, NotenKrz, Warnung, "
+                 "INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Fachlehrer, NotenKrz, "
+                 "Warnung, "
                  "FehlStd, uFehlStd, Lernentw, AufZeugnis, Hochrechnung, HochrechnungStatus) VALUES "
                  "(11, 101, 1, 'MÜL', '3', '-', 2, 0, NULL, '+', 0, 'E'), "
                  "(12, 101, 2, 'MÜL', '4', '-', 0, 0, 'bisher', '+', 0, NULL), "
@@ -92,9 +95,10 @@ protected:
     std::string rows()
     {
         db::ResultSet rs;
-        EXPECT_TRUE(c.select(QStringLiteral("SELECT ID, NotenKrz, Warnung, FehlStd, uFehlStd, Lernentw, Fachlehrer, "
-                                            "HochrechnungStatus FROM SchuelerLeistungsdaten ORDER BY ID"),
-                             rs));
+        EXPECT_TRUE(
+            c.select(QStringLiteral("SELECT ID, NotenKrz, Warnung, FehlStd, uFehlStd, Lernentw, Fachlehrer, "
+                                    "HochrechnungStatus FROM SchuelerLeistungsdaten ORDER BY ID"),
+                     rs));
         std::string out;
         for (const QVariantList &r : std::as_const(rs.rows)) {
             for (const QVariant &v : r)
@@ -179,8 +183,11 @@ TEST_P(GradeFileImport, AFileWithARefusedEntryChangesNoRow)
              f["leistungen"].push_back(other);
          },
          "", 409, "Leistung 13"},
-        {"a row given to another teacher since the export", {},
-         "UPDATE SchuelerLeistungsdaten SET Fachlehrer = 'SCH' WHERE ID = 14", 409, "Leistung 14"},
+        {"a row given to another teacher since the export",
+         {},
+         "UPDATE SchuelerLeistungsdaten SET Fachlehrer = 'SCH' WHERE ID = 14",
+         409,
+         "Leistung 14"},
         {"a row of another student", [](Json &f) { entry(f, 12)["schuelerId"] = 2; }, "", 409, "Leistung 12"},
         {"a grade the catalogue does not know", [](Json &f) { entry(f, 12)["note"] = "7"; }, "", 409,
          "Leistung 12 (Note"},
