@@ -33,36 +33,28 @@ std::optional<qint64> wholeNumber(const Json &value)
     return value.get<qint64>();
 }
 
-// Text or null; an empty text counts as null, as the grid stores it.
-bool textMember(const Json &entry, const char *name, std::optional<QVariant> &out)
+// A member of an entry: when absent it stays unset, null is an empty value, text (an empty one
+// counts as null, as the grid stores it) or a whole number as counts asks; false for anything else.
+bool member(const Json &entry, const char *name, bool counts, std::optional<QVariant> &out)
 {
     const auto it = entry.find(name);
     if (it == entry.end())
         return true;
     if (it->is_null()) {
         out = QVariant();
+        return true;
+    }
+    if (counts) {
+        const std::optional<qint64> n = wholeNumber(*it);
+        if (!n || *n < INT_MIN || *n > INT_MAX)
+            return false;
+        out = QVariant(int(*n));
         return true;
     }
     if (!it->is_string())
         return false;
     const QString text = QString::fromStdString(it->get<std::string>());
     out = text.isEmpty() ? QVariant() : QVariant(text);
-    return true;
-}
-
-bool countMember(const Json &entry, const char *name, std::optional<QVariant> &out)
-{
-    const auto it = entry.find(name);
-    if (it == entry.end())
-        return true;
-    if (it->is_null()) {
-        out = QVariant();
-        return true;
-    }
-    const std::optional<qint64> n = wholeNumber(*it);
-    if (!n || *n < INT_MIN || *n > INT_MAX)
-        return false;
-    out = QVariant(int(*n));
     return true;
 }
 
@@ -77,10 +69,10 @@ bool readEntry(const Json &e, GradeFileEntry &out)
     out.id = *id;
     out.student = *student;
     out.section = *section;
-    if (!textMember(e, "note", out.grade) || !textMember(e, "warnung", out.warning) ||
-        !countMember(e, "fehlstunden", out.absences) ||
-        !countMember(e, "fehlstundenUnentschuldigt", out.unexcused) ||
-        !textMember(e, "bemerkung", out.remark))
+    if (!member(e, "note", false, out.grade) || !member(e, "warnung", false, out.warning) ||
+        !member(e, "fehlstunden", true, out.absences) ||
+        !member(e, "fehlstundenUnentschuldigt", true, out.unexcused) ||
+        !member(e, "bemerkung", false, out.remark))
         return false;
     return !out.warning || out.warning->isNull() || out.warning->toString() == QLatin1String("+") ||
            out.warning->toString() == QLatin1String("-");

@@ -10,6 +10,7 @@
 
 #include "core/db/connection.h"
 #include "core/db/tests/dbtestsupport.h"
+#include "schemaonbackend.h"
 #include "server/ovrakserver.h"
 #include "server/schemaregistry.h"
 #include "server/schooldatabase.h"
@@ -26,23 +27,10 @@ class GradeFileImport : public ::testing::TestWithParam<dbtest::Backend>
 protected:
     void SetUp() override
     {
-        if (GetParam() == dbtest::Backend::MariaDB) {
-            if (!maria.available())
-                GTEST_SKIP() << "TESSIL_MARIADB_* not set: no MariaDB test server";
-            schema = (maria.name() + QStringLiteral("_noten")).toStdString();
-            maria.dropLater(QString::fromStdString(schema));
-        }
-        server = std::make_unique<test::TestServer>(
-            GetParam() == dbtest::Backend::MariaDB ? maria.account() : ovrak::MariaDbAccount{});
-        QString error;
-        ASSERT_TRUE(server->start(&error)) << error.toStdString();
-        auto created = server->rootClient()->Post(
-            "/api/schema/root/create/" + schema,
-            R"({"user":")" + schema + R"(_db","password":"Db-Kennwort 1"})", "application/json");
-        ASSERT_TRUE(created);
-        ASSERT_EQ(created->status, 200) << created->body;
         ovrak::SchemaEntry entry;
-        ASSERT_TRUE(server->server().registry().find(QString::fromStdString(schema), &entry));
+        test::startWithSchema(GetParam(), maria, schema, server, entry);
+        if (HasFatalFailure() || IsSkipped())
+            return;
         ASSERT_TRUE(server->server().databases().open(entry, c));
         for (const char *sql : {
                  "INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (5, 2025, 1)",
@@ -129,7 +117,7 @@ protected:
     }
 
     test::MariaDbTestSchema maria;
-    std::string schema = "notenschule";
+    std::string schema = "noten";
     std::unique_ptr<test::TestServer> server;
     db::Connection c;
 };
