@@ -474,6 +474,8 @@ void registerResubmissionRoutes(httplib::Server &server, RouteContext &context)
         RouteContext::sendJson(res, 200, file.dump(2));
     });
 
+    // POST /db/{schema}/zvq/import: the returned file, kept as delivered, then taken over
+    // (gradefileimport.h); 204 only when the file's entries went onto their rows.
     server.Post(R"(/db/([^/]+)/zvq/import)", [&context](const httplib::Request &req, httplib::Response &res) {
         SchemaEntry entry;
         Caller caller;
