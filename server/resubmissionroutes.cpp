@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/db/connection.h"
+#include "server/cataloguedata.h"
+#include "server/gradefileimport.h"
 #include "server/privatefiles.h"
 #include "server/routecontext.h"
 #include "server/schooldatabase.h"
@@ -472,6 +474,8 @@ void registerResubmissionRoutes(httplib::Server &server, RouteContext &context)
         RouteContext::sendJson(res, 200, file.dump(2));
     });
 
+    // POST /db/{schema}/zvq/import: the returned file, kept as delivered, then taken over
+    // (gradefileimport.h); 204 only when the file's entries went onto their rows.
     server.Post(R"(/db/([^/]+)/zvq/import)", [&context](const httplib::Request &req, httplib::Response &res) {
         SchemaEntry entry;
         Caller caller;
@@ -483,7 +487,7 @@ void registerResubmissionRoutes(httplib::Server &server, RouteContext &context)
                                     QStringLiteral("Die Notendatei hat nicht das erwartete Format."));
             return;
         }
-        // Kept as delivered until the grades are taken over.
+        // Kept as delivered: the office may need the file whatever becomes of its grades.
         const QString folder = context.config.dataFolder + QStringLiteral("/zvq/") + entry.name.toLower();
         QString why;
         if (!writePrivateFile(folder + QStringLiteral("/import-%1-%2.json")
@@ -494,7 +498,18 @@ void registerResubmissionRoutes(httplib::Server &server, RouteContext &context)
             RouteContext::sendError(res, 500, why);
             return;
         }
-        res.status = 204;
+        db::Connection c;
+        QByteArray catalogue;
+        CatalogueData(context.config.dataFolder).typeDocument(QStringLiteral("Note"), catalogue);
+        if (!context.databases.open(entry, c, &why)) {
+            RouteContext::sendError(res, 500, why);
+            return;
+        }
+        const GradeFileOutcome outcome = takeOverGradeFile(c, entry.name, body, gradeCatalogue(catalogue));
+        if (outcome.status == 204)
+            res.status = 204;
+        else
+            RouteContext::sendError(res, outcome.status, outcome.message);
     });
 
     server.Post(R"(/db/([^/]+)/zvq/credentials/reset/([^/]+))", [&context](const httplib::Request &req,

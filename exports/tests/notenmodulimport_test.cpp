@@ -19,6 +19,8 @@
 #include "exports/grademodule/notenmodulimport.h"
 #include "exports/tests/nm3openssl.h"
 #include "server/ovrakserver.h"
+#include "server/schemaregistry.h"
+#include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
 
 namespace nmimport_test {
@@ -60,8 +62,8 @@ QByteArray nm3MitOpenssl(const QByteArray &klar, const QByteArray &kennwort)
     QProcess ossl;
     ossl.start(QStringLiteral("openssl"),
                {QStringLiteral("enc"), QStringLiteral("-aes-256-cfb"), QStringLiteral("-nopad"),
-                QStringLiteral("-K"), QString::fromLatin1(schluessel(kennwort).toHex()), QStringLiteral("-iv"),
-                QString::fromLatin1(iv.toHex())});
+                QStringLiteral("-K"), QString::fromLatin1(schluessel(kennwort).toHex()),
+                QStringLiteral("-iv"), QString::fromLatin1(iv.toHex())});
     if (!ossl.waitForStarted())
         return {};
     ossl.write(daten);
@@ -86,6 +88,15 @@ struct Umgebung
                                              "application/json");
         if (!res || res->status != 200) {
             fehler = QStringLiteral("Schema nicht angelegt");
+            return;
+        }
+        // The teacher of the grade file: the server takes a file over only for a teacher it knows.
+        ovrak::SchemaEntry entry;
+        db::Connection c;
+        if (!server.server().registry().find(QLatin1String(kSchema), &entry) ||
+            !server.server().databases().open(entry, c) ||
+            !c.execute(QStringLiteral("INSERT INTO K_Lehrer (ID, Kuerzel) VALUES (7, 'MÜ')"))) {
+            fehler = QStringLiteral("Lehrkraft nicht angelegt");
             return;
         }
         client.AddTrustedCaFile(server.server().certificateFile());
@@ -128,8 +139,9 @@ protected:
     }
 };
 
-const QByteArray kJson = QByteArray("{\"lehrer\":{\"id\":7,\"kuerzel\":\"M\xC3\xBC\"},\"schueler\":[{\"name\":"
-                                    "\"J\xC3\xBCrgen G\xC3\xB6\xC3\x9F\"}]}");
+const QByteArray kJson = QByteArray(
+    "{\"schema\":\"notenimport\",\"lehrer\":{\"id\":7,\"kuerzel\":\"M\xC3\xBC\"},\"schueler\":[{\"name\":"
+    "\"J\xC3\xBCrgen G\xC3\xB6\xC3\x9F\"}],\"leistungen\":[]}");
 
 // Two ".nm3" files, one made with another password: one imported, the other listed with the
 // cipher's text; no ".json" appears beside them and one already there stays as it was.
@@ -147,7 +159,8 @@ TEST_F(NotenmodulImport, EineVonZweiVerschluesseltenDateien)
 
     TNotenmodulImport lauf(s_u->client);
     lauf.Importieren({gut, schlecht, quelle.filePath(QStringLiteral("MUE_2024_2.txt"))});
-    EXPECT_EQ(TNotenmodulImport::Zusammenfassung(lauf.Anzahl), QStringLiteral("Es wurde eine Notendatei importiert"));
+    EXPECT_EQ(TNotenmodulImport::Zusammenfassung(lauf.Anzahl),
+              QStringLiteral("Es wurde eine Notendatei importiert"));
     ASSERT_EQ(lauf.Fehler.size(), 1);
     EXPECT_TRUE(lauf.Fehler.first().startsWith(schlecht + QStringLiteral(": ")));
     EXPECT_GT(lauf.Fehler.first().size(), schlecht.size() + 2);
@@ -179,7 +192,8 @@ TEST_F(NotenmodulImport, JsonBytesOhneBOMUndAbgelehnteDatei)
     }
     TNotenmodulImport lauf(s_u->client);
     lauf.Importieren(dateien);
-    EXPECT_EQ(TNotenmodulImport::Zusammenfassung(lauf.Anzahl), QStringLiteral("Es wurden 2 Notendateien importiert"));
+    EXPECT_EQ(TNotenmodulImport::Zusammenfassung(lauf.Anzahl),
+              QStringLiteral("Es wurden 2 Notendateien importiert"));
     EXPECT_EQ(s_u->empfangen(), (QList<QByteArray>{kJson, kJson}));
     ASSERT_EQ(lauf.Fehler.size(), 1);
     EXPECT_TRUE(lauf.Fehler.first().startsWith(dateien.last() + QStringLiteral(": Fehler beim Import: 400")))
@@ -204,17 +218,18 @@ TEST_F(NotenmodulImport, Befehlszeile)
     qputenv("TESSIL_SERVER_KENNWORT", s_u->server.rootPassword().toUtf8());
     QString ausText, errText;
     QTextStream aus(&ausText), err(&errText);
-    const int rc = ExportProgramm(
-        {QStringLiteral("--db"), c.params().database, QStringLiteral("notenmodul-import"), datei,
-         QStringLiteral("--server"), s_u->client.FServer, QStringLiteral("--schema"), QString::fromLatin1(kSchema),
-         QStringLiteral("--benutzer"), QStringLiteral("root"), QStringLiteral("--ca"),
-         s_u->server.server().certificateFile()},
-        aus, err);
+    const int rc =
+        ExportProgramm({QStringLiteral("--db"), c.params().database, QStringLiteral("notenmodul-import"),
+                        datei, QStringLiteral("--server"), s_u->client.FServer, QStringLiteral("--schema"),
+                        QString::fromLatin1(kSchema), QStringLiteral("--benutzer"), QStringLiteral("root"),
+                        QStringLiteral("--ca"), s_u->server.server().certificateFile()},
+                       aus, err);
     qunsetenv("TESSIL_SERVER_KENNWORT");
     aus.flush();
     err.flush();
     EXPECT_EQ(rc, 0) << errText.toStdString();
-    EXPECT_TRUE(ausText.contains(QStringLiteral("Es wurde eine Notendatei importiert"))) << ausText.toStdString();
+    EXPECT_TRUE(ausText.contains(QStringLiteral("Es wurde eine Notendatei importiert")))
+        << ausText.toStdString();
     EXPECT_EQ(s_u->empfangen(), QList<QByteArray>{kJson});
     for (const QString &f : dateienIn(lokal.path()))
         EXPECT_FALSE(f.endsWith(QLatin1String(".json"))) << f.toStdString();

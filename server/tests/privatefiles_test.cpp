@@ -86,9 +86,11 @@ TEST(PrivateFiles, OwnerOnlyWhateverTheUmask)
                      R"({"bemerkung":"x","tsWiedervorlage":"2025-01-02 00:00:00"})", "application/json");
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 201);
-    res = root->Post("/db/schule1/zvq/import", R"({"lehrer":{"id":1}})", "application/json");
+    // Refused (no such teacher), but kept as delivered all the same.
+    res = root->Post("/db/schule1/zvq/import", R"({"schema":"schule1","lehrer":{"id":1},"leistungen":[]})",
+                     "application/json");
     ASSERT_TRUE(res);
-    ASSERT_EQ(res->status, 204);
+    ASSERT_EQ(res->status, 400) << res->body;
     res = root->Get("/db/schule1/export/sqlite");
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200);

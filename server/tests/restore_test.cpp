@@ -16,6 +16,7 @@
 
 #include "core/db/connection.h"
 #include "core/db/tests/dbtestsupport.h"
+#include "schemaonbackend.h"
 #include "server/ovrakserver.h"
 #include "server/password.h"
 #include "server/schemaregistry.h"
@@ -80,22 +81,9 @@ class RestoreFixture : public ::testing::Test
 protected:
     void start(dbtest::Backend backend)
     {
-        if (backend == dbtest::Backend::MariaDB) {
-            if (!maria.available())
-                GTEST_SKIP() << "TESSIL_MARIADB_* not set: no MariaDB test server";
-            schema = (maria.name() + QStringLiteral("_ziel")).toStdString();
-            maria.dropLater(QString::fromStdString(schema));
-        }
-        server = std::make_unique<test::TestServer>(backend == dbtest::Backend::MariaDB ? maria.account()
-                                                                                        : MariaDbAccount{});
-        QString error;
-        ASSERT_TRUE(server->start(&error)) << error.toStdString();
-        auto created = server->rootClient()->Post(
-            "/api/schema/root/create/" + schema,
-            R"({"user":")" + schema + R"(_db","password":"Db-Kennwort 1"})", "application/json");
-        ASSERT_TRUE(created);
-        ASSERT_EQ(created->status, 200) << created->body;
-        ASSERT_TRUE(server->server().registry().find(QString::fromStdString(schema), &entry));
+        test::startWithSchema(backend, maria, schema, server, entry);
+        if (HasFatalFailure() || IsSkipped())
+            return;
         db::Connection c;
         ASSERT_TRUE(server->server().databases().open(entry, c));
         addUsers(c);

@@ -10,6 +10,7 @@
 #include "server/demo/wiedervorlagedemo.h"
 #include "server/demoschool.h"
 #include "server/routecontext.h"
+#include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
 
