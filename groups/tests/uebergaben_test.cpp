@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/datamodule/dm1.h"
 #include "groups/ops/uebergaben.h"
 #include "groups/tests/gruppenfixschule.h"
 #include "rules/pruefungsalgorithmus.h"
-#include "core/datamodule/dm1.h"
 #include "students/dm2.h"
 #include "students/schuelerfhr.h"
 
@@ -95,6 +95,43 @@ TEST_P(Uebergaben, PromotionCheckShowsItsProgressOnTheRunsBar)
     EXPECT_TRUE(schritte.contains(std::pair{0, 2}));
     EXPECT_TRUE(schritte.contains(std::pair{1, 2}));
     EXPECT_EQ(schritte.last(), (std::pair{2, 2}));
+}
+
+// "Abbrechen" during the promotion check stops it before the next student: the students not begun
+// get no result, the rules' messages and the run say that it was cancelled, and the bar is done.
+TEST_P(Uebergaben, PromotionCheckStopsWhenCancelled)
+{
+    schule(QStringLiteral("GY"));
+    const int a = schueler(QStringLiteral("Anna"));
+    const int b = schueler(QStringLiteral("Bert"));
+    const int c = schueler(QStringLiteral("Carl"));
+    sql(QStringLiteral("update SchuelerLernabschnittsdaten set PruefAlgoErgebnis=null"));
+    QStringList gezeigt;
+    rules::TPruefungsAlgorithmus::setMeldungenAnzeige(
+        [&gezeigt](const QStringList &zeilen, const QString &) { gezeigt = zeilen; });
+    groups::TGruppenAufruf &x = aufruf({a, b, c}, QList<qint64>{a, b, c});
+    QList<std::pair<int, int>> schritte;
+    x.lauf.setFortschritt([&schritte](int erledigt, int gesamt) {
+        schritte.append({erledigt, gesamt});
+        return erledigt < 1;
+    });
+    const groups::TLaufErgebnis e = groups::VersetzungBerechnen(x);
+    rules::TPruefungsAlgorithmus::setMeldungenAnzeige({});
+    rules::PruefungsAlgorithmusFreigeben();
+    EXPECT_TRUE(e.abgebrochen);
+    EXPECT_EQ(gezeigt.last(), QStringLiteral("Abbruch durch Benutzer"));
+    EXPECT_TRUE(gezeigt.join(QLatin1Char('\n')).contains(QStringLiteral("Anna")));
+    EXPECT_FALSE(gezeigt.join(QLatin1Char('\n')).contains(QStringLiteral("Bert")));
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Schueler_ID in "
+                                    "(?,?) and PruefAlgoErgebnis is not null"),
+                     {b, c}),
+              0);
+    EXPECT_GT(anzahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Schueler_ID=? "
+                                    "and PruefAlgoErgebnis is not null"),
+                     {a}),
+              0);
+    ASSERT_FALSE(schritte.isEmpty());
+    EXPECT_EQ(schritte.last(), (std::pair{3, 3}));
 }
 
 // The technical-college check counts the permitted students on the run's progress bar and ends
