@@ -107,8 +107,10 @@ TLaufErgebnis FachhochschulreifePruefen(TGruppenAufruf &aufruf, TSchuelerFHR *fh
             aufruf.lauf.fortschritt(wert - 1, balken.maximum());
     });
     lauf.setProgressBar(&balken);
+    lauf.Abgebrochen = [&aufruf] { return aufruf.lauf.abgebrochen(); };
     lauf.AuSFuehren(ueIdListe(ids));
     lauf.setProgressBar(nullptr);
+    e.abgebrochen = aufruf.lauf.abgebrochen();
     aufruf.lauf.fortschritt(int(ids.size()), int(ids.size()));
     lauf.MeldungenZeigen();
     lauf.setZeigeMeldungen(true);

@@ -160,6 +160,32 @@ TEST_P(Uebergaben, QualificationCheckShowsItsProgressOnTheRunsBar)
     freeDM2();
 }
 
+// "Abbrechen" during the technical-college check stops it before the next student.
+TEST_P(Uebergaben, QualificationCheckStopsWhenCancelled)
+{
+    schule(QStringLiteral("GY"));
+    const int a = schueler(QStringLiteral("Anna"), QStringLiteral("Q1"));
+    const int b = schueler(QStringLiteral("Bert"), QStringLiteral("Q1"));
+    const int c = schueler(QStringLiteral("Carl"), QStringLiteral("Q1"));
+    createDM2(&con());
+    {
+        TSchuelerFHR fhr(DM2->qrySchuelerFHR);
+        fhr.setTabellenname(QStringLiteral("SchuelerFHR"));
+        fhr.LinkFeld = QStringLiteral("Schueler_ID");
+        groups::TGruppenAufruf &x = aufruf({a, b, c}, QList<qint64>{a, b, c});
+        QList<std::pair<int, int>> schritte;
+        x.lauf.setFortschritt([&schritte](int erledigt, int gesamt) {
+            schritte.append({erledigt, gesamt});
+            return erledigt < 1;
+        });
+        const groups::TLaufErgebnis e = groups::FachhochschulreifePruefen(x, &fhr, {});
+        EXPECT_TRUE(e.abgebrochen);
+        // the second student's step reported the cancel; the third was never begun
+        EXPECT_EQ(schritte, (QList<std::pair<int, int>>{{0, 3}, {1, 3}, {3, 3}}));
+    }
+    freeDM2();
+}
+
 INSTANTIATE_TEST_SUITE_P(Datenbanken, Uebergaben,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
