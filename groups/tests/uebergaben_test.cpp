@@ -18,6 +18,39 @@ TEST(Projektkurs, TopicCleaning)
 
 class Uebergaben : public gruppenfix::GruppenSchule
 {
+protected:
+    // The technical-college check over three students of Q1 of whom those at the given places are
+    // permitted; the run is cancelled at the step `abbrechenBei` (-1: never).
+    struct TFhrLauf
+    {
+        groups::TLaufErgebnis e;
+        QList<std::pair<int, int>> schritte;
+    };
+    TFhrLauf fhrLauf(const QList<int> &erlaubt, int abbrechenBei)
+    {
+        schule(QStringLiteral("GY"));
+        QList<qint64> ids;
+        for (const char *name : {"Anna", "Bert", "Carl"})
+            ids << schueler(QString::fromLatin1(name), QStringLiteral("Q1"));
+        QList<qint64> erlaubteIds;
+        for (int i : erlaubt)
+            erlaubteIds << ids.at(i);
+        TFhrLauf l;
+        createDM2(&con());
+        {
+            TSchuelerFHR fhr(DM2->qrySchuelerFHR);
+            fhr.setTabellenname(QStringLiteral("SchuelerFHR"));
+            fhr.LinkFeld = QStringLiteral("Schueler_ID");
+            groups::TGruppenAufruf &x = aufruf(ids, erlaubteIds);
+            x.lauf.setFortschritt([&l, abbrechenBei](int erledigt, int gesamt) {
+                l.schritte.append({erledigt, gesamt});
+                return erledigt != abbrechenBei;
+            });
+            l.e = groups::FachhochschulreifePruefen(x, &fhr, {});
+        }
+        freeDM2();
+        return l;
+    }
 };
 
 TEST_P(Uebergaben, ProjectCourseTopicFromTheNewestNonEmptyRemark)
@@ -138,52 +171,18 @@ TEST_P(Uebergaben, PromotionCheckStopsWhenCancelled)
 // it full.
 TEST_P(Uebergaben, QualificationCheckShowsItsProgressOnTheRunsBar)
 {
-    schule(QStringLiteral("GY"));
-    const int a = schueler(QStringLiteral("Anna"), QStringLiteral("Q1"));
-    const int b = schueler(QStringLiteral("Bert"), QStringLiteral("Q1"));
-    const int c = schueler(QStringLiteral("Carl"), QStringLiteral("Q1"));
-    createDM2(&con());
-    {
-        TSchuelerFHR fhr(DM2->qrySchuelerFHR);
-        fhr.setTabellenname(QStringLiteral("SchuelerFHR"));
-        fhr.LinkFeld = QStringLiteral("Schueler_ID");
-        groups::TGruppenAufruf &x = aufruf({a, b, c}, QList<qint64>{a, c});
-        QList<std::pair<int, int>> schritte;
-        x.lauf.setFortschritt([&schritte](int erledigt, int gesamt) {
-            schritte.append({erledigt, gesamt});
-            return true;
-        });
-        const groups::TLaufErgebnis e = groups::FachhochschulreifePruefen(x, &fhr, {});
-        EXPECT_EQ(e.bearbeitet, 2);
-        EXPECT_EQ(schritte, (QList<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
-    }
-    freeDM2();
+    const TFhrLauf l = fhrLauf({0, 2}, -1);
+    EXPECT_EQ(l.e.bearbeitet, 2);
+    EXPECT_EQ(l.schritte, (QList<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
 }
 
 // "Abbrechen" during the technical-college check stops it before the next student.
 TEST_P(Uebergaben, QualificationCheckStopsWhenCancelled)
 {
-    schule(QStringLiteral("GY"));
-    const int a = schueler(QStringLiteral("Anna"), QStringLiteral("Q1"));
-    const int b = schueler(QStringLiteral("Bert"), QStringLiteral("Q1"));
-    const int c = schueler(QStringLiteral("Carl"), QStringLiteral("Q1"));
-    createDM2(&con());
-    {
-        TSchuelerFHR fhr(DM2->qrySchuelerFHR);
-        fhr.setTabellenname(QStringLiteral("SchuelerFHR"));
-        fhr.LinkFeld = QStringLiteral("Schueler_ID");
-        groups::TGruppenAufruf &x = aufruf({a, b, c}, QList<qint64>{a, b, c});
-        QList<std::pair<int, int>> schritte;
-        x.lauf.setFortschritt([&schritte](int erledigt, int gesamt) {
-            schritte.append({erledigt, gesamt});
-            return erledigt < 1;
-        });
-        const groups::TLaufErgebnis e = groups::FachhochschulreifePruefen(x, &fhr, {});
-        EXPECT_TRUE(e.abgebrochen);
-        // the second student's step reported the cancel; the third was never begun
-        EXPECT_EQ(schritte, (QList<std::pair<int, int>>{{0, 3}, {1, 3}, {3, 3}}));
-    }
-    freeDM2();
+    const TFhrLauf l = fhrLauf({0, 1, 2}, 1);
+    EXPECT_TRUE(l.e.abgebrochen);
+    // the second student's step reported the cancel; the third was never begun
+    EXPECT_EQ(l.schritte, (QList<std::pair<int, int>>{{0, 3}, {1, 3}, {3, 3}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, Uebergaben,
