@@ -14,6 +14,8 @@ class TDialogRueckmeldung : public TExportRueckmeldung
 public:
     QProgressBar *progress = nullptr;
     QLabel *label = nullptr;
+    // The bar (the main window's, hidden between runs) shows while a file has lines to go.
+    bool balkenZeigen = false;
     void Fortschritt(int position, int maximum) override
     {
         if (!progress)
@@ -21,6 +23,8 @@ public:
         if (maximum > 0 || position == 0)
             progress->setMaximum(maximum);
         progress->setValue(position);
+        if (balkenZeigen)
+            progress->setVisible(maximum > 0);
     }
     void Anzeige(const QString &text) override
     {

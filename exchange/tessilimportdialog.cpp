@@ -24,6 +24,7 @@
 #include "core/school/jahrgang.h"
 #include "core/util/messagedialog.h"
 #include "core/util/registry.h"
+#include "exchange/dialogrueckmeldung.h"
 #include "exchange/tessilimport.h"
 #include "masterdata/katalogobjekte.h"
 #include "masterdata/katalogobjekthilfen.h"
@@ -341,6 +342,13 @@ bool TFrm_TessilImport::Importieren()
     if (einlesen) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         btnImport->setEnabled(false);
+        // A whole school takes minutes: the kind at hand and its lines show, and the window
+        // repaints between the lines.
+        TDialogRueckmeldung rueck;
+        rueck.progress = FUmgebung.progress;
+        rueck.label = lblTabelle;
+        rueck.balkenZeigen = true;
+        imp.Rueckmeldung = &rueck;
         try {
             imp.Importieren(ordner);
         } catch (const TImportAbbruch &e) {
@@ -348,6 +356,9 @@ bool TFrm_TessilImport::Importieren()
         } catch (const std::exception &e) {
             abbruch = QString::fromLocal8Bit(e.what());
         }
+        imp.Rueckmeldung = nullptr;
+        rueck.Fortschritt(0, 0);
+        lblTabelle->clear();
         btnImport->setEnabled(true);
         QApplication::restoreOverrideCursor();
     }

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QToolButton;
@@ -43,6 +44,8 @@ struct TImportDialogUmgebung
     std::function<void(bool kurse)> katalogeNeuLesen;
     // Last settings of an importer before it runs (server lists in tests).
     std::function<void(TTessilImport &)> importerEinrichten;
+    // The main window's progress bar, shown while the import runs.
+    QProgressBar *progress = nullptr;
 };
 
 class TFrm_TessilImport : public QWidget

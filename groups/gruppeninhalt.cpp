@@ -62,6 +62,7 @@ public:
         m_lauf.fortschritt(m_pos, m_max);
     }
     void weiter() override { setPosition(m_pos + 1); }
+    bool abgebrochen() const override { return m_lauf.abgebrochen(); }
 
 private:
     TGruppenLauf &m_lauf;
@@ -356,9 +357,10 @@ void TFrm_GruppenInhalt::breiteAnpassen()
         return;
     const QMargins innen = ScrollInhalt->layout()->contentsMargins();
     const QMargins aussen = layGroupProcessLeft->layout()->contentsMargins();
-    const int noetig = breitester + innen.left() + innen.right() + 2 * ScrollBoxMain->frameWidth() +
-                       ScrollBoxMain->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScrollBoxMain) +
-                       aussen.left() + aussen.right();
+    const int noetig =
+        breitester + innen.left() + innen.right() + 2 * ScrollBoxMain->frameWidth() +
+        ScrollBoxMain->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScrollBoxMain) +
+        aussen.left() + aussen.right();
     QList<int> groessen = Splitter1->sizes();
     const int links = std::min(noetig, layGroupProcessLeft->maximumWidth());
     if (groessen.isEmpty() || groessen.first() >= links)

@@ -24,7 +24,9 @@ QStringList TLaufErgebnis::meldungsZeilen(const QStringList &befunde) const
     QStringList zeilen = befunde;
     for (const TLaufFehler &f : fehler)
         zeilen << QStringLiteral("%1: %2").arg(f.name, f.meldung);
-    if (abgebrochen)
+    if (zurueckgenommen)
+        zeilen << QStringLiteral("Abbruch durch Benutzer; es wurde nichts geändert.");
+    else if (abgebrochen)
         zeilen << QStringLiteral("Abbruch durch Benutzer");
     return zeilen;
 }
@@ -86,7 +88,9 @@ bool TGruppenLauf::beende(bool behalten)
 bool TGruppenLauf::fortschritt(int erledigt, int gesamt)
 {
     const Fortschritt &f = m_fortschritt ? m_fortschritt : standardFortschritt();
-    return !f || f(erledigt, gesamt);
+    if (f && !f(erledigt, gesamt))
+        m_abgebrochen = true;
+    return !m_abgebrochen;
 }
 
 TLaufErgebnis TGruppenLauf::ueberSchueler(const QList<qint64> &schuelerIds, const Schritt &schritt)
@@ -97,7 +101,7 @@ TLaufErgebnis TGruppenLauf::ueberSchueler(const QList<qint64> &schuelerIds, cons
     const int gesamt = int(schuelerIds.size());
     for (int i = 0; i < gesamt; ++i) {
         if (fortschritt && !fortschritt(i, gesamt)) {
-            ergebnis.abgebrochen = true;
+            m_abgebrochen = ergebnis.abgebrochen = true;
             break;
         }
         const qint64 id = schuelerIds.at(i);
@@ -141,6 +145,11 @@ TLaufErgebnis TGruppenLauf::alsEinheit(const std::function<QString()> &arbeit)
         return ergebnis;
     }
     const QString fehler = arbeit();
+    if (m_abgebrochen) {
+        beende(false);
+        ergebnis.abgebrochen = ergebnis.zurueckgenommen = true;
+        return ergebnis;
+    }
     if (fehler.isEmpty() && beende(true)) {
         ergebnis.bearbeitet = 1;
         return ergebnis;

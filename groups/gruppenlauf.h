@@ -25,9 +25,10 @@ struct TLaufFehler
 
 struct TLaufErgebnis
 {
-    int bearbeitet = 0;        // students whose changes stand
-    QList<TLaufFehler> fehler; // students rolled back, with the database's message
-    bool abgebrochen = false;  // the user cancelled between two students
+    int bearbeitet = 0;           // students whose changes stand
+    QList<TLaufFehler> fehler;    // students rolled back, with the database's message
+    bool abgebrochen = false;     // the user cancelled between two students
+    bool zurueckgenommen = false; // ... inside one unit, whose changes all went back
     // The lines of the closing message list: first the operation's findings, then the failures.
     QStringList meldungsZeilen(const QStringList &befunde) const;
 };
@@ -53,12 +54,15 @@ public:
 
     // Walks the students in order, each in its own transaction or savepoint.
     TLaufErgebnis ueberSchueler(const QList<qint64> &schuelerIds, const Schritt &schritt);
-    // Operations that are one statement over all permitted students: one transaction for all.
+    // Operations that are one statement over all permitted students: one transaction for all; a
+    // cancel during the work leaves none of its changes.
     TLaufErgebnis alsEinheit(const std::function<QString()> &arbeit);
 
     // Progress of a walk of its own (engines that keep their own transactions): (done, total);
-    // false when the user cancelled.
+    // false when the user cancelled. Inside alsEinheit a cancel takes back the whole unit.
     bool fortschritt(int erledigt, int gesamt);
+    // The user cancelled during this run.
+    bool abgebrochen() const { return m_abgebrochen; }
 
     // Findings of the operation (the Part's message lines), shown after the run.
     QStringList &befunde() { return m_befunde; }
@@ -82,6 +86,7 @@ private:
     QStringList m_befunde;
     QString m_befundTitel;
     bool m_savepoint = false;
+    bool m_abgebrochen = false;
 };
 
 } // namespace groups

@@ -18,6 +18,7 @@
 #include "core/util/installpaths.h"
 #include "core/util/messagedialog.h"
 #include "core/util/registry.h"
+#include "groups/gruppenlauf.h"
 #include "mainwindow/layoutregeln.h"
 #include "mainwindow/startprozesse.h"
 #include "signin/mtnuser.h"
@@ -62,6 +63,13 @@ bool atSignedIn()
 }
 
 } // namespace
+
+QString GruppenprozessLaeuft()
+{
+    return QStringLiteral(
+        "Es läuft noch ein Gruppenprozess. Bitte warten Sie, bis er fertig ist, oder brechen "
+        "Sie ihn mit \"Abbrechen\" ab.");
+}
 
 // --- registry
 
@@ -608,6 +616,12 @@ void TAktionsTabelle::Ausfuehren(QAction *a)
     // Fail closed whatever the layout showed.
     if (!AktionErlaubt(*z, m_host)) {
         m_host.Nachricht(KeineBerechtigung(), ui::mtError, ui::mbOK);
+        return;
+    }
+    // A group run takes the window's input between its students: nothing else starts meanwhile,
+    // which could change its selection, its rows or the session under it.
+    if (groups::TGruppenLauf::laeuft()) {
+        m_host.Nachricht(GruppenprozessLaeuft(), ui::mtInformation, ui::mbOK);
         return;
     }
     switch (z->art) {

@@ -86,6 +86,8 @@ inline QString KeineBerechtigung()
 {
     return QStringLiteral("Sie haben keine Berechtigung für diese Funktion.");
 }
+// What an action answers while a group run walks its students.
+QString GruppenprozessLaeuft();
 // Everything the row needs is registered.
 bool AktionVerfuegbar(const TAktionsZeile &zeile);
 

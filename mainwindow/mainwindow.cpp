@@ -31,6 +31,7 @@
 #include "core/util/installpaths.h"
 #include "core/util/integerlist.h"
 #include "core/util/registry.h"
+#include "groups/gruppenlauf.h"
 #include "mainwindow/backstagemenues.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/absturzprotokoll.h"
@@ -209,6 +210,16 @@ void Tfrm_Hauptformular::KorrektesSchuljahrPruefen(const QDate &heute)
 
 void Tfrm_Hauptformular::closeEvent(QCloseEvent *event)
 {
+    // A group run lets the window take input between its students; closing then would free the
+    // session under the run.
+    if (groups::TGruppenLauf::laeuft()) {
+        m_closeWithoutSaving = false;
+        ui::MessageDialog(QStringLiteral("Es läuft noch ein Gruppenprozess. Das Programm kann erst beendet "
+                                         "werden, wenn er fertig ist oder mit \"Abbrechen\" abgebrochen wurde."),
+                          ui::mtInformation, ui::mbOK);
+        event->ignore();
+        return;
+    }
     // The close query; "Programm beenden" leaves without it and without saving the settings.
     if (m_sitzungAktiv && !m_closeWithoutSaving && TessilSettings) {
         if (TessilSettings->FCloseWithConfirmIndividual &&

@@ -12,9 +12,10 @@
 
 namespace tessilimportmodus_detail {
 
-TImportDialogUmgebung umgebung()
+TImportDialogUmgebung umgebung(QWidget *fenster)
 {
     TImportDialogUmgebung u = modusumgebung::ImportUmgebung();
+    u.progress = modusumgebung::Fortschrittsbalken(fenster);
     u.keineNeueingabe = [] { return TessilSettings && TessilSettings->FKeineNeueingabe; };
     u.schuelerNeuLesen = [] {
         if (AktSchueler)
@@ -27,8 +28,9 @@ TImportDialogUmgebung umgebung()
 class TTessilImportModusFormular : public TAngedocktesFormular<TFrm_TessilImport>
 {
 public:
-    explicit TTessilImportModusFormular(const TModusKontext &)
-        : TAngedocktesFormular(std::make_unique<TFrm_TessilImport>(modusumgebung::Verbindung(), umgebung()))
+    explicit TTessilImportModusFormular(const TModusKontext &k)
+        : TAngedocktesFormular(
+              std::make_unique<TFrm_TessilImport>(modusumgebung::Verbindung(), umgebung(k.fenster)))
     {
     }
 };

@@ -269,6 +269,16 @@ QStringList TPruefungsAlgorithmus::LaufVorbereiten(bool Leeren, const QString &S
     return ids;
 }
 
+bool TPruefungsAlgorithmus::LaufAbgebrochen()
+{
+    if (!fProgress || !fProgress->abgebrochen())
+        return false;
+    if (slMsgGes.isEmpty())
+        slMsgGes << Disclaimer;
+    slMsgGes << QString() << QStringLiteral("Abbruch durch Benutzer");
+    return true;
+}
+
 bool TPruefungsAlgorithmus::NaechsteSchuelerID(const QString &text, int *id)
 {
     if (fProgress)
@@ -296,7 +306,10 @@ bool TPruefungsAlgorithmus::Ausfuehren(bool Leeren, const QString &SchuelerIDs, 
     const QStringList ids = LaufVorbereiten(Leeren, SchuelerIDs);
     for (const QString &s : ids) {
         int id = 0;
-        if (!NaechsteSchuelerID(s, &id))
+        const bool gueltig = NaechsteSchuelerID(s, &id);
+        if (LaufAbgebrochen())
+            break;
+        if (!gueltig)
             continue;
         FS_ID = id;
         schuelerBeginnen();

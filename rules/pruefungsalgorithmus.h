@@ -36,6 +36,8 @@ public:
     virtual void setMaximum(int maximum) = 0;
     virtual void setPosition(int position) = 0;
     virtual void weiter() = 0;
+    // True once the user cancelled the run: the students not yet begun stay as they are.
+    virtual bool abgebrochen() const { return false; }
 };
 
 // One regulation option chosen for the student.
@@ -148,6 +150,8 @@ protected:
     QStringList LaufVorbereiten(bool Leeren, const QString &SchuelerIDs);
     // Steps the progress and reads one ID; an invalid one is listed and gives false.
     bool NaechsteSchuelerID(const QString &text, int *id);
+    // The user cancelled before the next student: the run's messages say so.
+    bool LaufAbgebrochen();
 
 private:
     void abschlussHierarchieLaden();

@@ -4,8 +4,8 @@
 #include <QVariant>
 #include <cmath>
 
-#include "core/school/notenschreiben.h"
 #include "core/db/connection.h"
+#include "core/school/notenschreiben.h"
 #include "rules/pruefungsalgorithmus.h"
 
 namespace rules {
@@ -56,7 +56,10 @@ bool TPruefungsAlgorithmus::AusfuehrenZP10(bool Leeren, const QString &SchuelerI
     const QStringList ids = LaufVorbereiten(Leeren, SchuelerIDs);
     for (const QString &s : ids) {
         int id = 0;
-        if (!NaechsteSchuelerID(s, &id))
+        const bool gueltig = NaechsteSchuelerID(s, &id);
+        if (LaufAbgebrochen())
+            break;
+        if (!gueltig)
             continue;
         FS_ID = id;
         schuelerBeginnen();
@@ -177,10 +180,9 @@ void TPruefungsAlgorithmus::zp10Uebertragen()
         }
         if (endnote != QLatin1String("999"))
             Schreiben(
-                QStringLiteral(
-                    "update SchuelerLeistungsdaten set %1, NoteAbschlussBA=? where Fach_ID=? "
-                    "and Abschnitt_ID=(select ID from SchuelerLernabschnittsdaten A where "
-                    "A.Schueler_ID=? and A.Schuljahresabschnitts_ID=? and A.WechselNr=0)")
+                QStringLiteral("update SchuelerLeistungsdaten set %1, NoteAbschlussBA=? where Fach_ID=? "
+                               "and Abschnitt_ID=(select ID from SchuelerLernabschnittsdaten A where "
+                               "A.Schueler_ID=? and A.Schuljahresabschnitts_ID=? and A.WechselNr=0)")
                     .arg(NoteSetzenSql()),
                 {endnote, ba == QLatin1String("999") ? QVariant() : QVariant(ba), z.Fach_ID, FS_ID, FSJA_ID});
         zwischendurch();

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <memory>
 
 TfmWait::TfmWait(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -101,6 +102,22 @@ void setText(TfmWait *w, const QString &text)
     w->Label1->repaint();
 }
 
+// Widened for a long text, the window is centred again and stays on the screen, at most as wide
+// as it: centred at its first small width, it had grown past the screen's right edge.
+void aufDemBildschirm(TfmWait *w)
+{
+    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect r = screen->availableGeometry();
+    if (w->frameGeometry().width() > r.width())
+        w->resize(w->width() - (w->frameGeometry().width() - r.width()), w->height());
+    const int breite = w->frameGeometry().width();
+    const int links = std::clamp(r.center().x() - breite / 2, r.left(), r.right() + 1 - breite);
+    if (w->frameGeometry().right() > r.right() || w->x() < r.left())
+        w->move(links, w->y());
+}
+
 int percentOf(int step, int steps)
 {
     return steps == 0 ? 0 : step * 100 / steps;
@@ -125,6 +142,7 @@ void ShowWaitWindow(const QString &text, bool withAbort)
     w->raise();
     setText(w, text);
     w->resize(std::max(300, textWidth(w, text) + 100), w->height());
+    aufDemBildschirm(w);
     w->repaint();
 }
 
@@ -139,6 +157,7 @@ void ShowWaitWindowEx(const QString &caption, const QString &text, bool withAbor
     const int needed = std::max(300, textWidth(w, text) + 5);
     if (w->width() < needed)
         w->resize(needed, w->height());
+    aufDemBildschirm(w);
     w->repaint();
 }
 

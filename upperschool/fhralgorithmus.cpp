@@ -141,6 +141,10 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
     for (const QString &id : ids) {
         if (FProgress)
             FProgress->setValue(FProgress->value() + 1);
+        if (Abgebrochen && Abgebrochen()) {
+            MeldungAnhaengen(QStringLiteral("Abbruch durch Benutzer"));
+            break;
+        }
         bool ok = false;
         FS_ID = id.trimmed().toLongLong(&ok);
         if (!ok)

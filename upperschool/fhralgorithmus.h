@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -174,6 +175,8 @@ public:
     void setLeistungsDatenHolen(bool b) { FLeistungsDatenHolen = b; }
     QProgressBar *ProgressBar() const { return FProgress; }
     void setProgressBar(QProgressBar *p) { FProgress = p; }
+    // Asked before each student: true once the user cancelled; the rest stay as they are.
+    std::function<bool()> Abgebrochen;
     db::Connection *ConTessil() const { return fConTessil; }
 
     // Results of the last student.

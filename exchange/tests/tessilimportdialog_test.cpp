@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -109,6 +111,7 @@ protected:
         u.dbFormat = [this] { return isMariaDb() ? QStringLiteral("MYSQL") : QStringLiteral("SQLITE"); };
         u.schuelerNeuLesen = [this] { ablauf << QStringLiteral("Liste neu"); };
         u.katalogeNeuLesen = [this](bool kurse) { ablauf << QStringLiteral("Kataloge neu %1").arg(kurse); };
+        u.progress = &balken;
         auto d = std::make_unique<TFrm_TessilImport>(&conn(), u);
         d->FormShow();
         return d;
@@ -139,6 +142,7 @@ protected:
     QVariant ordnerAntwort = QString();
     int frageAntwort = ui::mrOk;
     QStringList ablauf;
+    QProgressBar balken; // the main window's, hidden between runs
 };
 
 TEST_P(ImportDialogTest, OnlyBaseDataAndGuardiansPresent)
@@ -311,6 +315,32 @@ TEST_P(ImportDialogTest, AllUntickedReadsNoFileAndShowsNoList)
     EXPECT_TRUE(ablauf.at(1).contains("Zeile 3")) << ablauf.at(1).toStdString();
 }
 
+// A long import shows its progress: the main window's bar counts the lines of the kind at hand
+// and the label names the kind; both go when the import ends.
+TEST_P(ImportDialogTest, TheMainBarAndTheLabelFollowTheKindAtHand)
+{
+    datei(ein.filePath("SchuelerBasisdaten.dat"),
+          {QStringLiteral("Kopf"), basisZeile("Erste"), basisZeile("Zweite"), basisZeile("Dritte")});
+    auto d = dialog();
+    d->edInputDir->setText(ein.path());
+    d->ListeAufbauen(ein.path());
+    balken.hide();
+    QStringList gesehen;
+    QObject::connect(&balken, &QProgressBar::valueChanged, [&](int wert) {
+        gesehen << QStringLiteral("%1/%2 %3 %4")
+                       .arg(wert)
+                       .arg(balken.maximum())
+                       .arg(balken.isHidden() ? QStringLiteral("verborgen") : QStringLiteral("sichtbar"),
+                            d->lblTabelle->text());
+    });
+    EXPECT_TRUE(d->Importieren());
+    EXPECT_EQ(schueler("Dritte"), 1);
+    EXPECT_TRUE(gesehen.contains(QStringLiteral("2/3 sichtbar Schüler-Basisdaten")))
+        << gesehen.join("\n").toStdString();
+    EXPECT_TRUE(balken.isHidden());
+    EXPECT_TRUE(d->lblTabelle->text().isEmpty());
+}
+
 // Nothing is read (and no folder remembered) when the folder, the list, the right or the lock of
 // new admissions says no.
 TEST_P(ImportDialogTest, RefusalsReadNothing)
@@ -376,6 +406,8 @@ TEST_P(ImportDialogTest, AnErrorThatEndsTheRunIsShownAfterTheList)
                                    "Der Import wurde abgebrochen: Tabelle fehlt"}));
     EXPECT_TRUE(gemerkterOrdner().isEmpty());
     EXPECT_TRUE(d->btnImport->isEnabled());
+    EXPECT_TRUE(balken.isHidden());
+    EXPECT_TRUE(d->lblTabelle->text().isEmpty());
 }
 
 // Renders the dialog over an export of the Gymnasium demo school for review when

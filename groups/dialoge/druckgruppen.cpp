@@ -30,8 +30,8 @@
 #include "groups/ops/mahnungfehlstunden.h"
 #include "signin/mtnuser.h"
 #include "students/schueler.h"
-#include "ui/modalhook.h"
 #include "ui/datumfeld.h"
+#include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
 namespace groups {
@@ -71,7 +71,8 @@ TLaufErgebnis AusschulungSchreiben(TGruppenAufruf &aufruf, const TAusschulung &a
     TLaufErgebnis e = aufruf.lauf.alsEinheit([&]() -> QString {
         hilfe::TSchuelerObjekt objekt(c);
         for (int i = 0; i < ids.size(); ++i) {
-            aufruf.lauf.fortschritt(i, int(ids.size()));
+            if (!aufruf.lauf.fortschritt(i, int(ids.size())))
+                return {};
             if (!objekt.schueler->AusSchulen(ids.at(i), angaben.status, angaben.abschluss, angaben.bemerkung,
                                              angaben.datum))
                 return hilfe::SchuelerName(c, ids.at(i)) + QStringLiteral(": ") + c.lastErrorText();

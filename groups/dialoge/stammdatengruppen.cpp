@@ -23,9 +23,9 @@
 #include "groups/ops/gruppenhilfen.h"
 #include "groups/ops/zeugnisbemerkungen.h"
 #include "signin/settings.h"
+#include "ui/datumfeld.h"
 #include "ui/folderdialogs.h"
 #include "ui/modalhook.h"
-#include "ui/datumfeld.h"
 #include "ui/msgdialog.h"
 
 namespace groups {
@@ -70,7 +70,8 @@ TLaufErgebnis BetriebZuweisen(TGruppenAufruf &aufruf)
     TLaufErgebnis e = aufruf.lauf.alsEinheit([&]() -> QString {
         hilfe::TSql s(c);
         for (int i = 0; i < ids.size(); ++i) {
-            aufruf.lauf.fortschritt(i, int(ids.size()));
+            if (!aufruf.lauf.fortschritt(i, int(ids.size())))
+                return {};
             const qint64 sid = ids.at(i);
             bool ok = true;
             const QVariant vorhanden =
@@ -145,7 +146,8 @@ TLaufErgebnis AusweisnummernGenerieren(TGruppenAufruf &aufruf)
         qint64 kandidat = o.value(QStringLiteral("beginn")).toLongLong();
         const int gesamt = int(aufruf.schueler.size());
         for (int i = 0; i < gesamt; ++i) {
-            aufruf.lauf.fortschritt(i, gesamt);
+            if (!aufruf.lauf.fortschritt(i, gesamt))
+                return {};
             const qint64 sid = aufruf.schueler.at(i);
             if (!erlaubt.contains(sid)) {
                 aufruf.lauf.befunde()
@@ -324,7 +326,8 @@ void TFrm_GruppenBetrieb::btnOKClick()
 {
     if (FAdr_ID <= 0 || !m_engine)
         return;
-    QString fehler = dialoghilfe::SchalterDatumFehler(chbxBeginn, edVertragsbeginn, QStringLiteral("Vertragsbeginn"));
+    QString fehler =
+        dialoghilfe::SchalterDatumFehler(chbxBeginn, edVertragsbeginn, QStringLiteral("Vertragsbeginn"));
     if (fehler.isEmpty())
         fehler = dialoghilfe::SchalterDatumFehler(chbxEnde, edVertragsende, QStringLiteral("Vertragsende"));
     if (!fehler.isEmpty()) {

@@ -38,7 +38,8 @@ TLaufErgebnis TeilleistungsartenZuweisen(TGruppenAufruf &aufruf, qint64 fachId, 
         hilfe::TSql sql(c);
         int n = 0;
         for (qint64 sid : ids) {
-            aufruf.lauf.fortschritt(n++, int(ids.size()));
+            if (!aufruf.lauf.fortschritt(n++, int(ids.size())))
+                return {};
             db::ResultSet zeilen;
             if (!sql.rows(
                     QStringLiteral("select L.ID, L.Kursart from SchuelerLeistungsdaten L, "
@@ -95,7 +96,8 @@ TLaufErgebnis KursartZuweisen(TGruppenAufruf &aufruf, qint64 fachId, const QVari
     return aufruf.lauf.alsEinheit([&]() -> QString {
         int n = 0;
         for (const QVariantList &a : std::as_const(abschnitte.rows)) {
-            aufruf.lauf.fortschritt(n++, int(abschnitte.rows.size()));
+            if (!aufruf.lauf.fortschritt(n++, int(abschnitte.rows.size())))
+                return {};
             bool ok = true;
             const QVariant da = sql.wert(
                 QStringLiteral("select Abschnitt_ID from SchuelerZuweisungen where Abschnitt_ID=? and "

@@ -25,10 +25,14 @@ public:
     void setMaximum(int maximum) override { m_gesamt = maximum; }
     void setPosition(int position) override
     {
+        // the rules set their bar back to 0 after the last student: the run's bar is done
+        if (position == 0 && m_erledigt > 0)
+            position = m_gesamt;
         m_erledigt = position;
         m_lauf.fortschritt(m_erledigt, m_gesamt);
     }
     void weiter() override { m_lauf.fortschritt(m_erledigt++, m_gesamt); }
+    bool abgebrochen() const override { return m_lauf.abgebrochen(); }
 
 private:
     TGruppenLauf &m_lauf;
@@ -75,6 +79,7 @@ TLaufErgebnis VersetzungBerechnen(TGruppenAufruf &aufruf)
     QString ergebnis;
     // the rules bracket each student's statements themselves
     const bool ok = algo->Ausfuehren(true, ueIdListe(ids), ergebnis, false);
+    e.abgebrochen = aufruf.lauf.abgebrochen();
     aufruf.lauf.fortschritt(int(ids.size()), int(ids.size()));
     if (!ok && !ergebnis.isEmpty())
         aufruf.lauf.befunde() << ergebnis;
@@ -102,8 +107,10 @@ TLaufErgebnis FachhochschulreifePruefen(TGruppenAufruf &aufruf, TSchuelerFHR *fh
             aufruf.lauf.fortschritt(wert - 1, balken.maximum());
     });
     lauf.setProgressBar(&balken);
+    lauf.Abgebrochen = [&aufruf] { return aufruf.lauf.abgebrochen(); };
     lauf.AuSFuehren(ueIdListe(ids));
     lauf.setProgressBar(nullptr);
+    e.abgebrochen = aufruf.lauf.abgebrochen();
     aufruf.lauf.fortschritt(int(ids.size()), int(ids.size()));
     lauf.MeldungenZeigen();
     lauf.setZeigeMeldungen(true);

@@ -95,6 +95,44 @@ TEST_P(GruppenLauf, CancelStopsBetweenStudents)
     }
 }
 
+// A run that is one unit and is cancelled on the way leaves none of its rows; run to its end it
+// leaves them all.
+TEST_P(GruppenLauf, CancelInsideAUnitTakesBackAllOfIt)
+{
+    const struct
+    {
+        int nach; // students begun before "Abbrechen"; -1: never pressed
+        QList<qint64> zeilen;
+    } faelle[] = {{0, {}}, {1, {}}, {2, {}}, {-1, {1, 1, 3, 3, 4, 4}}};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.nach);
+        ASSERT_TRUE(con().execute(QStringLiteral("DELETE FROM T")));
+        TGruppenLauf lauf(con());
+        lauf.setFortschritt([&f](int erledigt, int) { return f.nach < 0 || erledigt < f.nach; });
+        const QList<qint64> ids{1, 3, 4};
+        int begonnen = 0;
+        const auto e = lauf.alsEinheit([&]() -> QString {
+            for (int i = 0; i < ids.size(); ++i) {
+                if (!lauf.fortschritt(i, int(ids.size())))
+                    return {};
+                ++begonnen;
+                if (const QString fehler = schritt(ids.at(i)); !fehler.isEmpty())
+                    return fehler;
+            }
+            return {};
+        });
+        EXPECT_EQ(begonnen, f.nach < 0 ? 3 : f.nach);
+        EXPECT_EQ(zeilen(), f.zeilen);
+        EXPECT_EQ(e.abgebrochen, f.nach >= 0);
+        EXPECT_TRUE(e.fehler.isEmpty());
+        EXPECT_EQ(e.meldungsZeilen({}),
+                  f.nach < 0
+                      ? QStringList{}
+                      : QStringList{QStringLiteral("Abbruch durch Benutzer; es wurde nichts geändert.")});
+        EXPECT_FALSE(con().inTransaction());
+    }
+}
+
 // The database server goes away during the run: the student at hand is rolled back and the run
 // stops with one line for the students left, instead of failing each of them the same way.
 TEST_P(GruppenLauf, WithoutTheDatabaseServerTheRunStopsAndNamesTheRest)

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/datamodule/dm1.h"
 #include "groups/ops/uebergaben.h"
 #include "groups/tests/gruppenfixschule.h"
 #include "rules/pruefungsalgorithmus.h"
-#include "core/datamodule/dm1.h"
 #include "students/dm2.h"
 #include "students/schuelerfhr.h"
 
@@ -18,6 +18,39 @@ TEST(Projektkurs, TopicCleaning)
 
 class Uebergaben : public gruppenfix::GruppenSchule
 {
+protected:
+    // The technical-college check over three students of Q1 of whom those at the given places are
+    // permitted; the run is cancelled at the step `abbrechenBei` (-1: never).
+    struct TFhrLauf
+    {
+        groups::TLaufErgebnis e;
+        QList<std::pair<int, int>> schritte;
+    };
+    TFhrLauf fhrLauf(const QList<int> &erlaubt, int abbrechenBei)
+    {
+        schule(QStringLiteral("GY"));
+        QList<qint64> ids;
+        for (const char *name : {"Anna", "Bert", "Carl"})
+            ids << schueler(QString::fromLatin1(name), QStringLiteral("Q1"));
+        QList<qint64> erlaubteIds;
+        for (int i : erlaubt)
+            erlaubteIds << ids.at(i);
+        TFhrLauf l;
+        createDM2(&con());
+        {
+            TSchuelerFHR fhr(DM2->qrySchuelerFHR);
+            fhr.setTabellenname(QStringLiteral("SchuelerFHR"));
+            fhr.LinkFeld = QStringLiteral("Schueler_ID");
+            groups::TGruppenAufruf &x = aufruf(ids, erlaubteIds);
+            x.lauf.setFortschritt([&l, abbrechenBei](int erledigt, int gesamt) {
+                l.schritte.append({erledigt, gesamt});
+                return erledigt != abbrechenBei;
+            });
+            l.e = groups::FachhochschulreifePruefen(x, &fhr, {});
+        }
+        freeDM2();
+        return l;
+    }
 };
 
 TEST_P(Uebergaben, ProjectCourseTopicFromTheNewestNonEmptyRemark)
@@ -97,30 +130,59 @@ TEST_P(Uebergaben, PromotionCheckShowsItsProgressOnTheRunsBar)
     EXPECT_EQ(schritte.last(), (std::pair{2, 2}));
 }
 
+// "Abbrechen" during the promotion check stops it before the next student: the students not begun
+// get no result, the rules' messages and the run say that it was cancelled, and the bar is done.
+TEST_P(Uebergaben, PromotionCheckStopsWhenCancelled)
+{
+    schule(QStringLiteral("GY"));
+    const int a = schueler(QStringLiteral("Anna"));
+    const int b = schueler(QStringLiteral("Bert"));
+    const int c = schueler(QStringLiteral("Carl"));
+    sql(QStringLiteral("update SchuelerLernabschnittsdaten set PruefAlgoErgebnis=null"));
+    QStringList gezeigt;
+    rules::TPruefungsAlgorithmus::setMeldungenAnzeige(
+        [&gezeigt](const QStringList &zeilen, const QString &) { gezeigt = zeilen; });
+    groups::TGruppenAufruf &x = aufruf({a, b, c}, QList<qint64>{a, b, c});
+    QList<std::pair<int, int>> schritte;
+    x.lauf.setFortschritt([&schritte](int erledigt, int gesamt) {
+        schritte.append({erledigt, gesamt});
+        return erledigt < 1;
+    });
+    const groups::TLaufErgebnis e = groups::VersetzungBerechnen(x);
+    rules::TPruefungsAlgorithmus::setMeldungenAnzeige({});
+    rules::PruefungsAlgorithmusFreigeben();
+    EXPECT_TRUE(e.abgebrochen);
+    EXPECT_EQ(gezeigt.last(), QStringLiteral("Abbruch durch Benutzer"));
+    EXPECT_TRUE(gezeigt.join(QLatin1Char('\n')).contains(QStringLiteral("Anna")));
+    EXPECT_FALSE(gezeigt.join(QLatin1Char('\n')).contains(QStringLiteral("Bert")));
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Schueler_ID in "
+                                    "(?,?) and PruefAlgoErgebnis is not null"),
+                     {b, c}),
+              0);
+    EXPECT_GT(anzahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Schueler_ID=? "
+                                    "and PruefAlgoErgebnis is not null"),
+                     {a}),
+              0);
+    ASSERT_FALSE(schritte.isEmpty());
+    EXPECT_EQ(schritte.last(), (std::pair{3, 3}));
+}
+
 // The technical-college check counts the permitted students on the run's progress bar and ends
 // it full.
 TEST_P(Uebergaben, QualificationCheckShowsItsProgressOnTheRunsBar)
 {
-    schule(QStringLiteral("GY"));
-    const int a = schueler(QStringLiteral("Anna"), QStringLiteral("Q1"));
-    const int b = schueler(QStringLiteral("Bert"), QStringLiteral("Q1"));
-    const int c = schueler(QStringLiteral("Carl"), QStringLiteral("Q1"));
-    createDM2(&con());
-    {
-        TSchuelerFHR fhr(DM2->qrySchuelerFHR);
-        fhr.setTabellenname(QStringLiteral("SchuelerFHR"));
-        fhr.LinkFeld = QStringLiteral("Schueler_ID");
-        groups::TGruppenAufruf &x = aufruf({a, b, c}, QList<qint64>{a, c});
-        QList<std::pair<int, int>> schritte;
-        x.lauf.setFortschritt([&schritte](int erledigt, int gesamt) {
-            schritte.append({erledigt, gesamt});
-            return true;
-        });
-        const groups::TLaufErgebnis e = groups::FachhochschulreifePruefen(x, &fhr, {});
-        EXPECT_EQ(e.bearbeitet, 2);
-        EXPECT_EQ(schritte, (QList<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
-    }
-    freeDM2();
+    const TFhrLauf l = fhrLauf({0, 2}, -1);
+    EXPECT_EQ(l.e.bearbeitet, 2);
+    EXPECT_EQ(l.schritte, (QList<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
+}
+
+// "Abbrechen" during the technical-college check stops it before the next student.
+TEST_P(Uebergaben, QualificationCheckStopsWhenCancelled)
+{
+    const TFhrLauf l = fhrLauf({0, 1, 2}, 1);
+    EXPECT_TRUE(l.e.abgebrochen);
+    // the second student's step reported the cancel; the third was never begun
+    EXPECT_EQ(l.schritte, (QList<std::pair<int, int>>{{0, 3}, {1, 3}, {3, 3}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, Uebergaben,

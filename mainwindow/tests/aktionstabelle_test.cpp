@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "core/db/tests/dbtestsupport.h"
 #include "core/db/transactionhandler.h"
 #include "core/util/messagedialog.h"
+#include "groups/gruppenlauf.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/datenbankaktionen.h"
 #include "mainwindow/einzeldateiimporte.h"
@@ -432,15 +434,27 @@ TEST(AktionsTabelle, WalkWithAndWithoutModules)
     }
 }
 
-TEST(AktionsTabelle, RightsAreTestedAgainInTheHandlers)
+// The table over a stand-in host with every row's form, dialog and handler registered.
+struct JedeAktionBereit
 {
+    JedeAktionBereit()
+    {
+        for (const TAktionsZeile &z : AktionsTabelle())
+            module.fuerZeile(z);
+    }
     QWidget fenster;
     StandInHost host;
     QStringList handlerLog;
-    TAktionsTabelle t(&fenster, host);
-    StandInModule module(&handlerLog);
-    for (const TAktionsZeile &z : AktionsTabelle())
-        module.fuerZeile(z);
+    TAktionsTabelle t{&fenster, host};
+    StandInModule module{&handlerLog};
+};
+
+TEST(AktionsTabelle, RightsAreTestedAgainInTheHandlers)
+{
+    JedeAktionBereit bereit;
+    StandInHost &host = bereit.host;
+    QStringList &handlerLog = bereit.handlerLog;
+    TAktionsTabelle &t = bereit.t;
     // The database handlers need a signed-in session: here they only record that they ran.
     // So do the single-file imports, which would ask for a file.
     const QStringList dbHandler = {QStringLiteral("Act_DB_Backup"),
@@ -499,6 +513,39 @@ TEST(AktionsTabelle, RightsAreTestedAgainInTheHandlers)
         const bool lief = !host.log.isEmpty() || !handlerLog.isEmpty();
         EXPECT_EQ(lief, c.laeuft) << c.aktion;
         EXPECT_EQ(host.meldungen.contains(KeineBerechtigung()), !c.laeuft) << c.aktion;
+    }
+}
+
+// While a group run walks its students the window takes input, but no action starts: modes,
+// dialogs and handlers alike answer that a run goes on, and run again once it ended.
+TEST(AktionsTabelle, NothingStartsWhileAGroupRunGoesOn)
+{
+    JedeAktionBereit bereit;
+    StandInHost &host = bereit.host;
+    QStringList &handlerLog = bereit.handlerLog;
+    TAktionsTabelle &t = bereit.t;
+    AktionsHandlerRegistrieren(QStringLiteral("Act_DB_Backup"),
+                               [&handlerLog](QAction *) { handlerLog << QStringLiteral("Act_DB_Backup"); });
+    const auto wiederherstellen = qScopeGuard([] { DatenbankAktionenRegistrieren(); });
+    t.Aktualisieren();
+    host.admin = true;
+    db::Connection verbindung;
+    for (const char *aktion :
+         {"Act_DB_Backup", "Act_Extras_Fotos_Scale", "Act_SchuelerEd_Clone", "Act_Datenaust_BANExport"}) {
+        SCOPED_TRACE(aktion);
+        for (const bool lauf : {true, false}) {
+            host.log.clear();
+            host.meldungen.clear();
+            handlerLog.clear();
+            {
+                std::optional<groups::TGruppenLauf> laufend;
+                if (lauf)
+                    laufend.emplace(verbindung);
+                t.Aktion(QString::fromLatin1(aktion))->trigger();
+            }
+            EXPECT_EQ(host.log.isEmpty() && handlerLog.isEmpty(), lauf);
+            EXPECT_EQ(host.meldungen.contains(GruppenprozessLaeuft()), lauf);
+        }
     }
 }
 

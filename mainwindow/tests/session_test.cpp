@@ -14,6 +14,7 @@
 #include "core/util/inifile.h"
 #include "core/util/installpaths.h"
 #include "core/util/registry.h"
+#include "groups/gruppenlauf.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/programstart.h"
 #include "mainwindow/serverclient.h"
@@ -145,6 +146,21 @@ TEST(Session, MainWindowSignsInOverMariaDbAndSignsOffAtClose)
                 QApplication::processEvents();
                 shell.grab().save(QDir(out).filePath(QStringLiteral("signin-mainwindow-angemeldet.png")));
             }
+        }
+        if (signedIn) {
+            // While a group run walks its students the window stays, and says why; the run's
+            // session would otherwise be freed under it.
+            {
+                groups::TGruppenLauf lauf(dmProvider->conTessil);
+                messages.clear();
+                shell.actProgrammBeenden->trigger();
+                EXPECT_TRUE(MtnUser && MtnUser->LoggedIn());
+                const QString warten = QStringLiteral(
+                    "Es läuft noch ein Gruppenprozess. Das Programm kann erst beendet werden, wenn er "
+                    "fertig ist oder mit \"Abbrechen\" abgebrochen wurde.");
+                EXPECT_EQ(messages, QStringList{warten});
+            }
+            EXPECT_TRUE(dmProvider->conTessil.isOpen());
         }
         // "Programm beenden" leaves without saving the settings (quicker; the save is the server's part).
         shell.actProgrammBeenden->trigger();

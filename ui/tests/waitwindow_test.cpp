@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -40,6 +41,37 @@ TEST(WaitWindow, WidthFollowsTheTextButExOnlyWidens)
     ShowWaitWindowEx(QStringLiteral("Sicherung"), QStringLiteral("kurz"));
     EXPECT_EQ(waitWindow()->width(), exWide);
     EXPECT_EQ(waitWindow()->windowTitle(), QStringLiteral("Sicherung"));
+}
+
+// Centred at its first small width, a window widened for a long text (the backup's file name)
+// stays inside the screen, in both ways of showing it.
+TEST(WaitWindow, WidenedForALongTextItStaysOnTheScreen)
+{
+    CloseAtEnd guard;
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect r = screen->availableGeometry();
+    const QString datei = QStringLiteral("Die Datenbank wird in der Datei \"%1\" gesichert...Bitte warten.")
+                              .arg(QString(r.width() / 24, QLatin1Char('x')));
+    for (const auto &[ex, text] :
+         {std::pair{false, datei}, std::pair{true, datei}, std::pair{false, datei + datei}}) {
+        SCOPED_TRACE(ex ? "Ex" : "plain");
+        SCOPED_TRACE(text.size());
+        CloseWaitWindow();
+        ShowWaitWindow(QStringLiteral("kurz"));
+        ASSERT_TRUE(waitWindow());
+        if (ex)
+            ShowWaitWindowEx(QStringLiteral("Sicherung"), text);
+        else
+            ShowWaitWindow(text);
+        const QRect g = waitWindow()->frameGeometry();
+        EXPECT_GT(g.width(), r.width() / 2);
+        EXPECT_GE(g.left(), r.left());
+        EXPECT_LE(g.right(), r.right());
+        // short texts later leave it where it stands
+        ShowWaitWindow(QStringLiteral("kurz"));
+        EXPECT_GE(waitWindow()->frameGeometry().left(), r.left());
+    }
 }
 
 TEST(WaitWindow, AbortButtonOnlyFromTheCreatingCall)
