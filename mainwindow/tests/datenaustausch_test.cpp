@@ -16,6 +16,8 @@
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/datenaustausch.h"
 #include "server/ovrakserver.h"
+#include "server/schemaregistry.h"
+#include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
@@ -85,6 +87,14 @@ TEST(Datenaustausch, NotenImportMitSperreZaehlerUndFehlerliste)
     auto res = server.rootClient()->Post("/api/schema/root/create/notenaktion",
                                          R"({"user":"schule_db","password":"Db-Kennwort 1"})", "application/json");
     ASSERT_TRUE(res && res->status == 200);
+    // the file's teacher: the server takes a file over only for a teacher of the schema
+    ovrak::SchemaEntry entry;
+    db::Connection c;
+    ASSERT_TRUE(server.server().registry().find(QStringLiteral("notenaktion"), &entry) &&
+                server.server().databases().open(entry, c) &&
+                c.execute(QStringLiteral("INSERT INTO K_Lehrer (ID, Kuerzel) VALUES (3, 'ABC')")))
+        << c.lastErrorText().toStdString();
+    c.close();
     rest::TTessilRESTHandler client;
     client.AddTrustedCaFile(server.server().certificateFile());
     client.FServer = QStringLiteral("127.0.0.1:%1").arg(server.server().port());
@@ -92,7 +102,7 @@ TEST(Datenaustausch, NotenImportMitSperreZaehlerUndFehlerliste)
     client.SetUserData(QStringLiteral("root"), server.rootPassword());
 
     QTemporaryDir quelle;
-    const QByteArray json("{\"lehrer\":{\"id\":3}}");
+    const QByteArray json("{\"schema\":\"notenaktion\",\"lehrer\":{\"id\":3},\"leistungen\":[]}");
     QByteArray gut, schlecht;
     ASSERT_TRUE(util::TMyCryptUtils::EncryptAES256(json, util::GradeFilePassword(), gut));
     ASSERT_TRUE(util::TMyCryptUtils::EncryptAES256(json, QStringLiteral("falsch"), schlecht));
