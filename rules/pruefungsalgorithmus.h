@@ -37,7 +37,7 @@ public:
     virtual void setPosition(int position) = 0;
     virtual void weiter() = 0;
     // True once the user cancelled the run: the students not yet begun stay as they are.
-    virtual bool abgebrochen() const { return false; }
+    virtual bool abgebrochen() const = 0;
 };
 
 // One regulation option chosen for the student.

@@ -94,16 +94,11 @@ public:
     virtual QString text(int index) const = 0;
     // text(index) of a column declared as text: a driver whose such columns store nothing but texts
     // (or NULL) may skip asking the value's kind. Other columns as text().
-    virtual QString storedText(int index) const { return text(index); }
+    virtual QString storedText(int index) const = 0;
     // An integer column's value as value() would give it, without the variant in between: true
     // where the driver holds an integer of an integer column; otherwise false, and the caller reads
     // value() (NULL, other types, drivers that do not tell).
-    virtual bool integer(int index, qint64 &out) const
-    {
-        Q_UNUSED(index);
-        Q_UNUSED(out);
-        return false;
-    }
+    virtual bool integer(int index, qint64 &out) const = 0;
     // Appends value(columns[i]) for i < count, NULL where columns[i] < 0: a driver may make them
     // in their places in the row.
     virtual void appendValues(QVariantList &row, const int *columns, int count) const

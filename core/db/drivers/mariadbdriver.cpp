@@ -522,6 +522,12 @@ public:
         return value(index).toString();
     }
 
+    // text() already reads a text column's bytes without asking more.
+    QString storedText(int index) const override { return text(index); }
+
+    // No shortcut here: value() makes the integer from the row buffer.
+    bool integer(int, qint64 &) const override { return false; }
+
     void appendValues(QVariantList &row, const int *columns, int count) const override
     {
         // The common kinds constructed in the row, as value() makes them.

@@ -283,6 +283,9 @@ public:
         return m_hasRow && index >= 0 && index < m_row.size() ? m_row[index] : QVariant();
     }
     QString text(int index) const override { return value(index).toString(); }
+    QString storedText(int index) const override { return text(index); }
+    // ODBC hands every value over through value().
+    bool integer(int, qint64 &) const override { return false; }
     qint64 affectedRows() const override { return m_affected; }
     qint64 lastInsertId() const override { return 0; }
     void reset() override
