@@ -201,6 +201,8 @@ GradeFileOutcome takeOverGradeFile(db::Connection &c, const QString &schema, con
         return {500, c.lastErrorText()};
     QStringList refused;
     QList<QPair<QString, QVariantList>> updates;
+    // One prepared read for all entries (on MariaDB a prepare is a round trip).
+    db::StatementCache kept(c);
     for (const GradeFileEntry &g : std::as_const(parsed)) {
         // The row is still the file's as long as the export would select it for this teacher.
         db::ResultSet row;
