@@ -1,5 +1,6 @@
 // The grade-module file comes back: over real HTTPS, its grades, warnings, absences and remarks
-// land on the rows it was exported from, all or none, and the school's grade lock leaves grades.
+// land on the rows it was exported from, all or none, and the school's and a class's grade lock
+// leave grades.
 
 #include <QDir>
 #include <functional>
@@ -226,6 +227,38 @@ TEST_P(GradeFileImport, TheGradeLockTakesAbsencesAndWarningsOnly)
 
     // Switched off again, the grades come through.
     ASSERT_TRUE(c.execute("UPDATE Client_Konfiguration_Global SET Wert = '0'"));
+    entry(file, 12)["note"] = "3-";
+    res = import(file);
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 204) << res->body;
+    EXPECT_EQ(row(11).value(0), "1");
+    EXPECT_EQ(row(12).value(0), "3-");
+}
+
+TEST_P(GradeFileImport, AClassWithLockedGradesKeepsItsStudentsGrades)
+{
+    // Student 1's section lies in class 07a, whose grades are locked; student 2's class is open.
+    ASSERT_TRUE(c.execute("INSERT INTO Klassen (ID, Klasse, Schuljahresabschnitts_ID, NotenGesperrt) VALUES "
+                          "(20, '07a', 5, '+'), (21, '07b', 5, '-')"));
+    ASSERT_TRUE(c.execute("UPDATE SchuelerLernabschnittsdaten SET Klassen_ID = 20 WHERE ID = 101"));
+    ASSERT_TRUE(c.execute("UPDATE SchuelerLernabschnittsdaten SET Klassen_ID = 21 WHERE ID = 102"));
+    Json file = exportFile();
+    entry(file, 11)["note"] = "1";
+    entry(file, 11)["fehlstunden"] = 8;
+    entry(file, 11)["warnung"] = "+";
+    entry(file, 12)["note"] = "7"; // left like every grade of the class, so not refused
+    entry(file, 12)["bemerkung"] = "neu";
+    entry(file, 12)["fehlstundenUnentschuldigt"] = 3;
+    entry(file, 14)["note"] = "NE";
+    auto res = import(file);
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 204) << res->body;
+    EXPECT_EQ(row(11), (QStringList{"3", "+", "8", "0", "NULL", "E"}));
+    EXPECT_EQ(row(12), (QStringList{"4", "-", "0", "3", "bisher", "NULL"}));
+    EXPECT_EQ(row(14).value(0), "NE");
+
+    // The class open again, its grades come through.
+    ASSERT_TRUE(c.execute("UPDATE Klassen SET NotenGesperrt = '-' WHERE ID = 20"));
     entry(file, 12)["note"] = "3-";
     res = import(file);
     ASSERT_TRUE(res);
