@@ -137,7 +137,7 @@ public:
                 return true;
             }
             ui::ShowWaitWindow(
-                QStringLiteral("Der Bericht \"%1\" wird erstellt...Bitte warten.").arg(m_titel), true);
+                QStringLiteral("Der Bericht \"%1\" wird erstellt ...").arg(m_titel), true);
             if (TfmWait *w = ui::waitWindow()) {
                 w->hide();
                 w->setWindowModality(Qt::ApplicationModal);

@@ -346,7 +346,7 @@ TEST_F(ReportModul, ARunOverTheGroupShowsItsProgressAndCanBeCancelled)
             EXPECT_TRUE(b.modal);
             EXPECT_TRUE(b.abbruch);
             EXPECT_EQ(b.text,
-                      QStringLiteral("Der Bericht \"Schulbescheinigung\" wird erstellt...Bitte warten."));
+                      QStringLiteral("Der Bericht \"Schulbescheinigung\" wird erstellt ..."));
         }
         for (int i = 1; i < blicke.size(); ++i)
             EXPECT_GE(blicke[i].prozent, blicke[i - 1].prozent);
