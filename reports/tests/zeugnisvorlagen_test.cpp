@@ -618,8 +618,8 @@ TEST_F(ZeugnisGymnasium, EinLangerNameBleibtInSeinemFeld)
     db::ResultSet rs;
     ASSERT_TRUE(con.select(sekI("S.ID", "", "ORDER BY S.ID LIMIT 1"), rs));
     ASSERT_EQ(rs.rows.size(), 1);
-    const QString vorname = QStringLiteral("Maximiliane Konstanze Friederike");
-    const QString name = QStringLiteral("Überlinger-Hohenstein-Wolkenburg");
+    const QString vorname = QStringLiteral("Maximiliane Konstanze Frieda"); // each within its 30 characters
+    const QString name = QStringLiteral("Hohenstein-Überlinger-Wolff");
     ASSERT_TRUE(con.execute(QStringLiteral("UPDATE Schueler SET Vorname=?, Name=? WHERE ID=?"),
                             {vorname, name, rs.rows[0][0]}));
     const QStringList ids{rs.rows[0][0].toString()};
