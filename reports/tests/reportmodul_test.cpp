@@ -28,6 +28,7 @@
 #include "reports/druckoptionen.h"
 #include "reports/reporthelpers.h"
 #include "reports/reportmodul.h"
+#include "reports/reportoptionen.h"
 #include "reports/tests/demoschuldatei.h"
 #include "reports/tests/scopedanswerer.h"
 #include "ui/messagelist.h"
@@ -100,6 +101,9 @@ protected:
 
         ReportModuleFreigeben();
         DruckOptionen() = TDruckOptionen();
+        // The run options an earlier test read (the explorer's, for one) would override the
+        // document management of this test's settings.
+        ReportLaufOptionenZuruecksetzen();
         ReportProgramm() = TReportProgramm();
         ReportProgramm().StandardReportDir = [this] { return standard; };
         ReportProgramm().ReportDir = [this] { return m_dir.path(); };
