@@ -480,6 +480,11 @@ protected:
         const db::Dataset *ds = dataset();
         return !ds || !ds->isActive() || ds->isEmpty() || ds->eof();
     }
+    int sourceRecordCount() const override
+    {
+        const db::Dataset *ds = dataset();
+        return ds && ds->isActive() ? ds->recordCount() : -1;
+    }
     QVariant sourceValue(const QString &field) const override
     {
         const db::Dataset *ds = dataset();

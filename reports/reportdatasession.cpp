@@ -186,6 +186,7 @@ protected:
         return !sourceEof();
     }
     bool sourceEof() const override { return m_row >= m_query.Rows().rows.size(); }
+    int sourceRecordCount() const override { return int(m_query.Rows().rows.size()); }
     QVariant sourceValue(const QString &field) const override
     {
         const int col = m_query.Rows().indexOf(field);

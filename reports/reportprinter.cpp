@@ -1,10 +1,9 @@
 #include "reports/reportprinter.h"
-#include "reports/reportoptionen.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPrinter>
@@ -25,15 +24,17 @@
 #include "reports/jsonpipelines.h"
 #include "reports/reporthelpers.h"
 #include "reports/reportmail.h"
+#include "reports/reportoptionen.h"
 #include "reports/schulberichtsdaten.h"
+#include "reports/skript/berichtsdatenauswahl.h"
 #include "reports/skript/skriptlauf.h"
 #include "reports/vorlagenoptionen.h"
-#include "reports/skript/berichtsdatenauswahl.h"
 #include "reports/wechselhandler.h"
 #include "reports/zusatzreportdaten.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "ui/waitwindow.h"
 
 namespace reports {
 
@@ -109,6 +110,62 @@ QString vorlagenPfad(const QString &fileName)
         return p;
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).absoluteFilePath(p);
 }
+
+// The shared wait window over a run of more than one record: its bar follows the main pipeline's
+// records through the passes, and "Abbruch" ends the run. While it shows it is application-modal,
+// so that the events let through for painting and for its button start no second action. A wait
+// window the caller shows already is left as it is.
+class LaufFortschritt
+{
+public:
+    explicit LaufFortschritt(const QString &titel) : m_titel(titel) {}
+    ~LaufFortschritt()
+    {
+        if (m_eigenes)
+            ui::CloseWaitWindow();
+    }
+    LaufFortschritt(const LaufFortschritt &) = delete;
+    LaufFortschritt &operator=(const LaufFortschritt &) = delete;
+
+    bool operator()(int pass, int passes, int record, int records)
+    {
+        if (!m_eigenes) {
+            if (m_fremdes || !(records > 1 || (records < 0 && record > 0)))
+                return true;
+            if (ui::waitWindow()) {
+                m_fremdes = true;
+                return true;
+            }
+            ui::ShowWaitWindow(
+                QStringLiteral("Der Bericht \"%1\" wird erstellt ...").arg(m_titel), true);
+            if (TfmWait *w = ui::waitWindow()) {
+                w->hide();
+                w->setWindowModality(Qt::ApplicationModal);
+                w->show();
+            }
+            m_eigenes = true;
+            ui::WaitProgressStart(records > 0 ? passes * records : 0);
+            ui::WaitProgressSetPosition(0); // the start keeps the last run's percentage
+            m_uhr.start();
+            QCoreApplication::processEvents();
+        }
+        const int vorher = ui::waitWindowPercent();
+        if (records > 0)
+            ui::WaitProgressSetPosition(pass * records + record);
+        // Painting and the button's click, at each step of the bar and at least every 100 ms.
+        if (ui::waitWindowPercent() != vorher || m_uhr.elapsed() >= 100) {
+            QCoreApplication::processEvents();
+            m_uhr.restart();
+        }
+        return !ui::WaitWindowAborted();
+    }
+
+private:
+    QString m_titel;
+    bool m_eigenes = false;
+    bool m_fremdes = false;
+    QElapsedTimer m_uhr;
+};
 
 } // namespace
 
@@ -467,9 +524,16 @@ bool TRepOrtPrinter::rendern(report::Renderer &renderer, QString *error)
     lauf.pipelines = m_pipelines;
     lauf.drucker = this;
     lauf.dialogParent = DialogParent;
-    if (renderer.run())
+    LaufFortschritt fortschritt(QFileInfo(m_documentName).completeBaseName());
+    renderer.onProgress = [&fortschritt](int pass, int passes, int record, int records) {
+        return fortschritt(pass, passes, record, records);
+    };
+    const bool ok = renderer.run();
+    renderer.onProgress = nullptr;
+    if (ok)
         return true;
-    *error = renderer.errorMessage();
+    // cancelled by the user: no message
+    *error = renderer.cancelled() ? QString() : renderer.errorMessage();
     return false;
 }
 
@@ -502,7 +566,7 @@ bool TRepOrtPrinter::ausgeben(bool ask, bool &printed)
         report::Renderer renderer(m_template, titel);
         zeitLog(QStringLiteral("Drucken starten"));
         if (!rendern(renderer, &error))
-            return fehler(error);
+            return error.isEmpty() ? false : fehler(error); // empty: cancelled
         report::OutputContext ctx = outputContext(DialogParent, Einstellungen.ReloadPrinters);
         // An export format of the template writes a file: the user names it, as the print dialog
         // names the printer.
@@ -557,7 +621,7 @@ bool TRepOrtPrinter::ausgeben(bool ask, bool &printed)
     const bool ok = rendern(renderer, &error);
     m_laufendeAusgabe = nullptr;
     if (!ok)
-        return fehler(error);
+        return error.isEmpty() ? false : fehler(error); // empty: cancelled
     if (!m_archivFehler.isEmpty())
         return fehler(m_archivFehler);
     for (const report::RenderedFile &f : renderer.files()) {
@@ -617,7 +681,7 @@ bool TRepOrtPrinter::mailAusgabe(const QString &geraet, bool &printed)
     const bool ok = rendern(renderer, &error);
     m_laufendeAusgabe = nullptr;
     if (!ok)
-        return fehler(error);
+        return error.isEmpty() ? false : fehler(error); // empty: cancelled
     if (serie) {
         QList<report::PdfFile> dateien;
         for (const report::RenderedFile &f : renderer.files()) {

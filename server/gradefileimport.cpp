@@ -206,13 +206,14 @@ GradeFileOutcome takeOverGradeFile(db::Connection &c, const QString &schema, con
     for (const GradeFileEntry &g : std::as_const(parsed)) {
         // The row is still the file's as long as the export would select it for this teacher.
         db::ResultSet row;
-        if (!c.select(
-                QStringLiteral("SELECT L.NotenKrz, L.Warnung, L.FehlStd, L.uFehlStd, L.Lernentw "
-                               "FROM SchuelerLeistungsdaten L "
-                               "JOIN SchuelerLernabschnittsdaten A ON A.ID = L.Abschnitt_ID "
-                               "WHERE L.ID = ? AND A.ID = ? AND A.Schueler_ID = ? "
-                               "AND A.Schuljahresabschnitts_ID = ? AND A.WechselNr = 0 AND L.Fachlehrer = ?"),
-                row, {g.id, g.section, g.student, *term, kuerzel}))
+        if (!c.select(QStringLiteral(
+                          "SELECT L.NotenKrz, L.Warnung, L.FehlStd, L.uFehlStd, L.Lernentw, K.NotenGesperrt "
+                          "FROM SchuelerLeistungsdaten L "
+                          "JOIN SchuelerLernabschnittsdaten A ON A.ID = L.Abschnitt_ID "
+                          "LEFT JOIN Klassen K ON K.ID = A.Klassen_ID "
+                          "WHERE L.ID = ? AND A.ID = ? AND A.Schueler_ID = ? "
+                          "AND A.Schuljahresabschnitts_ID = ? AND A.WechselNr = 0 AND L.Fachlehrer = ?"),
+                      row, {g.id, g.section, g.student, *term, kuerzel}))
             return {500, c.lastErrorText()};
         if (row.rows.isEmpty()) {
             refused << QStringLiteral(
@@ -233,7 +234,8 @@ GradeFileOutcome takeOverGradeFile(db::Connection &c, const QString &schema, con
         take(g.warning, 1, "Warnung=?");
         take(g.absences, 2, "FehlStd=?");
         take(g.unexcused, 3, "uFehlStd=?");
-        if (!locked) {
+        // A class whose grades are locked keeps them, as the grade grids keep them for its students.
+        if (!locked && now.value(5).toString() != QLatin1String("+")) {
             take(g.remark, 4, "Lernentw=?");
             if (g.grade && !sameValue(now.value(0), *g.grade)) {
                 if (!g.grade->isNull() && !grades.contains(g.grade->toString())) {

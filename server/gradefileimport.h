@@ -25,7 +25,8 @@ struct GradeFileOutcome
 QSet<QString> gradeCatalogue(const QByteArray &document);
 
 // Writes the file's grades, warnings, absences and remarks onto its rows in one transaction;
-// with the school's grade lock on, only warnings and absences.
+// with the school's grade lock on, only warnings and absences, and so for the rows of a section
+// whose class locks its grades.
 GradeFileOutcome takeOverGradeFile(db::Connection &c, const QString &schema,
                                    const nlohmann::ordered_json &file, const QSet<QString> &grades);
 

@@ -89,9 +89,10 @@ TfmWait *ensureWindow(bool withAbort)
     return s.window.get();
 }
 
+// Measured in the label's own font, which is larger than the window's.
 int textWidth(const TfmWait *w, const QString &text)
 {
-    return QFontMetrics(w->font()).horizontalAdvance(text);
+    return QFontMetrics(w->Label1->font()).horizontalAdvance(text);
 }
 
 void setText(TfmWait *w, const QString &text)
@@ -154,7 +155,8 @@ void ShowWaitWindowEx(const QString &caption, const QString &text, bool withAbor
     w->setWindowTitle(caption);
     w->raise();
     setText(w, text);
-    const int needed = std::max(300, textWidth(w, text) + 5);
+    // the label's margins, and the abort button beside it
+    const int needed = std::max(300, textWidth(w, text) + 13 + (w->Button1->isHidden() ? 0 : 83));
     if (w->width() < needed)
         w->resize(needed, w->height());
     aufDemBildschirm(w);

@@ -73,6 +73,11 @@ bool DatasetPipeline::sourceEof() const
     return !m_dataset || !m_dataset->isActive() || m_dataset->isEmpty() || m_dataset->eof();
 }
 
+int DatasetPipeline::sourceRecordCount() const
+{
+    return m_dataset && m_dataset->isActive() ? m_dataset->recordCount() : -1;
+}
+
 QVariant DatasetPipeline::sourceValue(const QString &field) const
 {
     const db::Field *f = m_dataset ? m_dataset->findField(field) : nullptr;

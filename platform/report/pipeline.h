@@ -47,6 +47,8 @@ public:
     bool eof() const;
     bool isEmpty();                             // no record (opens when needed)
     int recordNo() const { return m_recordNo; } // 0-based; the engine's group logic reads it
+    // Records of the open pipeline; -1 when closed or when the source cannot tell.
+    int recordCount() const { return m_open ? sourceRecordCount() : -1; }
     QVariant value(const QString &field) const; // null for an unknown field
 
     // A script asks that the current record print no detail band; the request ends when the
@@ -78,6 +80,7 @@ protected:
     virtual bool sourceNext() = 0;
     virtual bool sourceEof() const = 0;
     virtual QVariant sourceValue(const QString &field) const = 0;
+    virtual int sourceRecordCount() const { return -1; }
 
 private:
     void moved();
@@ -112,6 +115,7 @@ protected:
     bool sourceNext() override;
     bool sourceEof() const override;
     QVariant sourceValue(const QString &field) const override;
+    int sourceRecordCount() const override;
 
 private:
     db::Dataset *m_dataset;
@@ -134,6 +138,7 @@ protected:
     bool sourceFirst() override;
     bool sourceNext() override;
     bool sourceEof() const override { return m_record >= m_count; }
+    int sourceRecordCount() const override { return m_count; }
     QVariant sourceValue(const QString &field) const override;
 
 private:

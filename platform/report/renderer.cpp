@@ -215,6 +215,7 @@ struct Renderer::Impl
     QString error;
     bool cancelled = false;
     int passCount = 0;
+    int passesExpected = 1;
     double dpi = 96;
 
     double toL(double mm) const { return mm * dpi / 25.4; }
@@ -1044,7 +1045,11 @@ struct Renderer::Impl
                 !kept.contains(p))
                 kept.prepend(p);
             bool firstRecord = true;
+            const int records = isMain && owner->onProgress ? p->recordCount() : -1;
             while (!p->eof()) {
+                if (isMain && owner->onProgress &&
+                    !owner->onProgress(passCount, passesExpected, p->recordNo(), records))
+                    throw RenderError{QString(), true};
                 int level = firstRecord ? 0 : -1;
                 for (int g = 0; !firstRecord && g < groups; ++g) {
                     if (p->value(body.groups[g].breakField) != values[size_t(g)]) {
@@ -1195,8 +1200,9 @@ bool Renderer::run()
             onBeforePrint();
         if (onStartFirstPass)
             onStartFirstPass();
+        d->passesExpected = usesPageCount(d->tpl.body) ? 2 : 1;
         d->pass();
-        if (usesPageCount(d->tpl.body)) {
+        if (d->passesExpected == 2) {
             for (const RenderedFile &f : d->files)
                 d->pageCounts.push_back(f.document.pageCount());
             d->pass();

@@ -72,6 +72,11 @@ public:
     // name is still laid out; the device decides what to do with it.
     std::function<void(const Group &group, int fileIndex, QString &fileName)> onNewGroupFile;
 
+    // Before each record of the main body, in every pass: the pass (from 0), the passes the run
+    // takes (2 when the page count is printed), the record (from 0) and the main pipeline's
+    // records (-1 when it cannot tell). False ends the run as cancelled by the user.
+    std::function<bool(int pass, int passes, int record, int records)> onProgress;
+
     // Runs the template. False with errorMessage() on a broken template, a missing pipeline or
     // field, or a script error; no file is produced then.
     bool run();

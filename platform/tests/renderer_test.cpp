@@ -304,6 +304,65 @@ TEST(Renderer, PageCountTakesASecondPassAndEventsComeInOrder)
     }
 }
 
+TEST(Renderer, ProgressFollowsTheMainRecordsThroughThePassesAndCanCancel)
+{
+    struct Case
+    {
+        const char *what;
+        const char *footer;
+        int stopAt; // the call that answers false; -1: none
+        QStringList calls;
+    } cases[] = {
+        {"one pass",
+         "<component kind=\"pageNumber\" width=\"20\" height=\"6\"/>",
+         -1,
+         {"0/1 0/3", "0/1 1/3", "0/1 2/3"}},
+        {"page count: two passes",
+         "<component kind=\"pageCount\" width=\"20\" height=\"6\"/>",
+         -1,
+         {"0/2 0/3", "0/2 1/3", "0/2 2/3", "1/2 0/3", "1/2 1/3", "1/2 2/3"}},
+        {"cancelled at the second record",
+         "<component kind=\"pageNumber\" width=\"20\" height=\"6\"/>",
+         1,
+         {"0/1 0/3", "0/1 1/3"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Rows rows = names(3);
+        auto pipeline = rows.pipeline(QStringLiteral("Schueler"));
+        // A subreport's records are no steps of the run.
+        Rows guardians = names(2, QStringLiteral("Erz"));
+        auto detail = guardians.pipeline(QStringLiteral("Erzieher"));
+        Renderer r(
+            bodyTemplate(QStringLiteral("<band kind=\"detail\" height=\"10\"><component kind=\"dataField\" "
+                                        "field=\"Name\" width=\"60\" height=\"6\"/>"
+                                        "<component kind=\"subreport\" name=\"Erz\" y=\"6\" width=\"150\">"
+                                        "<body pipeline=\"Erzieher\"><band kind=\"detail\" height=\"5\">"
+                                        "<component kind=\"dataField\" field=\"Name\" width=\"60\" "
+                                        "height=\"5\"/></band></body></component></band>"
+                                        "<band kind=\"pageFooter\" height=\"10\">%1</band>")
+                             .arg(QString::fromLatin1(c.footer))),
+            QStringLiteral("Liste"));
+        r.addPipeline(pipeline.get());
+        r.addPipeline(detail.get());
+        QStringList calls;
+        bool completed = false;
+        r.onPrintingComplete = [&] { completed = true; };
+        r.onProgress = [&](int pass, int passes, int record, int records) {
+            calls << QStringLiteral("%1/%2 %3/%4").arg(pass).arg(passes).arg(record).arg(records);
+            return calls.size() - 1 != c.stopAt;
+        };
+        const bool ok = r.run();
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(ok, c.stopAt < 0);
+        EXPECT_EQ(r.cancelled(), c.stopAt >= 0);
+        EXPECT_TRUE(r.errorMessage().isEmpty()) << r.errorMessage().toStdString();
+        EXPECT_EQ(completed, ok);
+        if (c.stopAt >= 0)
+            EXPECT_TRUE(r.files().isEmpty()) << "a cancelled run makes no file";
+    }
+}
+
 namespace {
 
 QString pngBase64(QColor colour)

@@ -12,14 +12,15 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
 #include "core/db/query.h"
 #include "core/util/messagedialog.h"
-#include "platform/report/previewwindow.h"
 #include "masterdata/facheigenschaften.h"
+#include "platform/report/previewwindow.h"
 #include "platform/report/templatexml.h"
 #include "reports/ausgabedialoge.h"
 #include "reports/auswahldialoge.h"
@@ -27,10 +28,12 @@
 #include "reports/druckoptionen.h"
 #include "reports/reporthelpers.h"
 #include "reports/reportmodul.h"
+#include "reports/reportoptionen.h"
 #include "reports/tests/demoschuldatei.h"
 #include "reports/tests/scopedanswerer.h"
 #include "ui/messagelist.h"
 #include "ui/tests/qtprint.h"
+#include "ui/waitwindow.h"
 
 namespace reportmodultest {
 
@@ -98,6 +101,9 @@ protected:
 
         ReportModuleFreigeben();
         DruckOptionen() = TDruckOptionen();
+        // The run options an earlier test read (the explorer's, for one) would override the
+        // document management of this test's settings.
+        ReportLaufOptionenZuruecksetzen();
         ReportProgramm() = TReportProgramm();
         ReportProgramm().StandardReportDir = [this] { return standard; };
         ReportProgramm().ReportDir = [this] { return m_dir.path(); };
@@ -304,6 +310,62 @@ TEST_F(ReportModul, SchulbescheinigungForTheCurrentStudentToPdf)
     EXPECT_EQ(pdfText(a.pdf).count(QLatin1Char('\f')), aktive);
     // the run resets the report options and keeps the chosen student set
     EXPECT_EQ(DruckOptionen().SchuelerMenge, reports::smGruppe);
+}
+
+// A run over many students shows its progress in the wait window, which takes the input meanwhile;
+// its "Abbruch" ends the run before the next student, without a message and without output.
+TEST_F(ReportModul, ARunOverTheGroupShowsItsProgressAndCanBeCancelled)
+{
+    ReportUmgebungInitialisieren();
+    listeMelden();
+    const QString vorlage = QDir(standard).filePath(QStringLiteral("Schulbescheinigung.rtm"));
+    struct Blick
+    {
+        int prozent;
+        bool modal, abbruch;
+        QString text;
+    };
+    for (const bool abbrechen : {false, true}) {
+        SCOPED_TRACE(abbrechen ? "cancelled" : "to the end");
+        a = Antworten();
+        a.gruppe = QStringLiteral("die ganze Gruppe");
+        a.pdf = m_dir.filePath(QStringLiteral("gruppe-%1.pdf").arg(abbrechen));
+        QList<Blick> blicke;
+        QTimer uhr;
+        uhr.setInterval(0);
+        QObject::connect(&uhr, &QTimer::timeout, [&] {
+            TfmWait *w = ui::waitWindow();
+            if (!w || !w->isVisible())
+                return;
+            blicke.append({ui::waitWindowPercent(), w->windowModality() == Qt::ApplicationModal,
+                           w->Button1->isVisible(), w->Label1->text()});
+            if (abbrechen && blicke.size() == 2)
+                w->Button1->click();
+        });
+        uhr.start();
+        const bool gedruckt = RepOrtPrinter()->PrintRepOrt(vorlage, aktuell, QString(), true);
+        uhr.stop();
+        ASSERT_GE(blicke.size(), 2);
+        for (const Blick &b : std::as_const(blicke)) {
+            EXPECT_TRUE(b.modal);
+            EXPECT_TRUE(b.abbruch);
+            EXPECT_EQ(b.text,
+                      QStringLiteral("Der Bericht \"Schulbescheinigung\" wird erstellt ..."));
+        }
+        for (int i = 1; i < blicke.size(); ++i)
+            EXPECT_GE(blicke[i].prozent, blicke[i - 1].prozent);
+        EXPECT_EQ(ui::waitWindow(), nullptr) << "closed with the run";
+        EXPECT_TRUE(a.meldungen.isEmpty()) << a.meldungen.join(u'|').toStdString();
+        EXPECT_EQ(gedruckt, !abbrechen);
+        if (abbrechen) {
+            EXPECT_LT(blicke.last().prozent, 50);
+            EXPECT_EQ(a.dialoge, QStringList{QStringLiteral("reports::TSelgrpDlg")}) << "no preview";
+            EXPECT_FALSE(QFileInfo::exists(a.pdf));
+        } else {
+            EXPECT_GT(blicke.last().prozent, 50);
+            EXPECT_GT(pdfText(a.pdf).count(QLatin1Char('\f')), 10);
+        }
+    }
 }
 
 TEST_F(ReportModul, CancelledDialogPrintsNothing)

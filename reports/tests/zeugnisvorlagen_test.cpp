@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -24,10 +25,10 @@
 #include "server/demoschool.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
+#include "server/testsupport/demotemplate.h"
 #include "server/testsupport/testsupport.h"
 #include "signin/settings.h"
 #include "ui/tests/qtprint.h"
-#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -578,6 +579,86 @@ TEST_F(ZeugnisGymnasium, BemerkungenUnterDenNoten)
             })) << qPrintable(*seite);
         }
     }
+}
+
+namespace {
+
+struct Wort
+{
+    QString text;
+    QRectF box; // points
+};
+
+// The words of a PDF's first page with their boxes, as pdftotext places them.
+QList<Wort> woerter(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    static const QRegularExpression wort(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<Wort> out;
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto it = wort.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.append({m.captured(5).replace(QStringLiteral("&amp;"), QStringLiteral("&")),
+                    QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                           QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return out;
+}
+
+} // namespace
+
+// A name longer than its place wraps within it on the general certificate: every word of it is
+// printed, left of "geboren am" and above the school-year row, which stay where they were.
+TEST_F(ZeugnisGymnasium, EinLangerNameBleibtInSeinemFeld)
+{
+    db::ResultSet rs;
+    ASSERT_TRUE(con.select(sekI("S.ID", "", "ORDER BY S.ID LIMIT 1"), rs));
+    ASSERT_EQ(rs.rows.size(), 1);
+    const QString vorname = QStringLiteral("Maximiliane Konstanze Frieda"); // each within its 30 characters
+    const QString name = QStringLiteral("Hohenstein-Überlinger-Wolff");
+    ASSERT_TRUE(con.execute(QStringLiteral("UPDATE Schueler SET Vorname=?, Name=? WHERE ID=?"),
+                            {vorname, name, rs.rows[0][0]}));
+    const QStringList ids{rs.rows[0][0].toString()};
+    con.close();
+    const QString pdf = dir.filePath(QStringLiteral("zeugnis.pdf"));
+    ASSERT_EQ(zeugnisSeiten("Zeugnis.rtm", datei, ids, pdf, &error).size(), 1) << qPrintable(error);
+    const QList<Wort> w = woerter(pdf);
+    auto finde = [&w](const QString &text) {
+        const auto it = std::find_if(w.cbegin(), w.cend(), [&text](const Wort &x) { return x.text == text; });
+        return it == w.cend() ? QRectF() : it->box;
+    };
+    const QRectF geboren = finde(QStringLiteral("geboren")), schuljahr = finde(QStringLiteral("Schuljahr"));
+    ASSERT_FALSE(geboren.isNull());
+    ASSERT_FALSE(schuljahr.isNull());
+    const QRectF fuer = finde(QStringLiteral("für"));
+    ASSERT_FALSE(fuer.isNull());
+    // the words right of "für" from the name's first line down to the school-year row
+    QString gedruckt;
+    double rechts = 0, unten = 0;
+    for (const Wort &x : w) {
+        if (x.box.top() < geboren.top() - 1 || x.box.top() >= schuljahr.top() ||
+            x.box.left() <= fuer.right() || x.box.left() >= geboren.left())
+            continue;
+        gedruckt += x.text;
+        rechts = std::max(rechts, x.box.right());
+        unten = std::max(unten, x.box.bottom());
+    }
+    EXPECT_EQ(gedruckt, QString(vorname + name).remove(u' '));
+    EXPECT_LT(rechts, geboren.left());
+    EXPECT_GT(unten, geboren.bottom()) << "on one line: the field would have been wide enough";
+    EXPECT_LT(unten, schuljahr.top());
+    // the rows beside and below in their places: the birth date on the name's first line
+    static const QRegularExpression datum(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}$"));
+    const auto gebDatum = std::find_if(w.cbegin(), w.cend(), [&](const Wort &x) {
+        return datum.match(x.text).hasMatch() && x.box.left() > geboren.right();
+    });
+    ASSERT_NE(gebDatum, w.cend());
+    EXPECT_NEAR(gebDatum->box.top(), geboren.top(), 0.5);
+    EXPECT_NEAR(finde(QStringLiteral("für")).top(), geboren.top(), 0.5);
 }
 
 // Every subject of a Sek I certificate stands once above the warnings (students whose term holds a

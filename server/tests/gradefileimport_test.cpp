@@ -1,9 +1,11 @@
 // The grade-module file comes back: over real HTTPS, its grades, warnings, absences and remarks
-// land on the rows it was exported from, all or none, and the school's grade lock leaves grades.
+// land on the rows it was exported from, all or none, and the school's and a class's grade lock
+// leave grades.
 
 #include <QDir>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -207,31 +209,65 @@ TEST_P(GradeFileImport, AFileWithARefusedEntryChangesNoRow)
     }
 }
 
+// The school's lock leaves every grade and remark, a class's lock those of its students' sections
+// (student 1's section in class 07a; student 2's class is open); absences and warnings come through.
 TEST_P(GradeFileImport, TheGradeLockTakesAbsencesAndWarningsOnly)
 {
-    ASSERT_TRUE(c.execute("INSERT INTO Client_Konfiguration_Global (AppName, Schluessel, Wert) VALUES "
-                          "('Tessil3000', 'NotenEingabeGesperrt', '1')"));
-    Json file = exportFile();
-    entry(file, 11)["note"] = "1";
-    entry(file, 11)["fehlstunden"] = 8;
-    entry(file, 11)["warnung"] = "+";
-    entry(file, 12)["note"] = "7"; // left like every grade, so not refused
-    entry(file, 12)["bemerkung"] = "neu";
-    entry(file, 12)["fehlstundenUnentschuldigt"] = 3;
-    auto res = import(file);
-    ASSERT_TRUE(res);
-    ASSERT_EQ(res->status, 204) << res->body;
-    EXPECT_EQ(row(11), (QStringList{"3", "+", "8", "0", "NULL", "E"}));
-    EXPECT_EQ(row(12), (QStringList{"4", "-", "0", "3", "bisher", "NULL"}));
+    const struct
+    {
+        const char *what;
+        std::vector<const char *> lock;
+        const char *unlock;
+        const char *row14; // student 2's grade after the import
+    } cases[] = {
+        {"the school's lock",
+         {"INSERT INTO Client_Konfiguration_Global (AppName, Schluessel, Wert) VALUES "
+          "('Tessil3000', 'NotenEingabeGesperrt', '1')"},
+         "UPDATE Client_Konfiguration_Global SET Wert = '0'",
+         "NULL"},
+        {"a class's lock",
+         {"INSERT INTO Klassen (ID, Klasse, Schuljahresabschnitts_ID, NotenGesperrt) VALUES "
+          "(20, '07a', 5, '+'), (21, '07b', 5, '-')",
+          "UPDATE SchuelerLernabschnittsdaten SET Klassen_ID = 20 WHERE ID = 101",
+          "UPDATE SchuelerLernabschnittsdaten SET Klassen_ID = 21 WHERE ID = 102"},
+         "UPDATE Klassen SET NotenGesperrt = '-' WHERE ID = 20",
+         "NE"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        // the rows as the fixture made them
+        ASSERT_TRUE(c.execute("UPDATE SchuelerLeistungsdaten SET NotenKrz = '3', Warnung = '-', FehlStd = 2, "
+                              "uFehlStd = 0, Lernentw = NULL, HochrechnungStatus = 'E' WHERE ID = 11"));
+        ASSERT_TRUE(c.execute("UPDATE SchuelerLeistungsdaten SET NotenKrz = '4', Warnung = '-', FehlStd = 0, "
+                              "uFehlStd = 0, Lernentw = 'bisher', HochrechnungStatus = NULL WHERE ID = 12"));
+        ASSERT_TRUE(c.execute("UPDATE SchuelerLeistungsdaten SET NotenKrz = NULL WHERE ID = 14"));
+        for (const char *sql : k.lock)
+            ASSERT_TRUE(c.execute(QString::fromUtf8(sql))) << sql;
+        Json file = exportFile();
+        entry(file, 11)["note"] = "1";
+        entry(file, 11)["fehlstunden"] = 8;
+        entry(file, 11)["warnung"] = "+";
+        entry(file, 12)["note"] = "7"; // left like every locked grade, so not refused
+        entry(file, 12)["bemerkung"] = "neu";
+        entry(file, 12)["fehlstundenUnentschuldigt"] = 3;
+        entry(file, 14)["note"] = "NE";
+        auto res = import(file);
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 204) << res->body;
+        EXPECT_EQ(row(11), (QStringList{"3", "+", "8", "0", "NULL", "E"}));
+        EXPECT_EQ(row(12), (QStringList{"4", "-", "0", "3", "bisher", "NULL"}));
+        EXPECT_EQ(row(14).value(0), k.row14);
 
-    // Switched off again, the grades come through.
-    ASSERT_TRUE(c.execute("UPDATE Client_Konfiguration_Global SET Wert = '0'"));
-    entry(file, 12)["note"] = "3-";
-    res = import(file);
-    ASSERT_TRUE(res);
-    ASSERT_EQ(res->status, 204) << res->body;
-    EXPECT_EQ(row(11).value(0), "1");
-    EXPECT_EQ(row(12).value(0), "3-");
+        // Switched off again, the grades come through.
+        ASSERT_TRUE(c.execute(QString::fromUtf8(k.unlock)));
+        entry(file, 12)["note"] = "3-";
+        res = import(file);
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 204) << res->body;
+        EXPECT_EQ(row(11).value(0), "1");
+        EXPECT_EQ(row(12).value(0), "3-");
+        EXPECT_EQ(row(14).value(0), "NE");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GradeFileImport,

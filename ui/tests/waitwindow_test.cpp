@@ -1,3 +1,4 @@
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -71,6 +72,29 @@ TEST(WaitWindow, WidenedForALongTextItStaysOnTheScreen)
         // short texts later leave it where it stands
         ShowWaitWindow(QStringLiteral("kurz"));
         EXPECT_GE(waitWindow()->frameGeometry().left(), r.left());
+    }
+}
+
+// The label shows its whole text beside the abort button, in both ways of showing it; measured in
+// the window's smaller font, the end of a report's text had been cut off.
+TEST(WaitWindow, TheLabelHoldsItsWholeText)
+{
+    CloseAtEnd guard;
+    const QString text = QStringLiteral("Der Bericht \"Zeugnis mit eigenen Notenworten\" wird erstellt ...");
+    for (const bool ex : {false, true}) {
+        for (const bool abbruch : {false, true}) {
+            SCOPED_TRACE(ex ? "Ex" : "plain");
+            SCOPED_TRACE(abbruch ? "with abort" : "without abort");
+            CloseWaitWindow();
+            if (ex)
+                ShowWaitWindowEx(QStringLiteral("Bericht"), text, abbruch);
+            else
+                ShowWaitWindow(text, abbruch);
+            QLabel *label = waitWindow()->Label1;
+            EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(text));
+            if (abbruch)
+                EXPECT_LE(label->geometry().right(), waitWindow()->Button1->x());
+        }
     }
 }
 

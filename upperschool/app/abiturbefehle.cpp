@@ -186,10 +186,11 @@ bool AbiturBefehlAusfuehren(TAbitur &abitur, db::Connection &connection, AbiturB
                 blockIISchreiben(p, out);
         }
         if (optionen.baum) {
-            QStringList baum;
-            p.AbiErgebnisVerwalter().Save(baum);
+            // The tree as the marking left it when its search ended; the marking resets the
+            // search tree itself afterwards.
+            const QStringList baum = p.slAbiErgebnisListe.zeilen();
             out << QStringLiteral("Suchbaum:\n");
-            for (const QString &z : std::as_const(baum))
+            for (const QString &z : baum)
                 out << "  " << z << '\n';
         }
         const QStringList meldungen = abitur.Meldungen();

@@ -4,10 +4,13 @@
 
 #include <QMap>
 #include <QString>
+#include <QTextStream>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
 #include "upperschool/abitur.h"
+#include "upperschool/app/abiturbefehle.h"
 #include "upperschool/farelmessenger.h"
 #include "upperschool/tests/schuldatenbank.h"
 
@@ -111,6 +114,31 @@ TEST_P(KursmarkierungDB, FahrerSchreibtDieMarkierung)
     for (auto it = erwartet.cbegin(); it != erwartet.cend(); ++it)
         EXPECT_EQ(marken(ids.value(it.key())), it.value()) << qPrintable(it.key());
     EXPECT_FALSE(a->DerAbiPruefer().Abbruch());
+}
+
+// The command's "markieren --baum" lists the search tree as the marking's search left it: its header,
+// the root and the nodes of the runs, the best of them with its result. The marking resets the tree
+// afterwards; printed from there, only the header had stood under "Suchbaum:".
+TEST_P(KursmarkierungDB, DerBefehlZeigtDenSuchbaumDerMarkierung)
+{
+    typisch();
+    createFarelMessenger();
+    TAbitur *a = AbiturErzeugen(&m_db.con, QStringLiteral("GY"), 45, kMarkierGruppen);
+    QString text;
+    QTextStream out(&text);
+    ASSERT_TRUE(AbiturBefehlAusfuehren(*a, m_db.con, AbiturBefehl::Markieren, {10}, {false, true}, out));
+    out.flush();
+    ASSERT_TRUE(text.contains(QStringLiteral("\nMarkierungen übernommen\n"))) << qPrintable(text);
+    const QStringList baum = text.section(QStringLiteral("Suchbaum:\n"), 1)
+                                 .section(QStringLiteral("Meldungen:"), 0, 0)
+                                 .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(baum.size(), 3) << qPrintable(text);
+    EXPECT_TRUE(baum[0].startsWith(QStringLiteral("  Zähler;Durchlauf;Node_ID;"))) << qPrintable(baum[0]);
+    EXPECT_TRUE(baum[1].startsWith(QStringLiteral("  1;"))) << qPrintable(baum[1]);
+    // a complete run carries its result in the last column
+    EXPECT_TRUE(std::any_of(baum.cbegin() + 1, baum.cend(), [](const QString &z) {
+        return !z.section(u';', 14).isEmpty();
+    })) << qPrintable(text);
 }
 
 // Four LK half-years below 5 points: the driver shows the reason and writes no marks.
