@@ -663,9 +663,8 @@ bool TAbiturBelegPruefer::filterPasst(const TFachZeile &z, int n, const QString 
 }
 
 template <typename Pred>
-bool TAbiturBelegPruefer::jedesHalbjahr(const QString &fach, int von, int bis, Pred pred) const
+bool TAbiturBelegPruefer::jedesHalbjahr(const TFachZeile *z, int von, int bis, Pred pred)
 {
-    const TFachZeile *z = zeile(fach);
     if (!z)
         return false;
     for (int n = std::max(von, 1); n <= std::min(bis, 6); ++n)
@@ -674,10 +673,20 @@ bool TAbiturBelegPruefer::jedesHalbjahr(const QString &fach, int von, int bis, P
     return true;
 }
 
+template <typename Pred>
+bool TAbiturBelegPruefer::jedesHalbjahr(const QString &fach, int von, int bis, Pred pred) const
+{
+    return jedesHalbjahr(zeile(fach), von, bis, pred);
+}
+
 bool TAbiturBelegPruefer::IstLKBelegt(const QString &fach, int von, int bis) const
 {
-    return jedesHalbjahr(fach, von, bis,
-                         [](const TFachZeile &z, int n) { return gleich(z.KA[n], "LK"); });
+    return lkBelegt(zeile(fach), von, bis);
+}
+
+bool TAbiturBelegPruefer::lkBelegt(const TFachZeile *z, int von, int bis)
+{
+    return jedesHalbjahr(z, von, bis, [](const TFachZeile &r, int n) { return gleich(r.KA[n], "LK"); });
 }
 
 bool TAbiturBelegPruefer::IstGKSBelegt(const QString &fach, int von, int bis) const
@@ -699,8 +708,12 @@ bool TAbiturBelegPruefer::grundkursImHalbjahr(const TFachZeile &z, int n)
 
 bool TAbiturBelegPruefer::IstZKBelegt(const QString &fach, int von, int bis) const
 {
-    return jedesHalbjahr(fach, von, bis,
-                         [](const TFachZeile &z, int n) { return gleich(z.KA[n], "ZK"); });
+    return zkBelegt(zeile(fach), von, bis);
+}
+
+bool TAbiturBelegPruefer::zkBelegt(const TFachZeile *z, int von, int bis)
+{
+    return jedesHalbjahr(z, von, bis, [](const TFachZeile &r, int n) { return gleich(r.KA[n], "ZK"); });
 }
 
 bool TAbiturBelegPruefer::AbiturfachIn(const QString &fach, std::initializer_list<int> nummern) const
@@ -711,21 +724,36 @@ bool TAbiturBelegPruefer::AbiturfachIn(const QString &fach, std::initializer_lis
 
 bool TAbiturBelegPruefer::SchriftlichBelegt(const QString &fach, int von, int bis) const
 {
-    return jedesHalbjahr(fach, von, bis, [this](const TFachZeile &z, int n) {
-        return geschrieben(z.KA[n]) && (!FFuerAbitur || n < 3 || hatPunkte(z, n));
+    return schriftlichBelegt(zeile(fach), von, bis);
+}
+
+bool TAbiturBelegPruefer::schriftlichBelegt(const TFachZeile *z, int von, int bis) const
+{
+    return jedesHalbjahr(z, von, bis, [this](const TFachZeile &r, int n) {
+        return geschrieben(r.KA[n]) && (!FFuerAbitur || n < 3 || hatPunkte(r, n));
     });
 }
 
 bool TAbiturBelegPruefer::MuendlichBelegt(const QString &fach, int von, int bis) const
 {
-    return jedesHalbjahr(fach, von, bis, [this](const TFachZeile &z, int n) {
-        return !z.KA[n].isEmpty() && !geschrieben(z.KA[n]) && (!FFuerAbitur || n < 3 || hatPunkte(z, n));
+    return muendlichBelegt(zeile(fach), von, bis);
+}
+
+bool TAbiturBelegPruefer::muendlichBelegt(const TFachZeile *z, int von, int bis) const
+{
+    return jedesHalbjahr(z, von, bis, [this](const TFachZeile &r, int n) {
+        return !r.KA[n].isEmpty() && !geschrieben(r.KA[n]) && (!FFuerAbitur || n < 3 || hatPunkte(r, n));
     });
 }
 
 bool TAbiturBelegPruefer::IstBelegt(const QString &fach, int von, int bis, const QString &filter) const
 {
-    return jedesHalbjahr(fach, von, bis, [&](const TFachZeile &z, int n) { return belegtImHalbjahr(z, n, filter); });
+    return istBelegt(zeile(fach), von, bis, filter);
+}
+
+bool TAbiturBelegPruefer::istBelegt(const TFachZeile *z, int von, int bis, const QString &filter) const
+{
+    return jedesHalbjahr(z, von, bis, [&](const TFachZeile &r, int n) { return belegtImHalbjahr(r, n, filter); });
 }
 
 bool TAbiturBelegPruefer::belegtImHalbjahr(const TFachZeile &z, int n, const QString &filter) const
@@ -776,7 +804,11 @@ bool TAbiturBelegPruefer::BelegtMitMuster(const QString &fach, int von, int bis,
 
 bool TAbiturBelegPruefer::ZweiAufeinanderfolgendeMitPunkten(const QString &fach) const
 {
-    const TFachZeile *z = zeile(fach);
+    return zweiAufeinanderfolgendeMitPunkten(zeile(fach));
+}
+
+bool TAbiturBelegPruefer::zweiAufeinanderfolgendeMitPunkten(const TFachZeile *z) const
+{
     if (!z)
         return false;
     for (int h = 3; h <= 5; ++h)
@@ -797,7 +829,11 @@ bool TAbiturBelegPruefer::ZweiAufeinanderfolgendeBelegt(const QString &fach, int
 
 int TAbiturBelegPruefer::ErsterZKAbschnitt(const QString &fach) const
 {
-    const TFachZeile *z = zeile(fach);
+    return ersterZKAbschnitt(zeile(fach));
+}
+
+int TAbiturBelegPruefer::ersterZKAbschnitt(const TFachZeile *z)
+{
     if (!z)
         return 0;
     for (int h = 3; h <= 6; ++h)
@@ -826,7 +862,11 @@ int TAbiturBelegPruefer::AnzahlMarkiert(const QString &fach, int von, int bis, c
 
 int TAbiturBelegPruefer::AnzahlBelegt(const QString &fach, int von, int bis, const QString &filter) const
 {
-    const TFachZeile *z = zeile(fach);
+    return anzahlBelegt(zeile(fach), von, bis, filter);
+}
+
+int TAbiturBelegPruefer::anzahlBelegt(const TFachZeile *z, int von, int bis, const QString &filter) const
+{
     if (!z)
         return 0;
     int n = 0;
@@ -1312,9 +1352,93 @@ bool TAbiturBelegPruefer::ZKBelegtListe(const QString &liste, int von, int bis) 
     return false;
 }
 
+void TAbiturBelegPruefer::RegelListenAufnehmen()
+{
+    TRegelListen &r = m_regel;
+    r.eintraege.leeren();
+    const std::pair<TEintragsListe *, const QString *> listen[] = {
+        {&r.W1_1, &W1_1}, {&r.W1_2, &W1_2}, {&r.W1_3, &W1_3}, {&r.W1_4, &W1_4}, {&r.W1_5, &W1_5},
+        {&r.W1_6, &W1_6}, {&r.W1, &W1},     {&r.W2_1, &W2_1}, {&r.W2_2, &W2_2}, {&r.W2_3, &W2_3},
+        {&r.W2_4, &W2_4}, {&r.W2, &W2},     {&r.W3_1, &W3_1}, {&r.W3_2, &W3_2}, {&r.W3_3, &W3_3},
+        {&r.W3, &W3},     {&r.W4, &W4},     {&r.W5, &W5},     {&r.W6, &W6},     {&r.W_PF, &W_PF},
+        {&r.W_VF, &W_VF}, {&r.W_LK, &W_LK}, {&r.W_GK, &W_GK}, {&r.W_ZK, &W_ZK}, {&r.W_AF, &W_AF}};
+    for (const auto &[positionen, text] : listen)
+        *positionen = r.eintraege.aufnehmen(*text);
+    r.zeilen.resize(size_t(r.eintraege.anzahl()));
+    for (int e = 0; e < r.eintraege.anzahl(); ++e)
+        r.zeilen[size_t(e)] = zeile(r.eintraege.text(e));
+}
+
+bool TAbiturBelegPruefer::belegtListe(const TEintragsListe &l, int von, int bis, const QString &kursart) const
+{
+    if (l.isEmpty())
+        return false;
+    if (bis < von)
+        return true;
+    for (const quint16 e : l)
+        if (istBelegt(regelZeile(e), von, bis, kursart))
+            return true;
+    return false;
+}
+
+bool TAbiturBelegPruefer::schriftlichBelegtListe(const TEintragsListe &l, int von, int bis) const
+{
+    if (l.isEmpty())
+        return false;
+    if (bis < von)
+        return true;
+    for (const quint16 e : l)
+        if (schriftlichBelegt(regelZeile(e), von, bis))
+            return true;
+    return false;
+}
+
+bool TAbiturBelegPruefer::durchgehendBelegtListe(const TEintragsListe &l, int von, int bis) const
+{
+    if (l.isEmpty())
+        return false;
+    for (int h = von; h <= bis; ++h) {
+        const bool belegt =
+            std::any_of(l.begin(), l.end(), [&](quint16 e) { return istBelegt(regelZeile(e), h, h); });
+        if (!belegt)
+            return false;
+    }
+    return true;
+}
+
+bool TAbiturBelegPruefer::zkBelegtListe(const TEintragsListe &l, int von, int bis) const
+{
+    for (const quint16 e : l)
+        if (zkBelegt(regelZeile(e), von, bis))
+            return true;
+    return false;
+}
+
+TEintragsListe TAbiturBelegPruefer::listeJeStatistikKrz(const TEintragsListe &l) const
+{
+    if (l.size() == 1)
+        return l;
+    TEintragsListe out;
+    QVarLengthArray<const QString *, 16> gesehen;
+    static const QString keins;
+    for (const quint16 e : l) {
+        const TFachZeile *z = regelZeile(e);
+        const QString &k = z ? z->FachStatKrz : keins;
+        if (std::any_of(gesehen.cbegin(), gesehen.cend(), [&](const QString *g) { return gleich(*g, k); }))
+            continue;
+        gesehen.append(&k);
+        m_regel.eintraege.hinzu(out, e);
+    }
+    return out;
+}
+
 QString TAbiturBelegPruefer::SpracheDesFachs(const QString &fach) const
 {
-    const TFachZeile *z = zeile(fach);
+    return spracheDesFachs(zeile(fach));
+}
+
+QString TAbiturBelegPruefer::spracheDesFachs(const TFachZeile *z)
+{
     if (!z)
         return QStringLiteral("D");
     QString s = z->Unterrichtssprache;
