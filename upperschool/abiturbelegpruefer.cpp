@@ -1134,11 +1134,51 @@ void TAbiturBelegPruefer::FaecherListenBilden()
     enum : size_t { L1_1, L1_2, L1_3, L1_4, L1_5, L1_6, L1,   L2_1, L2_2, L2_3, L2_4, L2,   L3_1,
                     L3_2, L3_3, L3,   L4,   L5,   L6,   L_PF, L_VF, L_LK, L_GK, L_ZK, L_AF, L_AGF };
     static_assert(L_AGF == 25, "one name per list");
-    const auto hinzu = [&](size_t liste, const QString &eintrag) { bau[liste].hinzu(eintrag); };
-    const auto fertig = [&](size_t liste) { bau[liste].fertig(*listen.begin()[liste]); };
+    // The lists of rows as positions in the rule blocks' table, which then take them up as they are,
+    // the texts made from them once; an abbreviation that holds a ";" adds several entries at once,
+    // and then every list is built as text, as AddToList builds it. The Abitur fields' list holds
+    // numbers, not rows: built as text.
+    TRegelListen &R = m_regel;
+    const std::array<TEintragsListe *, 25> pos = {
+        &R.W1_1, &R.W1_2, &R.W1_3, &R.W1_4, &R.W1_5, &R.W1_6, &R.W1,   &R.W2_1, &R.W2_2,
+        &R.W2_3, &R.W2_4, &R.W2,   &R.W3_1, &R.W3_2, &R.W3_3, &R.W3,   &R.W4,   &R.W5,
+        &R.W6,   &R.W_PF, &R.W_VF, &R.W_LK, &R.W_GK, &R.W_ZK, &R.W_AF};
+    const bool alsPositionen = std::none_of(m_fC0.cbegin(), m_fC0.cend(), [](const TFachZeile &z) {
+        return z.FachInternKrz.contains(QLatin1Char(';'));
+    });
+    R.eintraege.leeren();
+    R.texte = {};
+    for (TEintragsListe *l : pos)
+        l->clear();
+    int zeilenEintrag = -1; // the position of the row's abbreviation
+    const auto hinzu = [&](size_t liste, const QString &eintrag) {
+        if (alsPositionen && liste != L_AGF)
+            R.eintraege.hinzu(*pos[liste], zeilenEintrag);
+        else
+            bau[liste].hinzu(eintrag);
+    };
+    const auto fertig = [&](size_t liste) {
+        QString &ziel = *listen.begin()[liste];
+        if (!alsPositionen || liste == L_AGF) {
+            bau[liste].fertig(ziel);
+            return;
+        }
+        // As the builder: one entry shares its text, the split is kept for listenEintraege.
+        const TEintragsListe &l = *pos[liste];
+        ziel = R.eintraege.alsText(l);
+        if (ziel.isEmpty())
+            return;
+        QStringList eintraege;
+        eintraege.reserve(l.size());
+        for (const quint16 e : l)
+            eintraege.append(R.eintraege.text(e));
+        gemerkteZerlegungen().merken(ziel, std::move(eintraege));
+    };
     const QString jgE = QString::number(FJg_E);
     for (const TFachZeile &z : m_fC0) {
         const QString &I = z.FachInternKrz;
+        if (alsPositionen)
+            zeilenEintrag = R.eintraege.position(I);
         const QString &S = z.FachStatKrz;
         const QString &G = z.Fachgruppe;
         const QString &B = z.BeginnJahrgang;
@@ -1216,27 +1256,47 @@ void TAbiturBelegPruefer::FaecherListenBilden()
     for (size_t l = 0; l < listen.size(); ++l)
         fertig(l);
     // The union of unions, without the texts in between.
-    const auto vereinigen = [&](size_t ziel, std::initializer_list<const QString *> teile) {
-        for (const QString *t : teile)
-            for (const QString &e : listenEintraege(*t))
+    const auto vereinigen = [&](size_t ziel, std::initializer_list<size_t> teile) {
+        for (const size_t t : teile) {
+            if (alsPositionen) {
+                for (const quint16 e : *pos[t])
+                    R.eintraege.hinzu(*pos[ziel], e);
+                continue;
+            }
+            for (const QString &e : listenEintraege(*listen.begin()[t]))
                 hinzu(ziel, e);
+        }
     };
-    vereinigen(L1, {&W1_1, &W1_2, &W1_3, &W1_4, &W1_5});
-    vereinigen(L2, {&W2_1, &W2_2, &W2_3, &W2_4});
-    vereinigen(L3, {&W3_1, &W3_2, &W3_3});
+    vereinigen(L1, {L1_1, L1_2, L1_3, L1_4, L1_5});
+    vereinigen(L2, {L2_1, L2_2, L2_3, L2_4});
+    vereinigen(L3, {L3_1, L3_2, L3_3});
     fertig(L1);
     fertig(L2);
     fertig(L3);
     const QString agf[] = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
-    for (const QString &f : listenEintraege(W_AF)) {
-        if (IsInList(f, W1))
-            hinzu(L_AGF, agf[0]);
-        if (IsInList(f, W2))
-            hinzu(L_AGF, agf[1]);
-        if (IsInList(f, W3))
-            hinzu(L_AGF, agf[2]);
+    if (alsPositionen) {
+        for (const quint16 e : R.W_AF) {
+            if (R.eintraege.enthalten(e, R.W1))
+                hinzu(L_AGF, agf[0]);
+            if (R.eintraege.enthalten(e, R.W2))
+                hinzu(L_AGF, agf[1]);
+            if (R.eintraege.enthalten(e, R.W3))
+                hinzu(L_AGF, agf[2]);
+        }
+    } else {
+        for (const QString &f : listenEintraege(W_AF)) {
+            if (IsInList(f, W1))
+                hinzu(L_AGF, agf[0]);
+            if (IsInList(f, W2))
+                hinzu(L_AGF, agf[1]);
+            if (IsInList(f, W3))
+                hinzu(L_AGF, agf[2]);
+        }
     }
     fertig(L_AGF);
+    if (alsPositionen)
+        R.texte = {W1_1, W1_2, W1_3, W1_4, W1_5, W1_6, W1,   W2_1, W2_2, W2_3, W2_4, W2,   W3_1,
+                   W3_2, W3_3, W3,   W4,   W5,   W6,   W_PF, W_VF, W_LK, W_GK, W_ZK, W_AF};
     m_listenQuelle.clear();
     for (const TFachZeile &z : m_fC0)
         m_listenQuelle.push_back(quelleVon(z));
@@ -1355,15 +1415,28 @@ bool TAbiturBelegPruefer::ZKBelegtListe(const QString &liste, int von, int bis) 
 void TAbiturBelegPruefer::RegelListenAufnehmen()
 {
     TRegelListen &r = m_regel;
-    r.eintraege.leeren();
     const std::pair<TEintragsListe *, const QString *> listen[] = {
         {&r.W1_1, &W1_1}, {&r.W1_2, &W1_2}, {&r.W1_3, &W1_3}, {&r.W1_4, &W1_4}, {&r.W1_5, &W1_5},
         {&r.W1_6, &W1_6}, {&r.W1, &W1},     {&r.W2_1, &W2_1}, {&r.W2_2, &W2_2}, {&r.W2_3, &W2_3},
         {&r.W2_4, &W2_4}, {&r.W2, &W2},     {&r.W3_1, &W3_1}, {&r.W3_2, &W3_2}, {&r.W3_3, &W3_3},
         {&r.W3, &W3},     {&r.W4, &W4},     {&r.W5, &W5},     {&r.W6, &W6},     {&r.W_PF, &W_PF},
         {&r.W_VF, &W_VF}, {&r.W_LK, &W_LK}, {&r.W_GK, &W_GK}, {&r.W_ZK, &W_ZK}, {&r.W_AF, &W_AF}};
-    for (const auto &[positionen, text] : listen)
-        *positionen = r.eintraege.aufnehmen(*text);
+    static_assert(std::size(listen) == std::tuple_size_v<decltype(r.texte)>, "one text per list");
+    // The positions stand while every list is the text they were taken from: the kept copy shares
+    // its buffer, which a change of the list would leave.
+    bool dieselben = true;
+    for (size_t i = 0; i < std::size(listen) && dieselben; ++i) {
+        const QString &gemerkt = r.texte[i], &jetzt = *listen[i].second;
+        dieselben = gemerkt.size() == jetzt.size() && (jetzt.isEmpty() || gemerkt.constData() == jetzt.constData());
+    }
+    if (!dieselben) {
+        r.eintraege.leeren();
+        for (size_t i = 0; i < std::size(listen); ++i) {
+            *listen[i].first = r.eintraege.aufnehmen(*listen[i].second);
+            r.texte[i] = *listen[i].second;
+        }
+    }
+    // The rows afresh: they may have been merged or loaded anew since.
     r.zeilen.resize(size_t(r.eintraege.anzahl()));
     for (int e = 0; e < r.eintraege.anzahl(); ++e)
         r.zeilen[size_t(e)] = zeile(r.eintraege.text(e));

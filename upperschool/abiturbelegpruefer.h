@@ -635,6 +635,7 @@ private:
         std::vector<const TFachZeile *> zeilen; // per entry: the row zeile(text) finds
         TEintragsListe W1_1, W1_2, W1_3, W1_4, W1_5, W1_6, W1, W2_1, W2_2, W2_3, W2_4, W2, W3_1, W3_2, W3_3, W3,
             W4, W5, W6, W_PF, W_VF, W_LK, W_GK, W_ZK, W_AF;
+        std::array<QString, 25> texte; // the lists' texts the positions stand for, in the order above
     };
     void RegelListenAufnehmen();
     const TFachZeile *regelZeile(int e) const { return m_regel.zeilen[size_t(e)]; }
