@@ -410,7 +410,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     }
 
     // Second foreign language begun in grade 8 or 9
-    if (!FSchueler.FS2_SekI_manuell) {
+    if (!FSchueler.FS2_SekI_manuell && !FSchueler.S1_Sprachfaecher_8_9.isEmpty()) { // no language, no check
         QString p = vereinigteListen(W1_2, W1_3);
         bool fehlt = false;
         for (int h = 1; h <= 2; ++h) {
