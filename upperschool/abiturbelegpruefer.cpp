@@ -1442,28 +1442,27 @@ void TAbiturBelegPruefer::RegelListenAufnehmen()
         r.zeilen[size_t(e)] = zeile(r.eintraege.text(e));
 }
 
-bool TAbiturBelegPruefer::belegtListe(const TEintragsListe &l, int von, int bis, const QString &kursart) const
+namespace {
+
+// Whether the list has an entry for which belegt holds; an empty list has none, and a list with
+// entries holds for an empty span of half-years.
+template <typename Belegt> bool einEintrag(const TEintragsListe &l, int von, int bis, Belegt belegt)
 {
     if (l.isEmpty())
         return false;
-    if (bis < von)
-        return true;
-    for (const quint16 e : l)
-        if (istBelegt(regelZeile(e), von, bis, kursart))
-            return true;
-    return false;
+    return bis < von || std::any_of(l.begin(), l.end(), belegt);
+}
+
+} // namespace
+
+bool TAbiturBelegPruefer::belegtListe(const TEintragsListe &l, int von, int bis, const QString &kursart) const
+{
+    return einEintrag(l, von, bis, [&](quint16 e) { return istBelegt(regelZeile(e), von, bis, kursart); });
 }
 
 bool TAbiturBelegPruefer::schriftlichBelegtListe(const TEintragsListe &l, int von, int bis) const
 {
-    if (l.isEmpty())
-        return false;
-    if (bis < von)
-        return true;
-    for (const quint16 e : l)
-        if (schriftlichBelegt(regelZeile(e), von, bis))
-            return true;
-    return false;
+    return einEintrag(l, von, bis, [&](quint16 e) { return schriftlichBelegt(regelZeile(e), von, bis); });
 }
 
 bool TAbiturBelegPruefer::durchgehendBelegtListe(const TEintragsListe &l, int von, int bis) const
