@@ -13,13 +13,25 @@ using namespace upperschool::test;
 
 namespace {
 
-struct Fall
+// A change of what the rules see (the student, or the checker after a run) and the codes it brings.
+template <typename Was> struct FallAuf
 {
     const char *name;
-    std::function<void(Schueler &)> aendern;
+    std::function<void(Was &)> aendern;
     QStringList erwartet;
     QStringList nicht = {};
 };
+using Fall = FallAuf<Schueler>;
+
+template <typename Was> void codesPruefen(const FallAuf<Was> &f, const QStringList &codes)
+{
+    for (const QString &c : f.erwartet)
+        EXPECT_TRUE(codes.contains(c)) << f.name << ": " << qPrintable(c) << " fehlt in "
+                                       << qPrintable(codes.join(QLatin1Char(',')));
+    for (const QString &c : f.nicht)
+        EXPECT_FALSE(codes.contains(c)) << f.name << ": " << qPrintable(c) << " unerwartet in "
+                                        << qPrintable(codes.join(QLatin1Char(',')));
+}
 
 QStringList pruefen(const QString &schulform, const Schueler &s, TAbiturBelegPruefer *aussen = nullptr)
 {
@@ -54,13 +66,7 @@ void pruefeFaelle(const QString &schulform, Schueler (*grund)(), const std::vect
     for (const Fall &f : faelle) {
         Schueler s = grund();
         f.aendern(s);
-        const QStringList codes = pruefen(schulform, s);
-        for (const QString &c : f.erwartet)
-            EXPECT_TRUE(codes.contains(c)) << f.name << ": " << qPrintable(c) << " fehlt in "
-                                           << qPrintable(codes.join(QLatin1Char(',')));
-        for (const QString &c : f.nicht)
-            EXPECT_FALSE(codes.contains(c)) << f.name << ": " << qPrintable(c) << " unerwartet in "
-                                            << qPrintable(codes.join(QLatin1Char(',')));
+        codesPruefen(f, pruefen(schulform, s));
     }
 }
 
@@ -753,14 +759,7 @@ TEST(BelegregelnWB, ReihenfolgeDerCodes)
 // run built it is taken up anew, and a second run on the same lists reports what the first did.
 TEST(BelegregelnGYGE, ListenNachDemAufbauGeaendert)
 {
-    struct Aenderung
-    {
-        const char *name;
-        std::function<void(TAbiturBelegPruefer &)> aendern;
-        QStringList erwartet;
-        QStringList nicht;
-    };
-    const std::vector<Aenderung> faelle = {
+    const std::vector<FallAuf<TAbiturBelegPruefer>> faelle = {
         {"unverändert", [](TAbiturBelegPruefer &) {}, {QStringLiteral("NW_FS_13")},
          {QStringLiteral("D_10"), QStringLiteral("LK_10"), QStringLiteral("SP_10")}},
         {"ohne Deutsch", [](TAbiturBelegPruefer &p) { p.W1_1.clear(); },
@@ -770,7 +769,7 @@ TEST(BelegregelnGYGE, ListenNachDemAufbauGeaendert)
         {"ohne Sport", [](TAbiturBelegPruefer &p) { p.W5 = QStringLiteral("XX"); },
          {QStringLiteral("SP_10")}, {QStringLiteral("D_10")}},
     };
-    for (const Aenderung &f : faelle) {
+    for (const FallAuf<TAbiturBelegPruefer> &f : faelle) {
         TAbiturBelegPruefer p(QStringLiteral("GY"));
         laden(p, gyGrund());
         p.BelegpruefungFuerAbitur();
@@ -782,11 +781,6 @@ TEST(BelegregelnGYGE, ListenNachDemAufbauGeaendert)
         const QStringList zweiter = alle.mid(erster.size());
         if (std::string_view(f.name) == "unverändert")
             EXPECT_EQ(zweiter, erster);
-        for (const QString &c : f.erwartet)
-            EXPECT_TRUE(zweiter.contains(c)) << f.name << ": " << qPrintable(c) << " fehlt in "
-                                             << qPrintable(zweiter.join(QLatin1Char(',')));
-        for (const QString &c : f.nicht)
-            EXPECT_FALSE(zweiter.contains(c)) << f.name << ": " << qPrintable(c) << " unerwartet in "
-                                              << qPrintable(zweiter.join(QLatin1Char(',')));
+        codesPruefen(f, zweiter);
     }
 }
