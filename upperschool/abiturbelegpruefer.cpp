@@ -663,9 +663,8 @@ bool TAbiturBelegPruefer::filterPasst(const TFachZeile &z, int n, const QString 
 }
 
 template <typename Pred>
-bool TAbiturBelegPruefer::jedesHalbjahr(const QString &fach, int von, int bis, Pred pred) const
+bool TAbiturBelegPruefer::jedesHalbjahr(const TFachZeile *z, int von, int bis, Pred pred)
 {
-    const TFachZeile *z = zeile(fach);
     if (!z)
         return false;
     for (int n = std::max(von, 1); n <= std::min(bis, 6); ++n)
@@ -674,10 +673,20 @@ bool TAbiturBelegPruefer::jedesHalbjahr(const QString &fach, int von, int bis, P
     return true;
 }
 
+template <typename Pred>
+bool TAbiturBelegPruefer::jedesHalbjahr(const QString &fach, int von, int bis, Pred pred) const
+{
+    return jedesHalbjahr(zeile(fach), von, bis, pred);
+}
+
 bool TAbiturBelegPruefer::IstLKBelegt(const QString &fach, int von, int bis) const
 {
-    return jedesHalbjahr(fach, von, bis,
-                         [](const TFachZeile &z, int n) { return gleich(z.KA[n], "LK"); });
+    return lkBelegt(zeile(fach), von, bis);
+}
+
+bool TAbiturBelegPruefer::lkBelegt(const TFachZeile *z, int von, int bis)
+{
+    return jedesHalbjahr(z, von, bis, [](const TFachZeile &r, int n) { return gleich(r.KA[n], "LK"); });
 }
 
 bool TAbiturBelegPruefer::IstGKSBelegt(const QString &fach, int von, int bis) const
@@ -699,8 +708,12 @@ bool TAbiturBelegPruefer::grundkursImHalbjahr(const TFachZeile &z, int n)
 
 bool TAbiturBelegPruefer::IstZKBelegt(const QString &fach, int von, int bis) const
 {
-    return jedesHalbjahr(fach, von, bis,
-                         [](const TFachZeile &z, int n) { return gleich(z.KA[n], "ZK"); });
+    return zkBelegt(zeile(fach), von, bis);
+}
+
+bool TAbiturBelegPruefer::zkBelegt(const TFachZeile *z, int von, int bis)
+{
+    return jedesHalbjahr(z, von, bis, [](const TFachZeile &r, int n) { return gleich(r.KA[n], "ZK"); });
 }
 
 bool TAbiturBelegPruefer::AbiturfachIn(const QString &fach, std::initializer_list<int> nummern) const
@@ -711,21 +724,36 @@ bool TAbiturBelegPruefer::AbiturfachIn(const QString &fach, std::initializer_lis
 
 bool TAbiturBelegPruefer::SchriftlichBelegt(const QString &fach, int von, int bis) const
 {
-    return jedesHalbjahr(fach, von, bis, [this](const TFachZeile &z, int n) {
-        return geschrieben(z.KA[n]) && (!FFuerAbitur || n < 3 || hatPunkte(z, n));
+    return schriftlichBelegt(zeile(fach), von, bis);
+}
+
+bool TAbiturBelegPruefer::schriftlichBelegt(const TFachZeile *z, int von, int bis) const
+{
+    return jedesHalbjahr(z, von, bis, [this](const TFachZeile &r, int n) {
+        return geschrieben(r.KA[n]) && (!FFuerAbitur || n < 3 || hatPunkte(r, n));
     });
 }
 
 bool TAbiturBelegPruefer::MuendlichBelegt(const QString &fach, int von, int bis) const
 {
-    return jedesHalbjahr(fach, von, bis, [this](const TFachZeile &z, int n) {
-        return !z.KA[n].isEmpty() && !geschrieben(z.KA[n]) && (!FFuerAbitur || n < 3 || hatPunkte(z, n));
+    return muendlichBelegt(zeile(fach), von, bis);
+}
+
+bool TAbiturBelegPruefer::muendlichBelegt(const TFachZeile *z, int von, int bis) const
+{
+    return jedesHalbjahr(z, von, bis, [this](const TFachZeile &r, int n) {
+        return !r.KA[n].isEmpty() && !geschrieben(r.KA[n]) && (!FFuerAbitur || n < 3 || hatPunkte(r, n));
     });
 }
 
 bool TAbiturBelegPruefer::IstBelegt(const QString &fach, int von, int bis, const QString &filter) const
 {
-    return jedesHalbjahr(fach, von, bis, [&](const TFachZeile &z, int n) { return belegtImHalbjahr(z, n, filter); });
+    return istBelegt(zeile(fach), von, bis, filter);
+}
+
+bool TAbiturBelegPruefer::istBelegt(const TFachZeile *z, int von, int bis, const QString &filter) const
+{
+    return jedesHalbjahr(z, von, bis, [&](const TFachZeile &r, int n) { return belegtImHalbjahr(r, n, filter); });
 }
 
 bool TAbiturBelegPruefer::belegtImHalbjahr(const TFachZeile &z, int n, const QString &filter) const
@@ -776,7 +804,11 @@ bool TAbiturBelegPruefer::BelegtMitMuster(const QString &fach, int von, int bis,
 
 bool TAbiturBelegPruefer::ZweiAufeinanderfolgendeMitPunkten(const QString &fach) const
 {
-    const TFachZeile *z = zeile(fach);
+    return zweiAufeinanderfolgendeMitPunkten(zeile(fach));
+}
+
+bool TAbiturBelegPruefer::zweiAufeinanderfolgendeMitPunkten(const TFachZeile *z) const
+{
     if (!z)
         return false;
     for (int h = 3; h <= 5; ++h)
@@ -797,7 +829,11 @@ bool TAbiturBelegPruefer::ZweiAufeinanderfolgendeBelegt(const QString &fach, int
 
 int TAbiturBelegPruefer::ErsterZKAbschnitt(const QString &fach) const
 {
-    const TFachZeile *z = zeile(fach);
+    return ersterZKAbschnitt(zeile(fach));
+}
+
+int TAbiturBelegPruefer::ersterZKAbschnitt(const TFachZeile *z)
+{
     if (!z)
         return 0;
     for (int h = 3; h <= 6; ++h)
@@ -826,7 +862,11 @@ int TAbiturBelegPruefer::AnzahlMarkiert(const QString &fach, int von, int bis, c
 
 int TAbiturBelegPruefer::AnzahlBelegt(const QString &fach, int von, int bis, const QString &filter) const
 {
-    const TFachZeile *z = zeile(fach);
+    return anzahlBelegt(zeile(fach), von, bis, filter);
+}
+
+int TAbiturBelegPruefer::anzahlBelegt(const TFachZeile *z, int von, int bis, const QString &filter) const
+{
     if (!z)
         return 0;
     int n = 0;
@@ -1094,11 +1134,51 @@ void TAbiturBelegPruefer::FaecherListenBilden()
     enum : size_t { L1_1, L1_2, L1_3, L1_4, L1_5, L1_6, L1,   L2_1, L2_2, L2_3, L2_4, L2,   L3_1,
                     L3_2, L3_3, L3,   L4,   L5,   L6,   L_PF, L_VF, L_LK, L_GK, L_ZK, L_AF, L_AGF };
     static_assert(L_AGF == 25, "one name per list");
-    const auto hinzu = [&](size_t liste, const QString &eintrag) { bau[liste].hinzu(eintrag); };
-    const auto fertig = [&](size_t liste) { bau[liste].fertig(*listen.begin()[liste]); };
+    // The lists of rows as positions in the rule blocks' table, which then take them up as they are,
+    // the texts made from them once; an abbreviation that holds a ";" adds several entries at once,
+    // and then every list is built as text, as AddToList builds it. The Abitur fields' list holds
+    // numbers, not rows: built as text.
+    TRegelListen &R = m_regel;
+    const std::array<TEintragsListe *, 25> pos = {
+        &R.W1_1, &R.W1_2, &R.W1_3, &R.W1_4, &R.W1_5, &R.W1_6, &R.W1,   &R.W2_1, &R.W2_2,
+        &R.W2_3, &R.W2_4, &R.W2,   &R.W3_1, &R.W3_2, &R.W3_3, &R.W3,   &R.W4,   &R.W5,
+        &R.W6,   &R.W_PF, &R.W_VF, &R.W_LK, &R.W_GK, &R.W_ZK, &R.W_AF};
+    const bool alsPositionen = std::none_of(m_fC0.cbegin(), m_fC0.cend(), [](const TFachZeile &z) {
+        return z.FachInternKrz.contains(QLatin1Char(';'));
+    });
+    R.eintraege.leeren();
+    R.texte = {};
+    for (TEintragsListe *l : pos)
+        l->clear();
+    int zeilenEintrag = -1; // the position of the row's abbreviation
+    const auto hinzu = [&](size_t liste, const QString &eintrag) {
+        if (alsPositionen && liste != L_AGF)
+            R.eintraege.hinzu(*pos[liste], zeilenEintrag);
+        else
+            bau[liste].hinzu(eintrag);
+    };
+    const auto fertig = [&](size_t liste) {
+        QString &ziel = *listen.begin()[liste];
+        if (!alsPositionen || liste == L_AGF) {
+            bau[liste].fertig(ziel);
+            return;
+        }
+        // As the builder: one entry shares its text, the split is kept for listenEintraege.
+        const TEintragsListe &l = *pos[liste];
+        ziel = R.eintraege.alsText(l);
+        if (ziel.isEmpty())
+            return;
+        QStringList eintraege;
+        eintraege.reserve(l.size());
+        for (const quint16 e : l)
+            eintraege.append(R.eintraege.text(e));
+        gemerkteZerlegungen().merken(ziel, std::move(eintraege));
+    };
     const QString jgE = QString::number(FJg_E);
     for (const TFachZeile &z : m_fC0) {
         const QString &I = z.FachInternKrz;
+        if (alsPositionen)
+            zeilenEintrag = R.eintraege.position(I);
         const QString &S = z.FachStatKrz;
         const QString &G = z.Fachgruppe;
         const QString &B = z.BeginnJahrgang;
@@ -1176,27 +1256,47 @@ void TAbiturBelegPruefer::FaecherListenBilden()
     for (size_t l = 0; l < listen.size(); ++l)
         fertig(l);
     // The union of unions, without the texts in between.
-    const auto vereinigen = [&](size_t ziel, std::initializer_list<const QString *> teile) {
-        for (const QString *t : teile)
-            for (const QString &e : listenEintraege(*t))
+    const auto vereinigen = [&](size_t ziel, std::initializer_list<size_t> teile) {
+        for (const size_t t : teile) {
+            if (alsPositionen) {
+                for (const quint16 e : *pos[t])
+                    R.eintraege.hinzu(*pos[ziel], e);
+                continue;
+            }
+            for (const QString &e : listenEintraege(*listen.begin()[t]))
                 hinzu(ziel, e);
+        }
     };
-    vereinigen(L1, {&W1_1, &W1_2, &W1_3, &W1_4, &W1_5});
-    vereinigen(L2, {&W2_1, &W2_2, &W2_3, &W2_4});
-    vereinigen(L3, {&W3_1, &W3_2, &W3_3});
+    vereinigen(L1, {L1_1, L1_2, L1_3, L1_4, L1_5});
+    vereinigen(L2, {L2_1, L2_2, L2_3, L2_4});
+    vereinigen(L3, {L3_1, L3_2, L3_3});
     fertig(L1);
     fertig(L2);
     fertig(L3);
     const QString agf[] = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
-    for (const QString &f : listenEintraege(W_AF)) {
-        if (IsInList(f, W1))
-            hinzu(L_AGF, agf[0]);
-        if (IsInList(f, W2))
-            hinzu(L_AGF, agf[1]);
-        if (IsInList(f, W3))
-            hinzu(L_AGF, agf[2]);
+    if (alsPositionen) {
+        for (const quint16 e : R.W_AF) {
+            if (R.eintraege.enthalten(e, R.W1))
+                hinzu(L_AGF, agf[0]);
+            if (R.eintraege.enthalten(e, R.W2))
+                hinzu(L_AGF, agf[1]);
+            if (R.eintraege.enthalten(e, R.W3))
+                hinzu(L_AGF, agf[2]);
+        }
+    } else {
+        for (const QString &f : listenEintraege(W_AF)) {
+            if (IsInList(f, W1))
+                hinzu(L_AGF, agf[0]);
+            if (IsInList(f, W2))
+                hinzu(L_AGF, agf[1]);
+            if (IsInList(f, W3))
+                hinzu(L_AGF, agf[2]);
+        }
     }
     fertig(L_AGF);
+    if (alsPositionen)
+        R.texte = {W1_1, W1_2, W1_3, W1_4, W1_5, W1_6, W1,   W2_1, W2_2, W2_3, W2_4, W2,   W3_1,
+                   W3_2, W3_3, W3,   W4,   W5,   W6,   W_PF, W_VF, W_LK, W_GK, W_ZK, W_AF};
     m_listenQuelle.clear();
     for (const TFachZeile &z : m_fC0)
         m_listenQuelle.push_back(quelleVon(z));
@@ -1312,9 +1412,105 @@ bool TAbiturBelegPruefer::ZKBelegtListe(const QString &liste, int von, int bis) 
     return false;
 }
 
+void TAbiturBelegPruefer::RegelListenAufnehmen()
+{
+    TRegelListen &r = m_regel;
+    const std::pair<TEintragsListe *, const QString *> listen[] = {
+        {&r.W1_1, &W1_1}, {&r.W1_2, &W1_2}, {&r.W1_3, &W1_3}, {&r.W1_4, &W1_4}, {&r.W1_5, &W1_5},
+        {&r.W1_6, &W1_6}, {&r.W1, &W1},     {&r.W2_1, &W2_1}, {&r.W2_2, &W2_2}, {&r.W2_3, &W2_3},
+        {&r.W2_4, &W2_4}, {&r.W2, &W2},     {&r.W3_1, &W3_1}, {&r.W3_2, &W3_2}, {&r.W3_3, &W3_3},
+        {&r.W3, &W3},     {&r.W4, &W4},     {&r.W5, &W5},     {&r.W6, &W6},     {&r.W_PF, &W_PF},
+        {&r.W_VF, &W_VF}, {&r.W_LK, &W_LK}, {&r.W_GK, &W_GK}, {&r.W_ZK, &W_ZK}, {&r.W_AF, &W_AF}};
+    static_assert(std::size(listen) == std::tuple_size_v<decltype(r.texte)>, "one text per list");
+    // The positions stand while every list is the text they were taken from: the kept copy shares
+    // its buffer, which a change of the list would leave.
+    bool dieselben = true;
+    for (size_t i = 0; i < std::size(listen) && dieselben; ++i) {
+        const QString &gemerkt = r.texte[i], &jetzt = *listen[i].second;
+        dieselben = gemerkt.size() == jetzt.size() && (jetzt.isEmpty() || gemerkt.constData() == jetzt.constData());
+    }
+    if (!dieselben) {
+        r.eintraege.leeren();
+        for (size_t i = 0; i < std::size(listen); ++i) {
+            *listen[i].first = r.eintraege.aufnehmen(*listen[i].second);
+            r.texte[i] = *listen[i].second;
+        }
+    }
+    // The rows afresh: they may have been merged or loaded anew since.
+    r.zeilen.resize(size_t(r.eintraege.anzahl()));
+    for (int e = 0; e < r.eintraege.anzahl(); ++e)
+        r.zeilen[size_t(e)] = zeile(r.eintraege.text(e));
+}
+
+namespace {
+
+// Whether the list has an entry for which belegt holds; an empty list has none, and a list with
+// entries holds for an empty span of half-years.
+template <typename Belegt> bool einEintrag(const TEintragsListe &l, int von, int bis, Belegt belegt)
+{
+    if (l.isEmpty())
+        return false;
+    return bis < von || std::any_of(l.begin(), l.end(), belegt);
+}
+
+} // namespace
+
+bool TAbiturBelegPruefer::belegtListe(const TEintragsListe &l, int von, int bis, const QString &kursart) const
+{
+    return einEintrag(l, von, bis, [&](quint16 e) { return istBelegt(regelZeile(e), von, bis, kursart); });
+}
+
+bool TAbiturBelegPruefer::schriftlichBelegtListe(const TEintragsListe &l, int von, int bis) const
+{
+    return einEintrag(l, von, bis, [&](quint16 e) { return schriftlichBelegt(regelZeile(e), von, bis); });
+}
+
+bool TAbiturBelegPruefer::durchgehendBelegtListe(const TEintragsListe &l, int von, int bis) const
+{
+    if (l.isEmpty())
+        return false;
+    for (int h = von; h <= bis; ++h) {
+        const bool belegt =
+            std::any_of(l.begin(), l.end(), [&](quint16 e) { return istBelegt(regelZeile(e), h, h); });
+        if (!belegt)
+            return false;
+    }
+    return true;
+}
+
+bool TAbiturBelegPruefer::zkBelegtListe(const TEintragsListe &l, int von, int bis) const
+{
+    for (const quint16 e : l)
+        if (zkBelegt(regelZeile(e), von, bis))
+            return true;
+    return false;
+}
+
+TEintragsListe TAbiturBelegPruefer::listeJeStatistikKrz(const TEintragsListe &l) const
+{
+    if (l.size() == 1)
+        return l;
+    TEintragsListe out;
+    QVarLengthArray<const QString *, 16> gesehen;
+    static const QString keins;
+    for (const quint16 e : l) {
+        const TFachZeile *z = regelZeile(e);
+        const QString &k = z ? z->FachStatKrz : keins;
+        if (std::any_of(gesehen.cbegin(), gesehen.cend(), [&](const QString *g) { return gleich(*g, k); }))
+            continue;
+        gesehen.append(&k);
+        m_regel.eintraege.hinzu(out, e);
+    }
+    return out;
+}
+
 QString TAbiturBelegPruefer::SpracheDesFachs(const QString &fach) const
 {
-    const TFachZeile *z = zeile(fach);
+    return spracheDesFachs(zeile(fach));
+}
+
+QString TAbiturBelegPruefer::spracheDesFachs(const TFachZeile *z)
+{
     if (!z)
         return QStringLiteral("D");
     QString s = z->Unterrichtssprache;

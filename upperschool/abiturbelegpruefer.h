@@ -615,6 +615,38 @@ private:
     bool geladenenSchuelerPasst(const TGeladenerSchueler &s, const std::vector<TFachMarken> &marken);
     void geladenenSchuelerUebernehmen(TGeladenerSchueler &&s, const std::vector<TFachMarken> &marken);
     template <typename Pred> bool jedesHalbjahr(const QString &fach, int von, int bis, Pred pred) const;
+    template <typename Pred> static bool jedesHalbjahr(const TFachZeile *z, int von, int bis, Pred pred);
+    // The per-subject questions on the row the subject's abbreviation finds (null where none).
+    bool istBelegt(const TFachZeile *z, int von, int bis, const QString &filter = QString()) const;
+    bool schriftlichBelegt(const TFachZeile *z, int von, int bis) const;
+    bool muendlichBelegt(const TFachZeile *z, int von, int bis) const;
+    static bool lkBelegt(const TFachZeile *z, int von, int bis);
+    static bool zkBelegt(const TFachZeile *z, int von, int bis);
+    int anzahlBelegt(const TFachZeile *z, int von, int bis, const QString &filter = QString()) const;
+    static int ersterZKAbschnitt(const TFachZeile *z);
+    bool zweiAufeinanderfolgendeMitPunkten(const TFachZeile *z) const;
+    static QString spracheDesFachs(const TFachZeile *z);
+    // The rule blocks' lists as positions in a table of their entries, each entry's row found once:
+    // taken up from the text lists at the start of a block, which then walks rows where it split,
+    // united and searched texts and looked each entry's row up by its text.
+    struct TRegelListen
+    {
+        TEintragsTabelle eintraege;
+        std::vector<const TFachZeile *> zeilen; // per entry: the row zeile(text) finds
+        TEintragsListe W1_1, W1_2, W1_3, W1_4, W1_5, W1_6, W1, W2_1, W2_2, W2_3, W2_4, W2, W3_1, W3_2, W3_3, W3,
+            W4, W5, W6, W_PF, W_VF, W_LK, W_GK, W_ZK, W_AF;
+        std::array<QString, 25> texte; // the lists' texts the positions stand for, in the order above
+    };
+    void RegelListenAufnehmen();
+    const TFachZeile *regelZeile(int e) const { return m_regel.zeilen[size_t(e)]; }
+    // BelegtListe and its kin on a list of m_regel.
+    bool belegtListe(const TEintragsListe &l, int von, int bis, const QString &kursart = QString()) const;
+    bool schriftlichBelegtListe(const TEintragsListe &l, int von, int bis) const;
+    bool durchgehendBelegtListe(const TEintragsListe &l, int von, int bis) const;
+    bool zkBelegtListe(const TEintragsListe &l, int von, int bis) const;
+    // ListeJeStatistikKrz on a list of m_regel.
+    TEintragsListe listeJeStatistikKrz(const TEintragsListe &l) const;
+    TRegelListen m_regel;
     void AbiturfaecherPruefen(const QString &codeFelder, const QString &codeDeutschMathe,
                               const QString &codeReligionSport);
 

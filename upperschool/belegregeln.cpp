@@ -20,19 +20,6 @@ QString vereinigt(std::initializer_list<const QString *> listen)
     return out;
 }
 
-// AddToList of one entry on a list held as its entries: false where the list keeps it out (an entry
-// it holds, or an empty entry into the empty list).
-bool eintragHinzu(std::vector<const QString *> &liste, const QString &eintrag)
-{
-    if (liste.empty() && eintrag.isEmpty())
-        return false;
-    for (const QString *e : liste)
-        if (*e == eintrag)
-            return false;
-    liste.push_back(&eintrag);
-    return true;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- Gymnasium and Gesamtschule
@@ -42,19 +29,22 @@ bool eintragHinzu(std::vector<const QString *> &liste, const QString &eintrag)
 void TAbiturBelegPruefer::AbiturfaecherPruefen(const QString &codeFelder, const QString &codeDeutschMathe,
                                                const QString &codeReligionSport)
 {
+    // On the lists the rule block took up.
+    const TRegelListen &L = m_regel;
+    const TEintragsTabelle &E = L.eintraege;
     {
         // The digits of the subjects' numbers, as the text of them all would hold them.
         unsigned ziffern = 0;
         bool in1 = false, in2 = false, in3 = false;
-        for (const QString &f : listenEintraege(W_AF)) {
-            const int nummer = zeile(f)->Abiturfach;
+        for (const quint16 e : L.W_AF) {
+            const int nummer = regelZeile(e)->Abiturfach;
             for (unsigned n = nummer < 0 ? 0u - unsigned(nummer) : unsigned(nummer); n > 0; n /= 10)
                 ziffern |= 1u << (n % 10);
             if (nummer == 0)
                 ziffern |= 1u;
-            in1 = in1 || IsInList(f, W1);
-            in2 = in2 || IsInList(f, W2) || IsInList(f, W4);
-            in3 = in3 || IsInList(f, W3);
+            in1 = in1 || E.enthalten(e, L.W1);
+            in2 = in2 || E.enthalten(e, L.W2) || E.enthalten(e, L.W4);
+            in3 = in3 || E.enthalten(e, L.W3);
         }
         const unsigned einsBisVier = (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4);
         const bool alle = (ziffern & einsBisVier) == einsBisVier;
@@ -63,16 +53,20 @@ void TAbiturBelegPruefer::AbiturfaecherPruefen(const QString &codeFelder, const 
     }
     {
         // The entries of the Abitur subjects in German, mathematics and the languages as the union
-        // of those lists intersected with W_AF holds them, walked over the lists' own entries.
-        const QStringList listen[] = {listenEintraege(W1_1), listenEintraege(W3_1), listenEintraege(W1_2),
-                                      listenEintraege(W1_3)};
-        std::vector<const QString *> vereinigung, schnitt;
+        // of those lists intersected with W_AF holds them.
+        TEintragsListe vereinigung, schnitt;
         bool deutschOderMathe = false;
-        for (const QStringList &l : listen)
-            for (const QString &f : l) {
-                if (!eintragHinzu(vereinigung, f) || !IsInList(f, W_AF) || !eintragHinzu(schnitt, f))
+        for (const TEintragsListe *l : {&L.W1_1, &L.W3_1, &L.W1_2, &L.W1_3})
+            for (const quint16 e : *l) {
+                const qsizetype vorher = vereinigung.size();
+                E.hinzu(vereinigung, e);
+                if (vereinigung.size() == vorher || !E.enthalten(e, L.W_AF))
                     continue;
-                const TFachZeile *z = zeile(f);
+                const qsizetype imSchnitt = schnitt.size();
+                E.hinzu(schnitt, e);
+                if (schnitt.size() == imSchnitt)
+                    continue;
+                const TFachZeile *z = regelZeile(e);
                 const QString &k = z ? z->FachStatKrz : QString();
                 deutschOderMathe = deutschOderMathe || k == QLatin1String("D") || k == QLatin1String("M");
             }
@@ -81,9 +75,11 @@ void TAbiturBelegPruefer::AbiturfaecherPruefen(const QString &codeFelder, const 
     }
     {
         bool re = false, sp = false;
-        for (const QString &f : listenEintraege(W_AF)) {
-            re = re || FachgruppeVon(f) == QLatin1String("RE");
-            sp = sp || FachgruppeVon(f) == QLatin1String("SP");
+        for (const quint16 e : L.W_AF) {
+            const TFachZeile *z = regelZeile(e);
+            const QString &g = z ? z->Fachgruppe : QString();
+            re = re || g == QLatin1String("RE");
+            sp = sp || g == QLatin1String("SP");
         }
         if (re && sp)
             FehlerAusgeben(codeReligionSport);
@@ -93,18 +89,21 @@ void TAbiturBelegPruefer::AbiturfaecherPruefen(const QString &codeFelder, const 
 void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
 {
     FBelegMeldungen.clear();
+    RegelListenAufnehmen();
+    const TRegelListen &L = m_regel;
+    const TEintragsTabelle &E = L.eintraege;
 
     // German
-    if (!BelegtListe(W1_1, 3, 6))
+    if (!belegtListe(L.W1_1, 3, 6))
         FehlerAusgeben(QStringLiteral("D_10"));
-    if (!SchriftlichBelegtListe(W1_1, 3, 5))
+    if (!schriftlichBelegtListe(L.W1_1, 3, 5))
         FehlerAusgeben(QStringLiteral("D_11"));
 
     // Arts
     {
         bool ok = false;
-        for (const QString &f : listenEintraege(vereinigteListen(W1_4, W1_5)))
-            if (ZweiAufeinanderfolgendeMitPunkten(f)) {
+        for (const quint16 e : E.vereinigt(L.W1_4, L.W1_5))
+            if (zweiAufeinanderfolgendeMitPunkten(regelZeile(e))) {
                 ok = true;
                 break;
             }
@@ -113,142 +112,151 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     }
 
     // Literature, practical courses and additional courses in at most two consecutive half-years
-    for (const QString &f : listenEintraege(vereinigteListen(W1_5, W_ZK))) {
-        int h0 = ErsterZKAbschnitt(f);
+    for (const quint16 e : E.vereinigt(L.W1_5, L.W_ZK)) {
+        const TFachZeile *z = regelZeile(e);
+        int h0 = ersterZKAbschnitt(z);
         if (h0 == 0)
             h0 = 3;
-        const int n = AnzahlBelegt(f, h0, 6);
-        if (n == 2 && !IstBelegt(f, 3, 4) && !IstBelegt(f, 4, 5) && !IstBelegt(f, 5, 6))
+        const int n = anzahlBelegt(z, h0, 6);
+        if (n == 2 && !istBelegt(z, 3, 4) && !istBelegt(z, 4, 5) && !istBelegt(z, 5, 6))
             FehlerAusgeben(QStringLiteral("LI_IV_10"));
         else if (n > 2)
             FehlerAusgeben(QStringLiteral("LI_IV_10"));
     }
     {
         int belegt = 0;
-        for (const QString &f : listenEintraege(W1_5))
-            if (AnzahlBelegt(f, 3, 6) > 0)
+        for (const quint16 e : L.W1_5)
+            if (anzahlBelegt(regelZeile(e), 3, 6) > 0)
                 ++belegt;
         if (belegt > 1)
             FehlerAusgeben(QStringLiteral("LI_IV_11"));
     }
 
     // Additional course after a gap
-    for (const QString &f : listenEintraege(vereinigteListen(W2_1, W2_2))) {
-        const int h = ErsterZKAbschnitt(f);
-        if (h > 1 && IstBelegt(f, h - 1, h - 1)) {
+    for (const quint16 e : E.vereinigt(L.W2_1, L.W2_2)) {
+        const TFachZeile *z = regelZeile(e);
+        const int h = ersterZKAbschnitt(z);
+        if (h > 1 && istBelegt(z, h - 1, h - 1)) {
             FehlerAusgeben(QStringLiteral("ZK_10"));
             break;
         }
     }
 
     // Foreign languages
-    if (!BelegtListe(W1_2, 3, 6)) {
+    if (!belegtListe(L.W1_2, 3, 6)) {
         if (FSchueler.SPP)
-            FehlerAusgeben(BelegtListe(W1_3, 3, 6) ? QStringLiteral("FS_19") : QStringLiteral("FS_18"));
-        else if (!BelegtListe(W1_3, 3, 6))
+            FehlerAusgeben(belegtListe(L.W1_3, 3, 6) ? QStringLiteral("FS_19") : QStringLiteral("FS_18"));
+        else if (!belegtListe(L.W1_3, 3, 6))
             FehlerAusgeben(QStringLiteral("FS_10"));
     }
-    if (!SchriftlichBelegtListe(W1_2, 3, 5) && !SchriftlichBelegtListe(W1_3, 3, 5))
+    if (!schriftlichBelegtListe(L.W1_2, 3, 5) && !schriftlichBelegtListe(L.W1_3, 3, 5))
         FehlerAusgeben(QStringLiteral("FS_11"));
     {
         bool muendlich = false;
-        for (const QString &f : listenEintraege(W1_3)) {
+        for (const quint16 e : L.W1_3) {
             for (int h = 1; h <= 5 && !muendlich; ++h)
-                muendlich = MuendlichBelegt(f, h, h);
+                muendlich = muendlichBelegt(regelZeile(e), h, h);
             if (muendlich)
                 break;
         }
         if (muendlich)
             FehlerAusgeben(QStringLiteral("FS_15"));
     }
-    for (const QString &f : listenEintraege(W1_3))
-        if (IsInList(f, W_LK)) {
+    for (const quint16 e : L.W1_3)
+        if (E.enthalten(e, L.W_LK)) {
             FehlerAusgeben(QStringLiteral("FS_17"));
             break;
         }
     ZweiteFremdsprachePruefen();
 
     // Social sciences
-    if (!BelegtListe(W2_1, 3, 6, QStringLiteral("-ZK")) && !BelegtListe(W2_2, 3, 6, QStringLiteral("-ZK")) &&
-        !BelegtListe(W2_3, 3, 6, QStringLiteral("-ZK")) && !BelegtListe(W2_4, 3, 6, QStringLiteral("-ZK")))
-        FehlerAusgeben(QStringLiteral("GW_10"));
+    {
+        const QString ohneZK = QStringLiteral("-ZK");
+        if (!belegtListe(L.W2_1, 3, 6, ohneZK) && !belegtListe(L.W2_2, 3, 6, ohneZK) &&
+            !belegtListe(L.W2_3, 3, 6, ohneZK) && !belegtListe(L.W2_4, 3, 6, ohneZK))
+            FehlerAusgeben(QStringLiteral("GW_10"));
+    }
     {
         bool a = false, b = false;
-        for (const QString *l : {&W2_1, &W2_2, &W2_3, &W2_4, &W4}) {
-            a = a || BelegtListe(*l, 3, 6);
-            b = b || SchriftlichBelegtListe(*l, 3, 5);
+        for (const TEintragsListe *l : {&L.W2_1, &L.W2_2, &L.W2_3, &L.W2_4, &L.W4}) {
+            a = a || belegtListe(*l, 3, 6);
+            b = b || schriftlichBelegtListe(*l, 3, 5);
         }
         if (!(a && b))
             FehlerAusgeben(QStringLiteral("GW_12"));
     }
-    auto zweiFolgende = [this](const QString &liste) {
-        for (const QString &f : listenEintraege(liste))
-            if (ZweiAufeinanderfolgendeMitPunkten(f))
+    auto zweiFolgende = [this](const TEintragsListe &liste) {
+        for (const quint16 e : liste)
+            if (zweiAufeinanderfolgendeMitPunkten(regelZeile(e)))
                 return true;
-        return ZKBelegtListe(liste, 3, 4) || ZKBelegtListe(liste, 4, 5) || ZKBelegtListe(liste, 5, 6);
+        return zkBelegtListe(liste, 3, 4) || zkBelegtListe(liste, 4, 5) || zkBelegtListe(liste, 5, 6);
     };
-    if (!zweiFolgende(W2_1))
+    if (!zweiFolgende(L.W2_1))
         FehlerAusgeben(QStringLiteral("GE_10"));
-    if (!zweiFolgende(W2_2))
+    if (!zweiFolgende(L.W2_2))
         FehlerAusgeben(QStringLiteral("SW_10"));
     ReligionPruefen(von);
 
     // Mathematics and natural sciences
-    if (!BelegtListe(W3_1, 3, 6))
+    if (!belegtListe(L.W3_1, 3, 6))
         FehlerAusgeben(QStringLiteral("M_10"));
-    if (!SchriftlichBelegtListe(W3_1, 3, 5))
+    if (!schriftlichBelegtListe(L.W3_1, 3, 5))
         FehlerAusgeben(QStringLiteral("M_11"));
-    if (!BelegtListe(W3_2, 3, 6))
+    if (!belegtListe(L.W3_2, 3, 6))
         FehlerAusgeben(QStringLiteral("NW_10"));
-    if (!DurchgehendBelegtListe(W5, 3, 6))
+    if (!durchgehendBelegtListe(L.W5, 3, 6))
         FehlerAusgeben(QStringLiteral("SP_10"));
 
     // Language or science focus
     {
         QString a;
-        for (const QString &f : listenEintraege(vereinigteListen(W1_2, W1_3)))
-            if (IstBelegt(f, 3, 6) && SchriftlichBelegt(f, 3, 5))
-                AddToList(a, SpracheDesFachs(f));
+        for (const quint16 e : E.vereinigt(L.W1_2, L.W1_3)) {
+            const TFachZeile *z = regelZeile(e);
+            if (istBelegt(z, 3, 6) && schriftlichBelegt(z, 3, 5))
+                AddToList(a, spracheDesFachs(z));
+        }
         if (ListCount(a) == 1) {
             const QString voll = QStringLiteral("E1;E2;Q1;Q2;Q3;Q4");
             for (const QString &x : listenEintraege(BilingualeSprachen(false, 1, 6))) {
                 QString m;
-                for (const QString &s : listenEintraege(W6)) {
-                    if (SpracheDesFachs(s) != x)
+                for (const quint16 e : L.W6) {
+                    const TFachZeile *s = regelZeile(e);
+                    if (spracheDesFachs(s) != x)
                         continue;
                     AddToList(m, QStringLiteral("E1"));
                     AddToList(m, QStringLiteral("E2"));
-                    if (SchriftlichBelegt(s, 3, 3))
+                    if (schriftlichBelegt(s, 3, 3))
                         AddToList(m, QStringLiteral("Q1"));
-                    if (SchriftlichBelegt(s, 4, 4))
+                    if (schriftlichBelegt(s, 4, 4))
                         AddToList(m, QStringLiteral("Q2"));
-                    if (SchriftlichBelegt(s, 5, 5))
+                    if (schriftlichBelegt(s, 5, 5))
                         AddToList(m, QStringLiteral("Q3"));
-                    if (IstBelegt(s, 3, 6))
+                    if (istBelegt(s, 3, 6))
                         AddToList(m, QStringLiteral("Q4"));
                 }
                 if (m == voll)
                     AddToList(a, x);
             }
         }
-        QString c, d;
-        for (const QString &f : listenEintraege(vereinigteListen(W3_2, W3_3))) {
-            if (!IstBelegt(f, 3, 6))
+        TEintragsListe c, d;
+        for (const quint16 e : E.vereinigt(L.W3_2, L.W3_3)) {
+            const TFachZeile *z = regelZeile(e);
+            if (!istBelegt(z, 3, 6))
                 continue;
-            AddToList(c, f);
-            if (SchriftlichBelegt(f, 3, 5))
-                AddToList(d, f);
+            E.hinzu(c, e);
+            if (schriftlichBelegt(z, 3, 5))
+                E.hinzu(d, e);
         }
-        c = ListeJeStatistikKrz(c);
-        d = ListeJeStatistikKrz(d);
-        const bool nwSchwerpunkt = ListCount(c) > 1 && ListCount(d) >= 1;
+        const QString cText = E.alsText(listeJeStatistikKrz(c));
+        const QString dText = E.alsText(listeJeStatistikKrz(d));
+        const bool nwSchwerpunkt = ListCount(cText) > 1 && ListCount(dText) >= 1;
         if (ListCount(a) < 2)
             FehlerAusgeben(nwSchwerpunkt ? QStringLiteral("NW_FS_13") : QStringLiteral("NW_FS_10"));
         else if (!nwSchwerpunkt)
             FehlerAusgeben(QStringLiteral("NW_FS_12"));
         FMenge_A = a;
-        FMenge_C = c;
-        FMenge_D = d;
+        FMenge_C = cText;
+        FMenge_D = dText;
     }
 
     BilingualPruefen(von);
@@ -265,23 +273,24 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     // Advanced and basic courses
     {
         int lk = 0;
-        for (const QString &f : listenEintraege(W_LK))
-            if (IstLKBelegt(f, 3, 6))
+        for (const quint16 e : L.W_LK)
+            if (lkBelegt(regelZeile(e), 3, 6))
                 ++lk;
         if (lk != 2)
             FehlerAusgeben(QStringLiteral("LK_10"));
     }
-    for (const QString &f : listenEintraege(W_GK)) {
-        const QString k = StatKrzVon(f);
+    for (const quint16 e : L.W_GK) {
+        const TFachZeile *z = regelZeile(e);
+        if (!z) // no row: its key is empty, and no half-year counts
+            continue;
+        const QString &k = z->FachStatKrz;
         if (gleich(k, "VX"))
             continue;
-        if (gleich(k, "PX") && !IstBelegt(f, 3, 4) && !IstBelegt(f, 4, 5) && !IstBelegt(f, 5, 5))
+        if (gleich(k, "PX") && !istBelegt(z, 3, 4) && !istBelegt(z, 4, 5) && !istBelegt(z, 5, 5))
             continue;
-        // The row found once for its four half-years.
-        if (const TFachZeile *z = zeile(f))
-            for (int h = 3; h <= 6; ++h)
-                if (belegtImHalbjahr(*z, h, QString()) && grundkursImHalbjahr(*z, h))
-                    ++FSummen[size_t(h)].AnzGK;
+        for (int h = 3; h <= 6; ++h)
+            if (belegtImHalbjahr(*z, h, QString()) && grundkursImHalbjahr(*z, h))
+                ++FSummen[size_t(h)].AnzGK;
     }
     for (int h = 3; h <= 6; ++h)
         if (FSummen[size_t(h)].AnzGK < 7) {
@@ -292,24 +301,25 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     // Deepening and project courses
     {
         int n = 0;
-        for (const QString &f : listenEintraege(W_VF))
-            n += AnzahlBelegt(f, 3, 6);
+        for (const quint16 e : L.W_VF)
+            n += anzahlBelegt(regelZeile(e), 3, 6);
         if (n > 2)
             FehlerAusgeben(QStringLiteral("VF_11"));
     }
     int k = 0;
     if (!W_PF.isEmpty()) {
-        for (const QString &p : listenEintraege(W_PF)) {
-            const int n = AnzahlBelegt(p, 3, 6);
+        for (const quint16 e : L.W_PF) {
+            const TFachZeile *p = regelZeile(e);
+            const int n = anzahlBelegt(p, 3, 6);
             if (n == 1) {
                 FehlerAusgeben(QStringLiteral("PF_14"));
             } else if (n == 2) {
-                if (IstBelegt(p, 3, 4) || IstBelegt(p, 4, 5) || IstBelegt(p, 5, 6))
+                if (istBelegt(p, 3, 4) || istBelegt(p, 4, 5) || istBelegt(p, 5, 6))
                     ++k;
-                else if (IstBelegt(p, 6, 6))
+                else if (istBelegt(p, 6, 6))
                     FehlerAusgeben(QStringLiteral("PF_14"));
             } else if (n == 3) {
-                if (IstBelegt(p, 3, 3) && IstBelegt(p, 5, 5) && IstBelegt(p, 6, 6))
+                if (istBelegt(p, 3, 3) && istBelegt(p, 5, 5) && istBelegt(p, 6, 6))
                     ++k;
                 else
                     FehlerAusgeben(QStringLiteral("PF_14"));
@@ -344,48 +354,48 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
 
     // Abitur subjects
     {
-        QString f1;
-        for (const QString &f : listenEintraege(W_LK))
-            if (AbiturfachIn(f, {1}))
-                AddToList(f1, f);
-        if (ListCount(f1) == 1) {
-            if (!IsInList(f1, W1_2) && !IsInList(f1, W3_1) && !IsInList(f1, W3_2) && !IsInList(f1, W1_1))
+        TEintragsListe f1;
+        for (const quint16 e : L.W_LK) {
+            const TFachZeile *z = regelZeile(e);
+            if (z && z->Abiturfach == 1)
+                E.hinzu(f1, e);
+        }
+        if (f1.size() == 1) {
+            const int e = f1[0];
+            if (!E.enthalten(e, L.W1_2) && !E.enthalten(e, L.W3_1) && !E.enthalten(e, L.W3_2) &&
+                !E.enthalten(e, L.W1_1))
                 FehlerAusgeben(QStringLiteral("LK1_11"));
         } else {
             FehlerAusgeben(QStringLiteral("LK1_10"));
         }
     }
-    for (const QString &f : listenEintraege(W_AF)) {
-        const int a = zeile(f)->Abiturfach;
-        if (StatKrzVon(f) == QLatin1String("SP") && (a == 1 || a == 3))
+    for (const quint16 e : L.W_AF) {
+        const TFachZeile *z = regelZeile(e);
+        const int a = z->Abiturfach;
+        if (z->FachStatKrz == QLatin1String("SP") && (a == 1 || a == 3))
             FehlerAusgeben(QStringLiteral("ABI_15"));
-        if (a == 4 && SchriftlichBelegt(f, 6, 6))
+        if (a == 4 && schriftlichBelegt(z, 6, 6))
             FehlerAusgeben(QStringLiteral("ABI_13"));
-        if (a == 3 && !SchriftlichBelegt(f, 6, 6))
+        if (a == 3 && !schriftlichBelegt(z, 6, 6))
             FehlerAusgeben(QStringLiteral("ABI_12"));
     }
     AbiturfaecherPruefen(QStringLiteral("LK1_13"), QStringLiteral("ABI_10"), QStringLiteral("ABI_11"));
-    {
-        std::vector<const TFachZeile *> lk; // the rows of W_LK, found once for the four half-years
-        for (const QString &f : listenEintraege(W_LK))
-            lk.push_back(zeile(f));
-        for (int h = 3; h <= 6; ++h) {
-            int n = 0;
-            for (const TFachZeile *z : lk)
-                if (z && gleich(z->KA[h], "LK"))
-                    ++n;
-            if (n > 2) {
-                FehlerAusgeben(QStringLiteral("LK_11"));
-                break;
-            }
+    for (int h = 3; h <= 6; ++h) {
+        int n = 0;
+        for (const quint16 e : L.W_LK)
+            if (const TFachZeile *z = regelZeile(e); z && gleich(z->KA[h], "LK"))
+                ++n;
+        if (n > 2) {
+            FehlerAusgeben(QStringLiteral("LK_11"));
+            break;
         }
     }
-    for (const TFachZeile &z : fC0())
-        if (SchriftlichBelegt(z.FachInternKrz, 6, 6) && !IsInList(z.FachInternKrz, W_AF)) {
+    const TKuerzelZeilen kuerzelZeilen = ZeilenDerKuerzel(); // found once for the rules below
+    for (size_t i = 0; i < fC0().size(); ++i)
+        if (schriftlichBelegt(kuerzelZeilen.zeilen[i], 6, 6) && !IsInList(fC0()[i].FachInternKrz, W_AF)) {
             FehlerAusgeben(QStringLiteral("ABI_16"));
             break;
         }
-    const TKuerzelZeilen kuerzelZeilen = ZeilenDerKuerzel(); // found once for the four
     for (int h = 1; h <= 4; ++h)
         if (!InhaltsgleicheFaecherEinmalig(h, kuerzelZeilen)) {
             FehlerAusgeben(QStringLiteral("IGF_10"));
@@ -400,7 +410,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     }
 
     // Second foreign language begun in grade 8 or 9
-    if (!FSchueler.FS2_SekI_manuell) {
+    if (!FSchueler.FS2_SekI_manuell && !FSchueler.S1_Sprachfaecher_8_9.isEmpty()) { // no language, no check
         QString p = vereinigteListen(W1_2, W1_3);
         bool fehlt = false;
         for (int h = 1; h <= 2; ++h) {
@@ -425,23 +435,27 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
 
 void TAbiturBelegPruefer::ReligionPruefen(int)
 {
-    QString l;
-    for (const QString &f : listenEintraege(W2))
-        if (IstBelegt(f, 3, 6, QStringLiteral("-ZK")))
-            AddToList(l, f);
-    l = ListWithout(l, W2_4);
+    // On the lists BelegpruefungGYGE took up.
+    const TRegelListen &L = m_regel;
+    const TEintragsTabelle &E = L.eintraege;
+    TEintragsListe l;
+    const QString ohneZK = QStringLiteral("-ZK");
+    for (const quint16 e : L.W2)
+        if (istBelegt(regelZeile(e), 3, 6, ohneZK))
+            E.hinzu(l, e);
+    l = E.ohne(l, L.W2_4);
     int nGE = 0, nSW = 0;
-    for (const QString &f : listenEintraege(W2_1))
-        nGE += AnzahlBelegt(f, 3, 6);
-    for (const QString &f : listenEintraege(W2_2))
-        nSW += AnzahlBelegt(f, 3, 6);
+    for (const quint16 e : L.W2_1)
+        nGE += anzahlBelegt(regelZeile(e), 3, 6);
+    for (const quint16 e : L.W2_2)
+        nSW += anzahlBelegt(regelZeile(e), 3, 6);
     bool fehler = false;
     for (int h = 3; h <= 4; ++h) {
-        if (BelegtListe(W4, h, h))
+        if (belegtListe(L.W4, h, h))
             continue;
-        if (!BelegtListe(W2_4, h, h))
+        if (!belegtListe(L.W2_4, h, h))
             fehler = true;
-        else if (l.isEmpty() && !BelegtListe(W2_3, h, h) && (h == 4 || (nGE < 3 && nSW < 3)))
+        else if (l.isEmpty() && !belegtListe(L.W2_3, h, h) && (h == 4 || (nGE < 3 && nSW < 3)))
             fehler = true;
     }
     if (fehler)
@@ -453,7 +467,7 @@ void TAbiturBelegPruefer::ZweiteFremdsprachePruefen()
     if (FSchueler.FS2_SekI_manuell || ListCount(FSchueler.S1_Sprachfaecher_5_6_7) >= 2 ||
         !FSchueler.S1_Sprachfaecher_8_9.isEmpty())
         return;
-    if (!W1_3.isEmpty() && BelegtListe(W1_3, 3, 6))
+    if (!W1_3.isEmpty() && belegtListe(m_regel.W1_3, 3, 6))
         return;
     FehlerAusgeben(QStringLiteral("FS_14"));
 }
@@ -824,6 +838,7 @@ void TAbiturBelegPruefer::BelegpruefungWB()
             FehlerAusgeben(QStringLiteral("LK1_10"));
         }
     }
+    RegelListenAufnehmen();
     AbiturfaecherPruefen(QStringLiteral("ABIF_10"), QStringLiteral("ABIF_11"), QStringLiteral("ABIF_12"));
     for (const QString &f : listenEintraege(W_AF))
         if (StatKrzVon(f) == QLatin1String("SP") && AbiturfachIn(f, {1, 3, 4})) {

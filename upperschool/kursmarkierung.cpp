@@ -171,42 +171,48 @@ void TAbiturBelegPruefer::ProjektkursEntscheiden()
 
 void TAbiturBelegPruefer::AbiturfachFlagsSetzen()
 {
-    for (const QString &s : listenEintraege(W_AF)) {
-        if (inListe(s, W1_1)) {
+    // On the rule blocks' table: the rows may have been merged since the course check.
+    RegelListenAufnehmen();
+    const TRegelListen &r = m_regel;
+    const TEintragsTabelle &e = r.eintraege;
+    for (const quint16 s : r.W_AF) {
+        const auto inListe = [&](const TEintragsListe &l) { return e.enthaltenOhneGross(s, l); };
+        if (inListe(r.W1_1)) {
             AbiD = true;
             continue;
         }
-        if (inListe(s, W1_2) || inListe(s, W1_3))
+        if (inListe(r.W1_2) || inListe(r.W1_3))
             ++AnzAbiFS;
-        if (inListe(s, W1_3)) {
+        if (inListe(r.W1_3)) {
             AbiNeueFS = true;
-        } else if (inListe(s, W1_4)) {
+        } else if (inListe(r.W1_4)) {
             AbiKuMu = true;
-            if (StatKrzVon(s) == QLatin1String("MU")) {
-                if (inListe(s, W_LK)) {
+            const TFachZeile *z = regelZeile(s);
+            if (z && z->FachStatKrz == QLatin1String("MU")) {
+                if (inListe(r.W_LK)) {
                     RestMU = 0;
                     RestVPIP = 0;
                 } else {
                     RestMU = 2;
                 }
             }
-        } else if (inListe(s, W2_1)) {
+        } else if (inListe(r.W2_1)) {
             AbiGE = AbiGW = true;
-        } else if (inListe(s, W2_2)) {
+        } else if (inListe(r.W2_2)) {
             AbiSW = AbiGW = true;
-        } else if (inListe(s, W2_3)) {
+        } else if (inListe(r.W2_3)) {
             AbiGW = true;
-        } else if (inListe(s, W2_4)) {
+        } else if (inListe(r.W2_4)) {
             AbiPL = true;
-        } else if (inListe(s, W3_1)) {
+        } else if (inListe(r.W3_1)) {
             AbiM = true;
-        } else if (inListe(s, W3_2)) {
+        } else if (inListe(r.W3_2)) {
             AbiNW = true;
-        } else if (inListe(s, W3_3)) {
+        } else if (inListe(r.W3_3)) {
             AbiWN = true;
-        } else if (inListe(s, W4)) {
+        } else if (inListe(r.W4)) {
             AbiRE = true;
-        } else if (inListe(s, W5)) {
+        } else if (inListe(r.W5)) {
             AbiSP = true;
         }
     }
@@ -214,36 +220,44 @@ void TAbiturBelegPruefer::AbiturfachFlagsSetzen()
 
 void TAbiturBelegPruefer::ZwangsbelegungGYGE()
 {
+    // On the table AbiturfachFlagsSetzen took up; the marks set here change no list.
+    const TRegelListen &r = m_regel;
+    const TEintragsTabelle &e = r.eintraege;
+    const auto punkteIm = [&](int eintrag, int h) {
+        const TFachZeile *z = regelZeile(eintrag);
+        return z ? punkte(*z, h) : 0;
+    };
     FBilSF_Belegt = false;
-    for (const QString &w : listenEintraege(W6)) {
-        if (!IstBelegt(w, 3, 6))
+    for (const quint16 w : r.W6) {
+        if (!istBelegt(regelZeile(w), 3, 6))
             continue;
-        const QString sprache = SpracheDesFachs(w);
+        const QString sprache = spracheDesFachs(regelZeile(w));
         if (gleich(sprache, "D"))
             continue;
         bool andere = false;
-        for (const QString &f : listenEintraege(vereinigteListen(W1_2, W1_3)))
-            andere = andere || SpracheDesFachs(f) != sprache;
+        for (const quint16 f : e.vereinigt(r.W1_2, r.W1_3))
+            andere = andere || spracheDesFachs(regelZeile(f)) != sprache;
         FBilSF_Belegt = andere;
         break;
     }
     MengeAMehrere = ListCount(FMenge_A) > 1;
     MengeCD = ListCount(FMenge_C) >= 2 && ListCount(FMenge_D) >= 1;
 
-    for (const QString &s : listenEintraege(W_AF)) {
-        slZwangsFaecher << s;
-        MarkierungSetzen(s, 3, QStringLiteral("+"), 6);
+    const QString plus = QStringLiteral("+");
+    for (const quint16 s : r.W_AF) {
+        slZwangsFaecher << e.text(s);
+        MarkierungSetzen(e.text(s), 3, plus, 6);
     }
-    const QStringList gw = listenEintraege(IntersectionOfLists(W_AF, W2));
-    PLEinzigesGWAbifach = gw.size() == 1 && inListe(gw.first(), W2_4);
+    const TEintragsListe gw = e.schnitt(r.W_AF, r.W2);
+    PLEinzigesGWAbifach = gw.size() == 1 && e.enthaltenOhneGross(gw[0], r.W2_4);
 
     int summe = 0;
     int defizite = 0;
     int kurse = 0;
     FAnzLKDefizit = 0;
-    for (const QString &s : listenEintraege(W_LK)) {
+    for (const quint16 s : r.W_LK) {
         for (int h = 3; h <= 6; ++h) {
-            const int p = PunkteImAbschnitt(s, h);
+            const int p = punkteIm(s, h);
             if (p < 5) {
                 ++FAnzLKDefizit;
                 ++defizite;
@@ -260,28 +274,28 @@ void TAbiturBelegPruefer::ZwangsbelegungGYGE()
         FAbiturErgebnisse.Ergebnisse.insert(aeLKDefiziteI);
         return;
     }
-    const auto hinzu = [&](const QString &s) {
+    const auto hinzu = [&](int s) {
         for (int h = 3; h <= 6; ++h) {
-            const int p = PunkteImAbschnitt(s, h);
+            const int p = punkteIm(s, h);
             ++kurse;
             summe += p;
             if (p < 5)
                 ++defizite;
         }
     };
-    for (const QString &s : listenEintraege(ListWithout(W_AF, W_LK)))
+    for (const quint16 s : e.ohne(r.W_AF, r.W_LK))
         hinzu(s);
-    const auto erzwingen = [&](const QString &liste) {
-        for (const QString &s : listenEintraege(liste)) {
-            slZwangsFaecher << s;
-            MarkierungSetzen(s, 3, QStringLiteral("+"), 6);
+    const auto erzwingen = [&](const TEintragsListe &liste) {
+        for (const quint16 s : liste) {
+            slZwangsFaecher << e.text(s);
+            MarkierungSetzen(e.text(s), 3, plus, 6);
             hinzu(s);
         }
     };
     if (!AbiD)
-        erzwingen(W1_1);
+        erzwingen(r.W1_1);
     if (!AbiM)
-        erzwingen(W3_1);
+        erzwingen(r.W3_1);
 
     Bemerkungen[0] = QStringLiteral("Zwangsbelegung");
     FAbiErgebnisVerwalter.WurzelKnotenErzeugen(summe, defizite, kurse);

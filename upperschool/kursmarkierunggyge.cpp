@@ -142,29 +142,28 @@ QString TAbiturBelegPruefer::sprachSuffixe(const TEintragsListe &liste) const
 
 void TAbiturBelegPruefer::KettenListenAufnehmen()
 {
+    // The rule blocks' table, taken up where the lists still stand as the course check left them.
+    RegelListenAufnehmen();
+    const TRegelListen &r = m_regel;
     TEintragsTabelle &e = m_eintraege;
-    e.leeren();
+    e = r.eintraege;
     TKettenListen &k = m_kette;
-    const TEintragsListe w1_2 = e.aufnehmen(W1_2);
-    k.W1_3 = e.aufnehmen(W1_3);
-    k.F = e.vereinigt(w1_2, k.W1_3);
-    k.W6 = e.aufnehmen(W6);
+    k.W1_3 = r.W1_3;
+    k.F = e.vereinigt(r.W1_2, k.W1_3);
+    k.W6 = r.W6;
     k.L = e.vereinigt(k.F, k.W6);
-    k.W3_2 = e.aufnehmen(W3_2);
-    k.nw = e.vereinigt(k.W3_2, e.aufnehmen(W3_3));
-    k.W1_5 = e.aufnehmen(W1_5);
-    k.kunstMusik = e.vereinigt(e.aufnehmen(W1_4), k.W1_5);
-    k.W2_1 = e.aufnehmen(W2_1);
-    k.W2_2 = e.aufnehmen(W2_2);
-    const TEintragsListe w2_4 = e.aufnehmen(W2_4);
-    k.gesellschaft = e.vereinigt(e.vereinigt(k.W2_1, k.W2_2), e.vereinigt(e.aufnehmen(W2_3), w2_4));
-    k.W4 = e.aufnehmen(W4);
-    k.philosophieReligion = e.vereinigt(w2_4, k.W4);
-    k.W2 = e.aufnehmen(W2);
-    k.W_PF = e.aufnehmen(W_PF);
-    m_eintragsZeilen.resize(size_t(e.anzahl()));
-    for (int i = 0; i < e.anzahl(); ++i)
-        m_eintragsZeilen[size_t(i)] = zeile(e.text(i));
+    k.W3_2 = r.W3_2;
+    k.nw = e.vereinigt(k.W3_2, r.W3_3);
+    k.W1_5 = r.W1_5;
+    k.kunstMusik = e.vereinigt(r.W1_4, k.W1_5);
+    k.W2_1 = r.W2_1;
+    k.W2_2 = r.W2_2;
+    k.gesellschaft = e.vereinigt(e.vereinigt(k.W2_1, k.W2_2), e.vereinigt(r.W2_3, r.W2_4));
+    k.W4 = r.W4;
+    k.philosophieReligion = e.vereinigt(r.W2_4, k.W4);
+    k.W2 = r.W2;
+    k.W_PF = r.W_PF;
+    m_eintragsZeilen = r.zeilen;
     m_besteZwei.assign(size_t(e.anzahl()), TBesteZwei());
     m_zeileInW1_6.resize(m_fC0.size());
     for (size_t i = 0; i < m_fC0.size(); ++i)

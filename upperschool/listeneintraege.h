@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -214,11 +215,19 @@ public:
     // The list's text, as the text forms would have built it.
     QString alsText(const TEintragsListe &l) const
     {
-        QString t;
+        // One entry is its own text, as appending it to the null text gives; more in one allocation.
+        if (l.size() <= 1)
+            return l.isEmpty() ? QString() : text(l[0]);
+        qsizetype laenge = l.size() - 1;
+        for (const quint16 e : l)
+            laenge += text(e).size();
+        QString t(laenge, Qt::Uninitialized);
+        QChar *ziel = t.data();
         for (qsizetype i = 0; i < l.size(); ++i) {
             if (i > 0)
-                t += QLatin1Char(';');
-            t += text(l[i]);
+                *ziel++ = QLatin1Char(';');
+            const QString &e = text(l[i]);
+            ziel = std::copy_n(e.constData(), e.size(), ziel);
         }
         return t;
     }

@@ -53,32 +53,43 @@ bool TAbiturBelegPruefer::MarkierungenPruefen()
 
 void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
 {
+    RegelListenAufnehmen();
+    const TRegelListen &L = m_regel;
+    const TEintragsTabelle &E = L.eintraege;
     const auto verstoss = [this](const char *text) {
         FMeldungen << QString::fromUtf8(text);
         FAbbruch = true;
     };
-    const auto markiert = [this](const QString &fach, int von = 3, int bis = 6) {
-        const TFachZeile *z = zeile(fach);
+    const auto markiert = [this](int e, int von = 3, int bis = 6) {
+        const TFachZeile *z = regelZeile(e);
         int n = 0;
         for (int h = von; z && h <= bis; ++h)
             n += pruefungMarkiert(*z, h) ? 1 : 0;
         return n;
     };
-    const auto markiertInListe = [&](const QString &liste, int von = 3, int bis = 6) {
+    const auto markiertInListe = [&](const TEintragsListe &liste, int von = 3, int bis = 6) {
         int n = 0;
-        for (const QString &f : listenEintraege(liste))
-            n += markiert(f, von, bis);
+        for (const quint16 e : liste)
+            n += markiert(e, von, bis);
         return n;
     };
-    const auto einesMit = [&](const QString &liste, auto pred) {
-        for (const QString &f : listenEintraege(liste))
-            if (pred(f))
+    const auto einesMit = [&](const TEintragsListe &liste, auto pred) {
+        for (const quint16 e : liste)
+            if (pred(int(e)))
                 return true;
         return false;
     };
+    // ListWithout of one entry's text: an empty text takes nothing away.
+    const auto ohneEintrag = [&](const TEintragsListe &liste, int e) {
+        if (e < 0 || E.text(e).isEmpty())
+            return liste;
+        TEintragsListe eins;
+        eins.append(quint16(e));
+        return E.ohne(liste, eins);
+    };
     // Taken with points in every Q half-year, without a gap.
-    const auto durchgehendMitPunkten = [this](const QString &fach) {
-        const TFachZeile *z = zeile(fach);
+    const auto durchgehendMitPunkten = [this](int e) {
+        const TFachZeile *z = regelZeile(e);
         if (!z)
             return false;
         for (int h = 3; h <= 6; ++h)
@@ -86,19 +97,19 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
                 return false;
         return true;
     };
-    const auto schriftlichQ1bisQ21 = [this](const QString &fach) {
-        const TFachZeile *z = zeile(fach);
+    const auto schriftlichQ1bisQ21 = [this](int e) {
+        const TFachZeile *z = regelZeile(e);
         return z && pruefungSchriftlich(z->KA[3]) && pruefungSchriftlich(z->KA[4]) &&
                pruefungSchriftlich(z->KA[5]);
     };
-    const auto durchgehendSchriftlich = [&](const QString &fach) {
-        return durchgehendMitPunkten(fach) && schriftlichQ1bisQ21(fach);
+    const auto durchgehendSchriftlich = [&](int e) {
+        return durchgehendMitPunkten(e) && schriftlichQ1bisQ21(e);
     };
 
     // 1. LK deficits
     FAnzLKDefizit = 0;
-    for (const QString &f : listenEintraege(W_LK))
-        if (const TFachZeile *z = zeile(f))
+    for (const quint16 e : L.W_LK)
+        if (const TFachZeile *z = regelZeile(e))
             for (int h = 3; h <= 6; ++h)
                 if (punkte(*z, h) < 5)
                     ++FAnzLKDefizit;
@@ -108,8 +119,8 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
     }
 
     // 2. Exam courses with zero points count as not taken.
-    for (const QString &f : listenEintraege(W_AF)) {
-        const TFachZeile *z = zeile(f);
+    for (const quint16 e : L.W_AF) {
+        const TFachZeile *z = regelZeile(e);
         for (int h = 3; z && h <= 6; ++h) {
             if (punkte(*z, h) == 0) {
                 verstoss("Abitur-Kurse mit Null Punkten gelten als nicht belegte Kurse.");
@@ -119,57 +130,69 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
     }
 
     // 3. to 5. Exam subjects, German, one foreign language
-    if (einesMit(W_AF, [&](const QString &f) { return markiert(f) != 4; }))
+    if (einesMit(L.W_AF, [&](int e) { return markiert(e) != 4; }))
         verstoss("Es müssen alle Abiturfächer durchgehend markiert werden.");
-    if (markiertInListe(W1_1) < 4)
+    if (markiertInListe(L.W1_1) < 4)
         verstoss("Deutsch muss durchgehend markiert werden.");
-    const QString sprachen = vereinigteListen(W1_2, W1_3);
-    if (!einesMit(sprachen, [&](const QString &f) { return markiert(f) == 4; }))
+    const TEintragsListe sprachen = E.vereinigt(L.W1_2, L.W1_3);
+    if (!einesMit(sprachen, [&](int e) { return markiert(e) == 4; }))
         verstoss("Es muss eine Fremdsprache durchgehend markiert werden.");
 
     // 6. Second language in Q2; its outcome is judged together with the second science (16).
-    // Asked twice per language: each worked out once.
-    std::vector<std::pair<QString, QString>> anderer;
-    const QString suffixe = Fremdsprachen_Suffix_Ermitteln(sprachen);
-    const auto andereSprachen = [&](const QString &f) -> QString {
+    // The other languages of a language: the rest of the languages and the bilingual subjects
+    // taught in another language than its own suffix. Asked twice per language: each worked out once.
+    std::vector<std::pair<int, TEintragsListe>> anderer;
+    anderer.reserve(size_t(sprachen.size())); // the lists handed out stay where they are
+    const auto andereSprachen = [&](int f) -> const TEintragsListe & {
         for (const auto &[sprache, liste] : anderer)
             if (sprache == f)
                 return liste;
-        anderer.emplace_back(f, UnionOfLists(ListWithout(sprachen, f),
-                                             W6_mit_anderer_FS_als(Fremdsprachen_Suffix_Ermitteln(f), suffixe)));
+        // The suffix of f, which the suffixes of all languages hold as f is one of them.
+        const TFachZeile *zf = E.text(f).isEmpty() ? nullptr : regelZeile(f);
+        const bool mitSuffix = zf && !zf->FachStatKrz.isEmpty();
+        const QStringView suffix = mitSuffix ? QStringView(zf->FachStatKrz).left(1) : QStringView();
+        TEintragsListe bilingual;
+        if (mitSuffix)
+            for (const quint16 w : L.W6) {
+                const QString sprache = spracheDesFachs(regelZeile(w));
+                if (!gleich(sprache, "D") && !gleich(sprache, suffix))
+                    E.hinzu(bilingual, w);
+            }
+        anderer.emplace_back(f, E.vereinigt(ohneEintrag(sprachen, f), bilingual));
         return anderer.back().second;
     };
     bool spracheFehlt = true;
-    const bool sprachPaar = einesMit(sprachen, [&](const QString &f) {
+    const bool sprachPaar = einesMit(sprachen, [&](int f) {
         return durchgehendSchriftlich(f) && einesMit(andereSprachen(f), durchgehendSchriftlich);
     });
     if (sprachPaar) {
-        spracheFehlt = !einesMit(sprachen, [&](const QString &f) {
-            return markiert(f) == 4 && einesMit(andereSprachen(f), [&](const QString &g) {
+        spracheFehlt = !einesMit(sprachen, [&](int f) {
+            return markiert(f) == 4 && einesMit(andereSprachen(f), [&](int g) {
                        return schriftlichQ1bisQ21(g) && markiert(g, 5, 6) == 2;
                    });
         });
     }
 
     // 7. to 9. Arts, literature and practice courses, music
-    if (!einesMit(vereinigteListen(W1_4, W1_5), [&](const QString &f) { return markiert(f) > 1; }))
+    if (!einesMit(E.vereinigt(L.W1_4, L.W1_5), [&](int e) { return markiert(e) > 1; }))
         verstoss("Es müssen zwei Kurse Musik oder Kunst oder Literatur oder instrumentalpraktischer bzw. "
                  "vokalpraktischer Grundkurs markiert werden.");
-    if (markiertInListe(W1_5) > 2)
+    if (markiertInListe(L.W1_5) > 2)
         verstoss("Es dürfen insgesamt maximal zwei Kurse der Fächer Literatur, vokalpraktisches Fach, "
                  "instrumentalpraktisches Fach markiert werden.");
     int musik = 0;
     bool musikLK = false;
     bool musikAbi = false;
-    for (const QString &f : listenEintraege(vereinigteListen(W1_4, W1_6))) {
-        const QString stat = StatKrzVon(f);
+    for (const quint16 e : E.vereinigt(L.W1_4, L.W1_6)) {
+        const TFachZeile *z = regelZeile(e);
+        const QString &stat = z ? z->FachStatKrz : QString();
         if (gleich(stat, "LI") || gleich(stat, "KU"))
             continue;
-        musik += markiert(f);
+        musik += markiert(e);
         if (gleich(stat, "MU")) {
-            if (hatFach(f, W_LK))
+            if (E.enthaltenOhneGross(e, L.W_LK))
                 musikLK = true;
-            else if (hatFach(f, W_AF))
+            else if (E.enthaltenOhneGross(e, L.W_AF))
                 musikAbi = true;
         }
     }
@@ -190,40 +213,40 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
     }
 
     // 10. to 12. Social sciences
-    if (!einesMit(W2_1, [&](const QString &f) { return markiert(f) > 1; }))
+    if (!einesMit(L.W2_1, [&](int e) { return markiert(e) > 1; }))
         verstoss("Es müssen zwei Kurse Geschichte markiert werden.");
-    if (!einesMit(W2_2, [&](const QString &f) { return markiert(f) > 1; }))
+    if (!einesMit(L.W2_2, [&](int e) { return markiert(e) > 1; }))
         verstoss("Es müssen zwei Kurse Sozialwissenschaften markiert werden.");
-    if (!einesMit(W2, [&](const QString &f) { return markiert(f) == 4; }))
+    if (!einesMit(L.W2, [&](int e) { return markiert(e) == 4; }))
         verstoss("Es muss ein gesellschaftswissenschaftliches Fach durchgehend markiert werden.");
 
     // 13. Religion and philosophy
-    const auto istAbifach = [&](const QString &f) { return hatFach(f, W_AF); };
-    const bool reliAbi = einesMit(W4, istAbifach);
-    const bool philAbi = einesMit(W2_4, istAbifach);
+    const auto istAbifach = [&](int e) { return E.enthaltenOhneGross(e, L.W_AF); };
+    const bool reliAbi = einesMit(L.W4, istAbifach);
+    const bool philAbi = einesMit(L.W2_4, istAbifach);
     if (!reliAbi && !philAbi) {
-        if (markiertInListe(vereinigteListen(W2_4, W4)) < 2)
+        if (markiertInListe(E.vereinigt(L.W2_4, L.W4)) < 2)
             verstoss(
                 "Es müssen zwei Kurse aus der Fächergruppe Religionslehre und Philosophie markiert werden.");
-    } else if (philAbi && !reliAbi && !einesMit(W2_1, istAbifach) && !einesMit(W2_2, istAbifach) &&
-               !einesMit(W2_3, istAbifach)) {
+    } else if (philAbi && !reliAbi && !einesMit(L.W2_1, istAbifach) && !einesMit(L.W2_2, istAbifach) &&
+               !einesMit(L.W2_3, istAbifach)) {
         int t34 = 0;
-        for (const QString &f : listenEintraege(W4))
-            if (const TFachZeile *z = zeile(f))
+        for (const quint16 e : L.W4)
+            if (const TFachZeile *z = regelZeile(e))
                 for (int h = 3; h <= 4; ++h)
                     if (!nurLeerraum(z->KA[h]) && punkte(*z, h) > 0)
                         ++t34;
-        const int g = markiertInListe(W2);
+        const int g = markiertInListe(L.W2);
         if (t34 == 2) {
-            if (markiertInListe(W4) < 2)
+            if (markiertInListe(L.W4) < 2)
                 verstoss("Es müssen zwei Kurse Religionslehre markiert werden.");
         } else if (t34 == 1) {
-            const int r = markiertInListe(W4);
+            const int r = markiertInListe(L.W4);
             if (r < 2 && (r == 0 || g < 9))
                 verstoss("Es müssen zwei Kurse Religionslehre oder ein Kurs Religionslehre und ein Kurs des "
                          "Ersatzfaches markiert werden.");
         } else {
-            const int r = markiertInListe(W4, 5, 6);
+            const int r = markiertInListe(L.W4, 5, 6);
             if (r < 2 && !(r > 0 && g > 8) && g < 10)
                 verstoss("Es müssen zwei Kurse Religionslehre oder ein Kurs Religionslehre und ein Kurs des "
                          "Ersatzfaches oder zwei Kurse des Ersatzfaches markiert werden.");
@@ -231,28 +254,26 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
     }
 
     // 14. and 15. Mathematics and a classic science
-    if (markiertInListe(W3_1) < 4)
+    if (markiertInListe(L.W3_1) < 4)
         verstoss("Mathematik muss durchgehend markiert werden.");
-    QString ersteNW;
-    for (const QString &f : listenEintraege(W3_2)) {
-        if (markiert(f) == 4) {
-            ersteNW = f;
+    int ersteNW = -1;
+    for (const quint16 e : L.W3_2) {
+        if (markiert(e) == 4) {
+            ersteNW = e;
             break;
         }
     }
-    if (ersteNW.isEmpty())
+    if (ersteNW < 0 || E.text(ersteNW).isEmpty())
         verstoss("Es muss ein klassisches naturwissenschaftliches Fach durchgehend markiert werden.");
 
     // 16. Second science in Q2, or else the second language of rule 6
-    const QString nw = vereinigteListen(W3_2, W3_3);
+    const TEintragsListe nw = E.vereinigt(L.W3_2, L.W3_3);
     bool nwFehlt = true;
-    const bool nwPaar = einesMit(nw, [&](const QString &f) {
-        return durchgehendSchriftlich(f) &&
-               einesMit(ListWithout(nw, f), [&](const QString &g) { return durchgehendMitPunkten(g); });
+    const bool nwPaar = einesMit(nw, [&](int f) {
+        return durchgehendSchriftlich(f) && einesMit(ohneEintrag(nw, f), durchgehendMitPunkten);
     });
     if (nwPaar)
-        nwFehlt =
-            !einesMit(ListWithout(nw, ersteNW), [&](const QString &f) { return markiert(f, 5, 6) == 2; });
+        nwFehlt = !einesMit(ohneEintrag(nw, ersteNW), [&](int f) { return markiert(f, 5, 6) == 2; });
     if (spracheFehlt && nwFehlt)
         verstoss("Es müssen zwei Kurse einer Naturwissenschaft oder einer schriftlich belegten weitere "
                  "Fremdsprache in Q2.1 und Q2.2 markiert werden.");
@@ -265,7 +286,7 @@ void TAbiturBelegPruefer::MarkierungsRegelnGYGE()
                 "Ein Projektkurs soll als besondere Lernleistung in das Abitur eingebracht werden, es wurde "
                 "aber kein Projektkurs belegt");
     } else {
-        const int pk = markiertInListe(W_PF);
+        const int pk = markiertInListe(L.W_PF);
         if (!bllProjekt && pk != 0 && pk != 2)
             verstoss("Es müssen immer beide Halbjahre des Projektkurses markiert werden.");
         else if (bllProjekt && pk != 0)

@@ -1,5 +1,8 @@
 // The course-choice rules, one minimal change of a rule-abiding student per rule.
 
+#include <functional>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "upperschool/farelmessenger.h"
@@ -10,13 +13,25 @@ using namespace upperschool::test;
 
 namespace {
 
-struct Fall
+// A change of what the rules see (the student, or the checker after a run) and the codes it brings.
+template <typename Was> struct FallAuf
 {
     const char *name;
-    std::function<void(Schueler &)> aendern;
+    std::function<void(Was &)> aendern;
     QStringList erwartet;
     QStringList nicht = {};
 };
+using Fall = FallAuf<Schueler>;
+
+template <typename Was> void codesPruefen(const FallAuf<Was> &f, const QStringList &codes)
+{
+    for (const QString &c : f.erwartet)
+        EXPECT_TRUE(codes.contains(c)) << f.name << ": " << qPrintable(c) << " fehlt in "
+                                       << qPrintable(codes.join(QLatin1Char(',')));
+    for (const QString &c : f.nicht)
+        EXPECT_FALSE(codes.contains(c)) << f.name << ": " << qPrintable(c) << " unerwartet in "
+                                        << qPrintable(codes.join(QLatin1Char(',')));
+}
 
 QStringList pruefen(const QString &schulform, const Schueler &s, TAbiturBelegPruefer *aussen = nullptr)
 {
@@ -51,13 +66,7 @@ void pruefeFaelle(const QString &schulform, Schueler (*grund)(), const std::vect
     for (const Fall &f : faelle) {
         Schueler s = grund();
         f.aendern(s);
-        const QStringList codes = pruefen(schulform, s);
-        for (const QString &c : f.erwartet)
-            EXPECT_TRUE(codes.contains(c)) << f.name << ": " << qPrintable(c) << " fehlt in "
-                                           << qPrintable(codes.join(QLatin1Char(',')));
-        for (const QString &c : f.nicht)
-            EXPECT_FALSE(codes.contains(c)) << f.name << ": " << qPrintable(c) << " unerwartet in "
-                                            << qPrintable(codes.join(QLatin1Char(',')));
+        codesPruefen(f, pruefen(schulform, s));
     }
 }
 
@@ -743,5 +752,35 @@ TEST(BelegregelnWB, ReihenfolgeDerCodes)
         ASSERT_GE(i, 0) << qPrintable(c);
         EXPECT_GE(i, vorher) << qPrintable(codes.join(QLatin1Char(',')));
         vorher = i;
+    }
+}
+
+// The rules walk their lists as positions taken up from the texts: a list changed by hand after the
+// run built it is taken up anew, and a second run on the same lists reports what the first did.
+TEST(BelegregelnGYGE, ListenNachDemAufbauGeaendert)
+{
+    const std::vector<FallAuf<TAbiturBelegPruefer>> faelle = {
+        {"unverändert", [](TAbiturBelegPruefer &) {}, {QStringLiteral("NW_FS_13")},
+         {QStringLiteral("D_10"), QStringLiteral("LK_10"), QStringLiteral("SP_10")}},
+        {"ohne Deutsch", [](TAbiturBelegPruefer &p) { p.W1_1.clear(); },
+         {QStringLiteral("D_10"), QStringLiteral("D_11")}, {QStringLiteral("LK_10")}},
+        {"ein Leistungskurs", [](TAbiturBelegPruefer &p) { p.W_LK = ListItem(p.W_LK, 1); },
+         {QStringLiteral("LK_10")}, {QStringLiteral("D_10")}},
+        {"ohne Sport", [](TAbiturBelegPruefer &p) { p.W5 = QStringLiteral("XX"); },
+         {QStringLiteral("SP_10")}, {QStringLiteral("D_10")}},
+    };
+    for (const FallAuf<TAbiturBelegPruefer> &f : faelle) {
+        TAbiturBelegPruefer p(QStringLiteral("GY"));
+        laden(p, gyGrund());
+        p.BelegpruefungFuerAbitur();
+        const QStringList erster = p.GemeldeteCodes();
+        f.aendern(p);
+        p.KursSummenBerechnen();
+        p.BelegpruefungGYGE(3);
+        const QStringList alle = p.GemeldeteCodes();
+        const QStringList zweiter = alle.mid(erster.size());
+        if (std::string_view(f.name) == "unverändert")
+            EXPECT_EQ(zweiter, erster);
+        codesPruefen(f, zweiter);
     }
 }

@@ -2,6 +2,7 @@
 // order of the messages, the totals and the hint on a course that could still raise the result.
 
 #include <functional>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -624,6 +625,33 @@ TEST(Markierungspruefung, MarkierungDerSucheBestehtDiePruefung)
     EXPECT_FALSE(p.Abbruch()) << p.Meldungen().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(p.AbiturErgebnisse().Ergebnisse.contains(aeMarkierungsfehler));
     EXPECT_GE(p.AbiturErgebnisse().SummeAnzahlMarkiert, 35);
+}
+
+} // namespace upperschool::test
+
+namespace upperschool::test {
+
+// The check walks its lists as positions taken up from the texts: a list changed by hand after the
+// check built it is taken up anew, and a second check on the same lists says what the first did.
+TEST(Markierungspruefung, ListenNachDemAufbauGeaendert)
+{
+    const std::vector<std::pair<const char *, std::function<void(TAbiturBelegPruefer &)>>> faelle = {
+        {"unverändert", [](TAbiturBelegPruefer &) {}},
+        {"ohne Deutsch", [](TAbiturBelegPruefer &p) { p.W1_1.clear(); }},
+    };
+    for (const auto &[name, aendern] : faelle) {
+        TAbiturBelegPruefer p(QStringLiteral("GY"));
+        laden(p, markierterSchueler());
+        ASSERT_TRUE(p.MarkierungenPruefen());
+        ASSERT_TRUE(p.Meldungen().isEmpty()) << name;
+        aendern(p);
+        p.MeldungenLeeren();
+        p.MarkierungsRegelnGYGE();
+        const QStringList m = p.Meldungen();
+        const std::string_view fall(name);
+        EXPECT_EQ(m, fall == "ohne Deutsch" ? QStringList{kDeutsch} : QStringList{})
+            << name << ": " << m.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 } // namespace upperschool::test
