@@ -358,8 +358,9 @@ TEST(Renderer, ProgressFollowsTheMainRecordsThroughThePassesAndCanCancel)
         EXPECT_EQ(r.cancelled(), c.stopAt >= 0);
         EXPECT_TRUE(r.errorMessage().isEmpty()) << r.errorMessage().toStdString();
         EXPECT_EQ(completed, ok);
-        if (c.stopAt >= 0)
+        if (c.stopAt >= 0) {
             EXPECT_TRUE(r.files().isEmpty()) << "a cancelled run makes no file";
+        }
     }
 }
 

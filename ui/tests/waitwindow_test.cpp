@@ -92,8 +92,9 @@ TEST(WaitWindow, TheLabelHoldsItsWholeText)
                 ShowWaitWindow(text, abbruch);
             QLabel *label = waitWindow()->Label1;
             EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(text));
-            if (abbruch)
+            if (abbruch) {
                 EXPECT_LE(label->geometry().right(), waitWindow()->Button1->x());
+            }
         }
     }
 }

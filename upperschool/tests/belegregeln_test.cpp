@@ -779,8 +779,9 @@ TEST(BelegregelnGYGE, ListenNachDemAufbauGeaendert)
         p.BelegpruefungGYGE(3);
         const QStringList alle = p.GemeldeteCodes();
         const QStringList zweiter = alle.mid(erster.size());
-        if (std::string_view(f.name) == "unverändert")
+        if (std::string_view(f.name) == "unverändert") {
             EXPECT_EQ(zweiter, erster);
+        }
         codesPruefen(f, zweiter);
     }
 }
