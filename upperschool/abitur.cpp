@@ -222,7 +222,7 @@ TAbitur::TAbitur(db::Connection *connection, const QMap<QString, QString> &fachg
     FZeigeMeldungen = true;
     if (FCon) {
         m_anweisungen = std::make_unique<db::StatementCache>(*FCon);
-        m_zeilenAnweisungen = std::make_unique<TZeilenAnweisungen>(*FCon);
+        m_zeilenAnweisungen = TZeilenAnweisungen::derVerbindung(*FCon);
     }
     db::ResultSet rs;
     if (FCon && FCon->select(QStringLiteral("select ID, StatistikKrz from K_Religion"), rs))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "core/db/connection.h"
 #include "upperschool/kurztexte.h"
@@ -306,6 +307,31 @@ bool TZeilenUpdate::schreiben(
 }
 
 TZeilenAnweisungen::TZeilenAnweisungen(db::Connection &connection) : m_connection(connection) {}
+
+std::shared_ptr<TZeilenAnweisungen> TZeilenAnweisungen::derVerbindung(db::Connection &connection)
+{
+    struct Ablage
+    {
+        std::mutex sperre; // connections of other threads
+        std::unordered_map<const db::Connection *, std::shared_ptr<TZeilenAnweisungen>> je;
+    };
+    // Never freed: a connection may close after the statics have gone at the program's end.
+    static Ablage *const ablage = new Ablage;
+    std::lock_guard<std::mutex> gesperrt(ablage->sperre);
+    std::shared_ptr<TZeilenAnweisungen> &eintrag = ablage->je[&connection];
+    if (!eintrag) {
+        eintrag = std::make_shared<TZeilenAnweisungen>(connection);
+        connection.addCloseHook([&connection] {
+            std::shared_ptr<TZeilenAnweisungen> gehen; // its statements go once the lock is free
+            std::lock_guard<std::mutex> gesperrt(ablage->sperre);
+            if (const auto it = ablage->je.find(&connection); it != ablage->je.end()) {
+                gehen = std::move(it->second);
+                ablage->je.erase(it);
+            }
+        });
+    }
+    return eintrag;
+}
 
 TZeilenAnweisungen::~TZeilenAnweisungen()
 {

@@ -106,6 +106,9 @@ class TZeilenAnweisungen
 {
 public:
     explicit TZeilenAnweisungen(db::Connection &connection);
+    // The store of the connection, shared by every writer on it until it closes: a writer made
+    // anew (a group run) finds the statements of the last one prepared.
+    static std::shared_ptr<TZeilenAnweisungen> derVerbindung(db::Connection &connection);
     ~TZeilenAnweisungen();
     TZeilenAnweisungen(const TZeilenAnweisungen &) = delete;
     TZeilenAnweisungen &operator=(const TZeilenAnweisungen &) = delete;

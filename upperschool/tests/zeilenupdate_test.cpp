@@ -303,6 +303,47 @@ TEST_P(ZeilenUpdateTest, GehalteneAnweisungSchreibtWieEineNeue)
     EXPECT_EQ(lesen(2), QStringLiteral("'-'"));
 }
 
+// The connection's store outlives its writers and goes with the session; a writer still holding it
+// writes on the next session.
+TEST_P(ZeilenUpdateTest, AblageDerVerbindungBisZumSchliessen)
+{
+    zeilen(2);
+    const auto schreibenMit = [this](upperschool::TZeilenAnweisungen &ablage, int zulassung) {
+        upperschool::TZeilenUpdate u(QStringLiteral("SchuelerAbiFaecher"));
+        u.setze(1, QStringLiteral("Zulassung"), zulassung);
+        u.setze(2, QStringLiteral("Zulassung"), zulassung + 1);
+        const bool ok = u.schreiben([&](const upperschool::TZeilenUpdate::Anweisung &a, const QVariantList &w) {
+            QString fehler;
+            const bool gut = ablage.ausfuehren(a, w, fehler);
+            EXPECT_TRUE(gut) << qPrintable(fehler);
+            return gut;
+        });
+        return ok && con.scalar(QStringLiteral("SELECT Zulassung FROM SchuelerAbiFaecher WHERE ID=2")).toInt() ==
+                         zulassung + 1;
+    };
+    std::weak_ptr<upperschool::TZeilenAnweisungen> erste = upperschool::TZeilenAnweisungen::derVerbindung(con);
+    {
+        const auto a = upperschool::TZeilenAnweisungen::derVerbindung(con);
+        EXPECT_EQ(a, upperschool::TZeilenAnweisungen::derVerbindung(con));
+        EXPECT_TRUE(schreibenMit(*a, 10));
+    }
+    ASSERT_FALSE(erste.expired()); // no writer holds it: the connection does
+    const auto gehalten = upperschool::TZeilenAnweisungen::derVerbindung(con);
+    EXPECT_TRUE(schreibenMit(*gehalten, 20));
+    const db::ConnectionParams params = con.params();
+    con.close();
+    ASSERT_TRUE(con.open(params)) << qPrintable(con.lastErrorText());
+    auto neue = upperschool::TZeilenAnweisungen::derVerbindung(con);
+    EXPECT_NE(neue, gehalten);
+    EXPECT_TRUE(schreibenMit(*gehalten, 30));
+    EXPECT_TRUE(schreibenMit(*neue, 40));
+    const std::weak_ptr<upperschool::TZeilenAnweisungen> zweite = neue;
+    neue.reset();
+    ASSERT_FALSE(zweite.expired());
+    con.close();
+    EXPECT_TRUE(zweite.expired());
+}
+
 // The statements and values a TZeilenUpdate writes, in order.
 std::vector<std::pair<QString, QVariantList>> geschrieben(upperschool::TZeilenUpdate &u)
 {
