@@ -223,6 +223,9 @@ TAbitur::TAbitur(db::Connection *connection, const QMap<QString, QString> &fachg
     if (FCon) {
         m_anweisungen = std::make_unique<db::StatementCache>(*FCon);
         m_zeilenAnweisungen = TZeilenAnweisungen::derVerbindung(*FCon);
+        const bool sqlite = FCon->kind() == db::DriverKind::SQLite;
+        m_abiturAenderung.setNummeriert(sqlite);
+        m_faecherAenderung.setNummeriert(sqlite);
     }
     db::ResultSet rs;
     if (FCon && FCon->select(QStringLiteral("select ID, StatistikKrz from K_Religion"), rs))

@@ -172,6 +172,45 @@ void TZeilenUpdate::Anweisung::teil(const QString &spalte, int faelle, bool sons
 
 QString TZeilenUpdate::Anweisung::text() const
 {
+    if (m_nummeriert > 0) {
+        QString sql;
+        sql.reserve(64 + (40 + 24 * m_nummeriert) * m_teile.size());
+        sql += QLatin1String("UPDATE ");
+        sql += *m_tabelle;
+        sql += QLatin1String(" SET ");
+        int nr = m_nummeriert;
+        const auto parameter = [&sql](int n) {
+            sql += QLatin1Char('?');
+            sql += QString::number(n);
+        };
+        bool erste = true;
+        for (const Teil &t : m_teile) {
+            if (!erste)
+                sql += QLatin1String(", ");
+            erste = false;
+            sql += *t.spalte;
+            sql += QLatin1Char('=');
+            if (t.faelle == 0) {
+                parameter(++nr);
+                continue;
+            }
+            sql += QLatin1String("CASE ID");
+            for (int i = 1; i <= m_nummeriert; ++i) {
+                sql += QLatin1String(" WHEN ");
+                parameter(i);
+                sql += QLatin1String(" THEN ");
+                parameter(++nr);
+            }
+            sql += QLatin1String(" ELSE ");
+            parameter(++nr);
+            sql += QLatin1String(" END");
+        }
+        sql += QLatin1String(" WHERE ");
+        sql += *m_auswahl;
+        sql += QLatin1Char('=');
+        parameter(++nr);
+        return sql;
+    }
     QString sql;
     sql.reserve(64 + 40 * m_teile.size() + 16 * m_ids);
     sql += QLatin1String("UPDATE ");
@@ -234,10 +273,76 @@ bool TZeilenUpdate::schreiben(
     });
 }
 
+bool TZeilenUpdate::nummeriertSchreiben(
+    const std::function<bool(const Anweisung &anweisung, const QVariantList &werte)> &ausfuehren, bool &ok)
+{
+    if (!m_nummeriert || m_alle.empty() || m_ids.isEmpty())
+        return false;
+    for (const auto &[spalte, liste] : m_spalten)
+        if (!spalteIn(m_alle, spalte))
+            return false; // rows without a value of their own keep theirs there
+    const int zeilen = int(m_ids.size());
+    const int ids = (zeilen + kFaelleRaster - 1) / kFaelleRaster * kFaelleRaster;
+    int werte = ids + 1;
+    for (const auto &[spalte, wert] : m_alle)
+        werte += spalteIn(m_spalten, spalte) ? ids + 1 : 1;
+    if (werte > kHoechstensWerte)
+        return false;
+    Anweisung a;
+    a.m_tabelle = &m_tabelle;
+    a.m_auswahl = &m_auswahl;
+    a.m_nummeriert = ids;
+    a.m_schluessel.append(m_tabelle.constData(), m_tabelle.size());
+    a.m_schluessel.append(QLatin1Char('%'));
+    a.m_schluessel.append(m_auswahl.constData(), m_auswahl.size());
+    a.m_schluessel.append(QLatin1Char('#'));
+    a.zahl(ids);
+    QVariantList params;
+    params.reserve(werte);
+    for (const qint64 id : std::as_const(m_ids))
+        params << id;
+    for (int i = zeilen; i < ids; ++i)
+        params << QVariant(); // never equal to an ID
+    for (const auto &[spalte, wert] : m_alle) {
+        const QList<Aenderung> *eigene = spalteIn(m_spalten, spalte);
+        if (!eigene) {
+            a.teil(spalte, 0, false);
+            params << wert;
+            continue;
+        }
+        a.teil(spalte, ids, true);
+        // The changes mostly stand in the order of the rows: the next one is looked at first.
+        qsizetype naechste = 0;
+        for (const qint64 id : std::as_const(m_ids)) {
+            const QVariant *eigener = nullptr;
+            if (naechste < eigene->size() && eigene->at(naechste).id == id) {
+                eigener = &eigene->at(naechste++).wert;
+            } else {
+                for (qsizetype j = 0; j < eigene->size(); ++j)
+                    if (eigene->at(j).id == id) {
+                        eigener = &eigene->at(j).wert;
+                        naechste = j + 1;
+                        break;
+                    }
+            }
+            params << (eigener ? *eigener : wert);
+        }
+        for (int i = zeilen; i < ids; ++i)
+            params << QVariant();
+        params << wert;
+    }
+    params << m_auswahlWert;
+    ok = ausfuehren(a, params);
+    verwerfen();
+    return true;
+}
+
 bool TZeilenUpdate::schreiben(
     const std::function<bool(const Anweisung &anweisung, const QVariantList &werte)> &ausfuehren)
 {
     bool ok = true;
+    if (nummeriertSchreiben(ausfuehren, ok))
+        return ok;
     if (!m_alle.empty()) {
         int werte = int(m_alle.size()) + 1;
         for (const auto &[spalte, liste] : m_spalten)

@@ -266,10 +266,12 @@ TEST_F(AbiturSQLiteTest, FachzeilenInDerSortierungDerDatenbank)
     const QList<QVariant> faelle[] = {
         {90, 80, 70, 60, 50, 40, 30, 20, 10},
         {5, 5, 1, 5, 1, QVariant(), 5, QVariant(), 1},
-        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+         QVariant()},
         {-3, 7, 7, 0, -3, 7, 2, 0, 1},
         {2, QStringLiteral("1.5"), 1, 2, 1.5, QVariant(), 2, 1, QStringLiteral("1.5")},
-        {QStringLiteral("b"), 1, QStringLiteral("a"), QVariant(), 1, QStringLiteral("b"), 3, 2, QStringLiteral("a")},
+        {QStringLiteral("b"), 1, QStringLiteral("a"), QVariant(), 1, QStringLiteral("b"), 3, 2,
+         QStringLiteral("a")},
     };
     const int zeilen[] = {d, e, f, m, ge, bi, sp, ku, kr};
     TAbitur &a = fahrer();
@@ -279,7 +281,8 @@ TEST_F(AbiturSQLiteTest, FachzeilenInDerSortierungDerDatenbank)
             db().sql("update SchuelerAbiFaecher set FSortierung=? where ID=?", {fall[i], zeilen[i]});
         db::ResultSet rs;
         ASSERT_TRUE(db().con.select(
-            QStringLiteral("select ID from SchuelerAbiFaecher where Schueler_ID=10 order by FSortierung"), rs));
+            QStringLiteral("select ID from SchuelerAbiFaecher where Schueler_ID=10 order by FSortierung"),
+            rs));
         QList<int> erwartet, gelesen;
         for (const QVariantList &r : rs.rows)
             erwartet << r[0].toInt();
