@@ -308,10 +308,12 @@ TEST_P(ZeilenUpdateTest, GehalteneAnweisungSchreibtWieEineNeue)
 // common value set after own ones, rows in another order than set, more rows than one raster,
 // and a column without a common value (the statement of before). Each case runs twice through
 // the same kept statements, with other values the second time.
-TEST_P(ZeilenUpdateTest, NummerierteIdsSchreibenWieDieFaelleJeSpalte)
+class ZeilenUpdateSQLite : public ZeilenUpdateTest
 {
-    if (GetParam())
-        GTEST_SKIP() << "numbered parameters are SQLite's";
+};
+
+TEST_P(ZeilenUpdateSQLite, NummerierteIdsSchreibenWieDieFaelleJeSpalte)
+{
     constexpr int kZeilen = 19;
     zeilen(kZeilen);
     using Schritt = std::function<void(upperschool::TZeilenUpdate &, int runde)>;
@@ -479,5 +481,8 @@ TEST(ZeilenUpdateListe, SchreibtWieSpalteFuerSpalte)
 
 INSTANTIATE_TEST_SUITE_P(Backends, ZeilenUpdateTest, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "MariaDB" : "SQLite"; });
+// Numbered parameters are SQLite's.
+INSTANTIATE_TEST_SUITE_P(Backends, ZeilenUpdateSQLite, ::testing::Values(false),
+                         [](const auto &) { return "SQLite"; });
 
 } // namespace
