@@ -172,69 +172,47 @@ void TZeilenUpdate::Anweisung::teil(const QString &spalte, int faelle, bool sons
 
 QString TZeilenUpdate::Anweisung::text() const
 {
-    if (m_nummeriert > 0) {
-        QString sql;
-        sql.reserve(64 + (40 + 24 * m_nummeriert) * m_teile.size());
-        sql += QLatin1String("UPDATE ");
-        sql += *m_tabelle;
-        sql += QLatin1String(" SET ");
-        int nr = m_nummeriert;
-        const auto parameter = [&sql](int n) {
-            sql += QLatin1Char('?');
-            sql += QString::number(n);
-        };
-        bool erste = true;
-        for (const Teil &t : m_teile) {
-            if (!erste)
-                sql += QLatin1String(", ");
-            erste = false;
-            sql += *t.spalte;
-            sql += QLatin1Char('=');
-            if (t.faelle == 0) {
-                parameter(++nr);
-                continue;
-            }
-            sql += QLatin1String("CASE ID");
-            for (int i = 1; i <= m_nummeriert; ++i) {
-                sql += QLatin1String(" WHEN ");
-                parameter(i);
-                sql += QLatin1String(" THEN ");
-                parameter(++nr);
-            }
-            sql += QLatin1String(" ELSE ");
-            parameter(++nr);
-            sql += QLatin1String(" END");
-        }
-        sql += QLatin1String(" WHERE ");
-        sql += *m_auswahl;
-        sql += QLatin1Char('=');
-        parameter(++nr);
-        return sql;
-    }
     QString sql;
-    sql.reserve(64 + 40 * m_teile.size() + 16 * m_ids);
+    sql.reserve(64 + (40 + 24 * m_nummeriert) * m_teile.size() + 16 * m_ids);
     sql += QLatin1String("UPDATE ");
     sql += *m_tabelle;
     sql += QLatin1String(" SET ");
+    // Numbered: the IDs are ?1 .. ?n, the values follow in the order of the text.
+    int nr = m_nummeriert;
+    const auto wert = [&sql, &nr, this] {
+        sql += QLatin1Char('?');
+        if (m_nummeriert > 0)
+            sql += QString::number(++nr);
+    };
     bool erste = true;
     for (const Teil &t : m_teile) {
         if (!erste)
             sql += QLatin1String(", ");
         erste = false;
         sql += *t.spalte;
+        sql += QLatin1Char('=');
         if (t.faelle == 0) {
-            sql += QLatin1String("=?");
+            wert();
             continue;
         }
-        sql += QLatin1String("=CASE ID");
-        int faelle = 0;
-        for (; faelle < t.faelle; ++faelle)
-            sql += QLatin1String(" WHEN ? THEN ?");
-        for (; faelle % kFaelleRaster != 0; ++faelle)
-            sql += QLatin1String(" WHEN NULL THEN NULL");
+        sql += QLatin1String("CASE ID");
+        if (m_nummeriert > 0) {
+            for (int i = 1; i <= m_nummeriert; ++i) {
+                sql += QLatin1String(" WHEN ?");
+                sql += QString::number(i);
+                sql += QLatin1String(" THEN ");
+                wert();
+            }
+        } else {
+            int faelle = 0;
+            for (; faelle < t.faelle; ++faelle)
+                sql += QLatin1String(" WHEN ? THEN ?");
+            for (; faelle % kFaelleRaster != 0; ++faelle)
+                sql += QLatin1String(" WHEN NULL THEN NULL");
+        }
         sql += QLatin1String(" ELSE ");
         if (t.sonstWert)
-            sql += QLatin1Char('?');
+            wert();
         else
             sql += *t.spalte;
         sql += QLatin1String(" END");
@@ -242,7 +220,8 @@ QString TZeilenUpdate::Anweisung::text() const
     if (m_auswahl) {
         sql += QLatin1String(" WHERE ");
         sql += *m_auswahl;
-        sql += QLatin1String("=?");
+        sql += QLatin1Char('=');
+        wert();
         return sql;
     }
     sql += QLatin1String(" WHERE ID IN (");
