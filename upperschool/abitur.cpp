@@ -222,7 +222,10 @@ TAbitur::TAbitur(db::Connection *connection, const QMap<QString, QString> &fachg
     FZeigeMeldungen = true;
     if (FCon) {
         m_anweisungen = std::make_unique<db::StatementCache>(*FCon);
-        m_zeilenAnweisungen = std::make_unique<TZeilenAnweisungen>(*FCon);
+        m_zeilenAnweisungen = TZeilenAnweisungen::derVerbindung(*FCon);
+        const bool sqlite = FCon->kind() == db::DriverKind::SQLite;
+        m_abiturAenderung.setNummeriert(sqlite);
+        m_faecherAenderung.setNummeriert(sqlite);
     }
     db::ResultSet rs;
     if (FCon && FCon->select(QStringLiteral("select ID, StatistikKrz from K_Religion"), rs))
@@ -323,6 +326,19 @@ const TFachInfo *TAbitur::fach(int id)
     return it == m_faecher.constEnd() ? nullptr : &*it;
 }
 
+namespace {
+
+// The sort key of a subject row as SQLite orders it: NULL before the numbers, equal keys in the
+// order the rows came in (the student's index gives them by ID). Rows whose key is stored as
+// anything but a whole number are read again in SQLite's order.
+struct TSortierung
+{
+    qint64 wert = 0;
+    bool null = false;
+};
+
+} // namespace
+
 bool TAbitur::abiFaecherLesen()
 {
     ++m_zeilenStand;
@@ -332,13 +348,22 @@ bool TAbitur::abiFaecherLesen()
     static const QString sql =
         QStringLiteral("select %1 from SchuelerAbiFaecher AF where AF.Schueler_ID=? order by FSortierung")
             .arg(AbiFaecherSpalten());
+    // SQLite sorts the selected columns of every row before it hands over the first; the rows by
+    // ID come straight from the student's index and are put in order here, which costs far less.
+    static const QString sqlNachId =
+        QStringLiteral("select %1, FSortierung from SchuelerAbiFaecher AF where AF.Schueler_ID=? order by ID")
+            .arg(AbiFaecherSpalten());
+    const int spalten = int(abiFaecherSpaltenListe().size());
+    const bool sqlite = FCon->kind() == db::DriverKind::SQLite;
+    bool nachId = sqlite;
+    std::vector<TSortierung> sortierung;
     TAbiFaecherPositionen gefunden;
     const TAbiFaecherPositionen *pos = nullptr;
     // Straight from the statement into the rows: no row of values in between.
     const auto zeile = [&](const db::Statement &st) {
         if (!pos) {
             // The rows come in the order of the select list; looked up by name only should they not.
-            if (st.columnCount() == abiFaecherSpaltenListe().size()) {
+            if (st.columnCount() == spalten + (nachId ? 1 : 0)) {
                 pos = &abiFaecherPositionenDerListe();
             } else {
                 gefunden = abiFaecherPositionen([&st](const QString &name) {
@@ -385,8 +410,39 @@ bool TAbitur::abiFaecherLesen()
             z.AbiPruefErgebnis = st.value(p.abi);
         if (p.mdl >= 0)
             z.MdlPruefErgebnis = st.value(p.mdl);
+        if (nachId) {
+            TSortierung &k = sortierung.emplace_back();
+            if (!st.integer(spalten, k.wert)) {
+                k.null = st.value(spalten).isNull();
+                if (!k.null)
+                    nachId = false; // a key of another kind: SQLite's own order
+            }
+        }
     };
-    if (!FCon->forEachRow(sql, {FS_ID}, zeile)) {
+    bool ok = FCon->forEachRow(sqlite ? sqlNachId : sql, {FS_ID}, zeile);
+    if (ok && sqlite && !nachId) {
+        m_abiFaecher.clear();
+        pos = nullptr;
+        ok = FCon->forEachRow(sql, {FS_ID}, zeile);
+    } else if (ok && nachId) {
+        const auto vor = [&sortierung](size_t a, size_t b) {
+            const TSortierung &x = sortierung[a], &y = sortierung[b];
+            return x.null != y.null ? x.null : !x.null && x.wert < y.wert;
+        };
+        std::vector<size_t> folge(m_abiFaecher.size());
+        for (size_t i = 0; i < folge.size(); ++i)
+            folge[i] = i;
+        // A stable sort: rows of equal keys keep the order of their IDs.
+        if (!std::is_sorted(folge.begin(), folge.end(), vor)) {
+            std::stable_sort(folge.begin(), folge.end(), vor);
+            std::vector<TAbiFachZeile> geordnet;
+            geordnet.reserve(folge.size());
+            for (const size_t i : folge)
+                geordnet.push_back(std::move(m_abiFaecher[i]));
+            m_abiFaecher = std::move(geordnet);
+        }
+    }
+    if (!ok) {
         m_abiFaecher.clear();
         MeldungHinzu(
             QStringLiteral("Die Abiturfächer konnten nicht gelesen werden: %1").arg(FCon->lastErrorText()));

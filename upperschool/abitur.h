@@ -230,8 +230,8 @@ private:
     // statement each when it ends well; dropped when it does not.
     TZeilenUpdate m_abiturAenderung{QStringLiteral("SchuelerAbitur")};
     TZeilenUpdate m_faecherAenderung{QStringLiteral("SchuelerAbiFaecher")};
-    // Their statements, kept by form.
-    std::unique_ptr<TZeilenAnweisungen> m_zeilenAnweisungen;
+    // Their statements, kept by form for the connection.
+    std::shared_ptr<TZeilenAnweisungen> m_zeilenAnweisungen;
     bool m_schreibfehler = false;
     bool m_eigeneTransaktion = true;
     // Marking and admission as one action: the marking's changes wait for the admission's write;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "core/db/connection.h"
 #include "upperschool/kurztexte.h"
@@ -172,29 +173,46 @@ void TZeilenUpdate::Anweisung::teil(const QString &spalte, int faelle, bool sons
 QString TZeilenUpdate::Anweisung::text() const
 {
     QString sql;
-    sql.reserve(64 + 40 * m_teile.size() + 16 * m_ids);
+    sql.reserve(64 + (40 + 24 * m_nummeriert) * m_teile.size() + 16 * m_ids);
     sql += QLatin1String("UPDATE ");
     sql += *m_tabelle;
     sql += QLatin1String(" SET ");
+    // Numbered: the IDs are ?1 .. ?n, the values follow in the order of the text.
+    int nr = m_nummeriert;
+    const auto wert = [&sql, &nr, this] {
+        sql += QLatin1Char('?');
+        if (m_nummeriert > 0)
+            sql += QString::number(++nr);
+    };
     bool erste = true;
     for (const Teil &t : m_teile) {
         if (!erste)
             sql += QLatin1String(", ");
         erste = false;
         sql += *t.spalte;
+        sql += QLatin1Char('=');
         if (t.faelle == 0) {
-            sql += QLatin1String("=?");
+            wert();
             continue;
         }
-        sql += QLatin1String("=CASE ID");
-        int faelle = 0;
-        for (; faelle < t.faelle; ++faelle)
-            sql += QLatin1String(" WHEN ? THEN ?");
-        for (; faelle % kFaelleRaster != 0; ++faelle)
-            sql += QLatin1String(" WHEN NULL THEN NULL");
+        sql += QLatin1String("CASE ID");
+        if (m_nummeriert > 0) {
+            for (int i = 1; i <= m_nummeriert; ++i) {
+                sql += QLatin1String(" WHEN ?");
+                sql += QString::number(i);
+                sql += QLatin1String(" THEN ");
+                wert();
+            }
+        } else {
+            int faelle = 0;
+            for (; faelle < t.faelle; ++faelle)
+                sql += QLatin1String(" WHEN ? THEN ?");
+            for (; faelle % kFaelleRaster != 0; ++faelle)
+                sql += QLatin1String(" WHEN NULL THEN NULL");
+        }
         sql += QLatin1String(" ELSE ");
         if (t.sonstWert)
-            sql += QLatin1Char('?');
+            wert();
         else
             sql += *t.spalte;
         sql += QLatin1String(" END");
@@ -202,7 +220,8 @@ QString TZeilenUpdate::Anweisung::text() const
     if (m_auswahl) {
         sql += QLatin1String(" WHERE ");
         sql += *m_auswahl;
-        sql += QLatin1String("=?");
+        sql += QLatin1Char('=');
+        wert();
         return sql;
     }
     sql += QLatin1String(" WHERE ID IN (");
@@ -233,10 +252,76 @@ bool TZeilenUpdate::schreiben(
     });
 }
 
+bool TZeilenUpdate::nummeriertSchreiben(
+    const std::function<bool(const Anweisung &anweisung, const QVariantList &werte)> &ausfuehren, bool &ok)
+{
+    if (!m_nummeriert || m_alle.empty() || m_ids.isEmpty())
+        return false;
+    for (const auto &[spalte, liste] : m_spalten)
+        if (!spalteIn(m_alle, spalte))
+            return false; // rows without a value of their own keep theirs there
+    const int zeilen = int(m_ids.size());
+    const int ids = (zeilen + kFaelleRaster - 1) / kFaelleRaster * kFaelleRaster;
+    int werte = ids + 1;
+    for (const auto &[spalte, wert] : m_alle)
+        werte += spalteIn(m_spalten, spalte) ? ids + 1 : 1;
+    if (werte > kHoechstensWerte)
+        return false;
+    Anweisung a;
+    a.m_tabelle = &m_tabelle;
+    a.m_auswahl = &m_auswahl;
+    a.m_nummeriert = ids;
+    a.m_schluessel.append(m_tabelle.constData(), m_tabelle.size());
+    a.m_schluessel.append(QLatin1Char('%'));
+    a.m_schluessel.append(m_auswahl.constData(), m_auswahl.size());
+    a.m_schluessel.append(QLatin1Char('#'));
+    a.zahl(ids);
+    QVariantList params;
+    params.reserve(werte);
+    for (const qint64 id : std::as_const(m_ids))
+        params << id;
+    for (int i = zeilen; i < ids; ++i)
+        params << QVariant(); // never equal to an ID
+    for (const auto &[spalte, wert] : m_alle) {
+        const QList<Aenderung> *eigene = spalteIn(m_spalten, spalte);
+        if (!eigene) {
+            a.teil(spalte, 0, false);
+            params << wert;
+            continue;
+        }
+        a.teil(spalte, ids, true);
+        // The changes mostly stand in the order of the rows: the next one is looked at first.
+        qsizetype naechste = 0;
+        for (const qint64 id : std::as_const(m_ids)) {
+            const QVariant *eigener = nullptr;
+            if (naechste < eigene->size() && eigene->at(naechste).id == id) {
+                eigener = &eigene->at(naechste++).wert;
+            } else {
+                for (qsizetype j = 0; j < eigene->size(); ++j)
+                    if (eigene->at(j).id == id) {
+                        eigener = &eigene->at(j).wert;
+                        naechste = j + 1;
+                        break;
+                    }
+            }
+            params << (eigener ? *eigener : wert);
+        }
+        for (int i = zeilen; i < ids; ++i)
+            params << QVariant();
+        params << wert;
+    }
+    params << m_auswahlWert;
+    ok = ausfuehren(a, params);
+    verwerfen();
+    return true;
+}
+
 bool TZeilenUpdate::schreiben(
     const std::function<bool(const Anweisung &anweisung, const QVariantList &werte)> &ausfuehren)
 {
     bool ok = true;
+    if (nummeriertSchreiben(ausfuehren, ok))
+        return ok;
     if (!m_alle.empty()) {
         int werte = int(m_alle.size()) + 1;
         for (const auto &[spalte, liste] : m_spalten)
@@ -306,6 +391,31 @@ bool TZeilenUpdate::schreiben(
 }
 
 TZeilenAnweisungen::TZeilenAnweisungen(db::Connection &connection) : m_connection(connection) {}
+
+std::shared_ptr<TZeilenAnweisungen> TZeilenAnweisungen::derVerbindung(db::Connection &connection)
+{
+    struct Ablage
+    {
+        std::mutex sperre; // connections of other threads
+        std::unordered_map<const db::Connection *, std::shared_ptr<TZeilenAnweisungen>> je;
+    };
+    // Never freed: a connection may close after the statics have gone at the program's end.
+    static Ablage *const ablage = new Ablage;
+    std::lock_guard<std::mutex> gesperrt(ablage->sperre);
+    std::shared_ptr<TZeilenAnweisungen> &eintrag = ablage->je[&connection];
+    if (!eintrag) {
+        eintrag = std::make_shared<TZeilenAnweisungen>(connection);
+        connection.addCloseHook([&connection] {
+            std::shared_ptr<TZeilenAnweisungen> gehen; // its statements go once the lock is free
+            std::lock_guard<std::mutex> gesperrt(ablage->sperre);
+            if (const auto it = ablage->je.find(&connection); it != ablage->je.end()) {
+                gehen = std::move(it->second);
+                ablage->je.erase(it);
+            }
+        });
+    }
+    return eintrag;
+}
 
 TZeilenAnweisungen::~TZeilenAnweisungen()
 {

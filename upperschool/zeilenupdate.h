@@ -36,6 +36,11 @@ public:
 
     // Starts anew on the rows whose column auswahl holds wert, keeping the room of the changes before.
     void auswaehlen(const QString &auswahl, const QVariant &wert);
+    // SQLite: a selection whose columns all take a common value names the rows' IDs once as
+    // numbered parameters, and every CASE lists them all, a row without its own value taking the
+    // common one. The IDs are bound once instead of once per column, and one statement serves
+    // every selection of as many rows (in steps of eight).
+    void setNummeriert(bool an) { m_nummeriert = an; }
 
     // One statement of schreiben. Its key is short and equal exactly where the texts are equal, so
     // that a caller keeping prepared statements by it builds the text only for a new form.
@@ -59,6 +64,7 @@ public:
         const QString *m_tabelle = nullptr;
         const QString *m_auswahl = nullptr; // null: the rows by ID
         int m_ids = 0;
+        int m_nummeriert = 0; // the IDs as ?1 .. ?n, each CASE over all of them
         QVarLengthArray<Teil, 32> m_teile;
         QVarLengthArray<QChar, 512> m_schluessel;
     };
@@ -88,9 +94,14 @@ private:
     // of them changes it; with sonstWert every other row takes the value that follows in params.
     static void fall(Anweisung &a, const QString &spalte, const QList<Aenderung> &liste,
                      const QList<qint64> *ids, bool sonstWert, QVariantList &params);
+    // The statement of a selection as setNummeriert describes it; false where it does not apply.
+    bool nummeriertSchreiben(
+        const std::function<bool(const Anweisung &anweisung, const QVariantList &werte)> &ausfuehren,
+        bool &ok);
     QString m_tabelle;
     QString m_auswahl;
     QVariant m_auswahlWert;
+    bool m_nummeriert = false;
     QList<qint64> m_ids;
     // Columns in the order first set, which keeps the statement text stable; a handful each, so
     // they are searched in place rather than kept in a tree.
@@ -106,6 +117,9 @@ class TZeilenAnweisungen
 {
 public:
     explicit TZeilenAnweisungen(db::Connection &connection);
+    // The store of the connection, shared by every writer on it until it closes: a writer made
+    // anew (a group run) finds the statements of the last one prepared.
+    static std::shared_ptr<TZeilenAnweisungen> derVerbindung(db::Connection &connection);
     ~TZeilenAnweisungen();
     TZeilenAnweisungen(const TZeilenAnweisungen &) = delete;
     TZeilenAnweisungen &operator=(const TZeilenAnweisungen &) = delete;

@@ -258,6 +258,41 @@ TEST_P(AbiturTest, FachzeilenWieGespeichert)
     EXPECT_EQ(b.AbiPruefErgebnis.toInt(), 9);
 }
 
+// The rows come in the order SQLite's "order by FSortierung" gives them, equal and empty keys
+// included, also where a key is stored as a fraction or a text.
+TEST_F(AbiturSQLiteTest, FachzeilenInDerSortierungDerDatenbank)
+{
+    gymnasium();
+    const QList<QVariant> faelle[] = {
+        {90, 80, 70, 60, 50, 40, 30, 20, 10},
+        {5, 5, 1, 5, 1, QVariant(), 5, QVariant(), 1},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+         QVariant()},
+        {-3, 7, 7, 0, -3, 7, 2, 0, 1},
+        {2, QStringLiteral("1.5"), 1, 2, 1.5, QVariant(), 2, 1, QStringLiteral("1.5")},
+        {QStringLiteral("b"), 1, QStringLiteral("a"), QVariant(), 1, QStringLiteral("b"), 3, 2,
+         QStringLiteral("a")},
+    };
+    const int zeilen[] = {d, e, f, m, ge, bi, sp, ku, kr};
+    TAbitur &a = fahrer();
+    for (const QList<QVariant> &fall : faelle) {
+        SCOPED_TRACE(QVariant(fall).toStringList().join(QLatin1Char(' ')).toStdString());
+        for (int i = 0; i < int(std::size(zeilen)); ++i)
+            db().sql("update SchuelerAbiFaecher set FSortierung=? where ID=?", {fall[i], zeilen[i]});
+        db::ResultSet rs;
+        ASSERT_TRUE(db().con.select(
+            QStringLiteral("select ID from SchuelerAbiFaecher where Schueler_ID=10 order by FSortierung"),
+            rs));
+        QList<int> erwartet, gelesen;
+        for (const QVariantList &r : rs.rows)
+            erwartet << r[0].toInt();
+        ASSERT_TRUE(a.setSchueler_ID(10));
+        for (const TAbiFachZeile &z : a.AbiFaecher())
+            gelesen << z.ID;
+        EXPECT_EQ(gelesen, erwartet);
+    }
+}
+
 TEST_F(AbiturSQLiteTest, BilingualerZweig)
 {
     gymnasium();

@@ -303,6 +303,127 @@ TEST_P(ZeilenUpdateTest, GehalteneAnweisungSchreibtWieEineNeue)
     EXPECT_EQ(lesen(2), QStringLiteral("'-'"));
 }
 
+// On SQLite the IDs of a selection named once as numbered parameters store what the CASE of each
+// column over its own rows stores: values and their kinds, rows without values of their own, a
+// common value set after own ones, rows in another order than set, more rows than one raster,
+// and a column without a common value (the statement of before). Each case runs twice through
+// the same kept statements, with other values the second time.
+class ZeilenUpdateSQLite : public ZeilenUpdateTest
+{
+};
+
+TEST_P(ZeilenUpdateSQLite, NummerierteIdsSchreibenWieDieFaelleJeSpalte)
+{
+    constexpr int kZeilen = 19;
+    zeilen(kZeilen);
+    using Schritt = std::function<void(upperschool::TZeilenUpdate &, int runde)>;
+    const std::vector<Schritt> faelle = {
+        [](upperschool::TZeilenUpdate &u, int runde) {
+            u.setzeAlle(QStringList{QStringLiteral("R12_1"), QStringLiteral("R12_2")}, QStringLiteral("-"));
+            u.setzeAlle(QStringLiteral("Zulassung"), QVariant());
+            u.setzeAlle(QStringLiteral("Durchschnitt"), QVariant());
+            u.setze(2, QStringLiteral("R12_1"), QStringLiteral("+"));
+            u.setze(5, QStringLiteral("Zulassung"), 30 + runde);
+            u.setze(5, QStringLiteral("Durchschnitt"), runde ? QVariant(7.5) : QVariant(7));
+            u.setze(9, QStringLiteral("R12_2"), runde ? QStringLiteral("+") : QString());
+        },
+        [](upperschool::TZeilenUpdate &u, int runde) {
+            u.setzeAlle(QStringLiteral("Zulassung"), 0);
+            u.setzeAlle(QStringLiteral("R12_1"), QStringLiteral("-"));
+            for (int id = kZeilen; id >= 1; --id) {
+                u.setze(id, QStringLiteral("Zulassung"), id % 3 == runde ? QVariant() : QVariant(id * 2));
+                if (id % 2)
+                    u.setze(id, QStringLiteral("R12_1"), QStringLiteral("+"));
+            }
+            u.setzeAlle(QStringLiteral("R12_1"), QStringLiteral("x")); // the own values give way
+            u.setze(4, QStringLiteral("R12_1"), QStringLiteral("+"));
+        },
+        [](upperschool::TZeilenUpdate &u, int runde) {
+            u.setzeAlle(QStringLiteral("Zulassung"), 1);
+            u.setze(3, QStringLiteral("Zulassung"), 4 + runde);
+            u.setze(3, QStringLiteral("R12_2"), QStringLiteral("+")); // no common value: kept elsewhere
+        },
+    };
+    const auto lesen = [this] {
+        db::ResultSet rs;
+        EXPECT_TRUE(con.select(
+            QStringLiteral("SELECT ID, R12_1, typeof(R12_1), R12_2, Zulassung, typeof(Zulassung), "
+                           "Durchschnitt, typeof(Durchschnitt) FROM SchuelerAbiFaecher ORDER BY ID"),
+            rs));
+        return rs.rows;
+    };
+    const bool nummeriertGeschrieben[] = {true, true, false};
+    upperschool::TZeilenAnweisungen gehalten(con);
+    for (size_t i = 0; i < faelle.size(); ++i)
+        for (int runde = 0; runde < 2; ++runde) {
+            SCOPED_TRACE(testing::Message() << "case " << i << ", round " << runde);
+            QList<QVariantList> geschrieben[2];
+            for (const bool nummeriert : {true, false}) {
+                db::Transaction tx(con);
+                upperschool::TZeilenUpdate u(QStringLiteral("SchuelerAbiFaecher"),
+                                             QStringLiteral("Schueler_ID"), 7);
+                u.setNummeriert(nummeriert);
+                faelle[i](u, runde);
+                ASSERT_TRUE(
+                    u.schreiben([&](const upperschool::TZeilenUpdate::Anweisung &a, const QVariantList &w) {
+                        EXPECT_EQ(a.text().contains(QLatin1String(" WHEN ?1 ")),
+                                  nummeriert && nummeriertGeschrieben[i]);
+                        QString fehler;
+                        const bool ok = gehalten.ausfuehren(a, w, fehler);
+                        EXPECT_TRUE(ok) << qPrintable(a.text()) << ": " << qPrintable(fehler);
+                        return ok;
+                    }));
+                geschrieben[nummeriert ? 0 : 1] = lesen();
+            } // rolled back
+            EXPECT_EQ(geschrieben[0], geschrieben[1]);
+            EXPECT_NE(geschrieben[0], lesen());
+        }
+}
+
+// The connection's store outlives its writers and goes with the session; a writer still holding it
+// writes on the next session.
+TEST_P(ZeilenUpdateTest, AblageDerVerbindungBisZumSchliessen)
+{
+    zeilen(2);
+    const auto schreibenMit = [this](upperschool::TZeilenAnweisungen &ablage, int zulassung) {
+        upperschool::TZeilenUpdate u(QStringLiteral("SchuelerAbiFaecher"));
+        u.setze(1, QStringLiteral("Zulassung"), zulassung);
+        u.setze(2, QStringLiteral("Zulassung"), zulassung + 1);
+        const bool ok =
+            u.schreiben([&](const upperschool::TZeilenUpdate::Anweisung &a, const QVariantList &w) {
+                QString fehler;
+                const bool gut = ablage.ausfuehren(a, w, fehler);
+                EXPECT_TRUE(gut) << qPrintable(fehler);
+                return gut;
+            });
+        return ok &&
+               con.scalar(QStringLiteral("SELECT Zulassung FROM SchuelerAbiFaecher WHERE ID=2")).toInt() ==
+                   zulassung + 1;
+    };
+    std::weak_ptr<upperschool::TZeilenAnweisungen> erste =
+        upperschool::TZeilenAnweisungen::derVerbindung(con);
+    {
+        const auto a = upperschool::TZeilenAnweisungen::derVerbindung(con);
+        EXPECT_EQ(a, upperschool::TZeilenAnweisungen::derVerbindung(con));
+        EXPECT_TRUE(schreibenMit(*a, 10));
+    }
+    ASSERT_FALSE(erste.expired()); // no writer holds it: the connection does
+    const auto gehalten = upperschool::TZeilenAnweisungen::derVerbindung(con);
+    EXPECT_TRUE(schreibenMit(*gehalten, 20));
+    const db::ConnectionParams params = con.params();
+    con.close();
+    ASSERT_TRUE(con.open(params)) << qPrintable(con.lastErrorText());
+    auto neue = upperschool::TZeilenAnweisungen::derVerbindung(con);
+    EXPECT_NE(neue, gehalten);
+    EXPECT_TRUE(schreibenMit(*gehalten, 30));
+    EXPECT_TRUE(schreibenMit(*neue, 40));
+    const std::weak_ptr<upperschool::TZeilenAnweisungen> zweite = neue;
+    neue.reset();
+    ASSERT_FALSE(zweite.expired());
+    con.close();
+    EXPECT_TRUE(zweite.expired());
+}
+
 // The statements and values a TZeilenUpdate writes, in order.
 std::vector<std::pair<QString, QVariantList>> geschrieben(upperschool::TZeilenUpdate &u)
 {
@@ -360,5 +481,8 @@ TEST(ZeilenUpdateListe, SchreibtWieSpalteFuerSpalte)
 
 INSTANTIATE_TEST_SUITE_P(Backends, ZeilenUpdateTest, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "MariaDB" : "SQLite"; });
+// Numbered parameters are SQLite's.
+INSTANTIATE_TEST_SUITE_P(Backends, ZeilenUpdateSQLite, ::testing::Values(false),
+                         [](const auto &) { return "SQLite"; });
 
 } // namespace
