@@ -636,7 +636,7 @@ TEST(DmZDemo, TickBoxClassOfTheDemoPrimarySchool)
         for (t->first(); !t->eof(); t->next()) {
             int kreuze = 0;
             for (const char *f : {"Stufe1", "Stufe2", "Stufe3", "Stufe4", "Stufe5"})
-                kreuze += text(t, f) == u"X";
+                kreuze += text(t, f) == u"+";
             EXPECT_EQ(kreuze, 1) << text(t, "KompetenzText").toStdString();
         }
         dm.AnkreuzFloskelnHolen(-2);
