@@ -511,8 +511,9 @@ TEST_F(KursVorlagen, ZusatzdatenOptionenMeldenFehler)
     }
 }
 
-// The tick-box competences of the demo primary school's tick-box class, by sub-category: a cross for
-// each ticked level ("+") and none for the others ("-"), every phrase whole, the level captions apart.
+// The tick-box competences of the demo primary school's tick-box class, by sub-category and by subject:
+// a cross for each ticked level ("+") and none for the others ("-"), every phrase whole, the level
+// captions apart.
 // The stored "+" and "-" had printed as they stand, long phrases were cut off at their column and the
 // captions ran into each other.
 TEST(ZusatzVorlagenGrundschule, Ankreuzkompetenzen)
@@ -538,14 +539,14 @@ TEST(ZusatzVorlagenGrundschule, Ankreuzkompetenzen)
                           "hält Gesprächsregeln ein", "Lesen", "liest regelmäßig in der Schulbücherei"})
         EXPECT_TRUE(text.filter(QString::fromUtf8(e)).size() > 0) << e << "\n"
                                                                   << qPrintable(text.join(u'\n'));
-    // the general phrases of the student's current term and their ticked levels
+    // the phrases of the student's current term, general and of the subjects, and their ticked levels
     db::ResultSet rs;
     ASSERT_TRUE(con.select(
-        QStringLiteral("SELECT AF.FloskelText, SAF.Stufe1, SAF.Stufe2, SAF.Stufe3, SAF.Stufe4, SAF.Stufe5 FROM "
-                       "SchuelerAnkreuzfloskeln SAF JOIN K_Ankreuzfloskeln AF ON AF.ID=SAF.Floskel_ID JOIN "
+        QStringLiteral("SELECT AF.FloskelText, SAF.Stufe1, SAF.Stufe2, SAF.Stufe3, SAF.Stufe4, SAF.Stufe5, "
+                       "F.ZeugnisBez FROM SchuelerAnkreuzfloskeln SAF JOIN K_Ankreuzfloskeln AF ON "
+                       "AF.ID=SAF.Floskel_ID LEFT JOIN EigeneSchule_Faecher F ON F.ID=AF.Fach_ID JOIN "
                        "SchuelerLernabschnittsdaten A ON A.ID=SAF.Abschnitt_ID JOIN EigeneSchule E ON "
-                       "E.Schuljahresabschnitts_ID=A.Schuljahresabschnitts_ID WHERE A.Schueler_ID=? AND "
-                       "AF.Fach_ID IS NULL"),
+                       "E.Schuljahresabschnitts_ID=A.Schuljahresabschnitts_ID WHERE A.Schueler_ID=?"),
         rs, {schueler}));
     ASSERT_FALSE(rs.rows.isEmpty());
     QStringList worte;
@@ -560,6 +561,10 @@ TEST(ZusatzVorlagenGrundschule, Ankreuzkompetenzen)
         for (const QString &w : phrase.split(u' '))
             EXPECT_TRUE(worte.contains(w)) << qPrintable(w) << " (" << qPrintable(phrase) << ")\n"
                                            << qPrintable(text.join(u'\n'));
+        // a subject's phrases under its certificate name
+        if (!r[6].toString().isEmpty())
+            EXPECT_TRUE(text.contains(r[6].toString())) << qPrintable(r[6].toString()) << "\n"
+                                                        << qPrintable(text.join(u'\n'));
     }
     ASSERT_GT(kreuze, 0) << "the demo ticks no level";
     EXPECT_EQ(worte.count(QStringLiteral("X")), kreuze) << qPrintable(text.join(u'\n'));
