@@ -61,6 +61,9 @@ TLayoutZustand AbschnittSeiteAnpassen(const TAbschnittSeitenEingabe &e)
     const bool letzter = e.Abschnitt == e.AbschnitteProJahr;
     sicht(z, "lblNoteneingabeGesperrt", e.Gesperrt);
     if (e.SekStufe == QLatin1String("Pr")) {
+        // a primary term has grades only, never the upper school's points
+        sicht(z, "rbNoten", false);
+        sicht(z, "rbPunkte", false);
         // 5b: the remark memos of the primary term
         z[QStringLiteral("mmoEmpfFOrtsAktHJPr")].readOnly =
             !(e.ASDJahrgang == QLatin1String("04") && e.Abschnitt == 1);

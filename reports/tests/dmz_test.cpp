@@ -636,7 +636,7 @@ TEST(DmZDemo, TickBoxClassOfTheDemoPrimarySchool)
         for (t->first(); !t->eof(); t->next()) {
             int kreuze = 0;
             for (const char *f : {"Stufe1", "Stufe2", "Stufe3", "Stufe4", "Stufe5"})
-                kreuze += text(t, f) == u"X";
+                kreuze += text(t, f) == u"+";
             EXPECT_EQ(kreuze, 1) << text(t, "KompetenzText").toStdString();
         }
         dm.AnkreuzFloskelnHolen(-2);
@@ -649,7 +649,23 @@ TEST(DmZDemo, TickBoxClassOfTheDemoPrimarySchool)
                                    {schueler});
         for (const char *e : {"Arbeitsverhalten", "arbeitet zügig und genau", "lässt sich nicht ablenken",
                               "Sozialverhalten", "sehr sicher", "Lesen", "X"})
-            EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e << "\n" << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e << "\n" << text.toStdString();        // and the competences of each subject under the subject's certificate name
+        db::ResultSet fach;
+        ASSERT_TRUE(con.select(
+            QStringLiteral("SELECT F.ZeugnisBez, AF.FloskelText FROM SchuelerAnkreuzfloskeln SAF JOIN K_Ankreuzfloskeln AF "
+                           "ON AF.ID=SAF.Floskel_ID JOIN EigeneSchule_Faecher F ON F.ID=AF.Fach_ID JOIN "
+                           "SchuelerLernabschnittsdaten A ON A.ID=SAF.Abschnitt_ID JOIN EigeneSchule E ON "
+                           "E.Schuljahresabschnitts_ID=A.Schuljahresabschnitts_ID WHERE A.Schueler_ID=?"),
+            fach, {schueler}));
+        ASSERT_FALSE(fach.rows.isEmpty()) << "the demo student has no subject competences";
+        const QString einfach = text.simplified();
+        for (const QVariantList &r : std::as_const(fach.rows)) {
+            const qsizetype fachAb = einfach.indexOf(r[0].toString());
+            EXPECT_GE(fachAb, 0) << r[0].toString().toStdString() << "\n" << text.toStdString();
+            // its first words: a long phrase wraps beside the crosses
+            EXPECT_GT(einfach.indexOf(r[1].toString().simplified().section(u' ', 0, 2), fachAb), fachAb)
+                << r[1].toString().toStdString() << "\n" << text.toStdString();
+        }
     }
     destroyTessilSettings();
 }

@@ -511,7 +511,11 @@ TEST_F(KursVorlagen, ZusatzdatenOptionenMeldenFehler)
     }
 }
 
-// The tick-box competences of the demo primary school's tick-box class, by sub-category.
+// The tick-box competences of the demo primary school's tick-box class, by sub-category and by subject:
+// a cross for each ticked level ("+") and none for the others ("-"), every phrase whole, the level
+// captions apart.
+// The stored "+" and "-" had printed as they stand, long phrases were cut off at their column and the
+// captions ran into each other.
 TEST(ZusatzVorlagenGrundschule, Ankreuzkompetenzen)
 {
     ovrak::DemoOptions o = reportstest::DemoOptionen(60, 3);
@@ -535,6 +539,48 @@ TEST(ZusatzVorlagenGrundschule, Ankreuzkompetenzen)
                           "hält Gesprächsregeln ein", "Lesen", "liest regelmäßig in der Schulbücherei"})
         EXPECT_TRUE(text.filter(QString::fromUtf8(e)).size() > 0) << e << "\n"
                                                                   << qPrintable(text.join(u'\n'));
+    // the phrases of the student's current term, general and of the subjects, and their ticked levels
+    db::ResultSet rs;
+    ASSERT_TRUE(con.select(
+        QStringLiteral("SELECT AF.FloskelText, SAF.Stufe1, SAF.Stufe2, SAF.Stufe3, SAF.Stufe4, SAF.Stufe5, "
+                       "F.ZeugnisBez FROM SchuelerAnkreuzfloskeln SAF JOIN K_Ankreuzfloskeln AF ON "
+                       "AF.ID=SAF.Floskel_ID LEFT JOIN EigeneSchule_Faecher F ON F.ID=AF.Fach_ID JOIN "
+                       "SchuelerLernabschnittsdaten A ON A.ID=SAF.Abschnitt_ID JOIN EigeneSchule E ON "
+                       "E.Schuljahresabschnitts_ID=A.Schuljahresabschnitts_ID WHERE A.Schueler_ID=?"),
+        rs, {schueler}));
+    ASSERT_FALSE(rs.rows.isEmpty());
+    QStringList worte;
+    for (const QString &z : text)
+        worte << z.split(u' ', Qt::SkipEmptyParts);
+    int kreuze = 0;
+    for (const QVariantList &r : std::as_const(rs.rows)) {
+        for (int i = 1; i <= 5; ++i)
+            kreuze += r[i].toString() == u"+";
+        // a phrase's words all stand on the page, also those past its column's width
+        const QString phrase = r[0].toString().section(u':', -1).simplified();
+        for (const QString &w : phrase.split(u' '))
+            EXPECT_TRUE(worte.contains(w)) << qPrintable(w) << " (" << qPrintable(phrase) << ")\n"
+                                           << qPrintable(text.join(u'\n'));
+        // a subject's phrases under its certificate name
+        if (!r[6].toString().isEmpty())
+            EXPECT_TRUE(text.contains(r[6].toString())) << qPrintable(r[6].toString()) << "\n"
+                                                        << qPrintable(text.join(u'\n'));
+    }
+    ASSERT_GT(kreuze, 0) << "the demo ticks no level";
+    EXPECT_EQ(worte.count(QStringLiteral("X")), kreuze) << qPrintable(text.join(u'\n'));
+    EXPECT_EQ(worte.count(QStringLiteral("+")), 0) << qPrintable(text.join(u'\n'));
+    EXPECT_EQ(worte.count(QStringLiteral("-")), 0) << qPrintable(text.join(u'\n'));
+    // no caption runs into the next
+    const QVariantList stufen = con.select(QStringLiteral("SELECT TextStufe1, TextStufe2, TextStufe3, TextStufe4, "
+                                                          "TextStufe5 FROM K_Ankreuzdaten"),
+                                           rs)
+                                    ? rs.rows.value(0)
+                                    : QVariantList();
+    ASSERT_EQ(stufen.size(), 5);
+    for (int i = 0; i + 1 < 5; ++i) {
+        const QString zusammen = stufen[i].toString().section(u' ', -1) + stufen[i + 1].toString().section(u' ', 0, 0);
+        EXPECT_FALSE(worte.contains(zusammen)) << qPrintable(zusammen) << "\n" << qPrintable(text.join(u'\n'));
+    }
 }
 
 } // namespace kursvorlagentest

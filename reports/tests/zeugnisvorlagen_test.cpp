@@ -752,3 +752,114 @@ TEST_F(ZeugnisGymnasium, NurNotenAufDemZeugnis)
             << qPrintable(text);
     }
 }
+
+// The primary-school certificate prints the term's remarks of the card, each under its heading and
+// wrapped with its line breaks, on the student's one page; a student whose remarks are empty gets
+// none of these headings. Only the working and social behaviour had printed.
+TEST(ZeugnisVorlagen, GrundschulBemerkungenUnterIhrenUeberschriften)
+{
+    QTemporaryDir dir;
+    const QString datei = dir.filePath(QStringLiteral("schule.sqlite"));
+    db::Connection con;
+    QString error;
+    ASSERT_TRUE(demoSchuleAnlegen(con, datei, ovrak::demo::SchoolForm::G, 11, &error)) << qPrintable(error);
+    db::ResultSet rs;
+    ASSERT_TRUE(con.select(
+        QStringLiteral("SELECT S.ID, S.Vorname, S.Name, LA.ID FROM Schueler S JOIN SchuelerLernabschnittsdaten LA "
+                       "ON LA.Schueler_ID=S.ID JOIN EigeneSchule E ON "
+                       "E.Schuljahresabschnitts_ID=LA.Schuljahresabschnitts_ID WHERE LA.WechselNr=0 AND EXISTS "
+                       "(SELECT 1 FROM SchuelerLeistungsdaten X WHERE X.Abschnitt_ID=LA.ID) ORDER BY (SELECT "
+                       "COUNT(*) FROM SchuelerLeistungsdaten X WHERE X.Abschnitt_ID=LA.ID) DESC, S.ID LIMIT 2"),
+        rs));
+    ASSERT_EQ(rs.rows.size(), 2);
+    const QString vorname = rs.rows[0][1].toString();
+    // heading, remark column, text (lines joined by CR LF)
+    const struct
+    {
+        const char *ueberschrift, *spalte;
+        QStringList zeilen;
+    } faelle[] = {
+        {"Lernentwicklung und Leistungsstand",
+         "LELS",
+         {vorname + QStringLiteral(" liest altersgemäße Texte flüssig und sinnentnehmend, schreibt eigene "
+                                   "Geschichten mit treffenden Wörtern und rechnet sicher im Zahlenraum bis "
+                                   "1000; beim Lösen von Sachaufgaben findet ") +
+              vorname + QStringLiteral(" eigene Wege."),
+          QStringLiteral("Übt weiter das Einmaleins.")}},
+        {"Außerunterrichtliches Engagement", "AUE", {QStringLiteral("Streitschlichter der Klasse.")}},
+        {"Bemerkung Förderschwerpunkt", "BemerkungFSP", {QStringLiteral("Wird im Lesen gefördert.")}},
+        {"Bemerkung Versetzung", "BemerkungVersetzung", {QStringLiteral("Wird in die Klasse 4 versetzt.")}},
+        {"Bemerkungen", nullptr, {QStringLiteral("Teilnahme am Vorlesewettbewerb.")}},
+    };
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(con.execute(QStringLiteral("DELETE FROM SchuelerLD_PSFachBem WHERE Abschnitt_ID=?"),
+                                {rs.rows[i][3]}));
+        ASSERT_TRUE(con.execute(
+            QStringLiteral("INSERT INTO SchuelerLD_PSFachBem (ID, Abschnitt_ID, ASV) VALUES "
+                           "((SELECT COALESCE(MAX(ID), 0) + 1 FROM SchuelerLD_PSFachBem), ?, ?)"),
+            {rs.rows[i][3], QStringLiteral("Arbeitet sorgfältig.")}));
+        ASSERT_TRUE(con.execute(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET ZeugnisBem=NULL WHERE ID=?"),
+                                {rs.rows[i][3]}));
+    }
+    for (const auto &f : faelle) {
+        const QString text = f.zeilen.join(QStringLiteral("\r\n"));
+        ASSERT_TRUE(con.execute(
+            f.spalte ? QStringLiteral("UPDATE SchuelerLD_PSFachBem SET %1=? WHERE Abschnitt_ID=?")
+                           .arg(QLatin1String(f.spalte))
+                     : QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET ZeugnisBem=? WHERE ID=?"),
+            {text, rs.rows[0][3]}));
+    }
+    const QStringList ids{rs.rows[0][0].toString(), rs.rows[1][0].toString()};
+    con.close();
+
+    const QStringList seiten =
+        zeugnisSeiten("Zeugnis Primarstufe.rtm", datei, ids, dir.filePath(QStringLiteral("zeugnis.pdf")), &error);
+    ASSERT_EQ(seiten.size(), 2) << qPrintable(error) << qPrintable(seiten.join(QStringLiteral("\n----\n")));
+    for (int i = 0; i < 2; ++i) {
+        const QString fuer = QStringLiteral("für %1 %2").arg(rs.rows[i][1].toString(), rs.rows[i][2].toString());
+        const auto seite = std::find_if(seiten.cbegin(), seiten.cend(),
+                                        [&fuer](const QString &s) { return s.simplified().contains(fuer); });
+        ASSERT_NE(seite, seiten.cend()) << qPrintable(fuer);
+        QStringList z;
+        for (const QString &zeile : seite->split(QLatin1Char('\n')))
+            if (!zeile.simplified().isEmpty())
+                z << zeile.simplified();
+        const qsizetype versaeumt = std::find_if(z.cbegin(), z.cend(), [](const QString &l) {
+                                        return l.startsWith(u"Versäumte Unterrichtsstunden");
+                                    }) - z.cbegin();
+        ASSERT_LT(versaeumt, z.size()) << qPrintable(*seite);
+        // the signatures on the same page
+        EXPECT_TRUE(std::any_of(z.cbegin() + versaeumt, z.cend(),
+                                [](const QString &l) { return l.contains(u", Schulleiter"); }))
+            << qPrintable(*seite);
+        EXPECT_TRUE(z.contains(QStringLiteral("Arbeitet sorgfältig."))) << qPrintable(*seite);
+        qsizetype vorher = -1;
+        for (const auto &f : faelle) {
+            SCOPED_TRACE(f.ueberschrift);
+            const qsizetype ab = z.indexOf(QString::fromUtf8(f.ueberschrift));
+            if (i == 1) {
+                EXPECT_EQ(ab, -1) << qPrintable(*seite);
+                continue;
+            }
+            // in the order of the table, before the absences
+            ASSERT_GT(ab, vorher) << qPrintable(*seite);
+            ASSERT_LT(ab, versaeumt) << qPrintable(*seite);
+            vorher = ab;
+            // the text's lines follow the heading; the first one is wrapped
+            QStringList gelesen;
+            const QString letzte = f.zeilen.last();
+            for (qsizetype k = ab + 1; k < versaeumt; ++k) {
+                gelesen << z[k];
+                if (z[k] == letzte)
+                    break;
+            }
+            ASSERT_EQ(gelesen.last(), letzte) << qPrintable(*seite);
+            if (f.zeilen.size() > 1) {
+                ASSERT_GE(gelesen.size(), 3) << "not wrapped: " << qPrintable(gelesen.join(u'|'));
+                EXPECT_EQ(gelesen.mid(0, gelesen.size() - 1).join(u' '), f.zeilen.first());
+            } else {
+                EXPECT_EQ(gelesen.size(), 1) << qPrintable(gelesen.join(u'|'));
+            }
+        }
+    }
+}

@@ -58,11 +58,12 @@ public:
             for (const QVariantList &f : floskeln) {
                 if (!f.value(1).isNull() && !fachIds.contains(f.value(1).toLongLong()))
                     continue;
-                // a level from the student and the phrase, so the sheet shows every column
+                // a level from the student and the phrase, so the sheet shows every column; ticked
+                // "+" and the others "-", as the card writes them
                 const int stufe = int((s.value(1).toLongLong() + f.value(0).toLongLong()) % 5) + 1;
                 QVariantList stufen;
                 for (int i = 1; i <= 5; ++i)
-                    stufen << (i == stufe ? QStringLiteral("X") : QString());
+                    stufen << (i == stufe ? QStringLiteral("+") : QStringLiteral("-"));
                 exec(QStringLiteral("INSERT INTO SchuelerAnkreuzfloskeln (Abschnitt_ID, Floskel_ID, Schueler_ID, "
                                     "Jahr, Abschnitt, Stufe1, Stufe2, Stufe3, Stufe4, Stufe5) VALUES (?, ?, ?, ?, "
                                     "?, ?, ?, ?, ?, ?)"),
