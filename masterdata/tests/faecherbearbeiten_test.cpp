@@ -324,6 +324,29 @@ TEST_P(FaecherBearbeitenTest, LayoutAtTheGymnasium)
     EXPECT_EQ(farbe(1, "Bezeichnung").backgroundBrush.style(), Qt::NoBrush);
 }
 
+// A message about a field names it by its caption, also where the caption stands in a row of its
+// own ("\"zehn\" ist kein gültiger Ganzzahlwert für das Feld \"MaxBemZeichen\"" named the column).
+TEST_P(FaecherBearbeitenTest, FieldsAreNamedByTheirCaptions)
+{
+    zeigen(QStringLiteral("GY"), sfGY);
+    db::Dataset *q = editor->grdFaecher->dataset();
+    const struct
+    {
+        const char *feld, *beschriftung;
+    } faelle[] = {
+        {"FachKrz", "Internes Kürzel"},
+        {"ZeugnisBez", "Bezeichnung im Zeugnis"},
+        {"MaxBemZeichen", "max. Zeichenzahl in Fachbemerkung"},
+        {"E1_WZE", "Wochenzeiteinheiten E.1"},
+        {"GewichtungFHR", "Gewichtung allg.-bildend"},
+    };
+    for (const auto &f : faelle) {
+        db::Field *feld = q->findField(QString::fromLatin1(f.feld));
+        ASSERT_NE(feld, nullptr) << f.feld;
+        EXPECT_EQ(feld->displayLabel(), QString::fromUtf8(f.beschriftung)) << f.feld;
+    }
+}
+
 TEST_P(FaecherBearbeitenTest, MovesFollowTheSortFieldRule)
 {
     // Sort order 0: nothing moves, the selection is cleared all the same.
