@@ -174,7 +174,7 @@ TEST_P(SchulFachTest, NewSubjectKeepsTheOfficialSubjectChosenInTheRow)
 {
     struct Fall
     {
-        const char *katalog; // where the catalogue stands
+        const char *katalog;  // where the catalogue stands
         const char *gewaehlt; // the row's key, empty when none was chosen
         const char *statistik, *bezeichnung;
     };
