@@ -17,6 +17,7 @@
 #include "core/datamodule/dm1.h"
 #include "core/db/field.h"
 #include "core/db/query.h"
+#include "core/school/eigeneschule.h"
 #include "core/util/installpaths.h"
 #include "core/util/registry.h"
 #include "mainwindow/aktionstabelle.h"
@@ -179,6 +180,42 @@ TEST_F(KartenRundgang, StatusLineShowsTheNewChangeStampAndTheFilteredCount)
     ASSERT_LT(gefiltert, alle);
     EXPECT_TRUE(schule->text().endsWith(QStringLiteral(" %1 Schüler/-innen").arg(gefiltert)))
         << schule->text().toStdString();
+}
+
+// A school number changed in the school's editor shows in the status line as soon as the editor
+// is left; the line had named the old number until the student list was read again.
+TEST_F(KartenRundgang, StatusLineNamesTheSchoolNumberChangedInTheSchoolsEditor)
+{
+    auto *schule = fenster->findChild<QLabel *>(QStringLiteral("lblStatusSchule"));
+    ASSERT_TRUE(schule);
+    const QString alt = EigeneSchuleObj->SchulNr();
+    ASSERT_TRUE(schule->text().contains(QStringLiteral("(%1)").arg(alt))) << schule->text().toStdString();
+    const QString neu = alt == QLatin1String("187241") ? QStringLiteral("187242") : QStringLiteral("187241");
+    // the own school's form as the program registers it, as in the preview's test
+    const QString schulArt = QStringLiteral("TFrm_EigeneSchule");
+    const auto zurueck = qScopeGuard([schulArt, vorher = ModusFormularFabrik(schulArt)] {
+        if (vorher)
+            ModusFormularRegistrieren(schulArt, vorher);
+        else
+            ModusFormularAbmelden(schulArt);
+    });
+    mainwindow::EigeneSchuleModusRegistrieren();
+    ModeSwitcher()->setMode(MODE_Schule_EDIT_BASISDATEN);
+    QApplication::processEvents();
+    // the editor's form may live outside the main window, its panel docked there
+    QLineEdit *nr = nullptr;
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->objectName() == QLatin1String("edSchulNr"))
+            nr = qobject_cast<QLineEdit *>(w);
+    ASSERT_TRUE(nr);
+    tippen(nr, neu);
+    QTest::keyClick(nr, Qt::Key_Tab);
+    ModeSwitcher()->setMode(MODE_KLASSE_EDIT);
+    QApplication::processEvents();
+    EXPECT_EQ(c.scalar(QStringLiteral("select SchulNr from EigeneSchule")).toString(), neu);
+    EXPECT_TRUE(schule->text().contains(QStringLiteral("(%1)").arg(neu))) << schule->text().toStdString();
+    ModeSwitcher()->setMode(MODE_Schueler);
+    QApplication::processEvents();
 }
 
 TEST_F(KartenRundgang, QuickAccessWindowLeavesTheListFreeAndKeepsItsPlace)
