@@ -666,6 +666,7 @@ void TFrm_KlassenBearbeiten::klassenlehrerLesen()
                                                     m_lehrerListe->rowValue(r, 3).toString())});
     grdLehrer->setValueList(QStringLiteral("Lehrer_ID"), lehrer);
     grdLehrer->setColumnTitle(QStringLiteral("Lehrer_ID"), QStringLiteral("Klassenlehrer"));
+    NamenspaltenAnpassen(grdLehrer);
     if (const int c = m_lehrer->fieldIndex(QStringLiteral("Klassen_ID")); c >= 0)
         grdLehrer->setColumnHidden(c, true);
 }
