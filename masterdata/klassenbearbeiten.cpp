@@ -891,6 +891,9 @@ void TFrm_KlassenBearbeiten::FormClose()
             k->MainGrID = nullptr;
         k->KlassenleitungenErmitteln();
         k->Filtern(EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0, 0, true);
+        // the main window's class lists name a renamed or new class
+        if (MasterdataHooks().fuelleCombos)
+            MasterdataHooks().fuelleCombos();
     }
     m_quelle->setDataset(nullptr);
     grdList->setDataset(nullptr);
