@@ -218,6 +218,32 @@ TEST_F(KartenRundgang, StatusLineNamesTheSchoolNumberChangedInTheSchoolsEditor)
     QApplication::processEvents();
 }
 
+// A class renamed in the class editor is offered under its new name by the student list's class
+// field once the editor is left; the field had kept the old name until the next sign-in.
+TEST_F(KartenRundgang, ClassListOfTheStudentListFollowsARenamedClass)
+{
+    TSchuelerListe *liste = fenster->SchuelerListe();
+    const qint64 id = c.scalar(QStringLiteral("select min(ID) from Klassen where Schuljahresabschnitts_ID=? "
+                                              "and Sichtbar='+'"),
+                               {EigeneSchuleObj->AktAbschnittID()})
+                          .toLongLong();
+    ASSERT_GT(id, 0);
+    const QString alt = c.scalar(QStringLiteral("select Klasse from Klassen where ID=?"), {id}).toString();
+    const QString neu = QStringLiteral("Z9");
+    ASSERT_GE(liste->ledAuswKlasse->findText(alt), 0);
+    ModeSwitcher()->setMode(MODE_KLASSE_EDIT);
+    QApplication::processEvents();
+    db::Dataset *klassen = fenster->KatalogNavigatorQuelle();
+    ASSERT_TRUE(klassen && klassen->locate(QStringLiteral("ID"), id));
+    ASSERT_TRUE(klassen->edit());
+    klassen->fieldByName(QStringLiteral("Klasse"))->setValue(neu);
+    ASSERT_TRUE(klassen->post()) << klassen->lastError().toStdString();
+    ModeSwitcher()->setMode(MODE_Schueler);
+    QApplication::processEvents();
+    EXPECT_GE(liste->ledAuswKlasse->findText(neu), 0);
+    EXPECT_LT(liste->ledAuswKlasse->findText(alt), 0);
+}
+
 TEST_F(KartenRundgang, QuickAccessWindowLeavesTheListFreeAndKeepsItsPlace)
 {
     mainwindow::SchnellzugriffRegistrieren([](const QString &) {});
