@@ -73,6 +73,21 @@ protected:
         else
             QTest::keyClicks(e, text);
     }
+    // The own school's form as the program registers it: the test program keeps only the modules
+    // it names, and another test puts a stand-in under the form kind, which comes back when the
+    // returned guard goes.
+    auto schulFormularRegistrieren()
+    {
+        const QString schulArt = QStringLiteral("TFrm_EigeneSchule");
+        auto zurueck = qScopeGuard([schulArt, vorher = ModusFormularFabrik(schulArt)] {
+            if (vorher)
+                ModusFormularRegistrieren(schulArt, vorher);
+            else
+                ModusFormularAbmelden(schulArt);
+        });
+        mainwindow::EigeneSchuleModusRegistrieren();
+        return zurueck;
+    }
     // "Übernehmen" of the ribbon: a tool button takes no focus, the edit keeps it.
     void uebernehmen()
     {
@@ -191,15 +206,7 @@ TEST_F(KartenRundgang, StatusLineNamesTheSchoolNumberChangedInTheSchoolsEditor)
     const QString alt = EigeneSchuleObj->SchulNr();
     ASSERT_TRUE(schule->text().contains(QStringLiteral("(%1)").arg(alt))) << schule->text().toStdString();
     const QString neu = alt == QLatin1String("187241") ? QStringLiteral("187242") : QStringLiteral("187241");
-    // the own school's form as the program registers it, as in the preview's test
-    const QString schulArt = QStringLiteral("TFrm_EigeneSchule");
-    const auto zurueck = qScopeGuard([schulArt, vorher = ModusFormularFabrik(schulArt)] {
-        if (vorher)
-            ModusFormularRegistrieren(schulArt, vorher);
-        else
-            ModusFormularAbmelden(schulArt);
-    });
-    mainwindow::EigeneSchuleModusRegistrieren();
+    const auto zurueck = schulFormularRegistrieren();
     ModeSwitcher()->setMode(MODE_Schule_EDIT_BASISDATEN);
     QApplication::processEvents();
     // the editor's form may live outside the main window, its panel docked there
@@ -281,16 +288,7 @@ TEST_F(KartenRundgang, QuickAccessWindowLeavesTheListFreeAndKeepsItsPlace)
 
 TEST_F(KartenRundgang, SchoolPreviewNamesTheProgramVersion)
 {
-    // the test program keeps only the modules it names; another test puts a stand-in under the
-    // own school's form kind, which comes back afterwards
-    const QString schulArt = QStringLiteral("TFrm_EigeneSchule");
-    const auto zurueck = qScopeGuard([schulArt, vorher = ModusFormularFabrik(schulArt)] {
-        if (vorher)
-            ModusFormularRegistrieren(schulArt, vorher);
-        else
-            ModusFormularAbmelden(schulArt);
-    });
-    mainwindow::EigeneSchuleModusRegistrieren();
+    const auto zurueck = schulFormularRegistrieren();
     // "Verwaltung" opens on the school's preview
     fenster->Ribbon()->setActivePage(QStringLiteral("Verwaltung"));
     for (int i = 0; i < 5; ++i)
