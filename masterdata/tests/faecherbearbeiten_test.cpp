@@ -330,20 +330,18 @@ TEST_P(FaecherBearbeitenTest, FieldsAreNamedByTheirCaptions)
 {
     zeigen(QStringLiteral("GY"), sfGY);
     db::Dataset *q = editor->grdFaecher->dataset();
-    const struct
-    {
-        const char *feld, *beschriftung;
-    } faelle[] = {
+    // field, caption
+    const std::pair<const char *, const char *> faelle[] = {
         {"FachKrz", "Internes Kürzel"},
         {"ZeugnisBez", "Bezeichnung im Zeugnis"},
         {"MaxBemZeichen", "max. Zeichenzahl in Fachbemerkung"},
         {"E1_WZE", "Wochenzeiteinheiten E.1"},
         {"GewichtungFHR", "Gewichtung allg.-bildend"},
     };
-    for (const auto &f : faelle) {
-        db::Field *feld = q->findField(QString::fromLatin1(f.feld));
-        ASSERT_NE(feld, nullptr) << f.feld;
-        EXPECT_EQ(feld->displayLabel(), QString::fromUtf8(f.beschriftung)) << f.feld;
+    for (const auto &[name, beschriftung] : faelle) {
+        db::Field *feld = q->findField(QString::fromLatin1(name));
+        ASSERT_NE(feld, nullptr) << name;
+        EXPECT_EQ(feld->displayLabel(), QString::fromUtf8(beschriftung)) << name;
     }
 }
 
