@@ -31,9 +31,9 @@ TNavKnopf knopfVon(const QString &name)
     return TNavKnopf::Abbrechen;
 }
 
-// The input that still has the focus is taken over first, as leaving it would: a cleared or
-// typed value is saved with the row.
-void eingabeAbschliessen()
+} // namespace
+
+void EingabeAbschliessen()
 {
     QWidget *w = QApplication::focusWidget();
     // an editable pick list has the focus for its edit
@@ -42,8 +42,6 @@ void eingabeAbschliessen()
     if (auto *e = qobject_cast<QLineEdit *>(w); e && e->isModified())
         emit e->editingFinished();
 }
-
-} // namespace
 
 bool AktionErlaubt(const TAktionsZeile &z, const TAktionsHost &host)
 {
@@ -231,7 +229,7 @@ void TAktionsTabelle::recordAktion(const QString &name)
             }
         }
         if (knopf == TNavKnopf::Uebernehmen)
-            eingabeAbschliessen();
+            EingabeAbschliessen();
         if (!DatensatzAktion(mode, knopf, m_host.DatensatzZiel(mode), m_host))
             return;
         if (knopf == TNavKnopf::Uebernehmen && mode == MODE_Schueler && m_host.SchuelerIstBK())

@@ -88,6 +88,9 @@ inline QString KeineBerechtigung()
 }
 // What an action answers while a group run walks its students.
 QString GruppenprozessLaeuft();
+// The input that still has the focus is taken over first, as leaving it would: a cleared or
+// typed value is saved with the row.
+void EingabeAbschliessen();
 // Everything the row needs is registered.
 bool AktionVerfuegbar(const TAktionsZeile &zeile);
 

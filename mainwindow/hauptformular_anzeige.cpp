@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
@@ -32,6 +33,7 @@
 #include "mainwindow/tastatur.h"
 #include "masterdata/facheigenschaften.h"
 #include "masterdata/jahrgangtester.h"
+#include "masterdata/masterdatahooks.h"
 #include "masterdata/schulklasse.h"
 #include "signin/mtnuser.h"
 #include "signin/printbuttons.h"
@@ -190,6 +192,11 @@ bool Tfrm_Hauptformular::FensterEinrichten()
     einrichtung.AktSchuljahr = EigeneSchuleObj ? EigeneSchuleObj->AktSchuljahr() : 0;
     einrichtung.AktAbschnittID = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0;
     m_liste->Einrichten(AktSchueler, einrichtung);
+    // The master-data editors have the list's pick lists read again when they changed classes.
+    MasterdataHooks().fuelleCombos = [liste = QPointer<TSchuelerListe>(m_liste)] {
+        if (liste)
+            liste->AuswahlListenFuellen();
+    };
     if (TessilSettings && !TessilSettings->FPrivateSettings.SchnellfilterTessil2)
         m_liste->KategorieFilterEinrichten(KategorieQuellenAusSitzung(
             einrichtung.AktAbschnittID, einrichtung.SchulForm, einrichtung.ExterneWieAktive));

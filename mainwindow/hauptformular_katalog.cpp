@@ -176,9 +176,12 @@ private:
             return;
         // No exception leaves the click: a refused row is reported and the data set stays as it is.
         try {
-            // What is typed in an open cell goes with the row; a cancel or delete drops it anyway.
-            if (knopf != 5 && knopf != 8)
+            // What is typed in an open cell or in a field of the form goes with the row; a cancel or
+            // delete drops it anyway.
+            if (knopf != 5 && knopf != 8) {
+                EingabeAbschliessen();
                 zellenUebernehmen(ds);
+            }
             // The mode's form has its say first, as for the ribbon's record actions (an address
             // deletes itself with its contacts).
             if (!formularErlaubt(knopf))

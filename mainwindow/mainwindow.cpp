@@ -156,6 +156,10 @@ Tfrm_Hauptformular::~Tfrm_Hauptformular()
 
 void Tfrm_Hauptformular::FensterTitelSetzen()
 {
+    // The status line names the school as the title does: a school number changed in the school's
+    // editor shows there at once, not only once the student list is read again.
+    if (MtnUser && m_statusSchule && !m_statusSchule->text().isEmpty())
+        m_statusSchule->setText(mainwindow::SchulStatusText());
     // Database, school year, term and user once signed in; before that the program's name.
     const QString titel = mainwindow::FensterTitelSetzen();
     if (!titel.isEmpty()) {

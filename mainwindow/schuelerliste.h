@@ -117,6 +117,9 @@ public:
     void MarkenEckeKlicken();
     // The course field's courses as the window's keys reach (filled when it opens).
     void KursListeFuellen();
+    // The pick lists of classes, grade levels, courses and the rest read again (a class renamed or
+    // added in its editor).
+    void AuswahlListenFuellen() { lookupsFuellen(); }
     // An admission kind is remembered for new students (the next insert does not ask).
     bool AufnahmeArtGemerkt() const;
     void SchuelerInAuswahlZeigen(qint64 id, int status, const QString &geloescht);

@@ -540,6 +540,8 @@ void TFrm_AbiFachEinstellungen::KombiEinfuegen(const QString &typ)
     const QStringList fehler =
         logik.PaareEinfuegen(dlg.Angekreuzt(), typ, TAbiFachLogik::Phase(dlg.cbxGiltFuer->currentText()));
     TBasisObjekt::RefreshDatenQuelle(q);
+    // the rows read again come with all their columns: the page shows its own again
+    kombiSpalten(typ == QLatin1String("+") ? grdProfil : grdKombi);
     if (!fehler.isEmpty())
         util::ShowMessageList(fehler, QStringLiteral("Fachkombinationen"));
 }

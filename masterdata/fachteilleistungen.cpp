@@ -122,6 +122,8 @@ TFrmFachTeilleistungen::TFrmFachTeilleistungen(db::Connection &connection, QWidg
     grdTL->setReadOnly(true);
     grdTL->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdTL->setSelectionMode(QAbstractItemView::MultiSelection);
+    // the kinds' names take the room the dialog gives them ("Mündliche Mi..." was cut off)
+    grdTL->horizontalHeader()->setStretchLastSection(true);
     lay->addWidget(grdTL, 1);
     auto *unten = new QHBoxLayout;
     unten->addStretch(1);
@@ -256,6 +258,8 @@ TFrm_FachTeilleistungNeu::TFrm_FachTeilleistungNeu(db::Connection &connection, Q
     grdTL->setReadOnly(true);
     grdTL->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdTL->setSelectionMode(QAbstractItemView::MultiSelection);
+    // the kinds' names take the room the dialog gives them ("Mündliche Mi..." was cut off)
+    grdTL->horizontalHeader()->setStretchLastSection(true);
     lay->addWidget(grdTL, 1);
     auto *unten = new QHBoxLayout;
     btnAlle = new QPushButton(QStringLiteral("Alle auswählen"), this);

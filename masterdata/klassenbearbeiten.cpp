@@ -666,6 +666,7 @@ void TFrm_KlassenBearbeiten::klassenlehrerLesen()
                                                     m_lehrerListe->rowValue(r, 3).toString())});
     grdLehrer->setValueList(QStringLiteral("Lehrer_ID"), lehrer);
     grdLehrer->setColumnTitle(QStringLiteral("Lehrer_ID"), QStringLiteral("Klassenlehrer"));
+    NamenspaltenAnpassen(grdLehrer);
     if (const int c = m_lehrer->fieldIndex(QStringLiteral("Klassen_ID")); c >= 0)
         grdLehrer->setColumnHidden(c, true);
 }
@@ -890,6 +891,9 @@ void TFrm_KlassenBearbeiten::FormClose()
             k->MainGrID = nullptr;
         k->KlassenleitungenErmitteln();
         k->Filtern(EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0, 0, true);
+        // the main window's class lists name a renamed or new class
+        if (MasterdataHooks().fuelleCombos)
+            MasterdataHooks().fuelleCombos();
     }
     m_quelle->setDataset(nullptr);
     grdList->setDataset(nullptr);

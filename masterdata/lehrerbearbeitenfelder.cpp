@@ -1,5 +1,6 @@
 #include "masterdata/lehrerbearbeitenfelder.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -135,6 +136,14 @@ void TFeldBinder::beschriften(const Bindung &b)
                 QLayoutItem *links = spalte > 0 ? grid->itemAtPosition(zeile, spalte - 1) : nullptr;
                 if (auto *label = links ? qobject_cast<QLabel *>(links->widget()) : nullptr)
                     nehmen(label);
+                return;
+            }
+        }
+        // A row of its own names the control by the label just before it.
+        if (auto *reihe = qobject_cast<QBoxLayout *>(w->parentWidget()->layout())) {
+            const int i = reihe->indexOf(w);
+            if (auto *label = i > 0 ? qobject_cast<QLabel *>(reihe->itemAt(i - 1)->widget()) : nullptr) {
+                nehmen(label);
                 return;
             }
         }

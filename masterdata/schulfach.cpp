@@ -185,8 +185,12 @@ void TSchulFach::DoBeforePost()
     db::Field *statistik = q->fieldByName(QStringLiteral("StatistikKrz"));
 
     if (FStateBeforePost == db::DatasetState::Insert) {
-        // The editor positions the catalogue on the subject chosen for the new row.
-        if (ZulFaecher && ZulFaecher->isActive() && !ZulFaecher->isEmpty()) {
+        // The editor positions the catalogue on the subject chosen for the new row; a key the row
+        // holds already (the editor's list writes it) is the one taken, not where the catalogue stood.
+        const QString gewaehlt = statistik->asString();
+        if (ZulFaecher && ZulFaecher->isActive() && !ZulFaecher->isEmpty() &&
+            (gewaehlt.isEmpty() || schulfachText(ZulFaecher, "schluessel") == gewaehlt ||
+             ZulFaecher->locate(QStringLiteral("schluessel"), gewaehlt))) {
             const QString text = schulfachText(ZulFaecher, "text");
             statistik->setValue(schulfachText(ZulFaecher, "schluessel"));
             if (Automatic && schulfachLeer(q->findField(QStringLiteral("FachKrz"))))

@@ -387,6 +387,10 @@ void TFrm_Stundentafel::faecherSpaltenAufbauen()
     for (int c = 0; c < q->fieldCount(); ++c)
         grdFaecher->setColumnHidden(c, !zeigen.contains(q->field(c)->fieldName(), Qt::CaseInsensitive));
     grdFaecher->setColumnTitle(QStringLiteral("Fach_ID"), QStringLiteral("Fach"));
+    // the question for a missing subject names it as the column does, not as "Fach_ID"
+    if (db::Field *fach = q->findField(QStringLiteral("Fach_ID"));
+        fach && fach->displayLabel() == fach->fieldName())
+        fach->setDisplayLabel(QStringLiteral("Fach"));
     grdFaecher->setColumnTitle(QStringLiteral("KursartAllg"), QStringLiteral("Kursart"));
     grdFaecher->setColumnTitle(QStringLiteral("WochenStd"), QStringLiteral("WochenStd"));
     grdFaecher->setColumnTitle(QStringLiteral("EpochenUnterricht"), QStringLiteral("Epochen-\nUnterricht"));

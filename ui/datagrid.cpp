@@ -2082,3 +2082,28 @@ QString ExportDataGridToExcelViewer(DataGrid *grid, const QString &numberFormat,
 }
 
 } // namespace ui
+
+void NamenspaltenAnpassen(DataGrid *grid)
+{
+    QHeaderView *kopf = grid->horizontalHeader();
+    for (int c = 0; grid->model() && c < grid->model()->columnCount(); ++c) {
+        if (!grid->hasValueList(c))
+            continue;
+        int breite = 0;
+        for (const auto &eintrag : grid->valueList(c))
+            breite = std::max(breite, grid->fontMetrics().horizontalAdvance(eintrag.second));
+        breite = std::min(breite + 3 * grid->fontMetrics().averageCharWidth() + 8, 400);
+        if (kopf->sectionSize(c) < breite)
+            kopf->resizeSection(c, breite);
+    }
+}
+
+void NamenspaltenAnpassenLassen(DataGrid *grid)
+{
+    NamenspaltenAnpassen(grid);
+    if (QAbstractItemModel *m = grid->model(); m && !grid->property("namenspalten").toBool()) {
+        grid->setProperty("namenspalten", true);
+        QObject::connect(m, &QAbstractItemModel::modelReset, grid, [grid] { NamenspaltenAnpassen(grid); });
+        QObject::connect(m, &QAbstractItemModel::columnsInserted, grid, [grid] { NamenspaltenAnpassen(grid); });
+    }
+}

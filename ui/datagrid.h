@@ -287,3 +287,8 @@ inline QString ExportQueryToExcelViewer(DataGrid *grid, const QString &numberFor
                                        unused, true);
 }
 } // namespace ui
+
+// A column that shows a catalogue's names takes its longest name, within reason (the grid's default
+// width cut them off): now, or also each time the rows are read again.
+void NamenspaltenAnpassen(DataGrid *grid);
+void NamenspaltenAnpassenLassen(DataGrid *grid);

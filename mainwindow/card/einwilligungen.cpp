@@ -24,33 +24,6 @@ namespace {
 
 const QString kZugangKeinRecht = QStringLiteral("Sie haben keine Berechtigung, Zugangsdaten zu ändern.");
 
-// The grid's default width cut the consents' and platforms' names off: a column that shows a
-// catalogue's names takes its longest name, within reason, each time the rows are read.
-void NamenspaltenAnpassen(DataGrid *grid)
-{
-    QHeaderView *kopf = grid->horizontalHeader();
-    for (int c = 0; grid->model() && c < grid->model()->columnCount(); ++c) {
-        if (!grid->hasValueList(c))
-            continue;
-        int breite = 0;
-        for (const auto &eintrag : grid->valueList(c))
-            breite = std::max(breite, grid->fontMetrics().horizontalAdvance(eintrag.second));
-        breite = std::min(breite + 3 * grid->fontMetrics().averageCharWidth() + 8, 400);
-        if (kopf->sectionSize(c) < breite)
-            kopf->resizeSection(c, breite);
-    }
-}
-
-void NamenspaltenAnpassenLassen(DataGrid *grid)
-{
-    NamenspaltenAnpassen(grid);
-    if (QAbstractItemModel *m = grid->model(); m && !grid->property("namenspalten").toBool()) {
-        grid->setProperty("namenspalten", true);
-        QObject::connect(m, &QAbstractItemModel::modelReset, grid, [grid] { NamenspaltenAnpassen(grid); });
-        QObject::connect(m, &QAbstractItemModel::columnsInserted, grid, [grid] { NamenspaltenAnpassen(grid); });
-    }
-}
-
 } // namespace
 
 qint64 TLernplattformZugaenge::CredentialID(qint64 schuelerID, qint64 lernplattformID)

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <optional>
@@ -506,6 +507,90 @@ TEST_F(KatalogDemo, OffeneZelleGehtMitDemSpeichern)
         if (f.neu)
             id = ds->fieldByName(QStringLiteral("ID"))->value();
         EXPECT_EQ(ort(id), f.name);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A field of a mode's form that still has the focus goes with the catalogue navigator's post or
+// move, as leaving it would: the class editor's "Zusätzliche Bezeichnung" typed and saved with the
+// bar's tick had been dropped, the field showing the stored text again.
+TEST_F(KatalogDemo, GetipptesFeldDesFormularsGehtMitDemSpeichern)
+{
+    QStringList &messages = meldungen();
+    ModeSwitcher()->setMode(MODE_KLASSE_EDIT);
+    QApplication::processEvents();
+    fenster().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenster()));
+    db::Dataset *ds = fenster().KatalogNavigatorQuelle();
+    ASSERT_NE(ds, nullptr);
+    QWidget *nav = fenster().KatalogNavigator();
+    const auto knopf = [nav](const char *name) {
+        nav->findChild<QToolButton *>(QString::fromLatin1(name))->click();
+        QApplication::processEvents();
+    };
+    const auto feld = [this](const char *name) -> QLineEdit * {
+        for (QLineEdit *e : fenster().findChildren<QLineEdit *>(QString::fromLatin1(name)))
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    };
+    // Typed as the user types (umlauts as the keyboard's text), the focus left in the field.
+    const auto tippen = [](QLineEdit *e, const QString &text) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        e->insert(text);
+        ASSERT_TRUE(e->isModified());
+        QApplication::processEvents();
+    };
+    const auto gespeichert = [this](const QVariant &id) {
+        db::Connection c;
+        QString fehler;
+        EXPECT_TRUE(demo.oeffnen(c, &fehler)) << fehler.toStdString();
+        return c.scalar(QStringLiteral("SELECT Bezeichnung FROM Klassen WHERE ID=?"), {id}).toString();
+    };
+
+    enum class Beginn { Neu, Bearbeitet, Gezeigt }; // a new class, else the first one in edit or shown
+    struct Fall
+    {
+        Beginn beginn;
+        const char *knopf; // what ends the typing
+        QString text;
+    };
+    const Fall faelle[] = {
+        {Beginn::Neu, "btnPost", QStringLiteral("Förderklasse Größe")},
+        {Beginn::Bearbeitet, "btnPost", QStringLiteral("Klasse mit Ümlaut")},
+        {Beginn::Gezeigt, "btnNext", QStringLiteral("Klasse vor dem Blättern")},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.text.toStdString());
+        messages.clear();
+        knopf("btnFirst");
+        QVariant id = ds->fieldByName(QStringLiteral("ID"))->value();
+        if (f.beginn == Beginn::Neu) {
+            knopf("btnInsert");
+            ASSERT_EQ(ds->state(), db::DatasetState::Insert);
+            QLineEdit *name = feld("edKurzform");
+            ASSERT_NE(name, nullptr);
+            tippen(name, QStringLiteral("5z"));
+            QTest::keyClick(name, Qt::Key_Tab);
+        } else if (f.beginn == Beginn::Bearbeitet) {
+            knopf("btnEdit");
+            ASSERT_EQ(ds->state(), db::DatasetState::Edit);
+        }
+        QLineEdit *bezeichnung = feld("edtBezeichnung");
+        ASSERT_NE(bezeichnung, nullptr);
+        tippen(bezeichnung, f.text);
+        ASSERT_EQ(QApplication::focusWidget(), bezeichnung);
+        knopf(f.knopf);
+        EXPECT_EQ(ds->state(), db::DatasetState::Browse);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        if (f.beginn == Beginn::Neu)
+            id = ds->fieldByName(QStringLiteral("ID"))->value();
+        EXPECT_EQ(gespeichert(id), f.text);
     }
 }
 

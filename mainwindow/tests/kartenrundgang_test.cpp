@@ -17,6 +17,7 @@
 #include "core/datamodule/dm1.h"
 #include "core/db/field.h"
 #include "core/db/query.h"
+#include "core/school/eigeneschule.h"
 #include "core/util/installpaths.h"
 #include "core/util/registry.h"
 #include "mainwindow/aktionstabelle.h"
@@ -71,6 +72,21 @@ protected:
             QTest::keyClick(e, Qt::Key_Backspace);
         else
             QTest::keyClicks(e, text);
+    }
+    // The own school's form as the program registers it: the test program keeps only the modules
+    // it names, and another test puts a stand-in under the form kind, which comes back when the
+    // returned guard goes.
+    auto schulFormularRegistrieren()
+    {
+        const QString schulArt = QStringLiteral("TFrm_EigeneSchule");
+        auto zurueck = qScopeGuard([schulArt, vorher = ModusFormularFabrik(schulArt)] {
+            if (vorher)
+                ModusFormularRegistrieren(schulArt, vorher);
+            else
+                ModusFormularAbmelden(schulArt);
+        });
+        mainwindow::EigeneSchuleModusRegistrieren();
+        return zurueck;
     }
     // "Übernehmen" of the ribbon: a tool button takes no focus, the edit keeps it.
     void uebernehmen()
@@ -181,6 +197,60 @@ TEST_F(KartenRundgang, StatusLineShowsTheNewChangeStampAndTheFilteredCount)
         << schule->text().toStdString();
 }
 
+// A school number changed in the school's editor shows in the status line as soon as the editor
+// is left; the line had named the old number until the student list was read again.
+TEST_F(KartenRundgang, StatusLineNamesTheSchoolNumberChangedInTheSchoolsEditor)
+{
+    auto *schule = fenster->findChild<QLabel *>(QStringLiteral("lblStatusSchule"));
+    ASSERT_TRUE(schule);
+    const QString alt = EigeneSchuleObj->SchulNr();
+    ASSERT_TRUE(schule->text().contains(QStringLiteral("(%1)").arg(alt))) << schule->text().toStdString();
+    const QString neu = alt == QLatin1String("187241") ? QStringLiteral("187242") : QStringLiteral("187241");
+    const auto zurueck = schulFormularRegistrieren();
+    ModeSwitcher()->setMode(MODE_Schule_EDIT_BASISDATEN);
+    QApplication::processEvents();
+    // the editor's form may live outside the main window, its panel docked there
+    QLineEdit *nr = nullptr;
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->objectName() == QLatin1String("edSchulNr"))
+            nr = qobject_cast<QLineEdit *>(w);
+    ASSERT_TRUE(nr);
+    tippen(nr, neu);
+    QTest::keyClick(nr, Qt::Key_Tab);
+    ModeSwitcher()->setMode(MODE_KLASSE_EDIT);
+    QApplication::processEvents();
+    EXPECT_EQ(c.scalar(QStringLiteral("select SchulNr from EigeneSchule")).toString(), neu);
+    EXPECT_TRUE(schule->text().contains(QStringLiteral("(%1)").arg(neu))) << schule->text().toStdString();
+    ModeSwitcher()->setMode(MODE_Schueler);
+    QApplication::processEvents();
+}
+
+// A class renamed in the class editor is offered under its new name by the student list's class
+// field once the editor is left; the field had kept the old name until the next sign-in.
+TEST_F(KartenRundgang, ClassListOfTheStudentListFollowsARenamedClass)
+{
+    TSchuelerListe *liste = fenster->SchuelerListe();
+    const qint64 id = c.scalar(QStringLiteral("select min(ID) from Klassen where Schuljahresabschnitts_ID=? "
+                                              "and Sichtbar='+'"),
+                               {EigeneSchuleObj->AktAbschnittID()})
+                          .toLongLong();
+    ASSERT_GT(id, 0);
+    const QString alt = c.scalar(QStringLiteral("select Klasse from Klassen where ID=?"), {id}).toString();
+    const QString neu = QStringLiteral("Z9");
+    ASSERT_GE(liste->ledAuswKlasse->findText(alt), 0);
+    ModeSwitcher()->setMode(MODE_KLASSE_EDIT);
+    QApplication::processEvents();
+    db::Dataset *klassen = fenster->KatalogNavigatorQuelle();
+    ASSERT_TRUE(klassen && klassen->locate(QStringLiteral("ID"), id));
+    ASSERT_TRUE(klassen->edit());
+    klassen->fieldByName(QStringLiteral("Klasse"))->setValue(neu);
+    ASSERT_TRUE(klassen->post()) << klassen->lastError().toStdString();
+    ModeSwitcher()->setMode(MODE_Schueler);
+    QApplication::processEvents();
+    EXPECT_GE(liste->ledAuswKlasse->findText(neu), 0);
+    EXPECT_LT(liste->ledAuswKlasse->findText(alt), 0);
+}
+
 TEST_F(KartenRundgang, QuickAccessWindowLeavesTheListFreeAndKeepsItsPlace)
 {
     mainwindow::SchnellzugriffRegistrieren([](const QString &) {});
@@ -218,16 +288,7 @@ TEST_F(KartenRundgang, QuickAccessWindowLeavesTheListFreeAndKeepsItsPlace)
 
 TEST_F(KartenRundgang, SchoolPreviewNamesTheProgramVersion)
 {
-    // the test program keeps only the modules it names; another test puts a stand-in under the
-    // own school's form kind, which comes back afterwards
-    const QString schulArt = QStringLiteral("TFrm_EigeneSchule");
-    const auto zurueck = qScopeGuard([schulArt, vorher = ModusFormularFabrik(schulArt)] {
-        if (vorher)
-            ModusFormularRegistrieren(schulArt, vorher);
-        else
-            ModusFormularAbmelden(schulArt);
-    });
-    mainwindow::EigeneSchuleModusRegistrieren();
+    const auto zurueck = schulFormularRegistrieren();
     // "Verwaltung" opens on the school's preview
     fenster->Ribbon()->setActivePage(QStringLiteral("Verwaltung"));
     for (int i = 0; i < 5; ++i)

@@ -4,12 +4,14 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QListWidget>
 
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "katalogtestsupport.h"
 #include "masterdata/abifacheinstellungen.h"
+#include "ui/datagrid.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
@@ -212,6 +214,31 @@ TEST_P(AbiFachEinstellungenTest, PairsOfTickedSubjectsAndMirroredKey)
     EXPECT_EQ(editor->qryProfil()->recordCount(), 1);
     EXPECT_EQ(wert(QStringLiteral("select Phase from NichtMoeglAbiFachKombi where Typ='+'")).toString(),
               QStringLiteral("E1Q4"));
+}
+
+// After new pairs the pages show their own columns in their order; the rows read again had brought
+// the key, order and kind columns ("PK", "Sortierung", "Typ") into view and "Fach 2" before
+// "Kursart 1".
+TEST_P(AbiFachEinstellungenTest, PagesKeepTheirColumnsAfterNewPairs)
+{
+    zeigen();
+    const auto spalten = [](DataGrid *grid) {
+        QStringList out;
+        QHeaderView *h = grid->horizontalHeader();
+        for (int v = 0; v < h->count(); ++v)
+            if (const int c = h->logicalIndex(v); !grid->isColumnHidden(c))
+                out << grid->dataset()->field(c)->fieldName();
+        return out;
+    };
+    const QStringList erwartet{"Fach1_ID", "Kursart1", "Fach2_ID", "Kursart2", "Phase"};
+    for (const auto &[typ, grid] : {std::pair{"-", editor->grdKombi}, std::pair{"+", editor->grdProfil}}) {
+        SCOPED_TRACE(typ);
+        ankreuzen = {"D", "PH", "CH"};
+        giltFuer.clear();
+        editor->KombiEinfuegen(QString::fromLatin1(typ));
+        ASSERT_GT(grid->dataset()->recordCount(), 0);
+        EXPECT_EQ(spalten(grid), erwartet);
+    }
 }
 
 TEST_P(AbiFachEinstellungenTest, CloseSetsTheNewLanguageFlagAndShowsAFailingPost)

@@ -2,6 +2,7 @@
 // kinds per course kind, deleting one course kind's row, the copy list and pasting it with the
 // database's refusals of duplicates collected into one list.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
@@ -111,6 +112,35 @@ TEST_P(FachTeilleistungenTest, AddingPerCourseKind)
     neu.markieren({3});
     neu.btnUebernehmenClick();
     EXPECT_EQ(zuordnungen(1), (QStringList{"GK|1", "GK|2", "GK|3", "LK|3"}));
+}
+
+// The kinds' names stand whole in both dialogs, the column taking the grid's room ("Mündliche
+// Mi..." had been cut off at the grid's default width).
+TEST_P(FachTeilleistungenTest, KindsNamesStandWhole)
+{
+    exec(QStringLiteral("update K_Einzelleistungen set Bezeichnung='Mündliche Mitarbeit im Unterricht' "
+                        "where ID=2"));
+    zuordnen(1, 2, "GK");
+    const QString name = QStringLiteral("Mündliche Mitarbeit im Unterricht");
+    TFrmFachTeilleistungen liste(conn());
+    liste.FFach = QStringLiteral("Deutsch");
+    liste.setFach_ID(1);
+    liste.resize(560, 400);
+    liste.show();
+    liste.FormShow();
+    TFrm_FachTeilleistungNeu neu(conn());
+    neu.setFach_ID(2);
+    neu.resize(560, 400);
+    neu.show();
+    neu.lcbxKursart->setCurrentIndex(neu.lcbxKursart->findData(QStringLiteral("GK")));
+    neu.lcbxKursartCloseUp();
+    QApplication::processEvents();
+    for (DataGrid *grid : {liste.grdTL, neu.grdTL}) {
+        db::Dataset *d = grid->dataset();
+        ASSERT_TRUE(d && !d->isEmpty());
+        const int spalte = d->fieldIndex(QStringLiteral("Bezeichnung"));
+        EXPECT_GT(grid->columnWidth(spalte), grid->fontMetrics().horizontalAdvance(name));
+    }
 }
 
 TEST_P(FachTeilleistungenTest, DeleteCopyAndPaste)

@@ -324,6 +324,27 @@ TEST_P(FaecherBearbeitenTest, LayoutAtTheGymnasium)
     EXPECT_EQ(farbe(1, "Bezeichnung").backgroundBrush.style(), Qt::NoBrush);
 }
 
+// A message about a field names it by its caption, also where the caption stands in a row of its
+// own ("\"zehn\" ist kein gültiger Ganzzahlwert für das Feld \"MaxBemZeichen\"" named the column).
+TEST_P(FaecherBearbeitenTest, FieldsAreNamedByTheirCaptions)
+{
+    zeigen(QStringLiteral("GY"), sfGY);
+    db::Dataset *q = editor->grdFaecher->dataset();
+    // field, caption
+    const std::pair<const char *, const char *> faelle[] = {
+        {"FachKrz", "Internes Kürzel"},
+        {"ZeugnisBez", "Bezeichnung im Zeugnis"},
+        {"MaxBemZeichen", "max. Zeichenzahl in Fachbemerkung"},
+        {"E1_WZE", "Wochenzeiteinheiten E.1"},
+        {"GewichtungFHR", "Gewichtung allg.-bildend"},
+    };
+    for (const auto &[name, beschriftung] : faelle) {
+        db::Field *feld = q->findField(QString::fromLatin1(name));
+        ASSERT_NE(feld, nullptr) << name;
+        EXPECT_EQ(feld->displayLabel(), QString::fromUtf8(beschriftung)) << name;
+    }
+}
+
 TEST_P(FaecherBearbeitenTest, MovesFollowTheSortFieldRule)
 {
     // Sort order 0: nothing moves, the selection is cleared all the same.

@@ -317,6 +317,23 @@ TEST_P(KlassenBearbeitenTest, ClassTeachersFollowTheCurrentClass)
     EXPECT_EQ(lehrer(), 1);
 }
 
+// The class teachers' names stand whole in their column ("Schmidt, Car..." had been cut off at the
+// grid's default width).
+TEST_P(KlassenBearbeitenTest, ClassTeachersNamesStandWhole)
+{
+    schule(QStringLiteral("GY"));
+    exec(QStringLiteral("insert into K_Lehrer (ID, Kuerzel, Nachname, Vorname) values (1, 'SM', "
+                        "'Schäfer-Müllenbach', 'Stefanie Alexandra')"));
+    exec(QStringLiteral("insert into KlassenLehrer (Klassen_ID, Lehrer_ID, Reihenfolge) values (1, 1, 1)"));
+    TFrm_KlassenBearbeiten *w = zeigen();
+    db::Dataset *d = w->grdLehrer->dataset();
+    ASSERT_TRUE(d && d->recordCount() == 1);
+    const int spalte = d->fieldIndex(QStringLiteral("Lehrer_ID"));
+    ASSERT_GE(spalte, 0);
+    EXPECT_GT(w->grdLehrer->columnWidth(spalte), w->grdLehrer->fontMetrics().horizontalAdvance(QStringLiteral(
+                                                     "Schäfer-Müllenbach, Stefanie Alexandra")));
+}
+
 TEST_P(KlassenBearbeitenTest, NewClassGetsItsStatisticsNameAndUnknownFollowUpIsRefused)
 {
     schule(QStringLiteral("GY"));

@@ -167,6 +167,41 @@ TEST_P(SchulFachTest, NewSubjectsTakeTheCatalogueRowAndAskForASubjectGroup)
     EXPECT_EQ(anzahl("select Zeugnisdatenquelle_ID from EigeneSchule_Faecher where FachKrz='N1'"), 12);
 }
 
+// The official subject chosen in the row is the one stored, wherever the catalogue stood: a new
+// subject given "EK" in the editor's list was saved as the catalogue's first subject, with its
+// names on the certificates.
+TEST_P(SchulFachTest, NewSubjectKeepsTheOfficialSubjectChosenInTheRow)
+{
+    struct Fall
+    {
+        const char *katalog;  // where the catalogue stands
+        const char *gewaehlt; // the row's key, empty when none was chosen
+        const char *statistik, *bezeichnung;
+    };
+    TSchulFach &o = objekt();
+    fachAnlegen(1, "M", "M");
+    fachAnlegen(2, "X", "X");
+    ASSERT_TRUE(o.Lese_Sichtbare_Daten());
+    int nr = 0;
+    for (const Fall &f : {Fall{"D", "EK", "EK", "Erdkunde"}, Fall{"D", "E5", "E5", "Englisch"},
+                          Fall{"EK", "", "EK", "Erdkunde"}, Fall{"E5", "ZZ", "ZZ", ""}}) {
+        SCOPED_TRACE(f.gewaehlt);
+        ASSERT_TRUE(katalog->locate(QStringLiteral("schluessel"), QString::fromLatin1(f.katalog)));
+        ASSERT_TRUE(query->append());
+        const QString krz = QStringLiteral("N%1").arg(++nr);
+        query->fieldByName(QStringLiteral("FachKrz"))->setValue(krz);
+        if (*f.gewaehlt)
+            query->fieldByName(QStringLiteral("StatistikKrz"))->setValue(QString::fromLatin1(f.gewaehlt));
+        antworten = {util::mrYes};
+        ASSERT_TRUE(query->post()) << query->lastError().toStdString();
+        EXPECT_EQ(wert("select StatistikKrz from EigeneSchule_Faecher where FachKrz=?", {krz}).toString(),
+                  QString::fromLatin1(f.statistik));
+        EXPECT_EQ(wert("select ZeugnisBez from EigeneSchule_Faecher where FachKrz=?", {krz}).toString(),
+                  QString::fromUtf8(f.bezeichnung));
+        antworten.clear();
+    }
+}
+
 TEST_P(SchulFachTest, DecliningTheSubjectGroupQuestionKeepsTheRowInEdit)
 {
     TSchulFach &o = objekt();

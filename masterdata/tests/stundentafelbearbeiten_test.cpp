@@ -297,6 +297,26 @@ TEST_P(StundentafelTest, SubjectsOfTheCurrentTimetableInView)
     }
 }
 
+// A subject row saved without its subject asks for the "Fach", as its column is titled ("Die
+// folgenden Angaben fehlen: Fach_ID" named the column).
+TEST_P(StundentafelTest, MissingSubjectIsNamedAsItsColumn)
+{
+    eigeneSchule(QStringLiteral("GY"));
+    fach(1, "F1", "", 10);
+    tafel(10, "Erste", 0);
+    zeigen();
+    db::Dataset *faecher = editor->grdFaecher->dataset();
+    ASSERT_NE(faecher, nullptr);
+    ASSERT_TRUE(faecher->append());
+    faecher->fieldByName(QStringLiteral("WochenStd"))->setValue(3);
+    antworten = {util::mrNo};
+    EXPECT_FALSE(faecher->post());
+    ASSERT_FALSE(meldungen.empty());
+    EXPECT_TRUE(meldungen.back().text.contains(QStringLiteral("Die folgenden Angaben fehlen: Fach\n")))
+        << meldungen.back().text.toStdString();
+    EXPECT_EQ(anzahl(QStringLiteral("Stundentafel_Faecher")), 0);
+}
+
 TEST_P(StundentafelTest, PastedSubjectsSkipThoseTheTargetHolds)
 {
     eigeneSchule(QStringLiteral("GY"));
