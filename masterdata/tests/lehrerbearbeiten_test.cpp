@@ -862,6 +862,78 @@ TEST_P(LehrerBearbeitenTest, AllTeachersHoursAsEachAloneInTheLessonLength)
     }
 }
 
+// The recount reads the sums from the database: a term row or hour row still being typed goes
+// there first; one that is refused stops the recount with its reason and changes nothing.
+TEST_P(LehrerBearbeitenTest, RecountTakesTheRowsBeingTyped)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    exec(QStringLiteral(
+             "insert into LehrerAbschnittsdaten (ID, Lehrer_ID, Schuljahresabschnitts_ID, PflichtstdSoll) "
+             "values (5, 1, ?, 25)"),
+         {sja});
+    exec(QStringLiteral("insert into LehrerMehrleistung (ID, Abschnitt_ID, Lehrer_ID, MehrleistungsgrundKrz, "
+                        "MehrleistungStd) values (1, 5, 1, '100', 2)"));
+    struct Fall
+    {
+        const char *name;
+        QVariant soll;            // typed into the term row; null: untouched
+        QVariant extra;           // hours of an extra-hours row being typed; null: none
+        QString grund;            // its reason
+        bool alle;                // the run over all teachers instead of "Neu berechnen"
+        QVariant rest;            // stored rest hours afterwards (null: nothing written)
+        QString meldung;
+    };
+    const Fall faelle[] = {
+        {"compulsory hours typed", 26, {}, {}, false, 28.0, {}},
+        {"compulsory hours typed, all teachers", 27, {}, {}, true, 29.0, {}},
+        {"extra hours row typed", {}, 3, QStringLiteral("110"), false, 30.0, {}},
+        {"extra hours row without reason", {}, 3, {}, false, {},
+         QStringLiteral("Das Feld \"Grund\" muss einen Wert haben.")},
+        {"extra hours row without reason, all teachers", {}, 3, {}, true, {},
+         QStringLiteral("Das Feld \"Grund\" muss einen Wert haben.")},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        exec(QStringLiteral("update LehrerAbschnittsdaten set PflichtstdSoll=25, RestStd=null"));
+        exec(QStringLiteral("delete from LehrerMehrleistung where ID<>1"));
+        TFrm_LehrerBearbeiten *w = editor();
+        ASSERT_TRUE(aufLehrer(1));
+        w->pcDetails->setCurrentWidget(w->tsZeitabhaengig);
+        if (!f.soll.isNull()) {
+            ASSERT_TRUE(dml->qryAbschnitte->edit());
+            dml->qryAbschnitte->fieldByName(QStringLiteral("PflichtstdSoll"))->setValue(f.soll);
+        }
+        if (!f.extra.isNull()) {
+            db::Query *m = dml->qryLehrerMehrleistung;
+            ASSERT_TRUE(m->append());
+            if (!f.grund.isEmpty())
+                m->fieldByName(QStringLiteral("MehrleistungsgrundKrz"))->setValue(f.grund);
+            m->fieldByName(QStringLiteral("MehrleistungStd"))->setValue(f.extra);
+        }
+        meldungen.clear();
+        if (f.alle)
+            w->RecalculateHours();
+        else
+            w->btnNeuBerechnenClick();
+        const QVariant rest = wert(QStringLiteral("select RestStd from LehrerAbschnittsdaten where ID=5"));
+        EXPECT_EQ(rest.isNull(), f.rest.isNull());
+        if (!f.rest.isNull()) {
+            EXPECT_DOUBLE_EQ(rest.toDouble(), f.rest.toDouble());
+        }
+        if (f.meldung.isEmpty()) {
+            EXPECT_EQ(hatMeldung(QStringLiteral("Fertig")), f.alle);
+        } else {
+            EXPECT_TRUE(hatMeldung(f.meldung));
+            EXPECT_FALSE(hatMeldung(QStringLiteral("Fertig")));
+            // the row stays for correcting
+            EXPECT_EQ(dml->qryLehrerMehrleistung->state(), db::DatasetState::Insert);
+            dml->qryLehrerMehrleistung->cancel();
+        }
+        fenster.reset();
+        dml.reset();
+    }
+}
+
 // The pop-up entries of the teacher list follow the rights; the password entries need marks,
 // copying onto the same teacher is refused, and a resubmission takes the marked teachers.
 TEST_P(LehrerBearbeitenTest, PopupEntriesOnMarkedTeachers)
