@@ -55,14 +55,22 @@ struct TSpalte
     bool sichtbar;
 };
 
-void lbSpalten(DataGrid *g, std::initializer_list<TSpalte> spalten, bool nurDiese)
+void lbSpalten(DataGrid *g, std::initializer_list<TSpalte> spalten, bool nurDiese, bool benennen = true)
 {
     db::DatasetModel *m = g->datasetModel();
     if (!m)
         return;
-    for (const TSpalte &s : spalten)
-        if (s.titel && *s.titel)
-            g->setColumnTitle(QString::fromLatin1(s.feld), QString::fromUtf8(s.titel));
+    db::Dataset *d = g->dataset();
+    for (const TSpalte &s : spalten) {
+        if (!s.titel || !*s.titel)
+            continue;
+        const QString titel = QString::fromUtf8(s.titel);
+        g->setColumnTitle(QString::fromLatin1(s.feld), titel);
+        // a refused row names its field as the column does ("Lehramt", not "LehramtKrz")
+        db::Field *f = benennen && d ? d->findField(QString::fromLatin1(s.feld)) : nullptr;
+        if (f && f->displayLabel() == f->fieldName())
+            f->setDisplayLabel(QString(titel).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    }
     if (nurDiese)
         for (int c = 0; c < m->columnCount(); ++c)
             g->setColumnHidden(c, true);
@@ -213,6 +221,13 @@ QToolBar *TFrm_LehrerBearbeiten::navigator(db::Dataset *daten, const QString &na
     auto *nav = new QToolBar(this);
     nav->setObjectName(name);
     nav->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // A refused step says why (a missing entry, a text too long); one the user stopped himself
+    // by answering a question has said everything.
+    const auto melden = [](db::Dataset &d, bool ok) {
+        if (!ok && !d.lastOperationAborted() && !d.lastError().isEmpty())
+            util::MessageDialog(d.lastError(), util::mtError, util::mbOK);
+        return ok;
+    };
     const auto knopf = [nav, daten](const QString &text, const QString &objekt, auto &&tun) {
         QAction *a = nav->addAction(text);
         a->setObjectName(objekt);
@@ -221,16 +236,17 @@ QToolBar *TFrm_LehrerBearbeiten::navigator(db::Dataset *daten, const QString &na
                 tun(*daten);
         });
     };
-    knopf(QStringLiteral("◀"), QStringLiteral("actZurueck"), [](db::Dataset &d) { d.prior(); });
-    knopf(QStringLiteral("▶"), QStringLiteral("actWeiter"), [](db::Dataset &d) { d.next(); });
+    // moving on posts the row being typed first, or stays on it with the reason
+    knopf(QStringLiteral("◀"), QStringLiteral("actZurueck"), [melden](db::Dataset &d) { melden(d, d.prior()); });
+    knopf(QStringLiteral("▶"), QStringLiteral("actWeiter"), [melden](db::Dataset &d) { melden(d, d.next()); });
     if (mitEinfuegen)
-        knopf(QStringLiteral("+"), QStringLiteral("actEinfuegen"), [](db::Dataset &d) { d.append(); });
-    knopf(QStringLiteral("−"), QStringLiteral("actLoeschen"), [](db::Dataset &d) {
+        knopf(QStringLiteral("+"), QStringLiteral("actEinfuegen"), [melden](db::Dataset &d) { melden(d, d.append()); });
+    knopf(QStringLiteral("−"), QStringLiteral("actLoeschen"), [melden](db::Dataset &d) {
         if (!d.isEmpty() && util::MessageDialog(QStringLiteral("Datensatz löschen?"), util::mtConfirmation,
                                                 util::mbYesNo) == util::mrYes)
-            d.remove();
+            melden(d, d.remove());
     });
-    knopf(QStringLiteral("✓"), QStringLiteral("actSpeichern"), [](db::Dataset &d) { d.post(); });
+    knopf(QStringLiteral("✓"), QStringLiteral("actSpeichern"), [melden](db::Dataset &d) { melden(d, d.post()); });
     knopf(QStringLiteral("✗"), QStringLiteral("actAbbrechen"), [](db::Dataset &d) { d.cancel(); });
     return nav;
 }
@@ -275,7 +291,7 @@ void TFrm_LehrerBearbeiten::FormShow()
                {"Vorname", "", true},
                {"Statistik", "", false},
                {"Sichtbar", "", false}},
-              true);
+              true, false);
     grdLehrer->loadColumnWidths(*m_breiten);
     if (db::Query *q = m_logik.lehrer())
         q->first();

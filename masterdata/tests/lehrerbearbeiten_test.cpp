@@ -934,6 +934,58 @@ TEST_P(LehrerBearbeitenTest, RecountTakesTheRowsBeingTyped)
     }
 }
 
+// The navigators of the detail grids say why a row is refused, named as its column is, and stay
+// on it; a good row is stored by the same buttons.
+TEST_P(LehrerBearbeitenTest, DetailNavigatorsNameTheRefusedField)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    TFrm_LehrerBearbeiten *w = editor();
+    ASSERT_TRUE(aufLehrer(1));
+    w->pcDetails->setCurrentWidget(w->tsSchulbezogen);
+    const auto knopf = [](QToolBar *nav, const char *name) {
+        for (QAction *a : nav->actions())
+            if (a->objectName() == QLatin1String(name))
+                return a;
+        return static_cast<QAction *>(nullptr);
+    };
+    const struct
+    {
+        QToolBar *nav;
+        db::Query *daten;
+        const char *feld;
+        const char *titel;
+    } grids[] = {{w->navLehraemter, dml->qryLehrerLehramt, "LehramtKrz", "Lehramt"},
+                 {w->navLehrbef, dml->qryLehrerLehramtLehrbef, "LehrbefKrz", "Lehrbefähigung"},
+                 {w->navFachr, dml->qryLehrerLehramtFachr, "FachrKrz", "Fachrichtung"}};
+    for (const auto &g : grids) {
+        SCOPED_TRACE(g.titel);
+        for (const char *aktion : {"actSpeichern", "actZurueck", "actEinfuegen"}) {
+            SCOPED_TRACE(aktion);
+            knopf(g.nav, "actEinfuegen")->trigger();
+            ASSERT_EQ(g.daten->state(), db::DatasetState::Insert);
+            // something typed, but not the required code
+            g.daten->fieldByName(QString::fromLatin1(g.feld).replace(QStringLiteral("Krz"),
+                                                                      QStringLiteral("AnerkennungKrz")))
+                ->setValue(QStringLiteral("1"));
+            meldungen.clear();
+            knopf(g.nav, aktion)->trigger();
+            EXPECT_TRUE(hatMeldung(QStringLiteral("Das Feld \"%1\" muss einen Wert haben.")
+                                       .arg(QString::fromUtf8(g.titel))));
+            EXPECT_EQ(g.daten->state(), db::DatasetState::Insert);
+            g.daten->cancel();
+        }
+        knopf(g.nav, "actEinfuegen")->trigger();
+        g.daten->fieldByName(QString::fromLatin1(g.feld))->setValue(QStringLiteral("GY"));
+        meldungen.clear();
+        knopf(g.nav, "actSpeichern")->trigger();
+        EXPECT_TRUE(meldungen.empty());
+        EXPECT_EQ(g.daten->state(), db::DatasetState::Browse);
+    }
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerLehramt")), 1);
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerLehramtLehrbef")), 1);
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerLehramtFachr")), 1);
+}
+
 // The pop-up entries of the teacher list follow the rights; the password entries need marks,
 // copying onto the same teacher is refused, and a resubmission takes the marked teachers.
 TEST_P(LehrerBearbeitenTest, PopupEntriesOnMarkedTeachers)
