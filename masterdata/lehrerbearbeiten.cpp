@@ -224,8 +224,13 @@ QToolBar *TFrm_LehrerBearbeiten::navigator(db::Dataset *daten, const QString &na
     // A refused step says why (a missing entry, a text too long); one the user stopped himself
     // by answering a question has said everything.
     const auto melden = [](db::Dataset &d, bool ok) {
-        if (!ok && !d.lastOperationAborted() && !d.lastError().isEmpty())
-            util::MessageDialog(d.lastError(), util::mtError, util::mbOK);
+        if (ok || d.lastOperationAborted() || d.lastError().isEmpty())
+            return ok;
+        // a row the teacher has already (a platform twice) in the office's words, not the database's
+        util::MessageDialog(d.lastDbError().isDuplicateKey()
+                                ? QStringLiteral("Diesen Eintrag gibt es bei der Lehrkraft schon.")
+                                : d.lastError(),
+                            util::mtError, util::mbOK);
         return ok;
     };
     const auto knopf = [nav, daten](const QString &text, const QString &objekt, auto &&tun) {

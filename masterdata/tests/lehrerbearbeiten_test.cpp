@@ -984,6 +984,30 @@ TEST_P(LehrerBearbeitenTest, DetailNavigatorsNameTheRefusedField)
     EXPECT_EQ(anzahl(QStringLiteral("LehrerLehramt")), 1);
     EXPECT_EQ(anzahl(QStringLiteral("LehrerLehramtLehrbef")), 1);
     EXPECT_EQ(anzahl(QStringLiteral("LehrerLehramtFachr")), 1);
+
+    // A learning-platform row: without its platform, and with one the teacher has already.
+    exec(QStringLiteral("insert into Lernplattformen (ID, Bezeichnung) values (7, 'Lernraum')"));
+    exec(QStringLiteral("insert into LehrerLernplattform (ID, LehrerID, LernplattformID, EinwilligungAbgefragt) "
+                        "values (1, 1, 7, 0)"));
+    w->pcDetails->setCurrentWidget(w->tsEinwilligungen);
+    db::Query *lp = dml->qryLehrerLernplattformDaten;
+    ASSERT_TRUE(lp->isActive());
+    for (const QVariant &plattform : {QVariant(), QVariant(7)}) {
+        SCOPED_TRACE(plattform.toString().toStdString());
+        knopf(w->navLernplattform, "actEinfuegen")->trigger();
+        ASSERT_EQ(lp->state(), db::DatasetState::Insert);
+        if (!plattform.isNull())
+            lp->fieldByName(QStringLiteral("LernplattformID"))->setValue(plattform);
+        lp->fieldByName(QStringLiteral("EinwilligungNutzung"))->setValue(1);
+        meldungen.clear();
+        knopf(w->navLernplattform, "actSpeichern")->trigger();
+        EXPECT_TRUE(hatMeldung(plattform.isNull()
+                                   ? QStringLiteral("Das Feld \"Lernplattform\" muss einen Wert haben.")
+                                   : QStringLiteral("Diesen Eintrag gibt es bei der Lehrkraft schon.")));
+        EXPECT_EQ(lp->state(), db::DatasetState::Insert);
+        lp->cancel();
+    }
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerLernplattform")), 1);
 }
 
 // The pop-up entries of the teacher list follow the rights; the password entries need marks,
