@@ -89,6 +89,16 @@ void lbSpalten(DataGrid *g, std::initializer_list<TSpalte> spalten, bool nurDies
     g->resizeColumnsToContents();
 }
 
+// Why a row was refused, in the office's words: a row the teacher has already (a platform twice)
+// rather than the database's text.
+void lbAbgelehnt(const db::Dataset &d)
+{
+    util::MessageDialog(d.lastDbError().isDuplicateKey()
+                            ? QStringLiteral("Diesen Eintrag gibt es bei der Lehrkraft schon.")
+                            : d.lastError(),
+                        util::mtError, util::mbOK);
+}
+
 QString lbSchulNr()
 {
     return EigeneSchuleObj ? EigeneSchuleObj->SchulNr() : QString();
@@ -193,6 +203,15 @@ TFrm_LehrerBearbeiten::TFrm_LehrerBearbeiten(TLehrer *liste, TDML *dml, QWidget 
     if (q) {
         // The qualifications follow the teacher as he scrolls.
         // A handler bound before stays in front and comes back at close.
+        // A row of the pages still being typed is kept before another teacher is shown; one that is
+        // refused keeps the teacher, with the reason (its rows would be read anew and it be lost).
+        m_alterBeforeScroll = q->beforeScroll;
+        q->beforeScroll = [this, vorher = m_alterBeforeScroll](db::Dataset &d) {
+            if (vorher)
+                vorher(d);
+            if (!d.controlsDisabled() && !detailZeilenBehalten())
+                db::Dataset::abort();
+        };
         m_alterAfterScroll = q->afterScroll;
         q->afterScroll = [this, vorher = m_alterAfterScroll](db::Dataset &d) {
             if (vorher)
@@ -224,13 +243,8 @@ QToolBar *TFrm_LehrerBearbeiten::navigator(db::Dataset *daten, const QString &na
     // A refused step says why (a missing entry, a text too long); one the user stopped himself
     // by answering a question has said everything.
     const auto melden = [](db::Dataset &d, bool ok) {
-        if (ok || d.lastOperationAborted() || d.lastError().isEmpty())
-            return ok;
-        // a row the teacher has already (a platform twice) in the office's words, not the database's
-        util::MessageDialog(d.lastDbError().isDuplicateKey()
-                                ? QStringLiteral("Diesen Eintrag gibt es bei der Lehrkraft schon.")
-                                : d.lastError(),
-                            util::mtError, util::mbOK);
+        if (!ok && !d.lastOperationAborted() && !d.lastError().isEmpty())
+            lbAbgelehnt(d);
         return ok;
     };
     const auto knopf = [nav, daten](const QString &text, const QString &objekt, auto &&tun) {
@@ -461,6 +475,29 @@ void TFrm_LehrerBearbeiten::abschnittAnzeigen()
                          static_cast<db::Query *>(m_dml->qryLehrerAnrechnung)})
         if (db::Field *k = d->isActive() ? d->findField(QStringLiteral("Kuerzel")) : nullptr)
             k->setReadOnly(true);
+}
+
+bool TFrm_LehrerBearbeiten::detailZeilenBehalten()
+{
+    if (!m_dml)
+        return true;
+    for (db::Dataset *d : {static_cast<db::Dataset *>(m_dml->qryAbschnitte),
+                           static_cast<db::Dataset *>(m_dml->qryLehrerMehrleistung),
+                           static_cast<db::Dataset *>(m_dml->qryLehrerEntlastung),
+                           static_cast<db::Dataset *>(m_dml->qryLehrerAnrechnung),
+                           static_cast<db::Dataset *>(m_dml->qryLehrerFunktionen),
+                           static_cast<db::Dataset *>(m_dml->qryLehrerLehramt),
+                           static_cast<db::Dataset *>(m_dml->qryLehrerLehramtLehrbef),
+                           static_cast<db::Dataset *>(m_dml->qryLehrerLehramtFachr),
+                           static_cast<db::Dataset *>(m_dml->qryLehrerDatenschutzDaten),
+                           static_cast<db::Dataset *>(m_dml->qryLehrerLernplattformDaten)}) {
+        if (!d->isActive() || d->state() == db::DatasetState::Browse || d->checkBrowseMode())
+            continue;
+        if (!d->lastOperationAborted() && !d->lastError().isEmpty())
+            lbAbgelehnt(*d);
+        return false;
+    }
+    return true;
 }
 
 void TFrm_LehrerBearbeiten::aenderungenPosten()
@@ -894,8 +931,10 @@ void TFrm_LehrerBearbeiten::FormClose()
     if (m_geschlossen)
         return;
     m_geschlossen = true;
-    if (db::Query *q = m_logik.lehrer())
+    if (db::Query *q = m_logik.lehrer()) {
         q->afterScroll = m_alterAfterScroll;
+        q->beforeScroll = m_alterBeforeScroll;
+    }
     dsLehrerDetails->disconnect(this);
     aenderungenPosten();
     if (m_dml) {

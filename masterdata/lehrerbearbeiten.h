@@ -141,6 +141,8 @@ private:
     void lehrerGeaendert();
     void abschnittAnzeigen();
     void aenderungenPosten();
+    // Posts the rows of the pages being typed; false (the reason shown) when one is refused.
+    bool detailZeilenBehalten();
     int alleStundenBerechnen();
     void werteListenFuellen();
     void pmLehrerAufbauen();
@@ -157,4 +159,5 @@ private:
     bool m_warLesend = false;
     std::unique_ptr<TGridColWidthHandler> m_breiten;
     std::function<void(db::Dataset &)> m_alterAfterScroll;
+    std::function<void(db::Dataset &)> m_alterBeforeScroll;
 };

@@ -934,6 +934,45 @@ TEST_P(LehrerBearbeitenTest, RecountTakesTheRowsBeingTyped)
     }
 }
 
+// Another teacher is shown only once the rows being typed on the pages are stored: one that is
+// refused keeps the teacher, with the reason, instead of being dropped when the rows are read anew.
+TEST_P(LehrerBearbeitenTest, TeacherChangeKeepsARowBeingTyped)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    lehrer(2, QStringLiteral("XYZ"), QStringLiteral("Xaver"));
+    for (int id : {1, 2})
+        exec(QStringLiteral("insert into LehrerAbschnittsdaten (ID, Lehrer_ID, Schuljahresabschnitts_ID, "
+                            "PflichtstdSoll) values (?, ?, ?, 25)"),
+             {4 + id, id, sja});
+    TFrm_LehrerBearbeiten *w = editor();
+    ASSERT_TRUE(aufLehrer(1));
+    w->pcDetails->setCurrentWidget(w->tsZeitabhaengig);
+    db::Query *e = dml->qryLehrerEntlastung;
+    ASSERT_TRUE(e->isActive());
+    ASSERT_TRUE(e->append());
+    e->fieldByName(QStringLiteral("EntlastungStd"))->setValue(2.5);
+    // each way to another teacher: the list, the record navigator, a new teacher
+    const std::function<bool()> wege[] = {[&] { return aufLehrer(2); }, [&] { return lehrerDaten()->next(); },
+                                          [&] { return lehrerDaten()->append(); }};
+    for (const auto &weg : wege) {
+        meldungen.clear();
+        EXPECT_FALSE(weg());
+        EXPECT_TRUE(hatMeldung(QStringLiteral("Das Feld \"Grund\" muss einen Wert haben.")));
+        EXPECT_EQ(w->Logik().lehrerId(), 1);
+        EXPECT_EQ(e->state(), db::DatasetState::Insert);
+    }
+    e->fieldByName(QStringLiteral("EntlastungsgrundKrz"))->setValue(QStringLiteral("200"));
+    meldungen.clear();
+    EXPECT_TRUE(aufLehrer(2));
+    EXPECT_TRUE(meldungen.empty());
+    EXPECT_EQ(wert(QStringLiteral("select count(*) from LehrerEntlastung where Abschnitt_ID=5 and "
+                                  "EntlastungsgrundKrz='200'"))
+                  .toInt(),
+              1);
+    EXPECT_DOUBLE_EQ(wert(QStringLiteral("select EntlastungStd from LehrerAbschnittsdaten where ID=5")).toDouble(),
+                     2.5);
+}
+
 // The navigators of the detail grids say why a row is refused, named as its column is, and stay
 // on it; a good row is stored by the same buttons.
 TEST_P(LehrerBearbeitenTest, DetailNavigatorsNameTheRefusedField)
