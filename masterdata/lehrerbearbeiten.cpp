@@ -477,20 +477,19 @@ void TFrm_LehrerBearbeiten::abschnittAnzeigen()
             k->setReadOnly(true);
 }
 
-bool TFrm_LehrerBearbeiten::detailZeilenBehalten()
+QList<db::Dataset *> TFrm_LehrerBearbeiten::detailDaten() const
 {
     if (!m_dml)
-        return true;
-    for (db::Dataset *d : {static_cast<db::Dataset *>(m_dml->qryAbschnitte),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerMehrleistung),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerEntlastung),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerAnrechnung),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerFunktionen),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerLehramt),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerLehramtLehrbef),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerLehramtFachr),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerDatenschutzDaten),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerLernplattformDaten)}) {
+        return {};
+    return {m_dml->qryAbschnitte,         m_dml->qryLehrerMehrleistung,   m_dml->qryLehrerEntlastung,
+            m_dml->qryLehrerAnrechnung,   m_dml->qryLehrerFunktionen,     m_dml->qryLehrerLehramt,
+            m_dml->qryLehrerLehramtLehrbef, m_dml->qryLehrerLehramtFachr, m_dml->qryLehrerDatenschutzDaten,
+            m_dml->qryLehrerLernplattformDaten};
+}
+
+bool TFrm_LehrerBearbeiten::detailZeilenBehalten()
+{
+    for (db::Dataset *d : detailDaten()) {
         if (!d->isActive() || d->state() == db::DatasetState::Browse || d->checkBrowseMode())
             continue;
         if (!d->lastOperationAborted() && !d->lastError().isEmpty())
@@ -502,18 +501,7 @@ bool TFrm_LehrerBearbeiten::detailZeilenBehalten()
 
 void TFrm_LehrerBearbeiten::aenderungenPosten()
 {
-    if (!m_dml)
-        return;
-    for (db::Dataset *d : {static_cast<db::Dataset *>(m_dml->qryAbschnitte),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerMehrleistung),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerEntlastung),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerAnrechnung),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerFunktionen),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerLehramt),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerLehramtLehrbef),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerLehramtFachr),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerDatenschutzDaten),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerLernplattformDaten)})
+    for (db::Dataset *d : detailDaten())
         if (d->isActive() && d->state() != db::DatasetState::Browse)
             d->post();
 }

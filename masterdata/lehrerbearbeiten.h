@@ -141,6 +141,8 @@ private:
     void lehrerGeaendert();
     void abschnittAnzeigen();
     void aenderungenPosten();
+    // The data sets of the pages' rows, the term row first.
+    QList<db::Dataset *> detailDaten() const;
     // Posts the rows of the pages being typed; false (the reason shown) when one is refused.
     bool detailZeilenBehalten();
     int alleStundenBerechnen();
