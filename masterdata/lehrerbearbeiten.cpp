@@ -201,8 +201,6 @@ TFrm_LehrerBearbeiten::TFrm_LehrerBearbeiten(TLehrer *liste, TDML *dml, QWidget 
             abschnittAnzeigen();
     });
     if (q) {
-        // The qualifications follow the teacher as he scrolls.
-        // A handler bound before stays in front and comes back at close.
         // A row of the pages still being typed is kept before another teacher is shown; one that is
         // refused keeps the teacher, with the reason (its rows would be read anew and it be lost).
         m_alterBeforeScroll = q->beforeScroll;
@@ -212,6 +210,8 @@ TFrm_LehrerBearbeiten::TFrm_LehrerBearbeiten(TLehrer *liste, TDML *dml, QWidget 
             if (!d.controlsDisabled() && !detailZeilenBehalten())
                 db::Dataset::abort();
         };
+        // The qualifications follow the teacher as he scrolls.
+        // A handler bound before stays in front and comes back at close.
         m_alterAfterScroll = q->afterScroll;
         q->afterScroll = [this, vorher = m_alterAfterScroll](db::Dataset &d) {
             if (vorher)
@@ -256,16 +256,20 @@ QToolBar *TFrm_LehrerBearbeiten::navigator(db::Dataset *daten, const QString &na
         });
     };
     // moving on posts the row being typed first, or stays on it with the reason
-    knopf(QStringLiteral("◀"), QStringLiteral("actZurueck"), [melden](db::Dataset &d) { melden(d, d.prior()); });
-    knopf(QStringLiteral("▶"), QStringLiteral("actWeiter"), [melden](db::Dataset &d) { melden(d, d.next()); });
+    knopf(QStringLiteral("◀"), QStringLiteral("actZurueck"),
+          [melden](db::Dataset &d) { melden(d, d.prior()); });
+    knopf(QStringLiteral("▶"), QStringLiteral("actWeiter"),
+          [melden](db::Dataset &d) { melden(d, d.next()); });
     if (mitEinfuegen)
-        knopf(QStringLiteral("+"), QStringLiteral("actEinfuegen"), [melden](db::Dataset &d) { melden(d, d.append()); });
+        knopf(QStringLiteral("+"), QStringLiteral("actEinfuegen"),
+              [melden](db::Dataset &d) { melden(d, d.append()); });
     knopf(QStringLiteral("−"), QStringLiteral("actLoeschen"), [melden](db::Dataset &d) {
         if (!d.isEmpty() && util::MessageDialog(QStringLiteral("Datensatz löschen?"), util::mtConfirmation,
                                                 util::mbYesNo) == util::mrYes)
             melden(d, d.remove());
     });
-    knopf(QStringLiteral("✓"), QStringLiteral("actSpeichern"), [melden](db::Dataset &d) { melden(d, d.post()); });
+    knopf(QStringLiteral("✓"), QStringLiteral("actSpeichern"),
+          [melden](db::Dataset &d) { melden(d, d.post()); });
     knopf(QStringLiteral("✗"), QStringLiteral("actAbbrechen"), [](db::Dataset &d) { d.cancel(); });
     return nav;
 }
@@ -481,9 +485,15 @@ QList<db::Dataset *> TFrm_LehrerBearbeiten::detailDaten() const
 {
     if (!m_dml)
         return {};
-    return {m_dml->qryAbschnitte,         m_dml->qryLehrerMehrleistung,   m_dml->qryLehrerEntlastung,
-            m_dml->qryLehrerAnrechnung,   m_dml->qryLehrerFunktionen,     m_dml->qryLehrerLehramt,
-            m_dml->qryLehrerLehramtLehrbef, m_dml->qryLehrerLehramtFachr, m_dml->qryLehrerDatenschutzDaten,
+    return {m_dml->qryAbschnitte,
+            m_dml->qryLehrerMehrleistung,
+            m_dml->qryLehrerEntlastung,
+            m_dml->qryLehrerAnrechnung,
+            m_dml->qryLehrerFunktionen,
+            m_dml->qryLehrerLehramt,
+            m_dml->qryLehrerLehramtLehrbef,
+            m_dml->qryLehrerLehramtFachr,
+            m_dml->qryLehrerDatenschutzDaten,
             m_dml->qryLehrerLernplattformDaten};
 }
 

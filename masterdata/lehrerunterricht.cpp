@@ -456,8 +456,9 @@ void TFrm_LehrerUnterricht::gitterEinrichten()
     };
     for (DataGrid *g : {grdKU, grdKZU}) {
         db::MemTable *t = g == grdKU ? m_dml->mdKU : m_dml->mdKZU;
-        for (const auto &[feld, titel] : {std::pair{"Fach_ID", "Fach"}, std::pair{"Klasse_ID", "Klasse"},
-                                          std::pair{"KursartAllg", "Kursart"}, std::pair{"WStd", "Wochenstunden"}})
+        for (const auto &[feld, titel] :
+             {std::pair{"Fach_ID", "Fach"}, std::pair{"Klasse_ID", "Klasse"},
+              std::pair{"KursartAllg", "Kursart"}, std::pair{"WStd", "Wochenstunden"}})
             benennen(t, feld, titel);
         for (const char *f : {"Modified", "FSortierung", "Klasse", "FachKrz"})
             if (db::Field *fld = t->findField(QString::fromLatin1(f)))

@@ -8,10 +8,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -35,10 +35,9 @@ using namespace sessiontest;
 
 namespace {
 
-const char *const kLehrerAktionen[] = {"Act_Lehrer_DatenImportieren", "Act_Lehrer_Export",
-                                       "Act_Lehrer_UVDErzeugen",      "Act_Lehrer_Search",
-                                       "Act_Lehrer_StundenBerechnen", "Act_Lehrer_ShowVisible",
-                                       "Act_Lehrer_ShowErrors",       "Act_Lehrer_ShowAll"};
+const char *const kLehrerAktionen[] = {
+    "Act_Lehrer_DatenImportieren", "Act_Lehrer_Export",      "Act_Lehrer_UVDErzeugen", "Act_Lehrer_Search",
+    "Act_Lehrer_StundenBerechnen", "Act_Lehrer_ShowVisible", "Act_Lehrer_ShowErrors",  "Act_Lehrer_ShowAll"};
 
 bool aufbauen(DemoSitzung &demo, const char *login)
 {
@@ -159,8 +158,9 @@ TEST(LehrerModus, SecretariatEditsTheTeachersInTheWindowsPanes)
     ASSERT_TRUE(inhalt.endsWith("\r\n"));
     const QList<QByteArray> zeilen = inhalt.chopped(1).split('\n');
     ASSERT_GT(zeilen.size(), 1);
-    EXPECT_EQ(zeilen.first(), QByteArray("\"Klasse\";\"TKM\";\"Jahrg\";\"Kursart\";\"WoStd\";\"Fach\";\"Lehrer\";"
-                                         "\"SchGes\";\"SchWeibl\";\"USprache\";\"Fremde\";\"Bildungsgang\"\r"));
+    EXPECT_EQ(zeilen.first(),
+              QByteArray("\"Klasse\";\"TKM\";\"Jahrg\";\"Kursart\";\"WoStd\";\"Fach\";\"Lehrer\";"
+                         "\"SchGes\";\"SchWeibl\";\"USprache\";\"Fremde\";\"Bildungsgang\"\r"));
     for (const QByteArray &z : zeilen) {
         EXPECT_TRUE(z.endsWith('\r')) << z.toStdString();
         EXPECT_EQ(z.count(';'), 11) << z.toStdString();

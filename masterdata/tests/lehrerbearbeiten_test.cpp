@@ -876,20 +876,30 @@ TEST_P(LehrerBearbeitenTest, RecountTakesTheRowsBeingTyped)
     struct Fall
     {
         const char *name;
-        QVariant soll;            // typed into the term row; null: untouched
-        QVariant extra;           // hours of an extra-hours row being typed; null: none
-        QString grund;            // its reason
-        bool alle;                // the run over all teachers instead of "Neu berechnen"
-        QVariant rest;            // stored rest hours afterwards (null: nothing written)
+        QVariant soll;  // typed into the term row; null: untouched
+        QVariant extra; // hours of an extra-hours row being typed; null: none
+        QString grund;  // its reason
+        bool alle;      // the run over all teachers instead of "Neu berechnen"
+        QVariant rest;  // stored rest hours afterwards (null: nothing written)
         QString meldung;
     };
     const Fall faelle[] = {
         {"compulsory hours typed", 26, {}, {}, false, 28.0, {}},
         {"compulsory hours typed, all teachers", 27, {}, {}, true, 29.0, {}},
         {"extra hours row typed", {}, 3, QStringLiteral("110"), false, 30.0, {}},
-        {"extra hours row without reason", {}, 3, {}, false, {},
+        {"extra hours row without reason",
+         {},
+         3,
+         {},
+         false,
+         {},
          QStringLiteral("Das Feld \"Grund\" muss einen Wert haben.")},
-        {"extra hours row without reason, all teachers", {}, 3, {}, true, {},
+        {"extra hours row without reason, all teachers",
+         {},
+         3,
+         {},
+         true,
+         {},
          QStringLiteral("Das Feld \"Grund\" muss einen Wert haben.")},
     };
     for (const Fall &f : faelle) {
@@ -969,8 +979,8 @@ TEST_P(LehrerBearbeitenTest, TeacherChangeKeepsARowBeingTyped)
                                   "EntlastungsgrundKrz='200'"))
                   .toInt(),
               1);
-    EXPECT_DOUBLE_EQ(wert(QStringLiteral("select EntlastungStd from LehrerAbschnittsdaten where ID=5")).toDouble(),
-                     2.5);
+    EXPECT_DOUBLE_EQ(
+        wert(QStringLiteral("select EntlastungStd from LehrerAbschnittsdaten where ID=5")).toDouble(), 2.5);
 }
 
 // The navigators of the detail grids say why a row is refused, named as its column is, and stay
@@ -1003,13 +1013,14 @@ TEST_P(LehrerBearbeitenTest, DetailNavigatorsNameTheRefusedField)
             knopf(g.nav, "actEinfuegen")->trigger();
             ASSERT_EQ(g.daten->state(), db::DatasetState::Insert);
             // something typed, but not the required code
-            g.daten->fieldByName(QString::fromLatin1(g.feld).replace(QStringLiteral("Krz"),
-                                                                      QStringLiteral("AnerkennungKrz")))
+            g.daten
+                ->fieldByName(QString::fromLatin1(g.feld).replace(QStringLiteral("Krz"),
+                                                                  QStringLiteral("AnerkennungKrz")))
                 ->setValue(QStringLiteral("1"));
             meldungen.clear();
             knopf(g.nav, aktion)->trigger();
-            EXPECT_TRUE(hatMeldung(QStringLiteral("Das Feld \"%1\" muss einen Wert haben.")
-                                       .arg(QString::fromUtf8(g.titel))));
+            EXPECT_TRUE(hatMeldung(
+                QStringLiteral("Das Feld \"%1\" muss einen Wert haben.").arg(QString::fromUtf8(g.titel))));
             EXPECT_EQ(g.daten->state(), db::DatasetState::Insert);
             g.daten->cancel();
         }
@@ -1026,8 +1037,9 @@ TEST_P(LehrerBearbeitenTest, DetailNavigatorsNameTheRefusedField)
 
     // A learning-platform row: without its platform, and with one the teacher has already.
     exec(QStringLiteral("insert into Lernplattformen (ID, Bezeichnung) values (7, 'Lernraum')"));
-    exec(QStringLiteral("insert into LehrerLernplattform (ID, LehrerID, LernplattformID, EinwilligungAbgefragt) "
-                        "values (1, 1, 7, 0)"));
+    exec(QStringLiteral(
+        "insert into LehrerLernplattform (ID, LehrerID, LernplattformID, EinwilligungAbgefragt) "
+        "values (1, 1, 7, 0)"));
     w->pcDetails->setCurrentWidget(w->tsEinwilligungen);
     db::Query *lp = dml->qryLehrerLernplattformDaten;
     ASSERT_TRUE(lp->isActive());
