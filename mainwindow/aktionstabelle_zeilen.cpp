@@ -316,6 +316,8 @@ std::vector<Z> tabelleAufbauen()
                     frmLehrer),
         95));
     add(formular("Act_Lehrer_Export", "Excel-Export", pgLehrer, lehrer, frmLehrer));
+    // the teaching statistics file; the editor asks for its folder
+    add(recht(formular("Act_Lehrer_UVDErzeugen", "UVD.TXT erzeugen", pgLehrer, lehrer, frmLehrer), 42));
     add(formular("Act_Lehrer_Search", "Suchen", pgLehrer, lehrer, frmLehrer));
     add(recht(formular("Act_Lehrer_StundenBerechnen", "Stunden-Zusammenfassung berechnen", pgLehrer, lehrer,
                        frmLehrer),

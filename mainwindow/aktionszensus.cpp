@@ -64,9 +64,9 @@ std::vector<R> regelnAufbauen()
     add(grund("Act_Extras_TransactionsLog_Show", G::Zustand, "sichtbar, solange das Transaktionsprotokoll läuft"));
 
     // --- Lehrkräfte: the teacher editor's operations
-    for (const char *n : {"Act_Lehrer_DatenImportieren", "Act_Lehrer_Export", "Act_Lehrer_Search",
-                          "Act_Lehrer_StundenBerechnen", "Act_Lehrer_ShowVisible", "Act_Lehrer_ShowErrors",
-                          "Act_Lehrer_ShowAll"})
+    for (const char *n : {"Act_Lehrer_DatenImportieren", "Act_Lehrer_Export", "Act_Lehrer_UVDErzeugen",
+                          "Act_Lehrer_Search", "Act_Lehrer_StundenBerechnen", "Act_Lehrer_ShowVisible",
+                          "Act_Lehrer_ShowErrors", "Act_Lehrer_ShowAll"})
         add(modus(n, MODE_Lehrer, "wirkt in der Lehrerliste"));
 
     // --- Schüler
@@ -170,6 +170,7 @@ std::vector<R> regelnAufbauen()
     recht("tbpgLehrer", 91, "die Seite \"Lehrkräfte\" (eines der Rechte 91, 92, 94 und 95)");
     for (const char *n : {"Act_Lehrer_DatenImportieren", "Act_Lehrer_StundenBerechnen"})
         recht(n, 92, "Lehrerdaten ändern");
+    recht("Act_Lehrer_UVDErzeugen", 42, "Daten exportieren");
     for (const char *n : {"Act_Katalog_Reorganise", "Act_Katalog_Faecher_Delete", "Act_Extras_Kurse_Sort",
                           "Act_KatalogExt_KlassendatenAufSchuelerUebertragen"})
         add(grund(n, G::Zustand, "nur bei einem Katalog, den der Benutzer ändern darf"));

@@ -212,6 +212,7 @@ TLayoutErgebnis LayoutAnpassen(const TLayoutEingabe &e)
     z[QStringLiteral("navKAoA")].enabled = d(15);
     z[QStringLiteral("tbpgVerwaltung")].visible = d(61);
     lrAktiv(z, {"Act_Lehrer_StundenBerechnen", "Act_Lehrer_DatenImportieren"}, d(95));
+    lrAktiv(z, {"Act_Lehrer_UVDErzeugen"}, d(42));
     lrAktiv(z,
             {"Act_DatenAust_ExcelNotenDaten_Import", "Act_DatenAust_ExternesNotenModul_Import",
              "actNotenImport", "Act_DatenAust_SchnittsTelleZadoraDado_Import",

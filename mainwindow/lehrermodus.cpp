@@ -67,6 +67,8 @@ public:
             m_editor->ImpOrtData();
         else if (aktion == QLatin1String("Act_Lehrer_Export"))
             m_editor->ExpOrtData();
+        else if (aktion == QLatin1String("Act_Lehrer_UVDErzeugen"))
+            m_editor->UVDErzeugen();
         else if (aktion == QLatin1String("Act_Lehrer_Search"))
             m_editor->Search();
         else if (aktion == QLatin1String("Act_Lehrer_StundenBerechnen"))

@@ -158,6 +158,10 @@ void TDML::createQueries()
     qryLehrerLernplattformDaten =
         query("qryLehrerLernplattformDaten", "select * from LehrerLernplattform where LehrerID=:LID");
     qryLehrerLernplattformDaten->setKeyFields(QStringLiteral("LehrerID;LernplattformID"));
+    // the platform is part of the row's key: a row without one is refused before the database
+    qryLehrerLernplattformDaten->requiredFields << QStringLiteral("LehrerID")
+                                                << QStringLiteral("LernplattformID")
+                                                << QStringLiteral("EinwilligungAbgefragt");
     qryLehrerLernplattformDaten->addField(QStringLiteral("Benutzername"), db::FieldType::String, 255,
                                           db::FieldKind::Calculated);
     qryLehrerLernplattformDaten->addField(QStringLiteral("Initialkennwort"), db::FieldType::String, 255,

@@ -55,14 +55,22 @@ struct TSpalte
     bool sichtbar;
 };
 
-void lbSpalten(DataGrid *g, std::initializer_list<TSpalte> spalten, bool nurDiese)
+void lbSpalten(DataGrid *g, std::initializer_list<TSpalte> spalten, bool nurDiese, bool benennen = true)
 {
     db::DatasetModel *m = g->datasetModel();
     if (!m)
         return;
-    for (const TSpalte &s : spalten)
-        if (s.titel && *s.titel)
-            g->setColumnTitle(QString::fromLatin1(s.feld), QString::fromUtf8(s.titel));
+    db::Dataset *d = g->dataset();
+    for (const TSpalte &s : spalten) {
+        if (!s.titel || !*s.titel)
+            continue;
+        const QString titel = QString::fromUtf8(s.titel);
+        g->setColumnTitle(QString::fromLatin1(s.feld), titel);
+        // a refused row names its field as the column does ("Lehramt", not "LehramtKrz")
+        db::Field *f = benennen && d ? d->findField(QString::fromLatin1(s.feld)) : nullptr;
+        if (f && f->displayLabel() == f->fieldName())
+            f->setDisplayLabel(QString(titel).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    }
     if (nurDiese)
         for (int c = 0; c < m->columnCount(); ++c)
             g->setColumnHidden(c, true);
@@ -79,6 +87,16 @@ void lbSpalten(DataGrid *g, std::initializer_list<TSpalte> spalten, bool nurDies
     }
     g->horizontalHeader()->setMinimumSectionSize(70);
     g->resizeColumnsToContents();
+}
+
+// Why a row was refused, in the office's words: a row the teacher has already (a platform twice)
+// rather than the database's text.
+void lbAbgelehnt(const db::Dataset &d)
+{
+    util::MessageDialog(d.lastDbError().isDuplicateKey()
+                            ? QStringLiteral("Diesen Eintrag gibt es bei der Lehrkraft schon.")
+                            : d.lastError(),
+                        util::mtError, util::mbOK);
 }
 
 QString lbSchulNr()
@@ -183,6 +201,15 @@ TFrm_LehrerBearbeiten::TFrm_LehrerBearbeiten(TLehrer *liste, TDML *dml, QWidget 
             abschnittAnzeigen();
     });
     if (q) {
+        // A row of the pages still being typed is kept before another teacher is shown; one that is
+        // refused keeps the teacher, with the reason (its rows would be read anew and it be lost).
+        m_alterBeforeScroll = q->beforeScroll;
+        q->beforeScroll = [this, vorher = m_alterBeforeScroll](db::Dataset &d) {
+            if (vorher)
+                vorher(d);
+            if (!d.controlsDisabled() && !detailZeilenBehalten())
+                db::Dataset::abort();
+        };
         // The qualifications follow the teacher as he scrolls.
         // A handler bound before stays in front and comes back at close.
         m_alterAfterScroll = q->afterScroll;
@@ -213,6 +240,13 @@ QToolBar *TFrm_LehrerBearbeiten::navigator(db::Dataset *daten, const QString &na
     auto *nav = new QToolBar(this);
     nav->setObjectName(name);
     nav->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // A refused step says why (a missing entry, a text too long); one the user stopped himself
+    // by answering a question has said everything.
+    const auto melden = [](db::Dataset &d, bool ok) {
+        if (!ok && !d.lastOperationAborted() && !d.lastError().isEmpty())
+            lbAbgelehnt(d);
+        return ok;
+    };
     const auto knopf = [nav, daten](const QString &text, const QString &objekt, auto &&tun) {
         QAction *a = nav->addAction(text);
         a->setObjectName(objekt);
@@ -221,16 +255,21 @@ QToolBar *TFrm_LehrerBearbeiten::navigator(db::Dataset *daten, const QString &na
                 tun(*daten);
         });
     };
-    knopf(QStringLiteral("◀"), QStringLiteral("actZurueck"), [](db::Dataset &d) { d.prior(); });
-    knopf(QStringLiteral("▶"), QStringLiteral("actWeiter"), [](db::Dataset &d) { d.next(); });
+    // moving on posts the row being typed first, or stays on it with the reason
+    knopf(QStringLiteral("◀"), QStringLiteral("actZurueck"),
+          [melden](db::Dataset &d) { melden(d, d.prior()); });
+    knopf(QStringLiteral("▶"), QStringLiteral("actWeiter"),
+          [melden](db::Dataset &d) { melden(d, d.next()); });
     if (mitEinfuegen)
-        knopf(QStringLiteral("+"), QStringLiteral("actEinfuegen"), [](db::Dataset &d) { d.append(); });
-    knopf(QStringLiteral("−"), QStringLiteral("actLoeschen"), [](db::Dataset &d) {
+        knopf(QStringLiteral("+"), QStringLiteral("actEinfuegen"),
+              [melden](db::Dataset &d) { melden(d, d.append()); });
+    knopf(QStringLiteral("−"), QStringLiteral("actLoeschen"), [melden](db::Dataset &d) {
         if (!d.isEmpty() && util::MessageDialog(QStringLiteral("Datensatz löschen?"), util::mtConfirmation,
                                                 util::mbYesNo) == util::mrYes)
-            d.remove();
+            melden(d, d.remove());
     });
-    knopf(QStringLiteral("✓"), QStringLiteral("actSpeichern"), [](db::Dataset &d) { d.post(); });
+    knopf(QStringLiteral("✓"), QStringLiteral("actSpeichern"),
+          [melden](db::Dataset &d) { melden(d, d.post()); });
     knopf(QStringLiteral("✗"), QStringLiteral("actAbbrechen"), [](db::Dataset &d) { d.cancel(); });
     return nav;
 }
@@ -275,7 +314,7 @@ void TFrm_LehrerBearbeiten::FormShow()
                {"Vorname", "", true},
                {"Statistik", "", false},
                {"Sichtbar", "", false}},
-              true);
+              true, false);
     grdLehrer->loadColumnWidths(*m_breiten);
     if (db::Query *q = m_logik.lehrer())
         q->first();
@@ -442,20 +481,37 @@ void TFrm_LehrerBearbeiten::abschnittAnzeigen()
             k->setReadOnly(true);
 }
 
-void TFrm_LehrerBearbeiten::aenderungenPosten()
+QList<db::Dataset *> TFrm_LehrerBearbeiten::detailDaten() const
 {
     if (!m_dml)
-        return;
-    for (db::Dataset *d : {static_cast<db::Dataset *>(m_dml->qryAbschnitte),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerMehrleistung),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerEntlastung),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerAnrechnung),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerFunktionen),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerLehramt),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerLehramtLehrbef),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerLehramtFachr),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerDatenschutzDaten),
-                           static_cast<db::Dataset *>(m_dml->qryLehrerLernplattformDaten)})
+        return {};
+    return {m_dml->qryAbschnitte,
+            m_dml->qryLehrerMehrleistung,
+            m_dml->qryLehrerEntlastung,
+            m_dml->qryLehrerAnrechnung,
+            m_dml->qryLehrerFunktionen,
+            m_dml->qryLehrerLehramt,
+            m_dml->qryLehrerLehramtLehrbef,
+            m_dml->qryLehrerLehramtFachr,
+            m_dml->qryLehrerDatenschutzDaten,
+            m_dml->qryLehrerLernplattformDaten};
+}
+
+bool TFrm_LehrerBearbeiten::detailZeilenBehalten()
+{
+    for (db::Dataset *d : detailDaten()) {
+        if (!d->isActive() || d->state() == db::DatasetState::Browse || d->checkBrowseMode())
+            continue;
+        if (!d->lastOperationAborted() && !d->lastError().isEmpty())
+            lbAbgelehnt(*d);
+        return false;
+    }
+    return true;
+}
+
+void TFrm_LehrerBearbeiten::aenderungenPosten()
+{
+    for (db::Dataset *d : detailDaten())
         if (d->isActive() && d->state() != db::DatasetState::Browse)
             d->post();
 }
@@ -873,8 +929,10 @@ void TFrm_LehrerBearbeiten::FormClose()
     if (m_geschlossen)
         return;
     m_geschlossen = true;
-    if (db::Query *q = m_logik.lehrer())
+    if (db::Query *q = m_logik.lehrer()) {
         q->afterScroll = m_alterAfterScroll;
+        q->beforeScroll = m_alterBeforeScroll;
+    }
     dsLehrerDetails->disconnect(this);
     aenderungenPosten();
     if (m_dml) {

@@ -141,6 +141,10 @@ private:
     void lehrerGeaendert();
     void abschnittAnzeigen();
     void aenderungenPosten();
+    // The data sets of the pages' rows, the term row first.
+    QList<db::Dataset *> detailDaten() const;
+    // Posts the rows of the pages being typed; false (the reason shown) when one is refused.
+    bool detailZeilenBehalten();
     int alleStundenBerechnen();
     void werteListenFuellen();
     void pmLehrerAufbauen();
@@ -157,4 +161,5 @@ private:
     bool m_warLesend = false;
     std::unique_ptr<TGridColWidthHandler> m_breiten;
     std::function<void(db::Dataset &)> m_alterAfterScroll;
+    std::function<void(db::Dataset &)> m_alterBeforeScroll;
 };

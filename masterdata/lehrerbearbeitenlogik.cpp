@@ -270,6 +270,8 @@ bool TLehrerBearbeitenLogik::stundenNeuBerechnen()
     if (sjaWert.isNull() || id <= 0)
         return false;
     const int sja = sjaWert.toInt();
+    if (!stundenZeilenSpeichern())
+        return false;
     q->disableControls();
     const double u = m_liste->UnterrichtsStunden(sja);
     const bool ok = m_dml->StundenSummenBerechnen(id, sja, u);
@@ -288,6 +290,8 @@ int TLehrerBearbeitenLogik::alleStundenBerechnen(const std::function<void(int, i
     const int sja = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0;
     if (!m_dml || !q || !m_liste || !q->isActive() || sja <= 0)
         return 0;
+    if (!stundenZeilenSpeichern())
+        return -1;
     const int anzahl = q->recordCount();
     int schritt = 0, fertig = 0;
     // One user action: the school's lesson length is read once, not for every teacher.
@@ -307,6 +311,23 @@ int TLehrerBearbeitenLogik::alleStundenBerechnen(const std::function<void(int, i
     q->first();
     q->enableControls();
     return fertig;
+}
+
+bool TLehrerBearbeitenLogik::stundenZeilenSpeichern()
+{
+    // The sums are read from the database: a term row or hour row still being typed goes there
+    // first, or the rest hours would be those of the old values.
+    for (db::Query *d : {static_cast<db::Query *>(m_dml->qryAbschnitte),
+                         static_cast<db::Query *>(m_dml->qryLehrerMehrleistung),
+                         static_cast<db::Query *>(m_dml->qryLehrerEntlastung),
+                         static_cast<db::Query *>(m_dml->qryLehrerAnrechnung)}) {
+        if (!d->isActive() || d->state() == db::DatasetState::Browse || d->checkBrowseMode())
+            continue;
+        if (!d->lastOperationAborted() && !d->lastError().isEmpty())
+            util::MessageDialog(d->lastError(), util::mtError, util::mbOK);
+        return false;
+    }
+    return true;
 }
 
 bool TLehrerBearbeitenLogik::eigeneSchuleSetzen()

@@ -71,7 +71,7 @@ public:
     // Hour sums of the current teacher in the term of the current term row.
     bool stundenNeuBerechnen();
     // Hour sums of every teacher with abbreviation and name for the current term; the number
-    // of teachers done, -1 without the right.
+    // of teachers done, -1 without the right or when a row being edited could not be saved.
     int alleStundenBerechnen(const std::function<void(int schritt, int anzahl)> &fortschritt = {});
     // The term row's home school becomes the own school.
     bool eigeneSchuleSetzen();
@@ -98,6 +98,8 @@ public:
 private:
     bool recht(int r) const;
     void abschnitteOeffnen(qint64 sjaId);
+    // Posts the term and hour rows being edited; false (with the reason shown) when one is refused.
+    bool stundenZeilenSpeichern();
 
     TLehrer *m_liste;
     QPointer<TDML> m_dml;

@@ -449,8 +449,17 @@ void TFrm_LehrerUnterricht::gitterEinrichten()
                        {}, true);
     }
     const bool darf = m_dml->hatRecht && m_dml->hatRecht(95);
+    // a refused value is named as its column is ("Wochenstunden", not "WStd")
+    const auto benennen = [](db::Dataset *t, const char *feld, const char *titel) {
+        if (db::Field *f = t->findField(QString::fromLatin1(feld)); f && f->displayLabel() == f->fieldName())
+            f->setDisplayLabel(QString::fromUtf8(titel));
+    };
     for (DataGrid *g : {grdKU, grdKZU}) {
         db::MemTable *t = g == grdKU ? m_dml->mdKU : m_dml->mdKZU;
+        for (const auto &[feld, titel] :
+             {std::pair{"Fach_ID", "Fach"}, std::pair{"Klasse_ID", "Klasse"},
+              std::pair{"KursartAllg", "Kursart"}, std::pair{"WStd", "Wochenstunden"}})
+            benennen(t, feld, titel);
         for (const char *f : {"Modified", "FSortierung", "Klasse", "FachKrz"})
             if (db::Field *fld = t->findField(QString::fromLatin1(f)))
                 fld->setVisible(false);
@@ -477,6 +486,8 @@ void TFrm_LehrerUnterricht::gitterEinrichten()
     for (const char *f : {"Modified", "Kurs_ID", "Modus", "AnzahlW", "Jahrgang_ID", "KursartAllg", "Fach_ID"})
         if (db::Field *fld = zu->findField(QString::fromLatin1(f)))
             fld->setVisible(false);
+    benennen(zu, "WStd", "Wochenstunden");
+    benennen(zu, "Anteil", "Eigener Anteil (Std.)");
     grdZU->setDataset(zu);
     grdZU->setColumnTitle(QStringLiteral("WStd"), QStringLiteral("Wochen-\nStunden"));
     grdZU->setColumnTitle(QStringLiteral("Anteil"), QStringLiteral("Eigener\nAnteil (Std.)"));

@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -33,10 +35,9 @@ using namespace sessiontest;
 
 namespace {
 
-const char *const kLehrerAktionen[] = {"Act_Lehrer_DatenImportieren", "Act_Lehrer_Export",
-                                       "Act_Lehrer_Search",           "Act_Lehrer_StundenBerechnen",
-                                       "Act_Lehrer_ShowVisible",      "Act_Lehrer_ShowErrors",
-                                       "Act_Lehrer_ShowAll"};
+const char *const kLehrerAktionen[] = {
+    "Act_Lehrer_DatenImportieren", "Act_Lehrer_Export",      "Act_Lehrer_UVDErzeugen", "Act_Lehrer_Search",
+    "Act_Lehrer_StundenBerechnen", "Act_Lehrer_ShowVisible", "Act_Lehrer_ShowErrors",  "Act_Lehrer_ShowAll"};
 
 bool aufbauen(DemoSitzung &demo, const char *login)
 {
@@ -137,6 +138,34 @@ TEST(LehrerModus, SecretariatEditsTheTeachersInTheWindowsPanes)
     aktion(f, "Act_Lehrer_StundenBerechnen")->trigger();
     EXPECT_TRUE(anmeldung.meldungen.contains(QStringLiteral("Fertig")))
         << anmeldung.meldungen.join(u'|').toStdString();
+    // "UVD.TXT erzeugen" asks for the folder and writes the file there: one header and one line per
+    // lesson, twelve fields each, in the Windows code page with CR LF.
+    QTemporaryDir ordner;
+    QStringList gefragt;
+    anmeldung.weitere = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {
+        if (r.kind != ui::ModalRequest::Directory)
+            return std::nullopt;
+        gefragt << r.caption;
+        return QVariant(ordner.path());
+    };
+    anmeldung.meldungen.clear();
+    aktion(f, "Act_Lehrer_UVDErzeugen")->trigger();
+    anmeldung.weitere = {};
+    EXPECT_EQ(gefragt, QStringList{QStringLiteral("Verzeichnis für UVD.TXT auswählen")});
+    QFile uvd(QDir(ordner.path()).filePath(QStringLiteral("UVD.TXT")));
+    ASSERT_TRUE(uvd.open(QIODevice::ReadOnly)) << anmeldung.meldungen.join(u'|').toStdString();
+    const QByteArray inhalt = uvd.readAll();
+    ASSERT_TRUE(inhalt.endsWith("\r\n"));
+    const QList<QByteArray> zeilen = inhalt.chopped(1).split('\n');
+    ASSERT_GT(zeilen.size(), 1);
+    EXPECT_EQ(zeilen.first(),
+              QByteArray("\"Klasse\";\"TKM\";\"Jahrg\";\"Kursart\";\"WoStd\";\"Fach\";\"Lehrer\";"
+                         "\"SchGes\";\"SchWeibl\";\"USprache\";\"Fremde\";\"Bildungsgang\"\r"));
+    for (const QByteArray &z : zeilen) {
+        EXPECT_TRUE(z.endsWith('\r')) << z.toStdString();
+        EXPECT_EQ(z.count(';'), 11) << z.toStdString();
+    }
+
     aktion(f, "Act_Lehrer_ShowAll")->trigger();
     EXPECT_TRUE(aktion(f, "Act_Lehrer_ShowAll")->isChecked());
     EXPECT_FALSE(aktion(f, "Act_Lehrer_ShowVisible")->isChecked());
@@ -212,6 +241,22 @@ TEST(LehrerModus, ClassTeacherSeesTheTeachersButCannotDeleteOne)
         << anmeldung.meldungen.join(u'|').toStdString();
     EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from K_Lehrer")).toInt(), vorher);
     EXPECT_EQ(editor->Logik().lehrer()->state(), db::DatasetState::Browse);
+
+    // Without the export right (42) the teaching statistics file is not offered, nor can the
+    // action be switched on and started.
+    QAction *uvd = aktion(f, "Act_Lehrer_UVDErzeugen");
+    ASSERT_TRUE(uvd);
+    EXPECT_FALSE(uvd->isEnabled());
+    bool gefragt = false;
+    anmeldung.weitere = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {
+        gefragt = gefragt || r.kind == ui::ModalRequest::Directory;
+        return std::nullopt;
+    };
+    uvd->setEnabled(true);
+    EXPECT_FALSE(uvd->isEnabled());
+    uvd->trigger();
+    anmeldung.weitere = {};
+    EXPECT_FALSE(gefragt);
 }
 
 TEST(LehrerModus, WithoutTeacherRightsThereIsNoPageAndNoMode)

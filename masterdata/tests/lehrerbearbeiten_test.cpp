@@ -862,6 +862,205 @@ TEST_P(LehrerBearbeitenTest, AllTeachersHoursAsEachAloneInTheLessonLength)
     }
 }
 
+// The recount reads the sums from the database: a term row or hour row still being typed goes
+// there first; one that is refused stops the recount with its reason and changes nothing.
+TEST_P(LehrerBearbeitenTest, RecountTakesTheRowsBeingTyped)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    exec(QStringLiteral(
+             "insert into LehrerAbschnittsdaten (ID, Lehrer_ID, Schuljahresabschnitts_ID, PflichtstdSoll) "
+             "values (5, 1, ?, 25)"),
+         {sja});
+    exec(QStringLiteral("insert into LehrerMehrleistung (ID, Abschnitt_ID, Lehrer_ID, MehrleistungsgrundKrz, "
+                        "MehrleistungStd) values (1, 5, 1, '100', 2)"));
+    struct Fall
+    {
+        const char *name;
+        QVariant soll;  // typed into the term row; null: untouched
+        QVariant extra; // hours of an extra-hours row being typed; null: none
+        QString grund;  // its reason
+        bool alle;      // the run over all teachers instead of "Neu berechnen"
+        QVariant rest;  // stored rest hours afterwards (null: nothing written)
+        QString meldung;
+    };
+    const Fall faelle[] = {
+        {"compulsory hours typed", 26, {}, {}, false, 28.0, {}},
+        {"compulsory hours typed, all teachers", 27, {}, {}, true, 29.0, {}},
+        {"extra hours row typed", {}, 3, QStringLiteral("110"), false, 30.0, {}},
+        {"extra hours row without reason",
+         {},
+         3,
+         {},
+         false,
+         {},
+         QStringLiteral("Das Feld \"Grund\" muss einen Wert haben.")},
+        {"extra hours row without reason, all teachers",
+         {},
+         3,
+         {},
+         true,
+         {},
+         QStringLiteral("Das Feld \"Grund\" muss einen Wert haben.")},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        exec(QStringLiteral("update LehrerAbschnittsdaten set PflichtstdSoll=25, RestStd=null"));
+        exec(QStringLiteral("delete from LehrerMehrleistung where ID<>1"));
+        TFrm_LehrerBearbeiten *w = editor();
+        ASSERT_TRUE(aufLehrer(1));
+        w->pcDetails->setCurrentWidget(w->tsZeitabhaengig);
+        if (!f.soll.isNull()) {
+            ASSERT_TRUE(dml->qryAbschnitte->edit());
+            dml->qryAbschnitte->fieldByName(QStringLiteral("PflichtstdSoll"))->setValue(f.soll);
+        }
+        if (!f.extra.isNull()) {
+            db::Query *m = dml->qryLehrerMehrleistung;
+            ASSERT_TRUE(m->append());
+            if (!f.grund.isEmpty())
+                m->fieldByName(QStringLiteral("MehrleistungsgrundKrz"))->setValue(f.grund);
+            m->fieldByName(QStringLiteral("MehrleistungStd"))->setValue(f.extra);
+        }
+        meldungen.clear();
+        if (f.alle)
+            w->RecalculateHours();
+        else
+            w->btnNeuBerechnenClick();
+        const QVariant rest = wert(QStringLiteral("select RestStd from LehrerAbschnittsdaten where ID=5"));
+        EXPECT_EQ(rest.isNull(), f.rest.isNull());
+        if (!f.rest.isNull()) {
+            EXPECT_DOUBLE_EQ(rest.toDouble(), f.rest.toDouble());
+        }
+        if (f.meldung.isEmpty()) {
+            EXPECT_EQ(hatMeldung(QStringLiteral("Fertig")), f.alle);
+        } else {
+            EXPECT_TRUE(hatMeldung(f.meldung));
+            EXPECT_FALSE(hatMeldung(QStringLiteral("Fertig")));
+            // the row stays for correcting
+            EXPECT_EQ(dml->qryLehrerMehrleistung->state(), db::DatasetState::Insert);
+            dml->qryLehrerMehrleistung->cancel();
+        }
+        fenster.reset();
+        dml.reset();
+    }
+}
+
+// Another teacher is shown only once the rows being typed on the pages are stored: one that is
+// refused keeps the teacher, with the reason, instead of being dropped when the rows are read anew.
+TEST_P(LehrerBearbeitenTest, TeacherChangeKeepsARowBeingTyped)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    lehrer(2, QStringLiteral("XYZ"), QStringLiteral("Xaver"));
+    for (int id : {1, 2})
+        exec(QStringLiteral("insert into LehrerAbschnittsdaten (ID, Lehrer_ID, Schuljahresabschnitts_ID, "
+                            "PflichtstdSoll) values (?, ?, ?, 25)"),
+             {4 + id, id, sja});
+    TFrm_LehrerBearbeiten *w = editor();
+    ASSERT_TRUE(aufLehrer(1));
+    w->pcDetails->setCurrentWidget(w->tsZeitabhaengig);
+    db::Query *e = dml->qryLehrerEntlastung;
+    ASSERT_TRUE(e->isActive());
+    ASSERT_TRUE(e->append());
+    e->fieldByName(QStringLiteral("EntlastungStd"))->setValue(2.5);
+    // each way to another teacher: the list, the record navigator, a new teacher
+    const std::function<bool()> wege[] = {[&] { return aufLehrer(2); }, [&] { return lehrerDaten()->next(); },
+                                          [&] { return lehrerDaten()->append(); }};
+    for (const auto &weg : wege) {
+        meldungen.clear();
+        EXPECT_FALSE(weg());
+        EXPECT_TRUE(hatMeldung(QStringLiteral("Das Feld \"Grund\" muss einen Wert haben.")));
+        EXPECT_EQ(w->Logik().lehrerId(), 1);
+        EXPECT_EQ(e->state(), db::DatasetState::Insert);
+    }
+    e->fieldByName(QStringLiteral("EntlastungsgrundKrz"))->setValue(QStringLiteral("200"));
+    meldungen.clear();
+    EXPECT_TRUE(aufLehrer(2));
+    EXPECT_TRUE(meldungen.empty());
+    EXPECT_EQ(wert(QStringLiteral("select count(*) from LehrerEntlastung where Abschnitt_ID=5 and "
+                                  "EntlastungsgrundKrz='200'"))
+                  .toInt(),
+              1);
+    EXPECT_DOUBLE_EQ(
+        wert(QStringLiteral("select EntlastungStd from LehrerAbschnittsdaten where ID=5")).toDouble(), 2.5);
+}
+
+// The navigators of the detail grids say why a row is refused, named as its column is, and stay
+// on it; a good row is stored by the same buttons.
+TEST_P(LehrerBearbeitenTest, DetailNavigatorsNameTheRefusedField)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    TFrm_LehrerBearbeiten *w = editor();
+    ASSERT_TRUE(aufLehrer(1));
+    w->pcDetails->setCurrentWidget(w->tsSchulbezogen);
+    const auto knopf = [](QToolBar *nav, const char *name) {
+        for (QAction *a : nav->actions())
+            if (a->objectName() == QLatin1String(name))
+                return a;
+        return static_cast<QAction *>(nullptr);
+    };
+    const struct
+    {
+        QToolBar *nav;
+        db::Query *daten;
+        const char *feld;
+        const char *titel;
+    } grids[] = {{w->navLehraemter, dml->qryLehrerLehramt, "LehramtKrz", "Lehramt"},
+                 {w->navLehrbef, dml->qryLehrerLehramtLehrbef, "LehrbefKrz", "Lehrbefähigung"},
+                 {w->navFachr, dml->qryLehrerLehramtFachr, "FachrKrz", "Fachrichtung"}};
+    for (const auto &g : grids) {
+        SCOPED_TRACE(g.titel);
+        for (const char *aktion : {"actSpeichern", "actZurueck", "actEinfuegen"}) {
+            SCOPED_TRACE(aktion);
+            knopf(g.nav, "actEinfuegen")->trigger();
+            ASSERT_EQ(g.daten->state(), db::DatasetState::Insert);
+            // something typed, but not the required code
+            g.daten
+                ->fieldByName(QString::fromLatin1(g.feld).replace(QStringLiteral("Krz"),
+                                                                  QStringLiteral("AnerkennungKrz")))
+                ->setValue(QStringLiteral("1"));
+            meldungen.clear();
+            knopf(g.nav, aktion)->trigger();
+            EXPECT_TRUE(hatMeldung(
+                QStringLiteral("Das Feld \"%1\" muss einen Wert haben.").arg(QString::fromUtf8(g.titel))));
+            EXPECT_EQ(g.daten->state(), db::DatasetState::Insert);
+            g.daten->cancel();
+        }
+        knopf(g.nav, "actEinfuegen")->trigger();
+        g.daten->fieldByName(QString::fromLatin1(g.feld))->setValue(QStringLiteral("GY"));
+        meldungen.clear();
+        knopf(g.nav, "actSpeichern")->trigger();
+        EXPECT_TRUE(meldungen.empty());
+        EXPECT_EQ(g.daten->state(), db::DatasetState::Browse);
+    }
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerLehramt")), 1);
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerLehramtLehrbef")), 1);
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerLehramtFachr")), 1);
+
+    // A learning-platform row: without its platform, and with one the teacher has already.
+    exec(QStringLiteral("insert into Lernplattformen (ID, Bezeichnung) values (7, 'Lernraum')"));
+    exec(QStringLiteral(
+        "insert into LehrerLernplattform (ID, LehrerID, LernplattformID, EinwilligungAbgefragt) "
+        "values (1, 1, 7, 0)"));
+    w->pcDetails->setCurrentWidget(w->tsEinwilligungen);
+    db::Query *lp = dml->qryLehrerLernplattformDaten;
+    ASSERT_TRUE(lp->isActive());
+    for (const QVariant &plattform : {QVariant(), QVariant(7)}) {
+        SCOPED_TRACE(plattform.toString().toStdString());
+        knopf(w->navLernplattform, "actEinfuegen")->trigger();
+        ASSERT_EQ(lp->state(), db::DatasetState::Insert);
+        if (!plattform.isNull())
+            lp->fieldByName(QStringLiteral("LernplattformID"))->setValue(plattform);
+        lp->fieldByName(QStringLiteral("EinwilligungNutzung"))->setValue(1);
+        meldungen.clear();
+        knopf(w->navLernplattform, "actSpeichern")->trigger();
+        EXPECT_TRUE(hatMeldung(plattform.isNull()
+                                   ? QStringLiteral("Das Feld \"Lernplattform\" muss einen Wert haben.")
+                                   : QStringLiteral("Diesen Eintrag gibt es bei der Lehrkraft schon.")));
+        EXPECT_EQ(lp->state(), db::DatasetState::Insert);
+        lp->cancel();
+    }
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerLernplattform")), 1);
+}
+
 // The pop-up entries of the teacher list follow the rights; the password entries need marks,
 // copying onto the same teacher is refused, and a resubmission takes the marked teachers.
 TEST_P(LehrerBearbeitenTest, PopupEntriesOnMarkedTeachers)

@@ -654,6 +654,38 @@ TEST_P(LehrerUnterrichtTest, TeachingDialogDeletesAndSavesOnClose)
               (QList<QVariantList>{{1, QVariant()}, {2, 7}}));
 }
 
+// A value the dialog's grids refuse is named as its column is, not by the table's field name.
+TEST_P(LehrerUnterrichtTest, TeachingDialogNamesARefusedValueByItsColumn)
+{
+    const int a = schueler(1, 11, QStringLiteral("5a"), sja);
+    leistung(1, a, 1, 7, 3);
+    TFrm_LehrerUnterricht dlg(dml.get());
+    dlg.FMitZusatzkraft = true;
+    dlg.FAbschnittID = sja;
+    dlg.Zeigen();
+    const struct
+    {
+        db::MemTable *tabelle;
+        const char *feld;
+        const char *titel;
+    } faelle[] = {{dml->mdKU, "WStd", "Wochenstunden"},
+                  {dml->mdKU, "Klasse_ID", "Klasse"},
+                  {dml->mdKZU, "WStd", "Wochenstunden"},
+                  {dml->mdZU, "Anteil", "Eigener Anteil (Std.)"}};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.feld);
+        db::Field *feld = f.tabelle->findField(QString::fromLatin1(f.feld));
+        ASSERT_NE(feld, nullptr);
+        EXPECT_EQ(feld->displayLabel(), QString::fromUtf8(f.titel));
+    }
+    ASSERT_FALSE(dml->mdKU->isEmpty());
+    ASSERT_TRUE(dml->mdKU->edit());
+    EXPECT_FALSE(dml->mdKU->findField(QStringLiteral("WStd"))->setValue(QStringLiteral("abc")));
+    EXPECT_TRUE(dml->mdKU->lastError().startsWith(QStringLiteral("Wochenstunden: ")))
+        << dml->mdKU->lastError().toStdString();
+    dml->mdKU->cancel();
+}
+
 // The teaching dialog fits a screen of 1366x768 with its title bar: the close button is on screen
 // and the grids keep their rows, the part above the button scrolling where the screen is low.
 TEST_P(LehrerUnterrichtTest, TeachingDialogFitsASmallScreen)
