@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "core/tableobjects/basisobjekt.h"
 #include "core/util/schooltypes.h"
@@ -68,9 +69,15 @@ public:
 
     void DoBeforePost() override;
     void DoAfterPost() override;
+    // A platform goes with the students' and teachers' accounts on it and their access data, in
+    // one transaction with the row's own delete.
+    void DoBeforeDelete() override;
+    void DoAfterDelete() override;
 
 private:
     bool m_neu = false;
+    struct TLoeschung;
+    std::shared_ptr<TLoeschung> m_loeschung;
 };
 
 // Stage of a grade level ("SI", "SII-1", ...); empty when the ID is unknown.
