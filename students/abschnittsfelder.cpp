@@ -162,9 +162,10 @@ namespace {
 bool KursMitgliedschaftenLoeschen(db::Connection &c, qint64 abschnittID, QString *fehler)
 {
     db::ResultSet rs;
-    if (!c.select(QStringLiteral("SELECT Schueler_ID, Schuljahresabschnitts_ID FROM SchuelerLernabschnittsdaten "
-                                 "WHERE ID=?"),
-                  rs, {abschnittID})) {
+    if (!c.select(
+            QStringLiteral("SELECT Schueler_ID, Schuljahresabschnitts_ID FROM SchuelerLernabschnittsdaten "
+                           "WHERE ID=?"),
+            rs, {abschnittID})) {
         if (fehler)
             *fehler = c.lastErrorText();
         return false;
@@ -174,17 +175,19 @@ bool KursMitgliedschaftenLoeschen(db::Connection &c, qint64 abschnittID, QString
     const QVariant schueler = rs.rows.at(0).value(0);
     const QVariant abschnitt = rs.rows.at(0).value(1);
     const bool ok =
-        c.execute(QStringLiteral("DELETE FROM Kurs_Schueler WHERE Schueler_ID=? AND Kurs_ID IN (SELECT L.Kurs_ID "
-                                 "FROM SchuelerLeistungsdaten L WHERE L.Abschnitt_ID=?) AND NOT EXISTS (SELECT 1 "
-                                 "FROM SchuelerLeistungsdaten L2 JOIN SchuelerLernabschnittsdaten B ON "
-                                 "B.ID=L2.Abschnitt_ID WHERE B.Schueler_ID=Kurs_Schueler.Schueler_ID AND B.ID<>? "
-                                 "AND L2.Kurs_ID=Kurs_Schueler.Kurs_ID)"),
-                  {schueler, abschnittID, abschnittID}) &&
-        c.execute(QStringLiteral("DELETE FROM Kurs_Schueler WHERE Schueler_ID=? AND Kurs_ID IN (SELECT K.ID FROM "
-                                 "Kurse K WHERE K.Schuljahresabschnitts_ID=?) AND NOT EXISTS (SELECT 1 FROM "
-                                 "SchuelerLernabschnittsdaten B WHERE B.Schueler_ID=Kurs_Schueler.Schueler_ID AND "
-                                 "B.Schuljahresabschnitts_ID=? AND B.ID<>?)"),
-                  {schueler, abschnitt, abschnitt, abschnittID});
+        c.execute(
+            QStringLiteral("DELETE FROM Kurs_Schueler WHERE Schueler_ID=? AND Kurs_ID IN (SELECT L.Kurs_ID "
+                           "FROM SchuelerLeistungsdaten L WHERE L.Abschnitt_ID=?) AND NOT EXISTS (SELECT 1 "
+                           "FROM SchuelerLeistungsdaten L2 JOIN SchuelerLernabschnittsdaten B ON "
+                           "B.ID=L2.Abschnitt_ID WHERE B.Schueler_ID=Kurs_Schueler.Schueler_ID AND B.ID<>? "
+                           "AND L2.Kurs_ID=Kurs_Schueler.Kurs_ID)"),
+            {schueler, abschnittID, abschnittID}) &&
+        c.execute(
+            QStringLiteral("DELETE FROM Kurs_Schueler WHERE Schueler_ID=? AND Kurs_ID IN (SELECT K.ID FROM "
+                           "Kurse K WHERE K.Schuljahresabschnitts_ID=?) AND NOT EXISTS (SELECT 1 FROM "
+                           "SchuelerLernabschnittsdaten B WHERE B.Schueler_ID=Kurs_Schueler.Schueler_ID AND "
+                           "B.Schuljahresabschnitts_ID=? AND B.ID<>?)"),
+            {schueler, abschnitt, abschnitt, abschnittID});
     if (!ok && fehler)
         *fehler = c.lastErrorText();
     return ok;

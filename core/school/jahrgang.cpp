@@ -416,8 +416,9 @@ void TLernplattform::DoBeforeDelete()
         if (!c->execute(QString::fromLatin1(sql), {id->value()})) {
             const QString fehler = c->lastErrorText();
             m_loeschung.reset();
-            util::MessageDialog(QStringLiteral("Die Lernplattform konnte nicht gelöscht werden: %1").arg(fehler),
-                                util::mtError, util::mbOK);
+            util::MessageDialog(
+                QStringLiteral("Die Lernplattform konnte nicht gelöscht werden: %1").arg(fehler),
+                util::mtError, util::mbOK);
             silentStop();
         }
     // When the row's own delete fails no further step comes: back in the event loop the

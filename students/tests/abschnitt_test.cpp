@@ -398,7 +398,8 @@ TEST_P(AbschnitteLoeschen, TheSectionsCourseMembershipsGoWithIt)
             fx->insert(QStringLiteral("Kurs_Schueler"), {"Kurs_ID", "Schueler_ID"}, {k, s});
     fx->insert(QStringLiteral("Kurs_Schueler"), {"Kurs_ID", "Schueler_ID"}, {k1, sid});
     const auto mitglied = [&](int k, int s) {
-        return zahl(QStringLiteral("select count(*) from Kurs_Schueler where Kurs_ID=? and Schueler_ID=?"), {k, s});
+        return zahl(QStringLiteral("select count(*) from Kurs_Schueler where Kurs_ID=? and Schueler_ID=?"),
+                    {k, s});
     };
 
     struct Fall
@@ -407,13 +408,15 @@ TEST_P(AbschnitteLoeschen, TheSectionsCourseMembershipsGoWithIt)
         int schueler;
         int abschnittID;
     };
-    for (const Fall &f : {Fall{"the only section of the term", sid, a0}, Fall{"one of two sections", wechsler, alt}}) {
+    for (const Fall &f :
+         {Fall{"the only section of the term", sid, a0}, Fall{"one of two sections", wechsler, alt}}) {
         SCOPED_TRACE(f.was);
         abschnitt->Lese_Daten(f.schueler, f.abschnittID);
         ASSERT_EQ(feldWert(abschnitt->Datenquelle(), "ID").toInt(), f.abschnittID);
         abschnitt->Datenquelle()->remove();
         QCoreApplication::processEvents();
-        EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where ID=?"), {f.abschnittID}),
+        EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where ID=?"),
+                       {f.abschnittID}),
                   0);
     }
     EXPECT_EQ(mitglied(k0, sid), 0);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
+
+#include <gtest/gtest.h>
 
 #include "core/db/field.h"
 #include "core/db/memtable.h"
@@ -211,8 +211,8 @@ TEST_P(GradeLevels, NewLearningPlatformOffersTheConsentsOnce)
 // those of the other platform stay. A refused delete of the row leaves the accounts as they were.
 TEST_P(GradeLevels, DeletedLearningPlatformTakesItsAccountsAlong)
 {
-    for (const char *t : {"SchuelerLernplattform", "LehrerLernplattform", "CredentialsLernplattformen",
-                          "Lernplattformen"})
+    for (const char *t :
+         {"SchuelerLernplattform", "LehrerLernplattform", "CredentialsLernplattformen", "Lernplattformen"})
         exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
     QStringList meldungen;
     util::SetMessageDialogHandler([&meldungen](const QString &text, int, int, int) {
@@ -224,8 +224,9 @@ TEST_P(GradeLevels, DeletedLearningPlatformTakesItsAccountsAlong)
         const int p = insert(QStringLiteral("Lernplattformen"), {"Bezeichnung"}, {name});
         plattformen << p;
         for (int person : {1, 2}) {
-            const int zugang = insert(QStringLiteral("CredentialsLernplattformen"), {"LernplattformID", "Benutzername"},
-                                      {p, QStringLiteral("%1%2").arg(QLatin1String(name)).arg(person)});
+            const int zugang =
+                insert(QStringLiteral("CredentialsLernplattformen"), {"LernplattformID", "Benutzername"},
+                       {p, QStringLiteral("%1%2").arg(QLatin1String(name)).arg(person)});
             insert(QStringLiteral("SchuelerLernplattform"), {"SchuelerID", "LernplattformID", "CredentialID"},
                    {person, p, zugang});
             insert(QStringLiteral("LehrerLernplattform"), {"LehrerID", "LernplattformID"}, {person, p});
@@ -234,7 +235,8 @@ TEST_P(GradeLevels, DeletedLearningPlatformTakesItsAccountsAlong)
     const auto konten = [&](int p) {
         int n = 0;
         for (const char *t : {"SchuelerLernplattform", "LehrerLernplattform", "CredentialsLernplattformen"})
-            n += count(QStringLiteral("select count(*) from %1 where LernplattformID=?").arg(QLatin1String(t)), {p});
+            n += count(
+                QStringLiteral("select count(*) from %1 where LernplattformID=?").arg(QLatin1String(t)), {p});
         return n;
     };
     db::Query q(&conn());
@@ -244,18 +246,20 @@ TEST_P(GradeLevels, DeletedLearningPlatformTakesItsAccountsAlong)
     for (const bool verweigert : {true, false}) {
         SCOPED_TRACE(verweigert ? "refused" : "deleted");
         if (verweigert)
-            exec(isMariaDb() ? QStringLiteral("create trigger plattform_sperre before delete on Lernplattformen for "
-                                              "each row signal sqlstate '45000' set message_text='gesperrt'")
-                             : QStringLiteral("create trigger plattform_sperre before delete on Lernplattformen "
-                                              "begin select raise(abort, 'gesperrt'); end"));
+            exec(isMariaDb()
+                     ? QStringLiteral("create trigger plattform_sperre before delete on Lernplattformen for "
+                                      "each row signal sqlstate '45000' set message_text='gesperrt'")
+                     : QStringLiteral("create trigger plattform_sperre before delete on Lernplattformen "
+                                      "begin select raise(abort, 'gesperrt'); end"));
         ASSERT_TRUE(platform.Lese_Alle_Daten());
         ASSERT_TRUE(q.locate(QStringLiteral("ID"), plattformen.first()));
         q.remove();
         QCoreApplication::processEvents();
         if (verweigert)
             exec(QStringLiteral("drop trigger plattform_sperre"));
-        EXPECT_EQ(count(QStringLiteral("select count(*) from Lernplattformen where ID=?"), {plattformen.first()}),
-                  verweigert ? 1 : 0);
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from Lernplattformen where ID=?"), {plattformen.first()}),
+            verweigert ? 1 : 0);
         EXPECT_EQ(konten(plattformen.first()), verweigert ? 6 : 0);
         EXPECT_EQ(konten(plattformen.last()), 6);
         EXPECT_FALSE(conn().inTransaction());
