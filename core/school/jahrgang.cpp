@@ -1,9 +1,5 @@
 #include "core/school/jahrgang.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-#include <optional>
-
 #include "core/db/connection.h"
 #include "core/db/field.h"
 #include "core/db/memtable.h"
@@ -391,54 +387,35 @@ void TLernplattform::DoAfterPost()
     }
 }
 
-struct TLernplattform::TLoeschung
-{
-    std::optional<db::Transaction> transaktion;
-};
-
 void TLernplattform::DoBeforeDelete()
 {
     TBasisObjekt::DoBeforeDelete();
-    m_loeschung.reset();
+    m_loeschung.Verwerfen();
     db::Query *q = Datenquelle();
     db::Connection *c = q ? q->connection() : nullptr;
     const db::Field *id = q ? q->findField(QStringLiteral("ID")) : nullptr;
     if (!c || !id || id->isNull())
         return;
-    m_loeschung = std::make_shared<TLoeschung>();
-    // Inside a caller's transaction the statements join it.
-    if (!c->inTransaction())
-        m_loeschung->transaktion.emplace(*c);
+    m_loeschung.Oeffnen(*c);
     // Left behind, the accounts would name a platform that is no more.
     for (const char *sql : {"delete from SchuelerLernplattform where LernplattformID=?",
                             "delete from LehrerLernplattform where LernplattformID=?",
                             "delete from CredentialsLernplattformen where LernplattformID=?"})
         if (!c->execute(QString::fromLatin1(sql), {id->value()})) {
             const QString fehler = c->lastErrorText();
-            m_loeschung.reset();
+            m_loeschung.Verwerfen();
             util::MessageDialog(
                 QStringLiteral("Die Lernplattform konnte nicht gelöscht werden: %1").arg(fehler),
                 util::mtError, util::mbOK);
             silentStop();
         }
-    // When the row's own delete fails no further step comes: back in the event loop the
-    // transaction is rolled back.
-    if (m_loeschung->transaktion && QCoreApplication::instance()) {
-        std::weak_ptr<TLoeschung> offen = m_loeschung;
-        QTimer::singleShot(0, QCoreApplication::instance(), [offen] {
-            if (std::shared_ptr<TLoeschung> l = offen.lock())
-                l->transaktion.reset();
-        });
-    }
 }
 
 void TLernplattform::DoAfterDelete()
 {
     TBasisObjekt::DoAfterDelete();
-    std::shared_ptr<TLoeschung> l = std::move(m_loeschung);
-    if (!l || !l->transaktion || l->transaktion->commit())
+    if (m_loeschung.Schliessen())
         return;
-    l->transaktion.reset();
     util::MessageDialog(QStringLiteral("Die Lernplattform konnte nicht gelöscht werden: %1")
                             .arg(Datenquelle() && Datenquelle()->connection()
                                      ? Datenquelle()->connection()->lastErrorText()

@@ -6,9 +6,9 @@
 
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 #include "core/tableobjects/basisobjekt.h"
+#include "core/tableobjects/loeschklammer.h"
 #include "core/util/schooltypes.h"
 
 class TJahrgang : public TBasisObjekt
@@ -76,8 +76,7 @@ public:
 
 private:
     bool m_neu = false;
-    struct TLoeschung;
-    std::shared_ptr<TLoeschung> m_loeschung;
+    TLoeschKlammer m_loeschung;
 };
 
 // Stage of a grade level ("SI", "SII-1", ...); empty when the ID is unknown.
