@@ -634,6 +634,13 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
+        if (orientation == Qt::Horizontal && role == Qt::ForegroundRole && colors) {
+            if (const db::Field *f = fieldForColumn(section)) {
+                const auto it = colors->constFind(f->fieldName().toLower());
+                if (it != colors->constEnd())
+                    return *it;
+            }
+        }
         if (orientation == Qt::Horizontal && role == Qt::FontRole && fonts) {
             if (const db::Field *f = fieldForColumn(section)) {
                 const auto it = fonts->constFind(f->fieldName().toLower());
@@ -650,6 +657,19 @@ public:
         }
         return db::DatasetModel::headerData(section, orientation, role);
     }
+    // A title colour (the statistics marks, for one) is kept by field name, as the titles are,
+    // so that it outlives the model of the next data set.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::ForegroundRole && colors) {
+            if (const db::Field *f = fieldForColumn(section)) {
+                colors->insert(f->fieldName().toLower(), value);
+                emit headerDataChanged(orientation, section, section);
+                return true;
+            }
+        }
+        return db::DatasetModel::setHeaderData(section, orientation, value, role);
+    }
 
 private:
     const DataGrid *grid;
@@ -657,6 +677,7 @@ private:
 
 public:
     const QHash<QString, QFont> *fonts = nullptr;
+    QHash<QString, QVariant> *colors = nullptr;
 };
 
 // Column titles with a row of filter fields beneath them.
@@ -901,8 +922,10 @@ void DataGrid::setDataset(db::Dataset *dataset)
     columnSettingsChanged();
     db::DatasetModel *old = FModel;
     FModel = dataset ? new DataGridModel(dataset, this, &FTitles, this) : nullptr;
-    if (FModel)
+    if (FModel) {
         static_cast<DataGridModel *>(FModel)->fonts = &FTitleFonts;
+        static_cast<DataGridModel *>(FModel)->colors = &FTitleColors;
+    }
     setModel(FModel);
     FKeptLayout.clear();
     if (FModel) {

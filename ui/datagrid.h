@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QVariant>
 #include <QList>
 #include <QPointer>
 #include <QPair>
@@ -227,6 +228,7 @@ private:
     QSet<QString> FLookupColumns;                 // lower-case field names
     QHash<QString, QString> FTitles;              // lower-case field name -> title
     QHash<QString, QFont> FTitleFonts;            // lower-case field name -> title font
+    QHash<QString, QVariant> FTitleColors;        // lower-case field name -> title colour
     QHash<QString, ValueList> FValueLists;        // lower-case field name -> (stored, shown)
     QSet<QString> FMemoColumns;                   // lower-case field names
     int FFrozenCount = 0;

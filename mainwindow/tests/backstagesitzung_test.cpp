@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,8 @@
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 #include "students/schueler.h"
+#include "ui/datagrid.h"
+#include "ui/gridhelpers.h"
 #include "ui/katalogeditorhost.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -340,6 +343,37 @@ TEST(BackstageSitzung, DemoSchoolBackstageAfterSignIn)
         destroyDmProvider();
     }
     ui::setModalAnswerer({});
+}
+
+// Leaving the settings marks the card's statistics-relevant fields in the chosen colour (a tagged
+// label, the starred titles of the grade grid), and the card keeps the panels its student's section
+// shows: the layout's run had left the focus panel of "R" sections on a grammar-school student.
+TEST(BackstageSitzung, LeavingTheSettingsMarksTheCardInTheChosenColour)
+{
+    DemoSitzung demo;
+    ovrak::DemoOptions options;
+    options.students = 20;
+    DEMO_AUFBAUEN(demo, options);
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &fenster = anmeldung.fenster();
+    auto *schwerpunkt = fenster.findChild<QWidget *>(QStringLiteral("pnlSchweRPunktR"));
+    auto *schule = fenster.findChild<QLabel *>(QStringLiteral("lblLSName"));
+    auto *noten = fenster.findChild<DataGrid *>(QStringLiteral("grdAktHj"));
+    ASSERT_TRUE(schwerpunkt && schule && noten);
+    EXPECT_TRUE(schwerpunkt->isHidden());
+    const auto titelFarbe = [noten](const char *feld) {
+        return noten->model()->headerData(ui::GetColumnIndexByFieldName(noten, QString::fromLatin1(feld)),
+                                          Qt::Horizontal, Qt::ForegroundRole);
+    };
+    // red + 256 * green + 65536 * blue
+    TessilSettings->FPrivateSettings.StatistikFarbe = 0xff;
+    fenster.OnAfterShowSETTINGS();
+    EXPECT_TRUE(schule->font().bold());
+    EXPECT_TRUE(schule->styleSheet().contains(QStringLiteral("#ff0000"))) << schule->styleSheet().toStdString();
+    EXPECT_EQ(titelFarbe("FachKrz").value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(titelFarbe("NotenKrz").isValid());
+    EXPECT_TRUE(schwerpunkt->isHidden());
 }
 
 // The user's style colours the backstage as it colours the ribbon: "Light" gives grey menus with
