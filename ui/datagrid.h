@@ -2,13 +2,13 @@
 
 #include <QFont>
 #include <QHash>
-#include <QVariant>
 #include <QList>
-#include <QPointer>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QTableView>
+#include <QVariant>
 #include <functional>
 
 class QLabel;

@@ -370,7 +370,8 @@ TEST(BackstageSitzung, LeavingTheSettingsMarksTheCardInTheChosenColour)
     TessilSettings->FPrivateSettings.StatistikFarbe = 0xff;
     fenster.OnAfterShowSETTINGS();
     EXPECT_TRUE(schule->font().bold());
-    EXPECT_TRUE(schule->styleSheet().contains(QStringLiteral("#ff0000"))) << schule->styleSheet().toStdString();
+    EXPECT_TRUE(schule->styleSheet().contains(QStringLiteral("#ff0000")))
+        << schule->styleSheet().toStdString();
     EXPECT_EQ(titelFarbe("FachKrz").value<QColor>(), QColor(Qt::red));
     EXPECT_FALSE(titelFarbe("NotenKrz").isValid());
     EXPECT_TRUE(schwerpunkt->isHidden());
