@@ -366,15 +366,12 @@ void TSchuelerLernAbschnitt::NachSpeichern()
 void TSchuelerLernAbschnitt::DoBeforeDelete()
 {
     TSchuelerAbhaengigeDaten::DoBeforeDelete();
-    m_loeschung.Verwerfen();
-    db::Query *q = Datenquelle();
-    db::Connection *c = q ? q->connection() : nullptr;
-    const db::Field *id = q ? q->findField(QStringLiteral("ID")) : nullptr;
-    if (!c || !id || id->isNull())
+    QVariant id;
+    db::Connection *c = m_loeschung.Oeffnen(Datenquelle(), id);
+    if (!c)
         return;
-    m_loeschung.Oeffnen(*c);
     QString fehler;
-    if (!AbschnittsdatenLoeschen(*c, id->asLargeInt(), &fehler)) {
+    if (!AbschnittsdatenLoeschen(*c, id.toLongLong(), &fehler)) {
         m_loeschung.Verwerfen();
         util::MessageDialog(QStringLiteral("Der Lernabschnitt konnte nicht gelöscht werden: %1").arg(fehler),
                             util::mtError, util::mbOK);

@@ -390,18 +390,15 @@ void TLernplattform::DoAfterPost()
 void TLernplattform::DoBeforeDelete()
 {
     TBasisObjekt::DoBeforeDelete();
-    m_loeschung.Verwerfen();
-    db::Query *q = Datenquelle();
-    db::Connection *c = q ? q->connection() : nullptr;
-    const db::Field *id = q ? q->findField(QStringLiteral("ID")) : nullptr;
-    if (!c || !id || id->isNull())
+    QVariant id;
+    db::Connection *c = m_loeschung.Oeffnen(Datenquelle(), id);
+    if (!c)
         return;
-    m_loeschung.Oeffnen(*c);
     // Left behind, the accounts would name a platform that is no more.
     for (const char *sql : {"delete from SchuelerLernplattform where LernplattformID=?",
                             "delete from LehrerLernplattform where LernplattformID=?",
                             "delete from CredentialsLernplattformen where LernplattformID=?"})
-        if (!c->execute(QString::fromLatin1(sql), {id->value()})) {
+        if (!c->execute(QString::fromLatin1(sql), {id})) {
             const QString fehler = c->lastErrorText();
             m_loeschung.Verwerfen();
             util::MessageDialog(

@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "core/db/connection.h"
+#include "core/db/field.h"
+#include "core/db/query.h"
 
 struct TLoeschKlammer::TOffen
 {
@@ -25,6 +27,18 @@ void TLoeschKlammer::Oeffnen(db::Connection &connection)
         if (std::shared_ptr<TOffen> o = offen.lock())
             o->transaktion.reset();
     });
+}
+
+db::Connection *TLoeschKlammer::Oeffnen(db::Query *query, QVariant &id)
+{
+    Verwerfen();
+    db::Connection *c = query ? query->connection() : nullptr;
+    const db::Field *f = query ? query->findField(QStringLiteral("ID")) : nullptr;
+    if (!c || !f || f->isNull())
+        return nullptr;
+    id = f->value();
+    Oeffnen(*c);
+    return c;
 }
 
 bool TLoeschKlammer::Schliessen()
