@@ -345,41 +345,12 @@ TEST(BackstageSitzung, DemoSchoolBackstageAfterSignIn)
     ui::setModalAnswerer({});
 }
 
+// The user's style colours the backstage as it colours the ribbon: "Light" gives grey menus with
+// black text; the catalogue menu and its bar take the main menu's colours, the tool bars the ribbon's.
 // Leaving the settings marks the card's statistics-relevant fields in the chosen colour (a tagged
 // label, the starred titles of the grade grid), and the card keeps the panels its student's section
 // shows: the layout's run had left the focus panel of "R" sections on a grammar-school student.
-TEST(BackstageSitzung, LeavingTheSettingsMarksTheCardInTheChosenColour)
-{
-    DemoSitzung demo;
-    ovrak::DemoOptions options;
-    options.students = 20;
-    DEMO_AUFBAUEN(demo, options);
-    DemoAnmeldung anmeldung(demo);
-    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
-    Tfrm_Hauptformular &fenster = anmeldung.fenster();
-    auto *schwerpunkt = fenster.findChild<QWidget *>(QStringLiteral("pnlSchweRPunktR"));
-    auto *schule = fenster.findChild<QLabel *>(QStringLiteral("lblLSName"));
-    auto *noten = fenster.findChild<DataGrid *>(QStringLiteral("grdAktHj"));
-    ASSERT_TRUE(schwerpunkt && schule && noten);
-    EXPECT_TRUE(schwerpunkt->isHidden());
-    const auto titelFarbe = [noten](const char *feld) {
-        return noten->model()->headerData(ui::GetColumnIndexByFieldName(noten, QString::fromLatin1(feld)),
-                                          Qt::Horizontal, Qt::ForegroundRole);
-    };
-    // red + 256 * green + 65536 * blue
-    TessilSettings->FPrivateSettings.StatistikFarbe = 0xff;
-    fenster.OnAfterShowSETTINGS();
-    EXPECT_TRUE(schule->font().bold());
-    EXPECT_TRUE(schule->styleSheet().contains(QStringLiteral("#ff0000")))
-        << schule->styleSheet().toStdString();
-    EXPECT_EQ(titelFarbe("FachKrz").value<QColor>(), QColor(Qt::red));
-    EXPECT_FALSE(titelFarbe("NotenKrz").isValid());
-    EXPECT_TRUE(schwerpunkt->isHidden());
-}
-
-// The user's style colours the backstage as it colours the ribbon: "Light" gives grey menus with
-// black text; the catalogue menu and its bar take the main menu's colours, the tool bars the ribbon's.
-TEST(BackstageSitzung, BackstageTakesTheColoursOfTheUsersStyle)
+TEST(BackstageSitzung, TheUsersColoursOnTheBackstageAndTheCard)
 {
     DemoSitzung demo;
     ovrak::DemoOptions options;
@@ -433,6 +404,26 @@ TEST(BackstageSitzung, BackstageTakesTheColoursOfTheUsersStyle)
         QApplication::processEvents();
         uitest::shootWindow(&fenster, QStringLiteral("kataloge-stil-light"));
     }
+
+    // the statistics colour on the card
+    auto *schwerpunkt = fenster.findChild<QWidget *>(QStringLiteral("pnlSchweRPunktR"));
+    auto *schule = fenster.findChild<QLabel *>(QStringLiteral("lblLSName"));
+    auto *noten = fenster.findChild<DataGrid *>(QStringLiteral("grdAktHj"));
+    ASSERT_TRUE(schwerpunkt && schule && noten);
+    EXPECT_TRUE(schwerpunkt->isHidden());
+    const auto titelFarbe = [noten](const char *feld) {
+        return noten->model()->headerData(ui::GetColumnIndexByFieldName(noten, QString::fromLatin1(feld)),
+                                          Qt::Horizontal, Qt::ForegroundRole);
+    };
+    // red + 256 * green + 65536 * blue
+    TessilSettings->FPrivateSettings.StatistikFarbe = 0xff;
+    fenster.OnAfterShowSETTINGS();
+    EXPECT_TRUE(schule->font().bold());
+    EXPECT_TRUE(schule->styleSheet().contains(QStringLiteral("#ff0000")))
+        << schule->styleSheet().toStdString();
+    EXPECT_EQ(titelFarbe("FachKrz").value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(titelFarbe("NotenKrz").isValid());
+    EXPECT_TRUE(schwerpunkt->isHidden());
 }
 
 } // namespace
