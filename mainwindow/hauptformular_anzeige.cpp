@@ -282,9 +282,6 @@ void Tfrm_Hauptformular::OnAfterShowSETTINGS()
     if (m_eingerichtet) {
         LayoutAnpassen();
         m_kartei->KarteiChange();
-        // the layout shows what the school form may show; the student's own rules follow it, as
-        // at the sign-in
-        SchuelerNameZeigen();
     }
     KorrektesSchuljahrPruefen();
     // Quick access switched on, or its buttons changed: the floating window shows them now.

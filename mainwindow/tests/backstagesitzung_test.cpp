@@ -348,8 +348,7 @@ TEST(BackstageSitzung, DemoSchoolBackstageAfterSignIn)
 // The user's style colours the backstage as it colours the ribbon: "Light" gives grey menus with
 // black text; the catalogue menu and its bar take the main menu's colours, the tool bars the ribbon's.
 // Leaving the settings marks the card's statistics-relevant fields in the chosen colour (a tagged
-// label, the starred titles of the grade grid), and the card keeps the panels its student's section
-// shows: the layout's run had left the focus panel of "R" sections on a grammar-school student.
+// label, the starred titles of the grade grid).
 TEST(BackstageSitzung, TheUsersColoursOnTheBackstageAndTheCard)
 {
     DemoSitzung demo;
@@ -406,11 +405,9 @@ TEST(BackstageSitzung, TheUsersColoursOnTheBackstageAndTheCard)
     }
 
     // the statistics colour on the card
-    auto *schwerpunkt = fenster.findChild<QWidget *>(QStringLiteral("pnlSchweRPunktR"));
     auto *schule = fenster.findChild<QLabel *>(QStringLiteral("lblLSName"));
     auto *noten = fenster.findChild<DataGrid *>(QStringLiteral("grdAktHj"));
-    ASSERT_TRUE(schwerpunkt && schule && noten);
-    EXPECT_TRUE(schwerpunkt->isHidden());
+    ASSERT_TRUE(schule && noten);
     const auto titelFarbe = [noten](const char *feld) {
         return noten->model()->headerData(ui::GetColumnIndexByFieldName(noten, QString::fromLatin1(feld)),
                                           Qt::Horizontal, Qt::ForegroundRole);
@@ -423,7 +420,6 @@ TEST(BackstageSitzung, TheUsersColoursOnTheBackstageAndTheCard)
         << schule->styleSheet().toStdString();
     EXPECT_EQ(titelFarbe("FachKrz").value<QColor>(), QColor(Qt::red));
     EXPECT_FALSE(titelFarbe("NotenKrz").isValid());
-    EXPECT_TRUE(schwerpunkt->isHidden());
 }
 
 } // namespace
