@@ -269,9 +269,12 @@ void Tfrm_Hauptformular::StatistikFelderMarkieren()
     // A stored colour is red + 256 * green + 65536 * blue; a system colour (negative) is the
     // window text colour.
     const qint32 farbe = TessilSettings->FPrivateSettings.StatistikFarbe;
+    // Every caption in bold would widen the card past its pane on a 1366 pixel screen: only the
+    // marked fields change.
     ui::StatistikFelderMarkieren(m_kartei,
                                  farbe >= 0 ? QColor(farbe & 0xff, (farbe >> 8) & 0xff, (farbe >> 16) & 0xff)
-                                            : m_kartei->palette().color(QPalette::WindowText));
+                                            : m_kartei->palette().color(QPalette::WindowText),
+                                 false);
 }
 
 void Tfrm_Hauptformular::FormKeyUp()

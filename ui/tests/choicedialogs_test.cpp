@@ -139,6 +139,26 @@ TEST(FormHelpers, StatisticFieldsAreBoldAndMarkedOnesColoured)
     EXPECT_FALSE(model.headerData(0, Qt::Horizontal, Qt::ForegroundRole).isValid());
 }
 
+// Without every caption in bold only the marked fields change: bold and in the colour.
+TEST(FormHelpers, OnlyTheMarkedFieldsChangeWithoutEveryCaptionBold)
+{
+    QWidget form;
+    auto *plain = new QLabel(QStringLiteral("Name"), &form);
+    auto *tagged = new QLabel(QStringLiteral("Schule:"), &form);
+    tagged->setProperty("Tag", 1);
+    auto *grid = new QTableView(&form);
+    QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Klasse"), QStringLiteral("Jahrgang*")});
+    grid->setModel(&model);
+    ui::StatistikFelderMarkieren(&form, QColor(Qt::red), false);
+    EXPECT_FALSE(plain->font().bold());
+    EXPECT_TRUE(plain->styleSheet().isEmpty());
+    EXPECT_TRUE(tagged->font().bold());
+    EXPECT_TRUE(tagged->styleSheet().contains(QStringLiteral("#ff0000")));
+    EXPECT_FALSE(grid->horizontalHeader()->font().bold());
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+}
+
 // Rendered with the other windows when TESSIL_UI_SCREENSHOTS names a folder.
 TEST_F(GroupDialog, ScreenshotsOfBothDialogs)
 {
