@@ -392,13 +392,12 @@ void TLernplattform::DoBeforeDelete()
     TBasisObjekt::DoBeforeDelete();
     QVariant id;
     db::Connection *c = m_loeschung.Oeffnen(Datenquelle(), id);
-    if (!c)
-        return;
-    // Left behind, the accounts would name a platform that is no more.
+    // Left behind, the accounts would name a platform that is no more (a row without an ID,
+    // never stored, has none).
     for (const char *sql : {"delete from SchuelerLernplattform where LernplattformID=?",
                             "delete from LehrerLernplattform where LernplattformID=?",
                             "delete from CredentialsLernplattformen where LernplattformID=?"})
-        if (!c->execute(QString::fromLatin1(sql), {id})) {
+        if (c && !c->execute(QString::fromLatin1(sql), {id})) {
             const QString fehler = c->lastErrorText();
             m_loeschung.Verwerfen();
             util::MessageDialog(

@@ -11,7 +11,7 @@
 namespace db {
 class Connection;
 class Query;
-}
+} // namespace db
 
 class TLoeschKlammer
 {
