@@ -634,13 +634,10 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation == Qt::Horizontal && role == Qt::ForegroundRole && colors) {
-            if (const db::Field *f = fieldForColumn(section)) {
-                const auto it = colors->constFind(f->fieldName().toLower());
-                if (it != colors->constEnd())
-                    return *it;
-            }
-        }
+        if (orientation == Qt::Horizontal && role == Qt::ForegroundRole && starredColor &&
+            starredColor->isValid() &&
+            headerData(section, orientation, Qt::DisplayRole).toString().trimmed().endsWith(u'*'))
+            return *starredColor;
         if (orientation == Qt::Horizontal && role == Qt::FontRole && fonts) {
             if (const db::Field *f = fieldForColumn(section)) {
                 const auto it = fonts->constFind(f->fieldName().toLower());
@@ -657,19 +654,6 @@ public:
         }
         return db::DatasetModel::headerData(section, orientation, role);
     }
-    // A title colour (the statistics marks, for one) is kept by field name, as the titles are,
-    // so that it outlives the model of the next data set.
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::ForegroundRole && colors) {
-            if (const db::Field *f = fieldForColumn(section)) {
-                colors->insert(f->fieldName().toLower(), value);
-                emit headerDataChanged(orientation, section, section);
-                return true;
-            }
-        }
-        return db::DatasetModel::setHeaderData(section, orientation, value, role);
-    }
 
 private:
     const DataGrid *grid;
@@ -677,7 +661,7 @@ private:
 
 public:
     const QHash<QString, QFont> *fonts = nullptr;
-    QHash<QString, QVariant> *colors = nullptr;
+    const QVariant *starredColor = nullptr;
 };
 
 // Column titles with a row of filter fields beneath them.
@@ -924,7 +908,7 @@ void DataGrid::setDataset(db::Dataset *dataset)
     FModel = dataset ? new DataGridModel(dataset, this, &FTitles, this) : nullptr;
     if (FModel) {
         static_cast<DataGridModel *>(FModel)->fonts = &FTitleFonts;
-        static_cast<DataGridModel *>(FModel)->colors = &FTitleColors;
+        static_cast<DataGridModel *>(FModel)->starredColor = &FStarredTitleColor;
     }
     setModel(FModel);
     FKeptLayout.clear();
@@ -1131,6 +1115,13 @@ void DataGrid::setColumnTitle(const QString &fieldName, const QString &title)
 void DataGrid::setColumnTitleFont(const QString &fieldName, const QFont &font)
 {
     FTitleFonts.insert(fieldName.toLower(), font);
+    if (model())
+        emit model()->headerDataChanged(Qt::Horizontal, 0, std::max(0, model()->columnCount() - 1));
+}
+
+void DataGrid::setStarredTitleColor(const QColor &color)
+{
+    FStarredTitleColor = color.isValid() ? QVariant(color) : QVariant();
     if (model())
         emit model()->headerDataChanged(Qt::Horizontal, 0, std::max(0, model()->columnCount() - 1));
 }

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <cmath>
 
+#include "ui/datagrid.h"
 #include "ui/modalhook.h"
 
 namespace ui {
@@ -235,6 +236,12 @@ void StatistikFelderMarkieren(QWidget *form, const QColor &statistikFarbe, bool 
             QFont f = header->font();
             f.setBold(true);
             header->setFont(f);
+        }
+        // A data grid colours its starred titles itself, those of columns it shows later too.
+        if (auto *dataGrid = qobject_cast<DataGrid *>(grid)) {
+            if (statistikFarbe.isValid())
+                dataGrid->setStarredTitleColor(statistikFarbe);
+            continue;
         }
         QAbstractItemModel *model = grid->model();
         if (!model)

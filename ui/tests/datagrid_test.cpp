@@ -186,8 +186,8 @@ TEST(DataGrid, TitleFontsOfTheirOwnUntilCleared)
     EXPECT_FALSE(font("Punkte").isValid());
 }
 
-// The statistics marks colour the starred titles of a data grid (the card's grade grid), and the
-// colour stays when the grid shows the next data set.
+// The statistics marks colour the starred titles of a data grid (the card's grade grid): those it
+// shows at the marking, those it titles later, and after the next data set.
 TEST(DataGrid, MarkedTitlesKeepTheirColourAcrossDatasets)
 {
     Fixture f;
@@ -200,7 +200,9 @@ TEST(DataGrid, MarkedTitlesKeepTheirColourAcrossDatasets)
     EXPECT_FALSE(farbe("Name").isValid());
     f.grid->setDataset(&f.klassen);
     f.grid->setDataset(&f.schueler);
+    f.grid->setColumnTitle(QStringLiteral("Klasse"), QStringLiteral("Klasse*"));
     EXPECT_EQ(farbe("Punkte").value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(farbe("Klasse").value<QColor>(), QColor(Qt::red));
     EXPECT_FALSE(farbe("Name").isValid());
 }
 
