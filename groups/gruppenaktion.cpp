@@ -861,8 +861,13 @@ bool TGruppenAktion::AuSFuehren(TGruppenAktionsArt fAktArt)
         int abschnitt = 0;
         if (!vorlauf(zeile, optionen, abschnitt))
             return false;
-        if (fAktArt != A::gaSchuelerDatenSaetzeLoeschen)
-            return OperationAusfuehren(fAktArt, optionen, abschnitt);
+        if (fAktArt != A::gaSchuelerDatenSaetzeLoeschen) {
+            const bool ok = OperationAusfuehren(fAktArt, optionen, abschnitt);
+            // the card must not go on showing rows the run changed or removed
+            if (ok && GruppenHooks().karteiErneuern)
+                GruppenHooks().karteiErneuern();
+            return ok;
+        }
         const QList<qint64> auswahl = fSchuelerListe;
         const bool ok = OperationAusfuehren(fAktArt, optionen, abschnitt);
         geloeschteEntmarkieren(auswahl);

@@ -65,6 +65,8 @@ struct TGruppenHooks
     std::function<void(const QList<qint32> &ids)> gridMarkierungen;
     // The main window's student list read again (after students were removed from the database).
     std::function<void()> schuelerListeNeuLesen;
+    // The current student's card read again: a run changed rows it shows (photos, remarks, ...).
+    std::function<void()> karteiErneuern;
     // Creates the group window (kind gaUnknown); the group window installs it.
     std::function<QWidget *(TGruppenAktion &engine)> fensterErzeugen;
     // The remark editor on a subject remark (subject, text, primary school): the new text, nothing

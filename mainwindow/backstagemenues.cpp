@@ -23,6 +23,8 @@
 #include "core/school/eigeneschule.h"
 #include "core/tableobjects/katalogklassen.h"
 #include "core/util/installpaths.h"
+#include "groups/gruppenlauf.h"
+#include "mainwindow/aktionstabelle.h"
 #include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/extmodanbindung.h"
 #include "mainwindow/infofenster.h"
@@ -101,6 +103,16 @@ KatalogEintrag eintrag(const char *caption, const char *aktion, const char *obje
 KatalogEintrag schulen(const char *caption, const char *aktion, bool nichtKelv)
 {
     return {KatalogEintrag::Eintrag, caption, aktion, "SchuleObjekt", nichtKelv, {}, {}};
+}
+
+// A group run takes the window's input between its students: no entry of the backstage opens
+// meanwhile, whose pages change, replace or export the data under the run.
+bool gruppenlaufSperrt()
+{
+    if (!groups::TGruppenLauf::laeuft())
+        return false;
+    ui::MessageDialog(GruppenprozessLaeuft(), ui::mtInformation, ui::mbOK);
+    return true;
 }
 
 } // namespace
@@ -205,7 +217,7 @@ void TBackstageMenues::ErstenHauptEintragKlicken()
 
 void TBackstageMenues::BackstageMainMenuItemClick(TBackStageMenuItem *item)
 {
-    if (!item || !m_unter)
+    if (!item || !m_unter || gruppenlaufSperrt())
         return;
     if (m_umgebung.hideRightSide)
         m_umgebung.hideRightSide();
@@ -337,7 +349,7 @@ void TBackstageMenues::BackstageMainMenuItemClick(TBackStageMenuItem *item)
 
 void TBackstageMenues::BackstageSubMenuItemClick(TBackStageMenuItem *item)
 {
-    if (!item || !m_haupt || !m_haupt->ItemCurrent())
+    if (!item || !m_haupt || !m_haupt->ItemCurrent() || gruppenlaufSperrt())
         return;
     const QString haupt = m_haupt->ItemCurrent()->Text();
     const QString text = item->Text();
@@ -534,7 +546,7 @@ void TBackstageMenues::KatalogMenueFuellen()
     k.setItemCurrent(m_defaultKatalog);
     k.EndUpdate();
     k.OnItemClick = [objekte](TBackStageMenuItem *item) {
-        if (auto it = objekte->find(item); it != objekte->end())
+        if (auto it = objekte->find(item); it != objekte->end() && !gruppenlaufSperrt())
             KatalogBearbeiten(it->second.first, it->second.second);
     };
 }

@@ -486,6 +486,11 @@ void LayoutFolgenAusfuehren(const TLayoutErgebnis &r, const TBearbeitKontext &k)
     if (!k.Wurzel)
         return;
     for (const QString &aufruf : r.Folgeaufrufe) {
+        if (aufruf == QLatin1String("StatistikFelderMarkieren")) {
+            if (k.StatistikFelderMarkieren)
+                k.StatistikFelderMarkieren();
+            continue;
+        }
         TLayoutZustand z;
         if (aufruf.startsWith(QStringLiteral("ReferenzNiveausSetzen:"))) {
             const TReferenzNiveaus n =

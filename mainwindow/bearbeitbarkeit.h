@@ -223,6 +223,8 @@ struct TBearbeitKontext
     QStringList ServerReferenzNiveaus;
     bool BilingualKatalogHatZeilen = false;
     TAutoEditSetzen AutoEdit;
+    // Marks the card's statistics-relevant fields in the user's colour; unset: nothing is marked.
+    std::function<void()> StatistikFelderMarkieren;
 };
 
 // Registers the page switches, the reference levels and the bilingual languages behind the

@@ -159,6 +159,10 @@ void Tfrm_Hauptformular::AuswahlEinrichten()
         k.Optionen.Recht82 = fenster->Darf(82);
         k.Optionen.Recht13 = fenster->Darf(13);
         k.SF = fenster->Schulform();
+        k.StatistikFelderMarkieren = [fenster] {
+            if (fenster)
+                fenster->StatistikFelderMarkieren();
+        };
         return k;
     });
 }

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/db/provider.h"
+#include "groups/gruppenlauf.h"
 #include "mainwindow/backstagemenues.h"
 #include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/hauptformular_intern.h"
@@ -83,7 +84,9 @@ void Tfrm_Hauptformular::BackstageEinrichten()
                     selbst->m_backstage->Umgebung().aufnahmeArtGespeichert = selbst->m_liste->AufnahmeArtGemerkt();
                 if (weiter)
                     weiter(item);
-                if (item && item->Text() == QLatin1String("Einstellungen")) {
+                // refused while a group run goes on, as the menu's own step was
+                if (item && item->Text() == QLatin1String("Einstellungen") &&
+                    !groups::TGruppenLauf::laeuft()) {
                     optionen::EinstellungenSeiteZeigen(0);
                     // The docked form takes what room it can; the menus keep theirs.
                     if (selbst)

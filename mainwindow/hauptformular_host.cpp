@@ -19,9 +19,9 @@
 #include "core/school/eigeneschule.h"
 #include "core/school/schoolhooks.h"
 #include "mainwindow/backstagemenues.h"
-#include "mainwindow/card/notengitter.h"
 #include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/card/abschnittwechsel.h"
+#include "mainwindow/card/notengitter.h"
 #include "mainwindow/dialoge/zeugnisbemfenster.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/kategoriefilter.h"
@@ -40,6 +40,7 @@
 #include "students/schuelerhost.h"
 #include "students/schuelerobjekte.h"
 #include "ui/datagrid.h"
+#include "ui/formhelpers.h"
 #include "ui/gridcolwidths.h"
 #include "ui/msgdialog.h"
 #include "ui/personengruppewahl.h"
@@ -259,6 +260,21 @@ void Tfrm_Hauptformular::LayoutAnpassen()
     // The catalogue menu lists the actions the layout left visible, and only those.
     if (m_backstage && m_backstage->KatalogMenu() && m_backstage->KatalogMenu()->Items().Count() > 0)
         m_backstage->KatalogMenueFuellen();
+}
+
+void Tfrm_Hauptformular::StatistikFelderMarkieren()
+{
+    if (!m_kartei || !TessilSettings)
+        return;
+    // A stored colour is red + 256 * green + 65536 * blue; a system colour (negative) is the
+    // window text colour.
+    const qint32 farbe = TessilSettings->FPrivateSettings.StatistikFarbe;
+    // Every caption in bold would widen the card past its pane on a 1366 pixel screen: only the
+    // marked fields change.
+    ui::StatistikFelderMarkieren(m_kartei,
+                                 farbe >= 0 ? QColor(farbe & 0xff, (farbe >> 8) & 0xff, (farbe >> 16) & 0xff)
+                                            : m_kartei->palette().color(QPalette::WindowText),
+                                 false);
 }
 
 void Tfrm_Hauptformular::FormKeyUp()

@@ -671,7 +671,7 @@ void lrWidgetSetzen(TWidgetNamen &namen, QWidget *w, const TControlZustand &s)
         }
     }
     if (s.tag)
-        w->setProperty("tag", *s.tag);
+        w->setProperty("Tag", *s.tag);
     if (s.dataField)
         w->setProperty("dataField", *s.dataField);
     if (s.listField)

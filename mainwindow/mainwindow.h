@@ -92,6 +92,8 @@ public:
     // list is read again.
     void AbschnittGewechselt();
     void LayoutAnpassen();
+    // The card's statistics-relevant fields in bold and in the colour of the user's settings.
+    void StatistikFelderMarkieren();
     TSchuelerListe *SchuelerListe() const { return m_liste; }
     mainwindow::TSchuelerKartei *Kartei() const { return m_kartei; }
     TRibbon *Ribbon() const { return m_ribbon; }

@@ -154,8 +154,52 @@ bool AnkreuzKompetenzenAlleLoeschen(db::Connection &c, qint64 abschnittID, QStri
     return false;
 }
 
+namespace {
+
+// The student's memberships of the section's courses: those its grade rows name, and those of its
+// term when the student keeps no other section there. A course another of the student's
+// sections still names keeps its member.
+bool KursMitgliedschaftenLoeschen(db::Connection &c, qint64 abschnittID, QString *fehler)
+{
+    db::ResultSet rs;
+    if (!c.select(
+            QStringLiteral("SELECT Schueler_ID, Schuljahresabschnitts_ID FROM SchuelerLernabschnittsdaten "
+                           "WHERE ID=?"),
+            rs, {abschnittID})) {
+        if (fehler)
+            *fehler = c.lastErrorText();
+        return false;
+    }
+    if (rs.rows.isEmpty())
+        return true;
+    const QVariant schueler = rs.rows.at(0).value(0);
+    const QVariant abschnitt = rs.rows.at(0).value(1);
+    const bool ok =
+        c.execute(
+            QStringLiteral("DELETE FROM Kurs_Schueler WHERE Schueler_ID=? AND Kurs_ID IN (SELECT L.Kurs_ID "
+                           "FROM SchuelerLeistungsdaten L WHERE L.Abschnitt_ID=?) AND NOT EXISTS (SELECT 1 "
+                           "FROM SchuelerLeistungsdaten L2 JOIN SchuelerLernabschnittsdaten B ON "
+                           "B.ID=L2.Abschnitt_ID WHERE B.Schueler_ID=Kurs_Schueler.Schueler_ID AND B.ID<>? "
+                           "AND L2.Kurs_ID=Kurs_Schueler.Kurs_ID)"),
+            {schueler, abschnittID, abschnittID}) &&
+        c.execute(
+            QStringLiteral("DELETE FROM Kurs_Schueler WHERE Schueler_ID=? AND Kurs_ID IN (SELECT K.ID FROM "
+                           "Kurse K WHERE K.Schuljahresabschnitts_ID=?) AND NOT EXISTS (SELECT 1 FROM "
+                           "SchuelerLernabschnittsdaten B WHERE B.Schueler_ID=Kurs_Schueler.Schueler_ID AND "
+                           "B.Schuljahresabschnitts_ID=? AND B.ID<>?)"),
+            {schueler, abschnitt, abschnitt, abschnittID});
+    if (!ok && fehler)
+        *fehler = c.lastErrorText();
+    return ok;
+}
+
+} // namespace
+
 bool AbschnittsdatenLoeschen(db::Connection &c, qint64 abschnittID, QString *fehler)
 {
+    // Before the grade rows go: they tell the section's courses.
+    if (!KursMitgliedschaftenLoeschen(c, abschnittID, fehler))
+        return false;
     // The tables the student's total deletion knows as hanging on a section or its grade rows,
     // children first: a table added there goes here too.
     using VK = school::TVerknuepfung;

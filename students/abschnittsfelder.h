@@ -79,7 +79,8 @@ QString KeineKompetenzenText(bool grundschule);
 
 // Deletes one section and everything hanging on it (partial grades, grade rows, the remark row,
 // assignments, single absences, tick-box competences, career-orientation entries, support
-// recommendations), in the caller's transaction. False with the database's message.
+// recommendations, the student's memberships of its courses), in the caller's transaction. False with the
+// database's message.
 bool AbschnittMitDatenLoeschen(db::Connection &c, qint64 abschnittID, QString *fehler);
 // Only what hangs on the section, the section's own row stays (its delete follows).
 bool AbschnittsdatenLoeschen(db::Connection &c, qint64 abschnittID, QString *fehler);

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QVariant>
 
 #include "core/datamodule/dm1.h"
@@ -506,6 +507,21 @@ void TSchueler::WeitereDatenZeigen(qint64 id)
     }
 }
 
+void TSchueler::AnzeigeErneuern()
+{
+    db::Query *q = Datenquelle();
+    if (!q || !q->isActive() || q->isEmpty() || q->state() != db::DatasetState::Browse)
+        return;
+    q->refreshRecord();
+    const qint64 id = q->fieldByName(QStringLiteral("ID"))->asLargeInt();
+    m_detailsErneuern = true;
+    const auto zurueck = qScopeGuard([this] { m_detailsErneuern = false; });
+    WeitereDatenZeigen(id);
+    // The photo query still open on the student holds the photo as read before.
+    QryFoto()->close();
+    FotoZeigen();
+}
+
 void TSchueler::setSichtbareDetails(const TSchuelerDetails &details)
 {
     m_sichtbareDetails = details;
@@ -526,9 +542,14 @@ void TSchueler::DetailsLaden()
         m_leseAnweisungen = std::make_unique<db::StatementCache>(*c);
         m_leseVerbindung = c;
     }
-    const auto laden = [id](TSchuelerAbhaengigeDaten *o) {
-        if (o)
-            o->Lese_Daten(id);
+    const bool erneuern = m_detailsErneuern;
+    const auto laden = [id, erneuern](TSchuelerAbhaengigeDaten *o) {
+        if (!o)
+            return;
+        // A closed query shows nobody: the object reads its rows as for a new student.
+        if (db::Query *d = o->Datenquelle(); erneuern && d && d->state() == db::DatasetState::Browse)
+            d->close();
+        o->Lese_Daten(id);
     };
     const auto neuOeffnen = [id](db::Query *abfrage) {
         if (!abfrage)

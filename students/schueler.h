@@ -146,6 +146,9 @@ public:
     bool AbfrageErzeugen(QString *fehler = nullptr);
     void WeitereDatenZeigen(qint64 id);
     void DetailsLaden();
+    // After a run that changed the current student's rows behind the card (a group run): the
+    // list row, the details and the photo read again, though they show the same student.
+    void AnzeigeErneuern();
     bool LeseAbschnitt(qint64 abschnittID);
     void ResetID() { ID = -1; }
 
@@ -354,6 +357,8 @@ private:
     bool m_neuerSatz = false;
     int m_letzterNeuStatus = 0;
     bool m_namePruefungGelaufen = false;
+    // DetailsLaden reads the details again even where they show the student already.
+    bool m_detailsErneuern = false;
     bool m_entsperren = false;
     bool m_wurdeVolljaehrig = false;
     bool m_idExtWarPflicht = false;

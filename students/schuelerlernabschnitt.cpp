@@ -1,8 +1,6 @@
 #include "students/schuelerlernabschnitt.h"
 
-#include <QCoreApplication>
 #include <QStringList>
-#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -365,55 +363,30 @@ void TSchuelerLernAbschnitt::NachSpeichern()
 
 // ---------------------------------------------------------------- deleting one section
 
-struct TSchuelerLernAbschnitt::TLoeschung
-{
-    std::optional<db::Transaction> transaktion;
-};
-
 void TSchuelerLernAbschnitt::DoBeforeDelete()
 {
     TSchuelerAbhaengigeDaten::DoBeforeDelete();
-    m_loeschung.reset();
-    db::Query *q = Datenquelle();
-    db::Connection *c = q ? q->connection() : nullptr;
-    const db::Field *id = q ? q->findField(QStringLiteral("ID")) : nullptr;
-    if (!c || !id || id->isNull())
+    QVariant id;
+    db::Connection *c = m_loeschung.Oeffnen(Datenquelle(), id);
+    if (!c)
         return;
-    m_loeschung = std::make_shared<TLoeschung>();
-    // Inside a caller's transaction the statements join it.
-    if (!c->inTransaction())
-        m_loeschung->transaktion.emplace(*c);
     QString fehler;
-    if (!AbschnittsdatenLoeschen(*c, id->asLargeInt(), &fehler)) {
-        m_loeschung.reset();
+    if (!AbschnittsdatenLoeschen(*c, id.toLongLong(), &fehler)) {
+        m_loeschung.Verwerfen();
         util::MessageDialog(QStringLiteral("Der Lernabschnitt konnte nicht gelöscht werden: %1").arg(fehler),
                             util::mtError, util::mbOK);
         silentStop();
-    }
-    // When the row's own delete fails no further step comes: back in the event loop the
-    // transaction is rolled back.
-    if (m_loeschung->transaktion && QCoreApplication::instance()) {
-        std::weak_ptr<TLoeschung> offen = m_loeschung;
-        QTimer::singleShot(0, QCoreApplication::instance(), [offen] {
-            if (std::shared_ptr<TLoeschung> l = offen.lock())
-                l->transaktion.reset();
-        });
     }
 }
 
 void TSchuelerLernAbschnitt::NachLoeschen()
 {
-    std::shared_ptr<TLoeschung> l = std::move(m_loeschung);
-    if (l && l->transaktion) {
-        const bool ok = l->transaktion->commit();
-        l->transaktion.reset();
-        if (!ok)
-            util::MessageDialog(QStringLiteral("Der Lernabschnitt konnte nicht gelöscht werden: %1")
-                                    .arg(Datenquelle() && Datenquelle()->connection()
-                                             ? Datenquelle()->connection()->lastErrorText()
-                                             : QString()),
-                                util::mtError, util::mbOK);
-    }
+    if (!m_loeschung.Schliessen())
+        util::MessageDialog(QStringLiteral("Der Lernabschnitt konnte nicht gelöscht werden: %1")
+                                .arg(Datenquelle() && Datenquelle()->connection()
+                                         ? Datenquelle()->connection()->lastErrorText()
+                                         : QString()),
+                            util::mtError, util::mbOK);
     TSchuelerAbhaengigeDaten::NachLoeschen();
 }
 

@@ -7,8 +7,8 @@
 
 #include <QString>
 #include <functional>
-#include <memory>
 
+#include "core/tableobjects/loeschklammer.h"
 #include "students/schuelerabhaengigedaten.h"
 
 class TDM2;
@@ -83,8 +83,7 @@ private:
     TSchuelerLeistung *fLeistung = nullptr;
     TSchuelerLeistungsBemerkung *fLeistungsBemerkung = nullptr;
     bool fAktiv = false;
-    struct TLoeschung;
-    std::shared_ptr<TLoeschung> m_loeschung;
+    TLoeschKlammer m_loeschung;
     bool fNeuerDatensatz = false;
     TDM2 *m_dm2 = nullptr;
     qint64 fS_ID = 0;

@@ -634,6 +634,10 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
+        if (orientation == Qt::Horizontal && role == Qt::ForegroundRole && starredColor &&
+            starredColor->isValid() &&
+            headerData(section, orientation, Qt::DisplayRole).toString().trimmed().endsWith(u'*'))
+            return *starredColor;
         if (orientation == Qt::Horizontal && role == Qt::FontRole && fonts) {
             if (const db::Field *f = fieldForColumn(section)) {
                 const auto it = fonts->constFind(f->fieldName().toLower());
@@ -657,6 +661,7 @@ private:
 
 public:
     const QHash<QString, QFont> *fonts = nullptr;
+    const QVariant *starredColor = nullptr;
 };
 
 // Column titles with a row of filter fields beneath them.
@@ -901,8 +906,10 @@ void DataGrid::setDataset(db::Dataset *dataset)
     columnSettingsChanged();
     db::DatasetModel *old = FModel;
     FModel = dataset ? new DataGridModel(dataset, this, &FTitles, this) : nullptr;
-    if (FModel)
+    if (FModel) {
         static_cast<DataGridModel *>(FModel)->fonts = &FTitleFonts;
+        static_cast<DataGridModel *>(FModel)->starredColor = &FStarredTitleColor;
+    }
     setModel(FModel);
     FKeptLayout.clear();
     if (FModel) {
@@ -1108,6 +1115,13 @@ void DataGrid::setColumnTitle(const QString &fieldName, const QString &title)
 void DataGrid::setColumnTitleFont(const QString &fieldName, const QFont &font)
 {
     FTitleFonts.insert(fieldName.toLower(), font);
+    if (model())
+        emit model()->headerDataChanged(Qt::Horizontal, 0, std::max(0, model()->columnCount() - 1));
+}
+
+void DataGrid::setStarredTitleColor(const QColor &color)
+{
+    FStarredTitleColor = color.isValid() ? QVariant(color) : QVariant();
     if (model())
         emit model()->headerDataChanged(Qt::Horizontal, 0, std::max(0, model()->columnCount() - 1));
 }

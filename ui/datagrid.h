@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QTableView>
+#include <QVariant>
 #include <functional>
 
 class QLabel;
@@ -66,6 +68,9 @@ public:
     // A title font of its own (bold, underlined or italic titles); the header's font otherwise.
     void setColumnTitleFont(const QString &fieldName, const QFont &font);
     void clearColumnTitleFonts();
+    // The colour of every title that ends in "*" (the statistics-relevant columns), whenever the
+    // column comes; an invalid colour: the header's.
+    void setStarredTitleColor(const QColor &color);
 
     // Lookup columns export the text they show; lookup fields edit with a drop-down.
     void setLookupColumn(const QString &fieldName, bool on = true);
@@ -227,6 +232,7 @@ private:
     QSet<QString> FLookupColumns;                 // lower-case field names
     QHash<QString, QString> FTitles;              // lower-case field name -> title
     QHash<QString, QFont> FTitleFonts;            // lower-case field name -> title font
+    QVariant FStarredTitleColor;                  // colour of the titles ending in "*"
     QHash<QString, ValueList> FValueLists;        // lower-case field name -> (stored, shown)
     QSet<QString> FMemoColumns;                   // lower-case field names
     int FFrozenCount = 0;

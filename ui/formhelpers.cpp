@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <cmath>
 
+#include "ui/datagrid.h"
 #include "ui/modalhook.h"
 
 namespace ui {
@@ -206,31 +207,42 @@ bool statisticMark(const QWidget *w, const QString &caption)
     return w->property("Tag").toInt() != 0 || caption.trimmed().endsWith(u'*');
 }
 
-void markWidget(QWidget *w, const QString &caption, const QColor &colour)
+void markWidget(QWidget *w, const QString &caption, const QColor &colour, bool alleFett)
 {
+    const bool markiert = statisticMark(w, caption);
+    if (!markiert && !alleFett)
+        return;
     QFont f = w->font();
     f.setBold(true);
     w->setFont(f);
     // A style sheet colour is kept by every style, unlike a palette colour.
-    if (statisticMark(w, caption) && colour.isValid())
+    if (markiert && colour.isValid())
         w->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
 }
 
 } // namespace
 
-void StatistikFelderMarkieren(QWidget *form, const QColor &statistikFarbe)
+void StatistikFelderMarkieren(QWidget *form, const QColor &statistikFarbe, bool alleFett)
 {
     if (!form)
         return;
     for (QLabel *label : form->findChildren<QLabel *>())
-        markWidget(label, label->text(), statistikFarbe);
+        markWidget(label, label->text(), statistikFarbe, alleFett);
     for (QCheckBox *box : form->findChildren<QCheckBox *>())
-        markWidget(box, box->text(), statistikFarbe);
+        markWidget(box, box->text(), statistikFarbe, alleFett);
     for (QTableView *grid : form->findChildren<QTableView *>()) {
         QHeaderView *header = grid->horizontalHeader();
-        QFont f = header->font();
-        f.setBold(true);
-        header->setFont(f);
+        if (alleFett) {
+            QFont f = header->font();
+            f.setBold(true);
+            header->setFont(f);
+        }
+        // A data grid colours its starred titles itself, those of columns it shows later too.
+        if (auto *dataGrid = qobject_cast<DataGrid *>(grid)) {
+            if (statistikFarbe.isValid())
+                dataGrid->setStarredTitleColor(statistikFarbe);
+            continue;
+        }
         QAbstractItemModel *model = grid->model();
         if (!model)
             continue;

@@ -47,7 +47,9 @@ bool systemFormBorders();
 void LookupDropDownAnzahlSetzen(QWidget *form, int dropDownAnzahl);
 // Labels, check boxes and grid column titles in bold; those with a "Tag" property other than 0 or a
 // caption ending in "*" (the fields of the official statistics) also in the colour, whatever the style.
-void StatistikFelderMarkieren(QWidget *form, const QColor &statistikFarbe);
+// Without alleFett only those marked ones change: a form laid out to its plain captions (the
+// student card) keeps its widths.
+void StatistikFelderMarkieren(QWidget *form, const QColor &statistikFarbe, bool alleFett = true);
 
 // Sets the widget's style sheet only when it differs: a style sheet restyles the widget and all its
 // children, which costs more than a whole repaint when a page marks fields on every student change.

@@ -1,5 +1,6 @@
 #include "core/school/jahrgang.h"
 
+#include "core/db/connection.h"
 #include "core/db/field.h"
 #include "core/db/memtable.h"
 #include "core/db/query.h"
@@ -384,6 +385,39 @@ void TLernplattform::DoAfterPost()
         if (const auto &dialog = SchoolHooks().lernplattformEinwilligungen; dialog && q)
             dialog(str(*q, "ID").toInt(), q->connection());
     }
+}
+
+void TLernplattform::DoBeforeDelete()
+{
+    TBasisObjekt::DoBeforeDelete();
+    QVariant id;
+    db::Connection *c = m_loeschung.Oeffnen(Datenquelle(), id);
+    // Left behind, the accounts would name a platform that is no more (a row without an ID,
+    // never stored, has none).
+    for (const char *sql : {"delete from SchuelerLernplattform where LernplattformID=?",
+                            "delete from LehrerLernplattform where LernplattformID=?",
+                            "delete from CredentialsLernplattformen where LernplattformID=?"})
+        if (c && !c->execute(QString::fromLatin1(sql), {id})) {
+            const QString fehler = c->lastErrorText();
+            m_loeschung.Verwerfen();
+            util::MessageDialog(
+                QStringLiteral("Die Lernplattform konnte nicht gelöscht werden: %1").arg(fehler),
+                util::mtError, util::mbOK);
+            silentStop();
+        }
+}
+
+void TLernplattform::DoAfterDelete()
+{
+    TBasisObjekt::DoAfterDelete();
+    if (m_loeschung.Schliessen())
+        return;
+    util::MessageDialog(QStringLiteral("Die Lernplattform konnte nicht gelöscht werden: %1")
+                            .arg(Datenquelle() && Datenquelle()->connection()
+                                     ? Datenquelle()->connection()->lastErrorText()
+                                     : QString()),
+                        util::mtError, util::mbOK);
+    RefreshDatenQuelle();
 }
 
 // ---------------------------------------------------------------- unit operations

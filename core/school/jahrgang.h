@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "core/tableobjects/basisobjekt.h"
+#include "core/tableobjects/loeschklammer.h"
 #include "core/util/schooltypes.h"
 
 class TJahrgang : public TBasisObjekt
@@ -68,9 +69,14 @@ public:
 
     void DoBeforePost() override;
     void DoAfterPost() override;
+    // A platform goes with the students' and teachers' accounts on it and their access data, in
+    // one transaction with the row's own delete.
+    void DoBeforeDelete() override;
+    void DoAfterDelete() override;
 
 private:
     bool m_neu = false;
+    TLoeschKlammer m_loeschung;
 };
 
 // Stage of a grade level ("SI", "SII-1", ...); empty when the ID is unknown.

@@ -634,6 +634,28 @@ TEST_P(GruppenAktion, HardDeleteUnmarksTheRemovedStudentsAndHasTheListReadAgain)
     }
 }
 
+// A run started at once (the photos' deletion, for one) has the main window read the current
+// student's card again, whose photo and rows it may have changed; a refused start does not.
+TEST_P(GruppenAktion, ARunStartedAtOnceHasTheCardReadAgain)
+{
+    StandIns standIns;
+    int erneuert = 0, laeufe = 0;
+    groups::GruppenHooks().karteiErneuern = [&] { ++erneuert; };
+    standIns.operation(A::gaFotosLoeschen, [&](groups::TGruppenAufruf &) {
+        ++laeufe;
+        EXPECT_EQ(erneuert, 0) << "the card is read after the run";
+        return groups::TLaufErgebnis{1, {}, false};
+    });
+    engine->AuswahlArt = TAuswahlArt::aaAlle;
+    ASSERT_GE(AktSchueler->Lese_Daten(), 0);
+    EXPECT_TRUE(engine->AuSFuehren(A::gaFotosLoeschen));
+    EXPECT_EQ(laeufe, 1);
+    EXPECT_EQ(erneuert, 1);
+    groups::GruppenOperationAbmelden(A::gaFotosLoeschen);
+    EXPECT_FALSE(engine->AuSFuehren(A::gaFotosLoeschen)) << "no operation";
+    EXPECT_EQ(erneuert, 1);
+}
+
 // A statement that fails for one student takes back only that student's changes; the others
 // stand and the closing list names him with the database's message. A second start while the
 // run walks its students is refused.

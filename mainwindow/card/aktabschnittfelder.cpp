@@ -1104,7 +1104,7 @@ void TAktAbschnittFelder::SchuelerAbschnittAnpassen()
     const bool primar = a.SekStufe == QLatin1String("Pr");
     m_abschlussPr->setVisible(primar);
     m_abschlussSek->setVisible(!primar);
-    pnlGesamtnoten->setVisible(!primar && pnlGesamtnoten->property("tag").toInt() == 1 &&
+    pnlGesamtnoten->setVisible(!primar && pnlGesamtnoten->property("Tag").toInt() == 1 &&
                                a.SekStufeDetail == QLatin1String("SI"));
     anzeigen();
 }

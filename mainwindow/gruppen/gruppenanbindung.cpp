@@ -128,6 +128,9 @@ void listeNeuLesen(qint64 aktuell)
 {
     if (AktSchueler && AktSchueler->Lese_Daten() >= 0 && aktuell > 0 && AktSchueler->Datenquelle())
         AktSchueler->Datenquelle()->locate(QStringLiteral("ID"), aktuell);
+    // Found again, the same student would keep the details the card read before the run.
+    if (AktSchueler)
+        AktSchueler->AnzeigeErneuern();
 }
 
 // "Prozess ausführen": the embedded dialog's confirm handler, then the list is read again and
@@ -212,6 +215,10 @@ void ribbonEintraege(const groups::TRibbonGruppenEintraege &e)
         return StartDialogAufrufen(name, args);
     };
     h.ribbonEintraege = &ribbonEintraege;
+    h.karteiErneuern = [] {
+        if (AktSchueler)
+            AktSchueler->AnzeigeErneuern();
+    };
     h.schuelerListeNeuLesen = [] {
         listeNeuLesen(AktSchueler ? AktSchueler->ID : 0);
         if (GruppenAktion)

@@ -1509,6 +1509,10 @@ TOptionenKontext KontextAusHauptfenster(QWidget *fenster)
             if (p)
                 p->ZeigeSchuelerListe();
         };
+        k.StatistikFelderMarkieren = [p] {
+            if (p)
+                p->StatistikFelderMarkieren();
+        };
     }
     return k;
 }

@@ -9,10 +9,14 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <optional>
 
 #include <gtest/gtest.h>
 
+#include "core/db/connection.h"
 #include "core/util/installpaths.h"
+#include "groups/gruppenlauf.h"
+#include "mainwindow/aktionstabelle.h"
 #include "mainwindow/backstagemenues.h"
 #include "signin/backstagemenu.h"
 #include "ui/modalhook.h"
@@ -294,6 +298,55 @@ TEST(BackstageMenues, SettingsToolsExternalModulesAndEnd)
     fe.hauptKlick(QStringLiteral("Programm beenden"));
     EXPECT_EQ(beendet, 1);
     EXPECT_EQ(fe.unter->Items().Count(), 0);
+}
+
+// While a group run walks its students no entry opens: modes, settings pages, external modules and
+// the end stay as they are, and the user is told why; after the run the same clicks act.
+TEST(BackstageMenues, NothingOpensWhileAGroupRunGoesOn)
+{
+    Fenster fe({});
+    QList<int> seiten;
+    QStringList gestartet, meldungen;
+    int beendet = 0;
+    fe.menues.Umgebung().optionenSeiteZeigen = [&](int s) { seiten.append(s); };
+    fe.menues.Umgebung().externeModule = {QStringLiteral("Modul A")};
+    fe.menues.Umgebung().externesModulStarten = [&](const QString &m) { gestartet.append(m); };
+    fe.menues.Umgebung().programmBeenden = [&] { ++beendet; };
+    fe.menues.HauptMenueFuellen();
+    const ui::ModalAnswerer vorher = ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (const auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog))
+            meldungen.append(box->Msg());
+        return int(QDialog::Accepted);
+    });
+    db::Connection verbindung;
+    for (const bool lauf : {true, false}) {
+        SCOPED_TRACE(lauf ? "during a run" : "after it");
+        fe.modi.clear();
+        seiten.clear();
+        gestartet.clear();
+        meldungen.clear();
+        beendet = 0;
+        std::optional<groups::TGruppenLauf> laufend;
+        // the sub menu as the entry filled it before the run
+        fe.hauptKlick(QStringLiteral("Einstellungen"));
+        TBackStageMenuItem *seite = fe.unter->Items()[4];
+        fe.modi.clear();
+        if (lauf)
+            laufend.emplace(verbindung);
+        fe.menues.BackstageSubMenuItemClick(seite);
+        for (const char *eintrag : {"Schule", "Einstellungen", "Werkzeuge", "Externe Module"})
+            fe.hauptKlick(QString::fromUtf8(eintrag));
+        if (!lauf)
+            fe.menues.BackstageSubMenuItemClick(fe.unter->Items()[0]);
+        fe.hauptKlick(QStringLiteral("Programm beenden"));
+        EXPECT_EQ(fe.modi.isEmpty(), lauf);
+        EXPECT_EQ(seiten.isEmpty(), lauf);
+        EXPECT_EQ(gestartet.isEmpty(), lauf);
+        EXPECT_EQ(beendet, lauf ? 0 : 1);
+        EXPECT_EQ(meldungen.size(), lauf ? 6 : 0);
+        EXPECT_EQ(meldungen.value(0), lauf ? GruppenprozessLaeuft() : QString());
+    }
+    ui::setModalAnswerer(vorher);
 }
 
 TEST(BackstageMenues, CatalogueMenuBySchoolForm)

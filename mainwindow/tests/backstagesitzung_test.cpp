@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,8 @@
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 #include "students/schueler.h"
+#include "ui/datagrid.h"
+#include "ui/gridhelpers.h"
 #include "ui/katalogeditorhost.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -344,7 +347,9 @@ TEST(BackstageSitzung, DemoSchoolBackstageAfterSignIn)
 
 // The user's style colours the backstage as it colours the ribbon: "Light" gives grey menus with
 // black text; the catalogue menu and its bar take the main menu's colours, the tool bars the ribbon's.
-TEST(BackstageSitzung, BackstageTakesTheColoursOfTheUsersStyle)
+// Leaving the settings marks the card's statistics-relevant fields in the chosen colour (a tagged
+// label, the starred titles of the grade grid).
+TEST(BackstageSitzung, TheUsersColoursOnTheBackstageAndTheCard)
 {
     DemoSitzung demo;
     ovrak::DemoOptions options;
@@ -398,6 +403,23 @@ TEST(BackstageSitzung, BackstageTakesTheColoursOfTheUsersStyle)
         QApplication::processEvents();
         uitest::shootWindow(&fenster, QStringLiteral("kataloge-stil-light"));
     }
+
+    // the statistics colour on the card
+    auto *schule = fenster.findChild<QLabel *>(QStringLiteral("lblLSName"));
+    auto *noten = fenster.findChild<DataGrid *>(QStringLiteral("grdAktHj"));
+    ASSERT_TRUE(schule && noten);
+    const auto titelFarbe = [noten](const char *feld) {
+        return noten->model()->headerData(ui::GetColumnIndexByFieldName(noten, QString::fromLatin1(feld)),
+                                          Qt::Horizontal, Qt::ForegroundRole);
+    };
+    // red + 256 * green + 65536 * blue
+    TessilSettings->FPrivateSettings.StatistikFarbe = 0xff;
+    fenster.OnAfterShowSETTINGS();
+    EXPECT_TRUE(schule->font().bold());
+    EXPECT_TRUE(schule->styleSheet().contains(QStringLiteral("#ff0000")))
+        << schule->styleSheet().toStdString();
+    EXPECT_EQ(titelFarbe("FachKrz").value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(titelFarbe("NotenKrz").isValid());
 }
 
 } // namespace

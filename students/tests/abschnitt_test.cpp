@@ -373,6 +373,61 @@ TEST_P(AbschnitteLoeschen, OneSectionGoesWithItsRowsOrNotAtAll)
     }
 }
 
+// A deleted section takes the student's memberships of its courses along: those its grade rows
+// name and those of its term, unless another section of the student still holds them. Other
+// students keep theirs, and so do the student's other terms.
+TEST_P(AbschnitteLoeschen, TheSectionsCourseMembershipsGoWithIt)
+{
+    const auto kurs = [&](const char *name, int term) {
+        return fx->insert(QStringLiteral("Kurse"), {"KurzBez", "Schuljahresabschnitts_ID"}, {name, term});
+    };
+    const int k0 = kurs("D-GK0", sja[0]), k0ohneNote = kurs("M-GK0", sja[0]), k1 = kurs("D-GK1", sja[1]);
+    const int sid = neuerSchueler(QStringLiteral("Weg"), klasse07, "07a", jg.value("07"));
+    const int andere = neuerSchueler(QStringLiteral("Bleibt"), klasse07, "07a", jg.value("07"));
+    const int wechsler = neuerSchueler(QStringLiteral("Wechsel"), klasse07, "07a", jg.value("07"));
+    const int a0 = abschnittAnlegen(sid, sja[0], klasse07, jg.value("07"));
+    note(a0, fachD, "2", k0);
+    note(abschnittAnlegen(sid, sja[1], klasse07, jg.value("07")), fachD, "3", k1);
+    note(abschnittAnlegen(andere, sja[0], klasse07, jg.value("07")), fachD, "2", k0);
+    // A class change within the term: two sections naming the same course.
+    const int alt = abschnittAnlegen(wechsler, sja[0], klasse07, jg.value("07"), 1);
+    note(alt, fachD, "4", k0);
+    note(abschnittAnlegen(wechsler, sja[0], klasse07b, jg.value("07")), fachD, "4", k0);
+    for (int s : {sid, andere, wechsler})
+        for (int k : {k0, k0ohneNote})
+            fx->insert(QStringLiteral("Kurs_Schueler"), {"Kurs_ID", "Schueler_ID"}, {k, s});
+    fx->insert(QStringLiteral("Kurs_Schueler"), {"Kurs_ID", "Schueler_ID"}, {k1, sid});
+    const auto mitglied = [&](int k, int s) {
+        return zahl(QStringLiteral("select count(*) from Kurs_Schueler where Kurs_ID=? and Schueler_ID=?"),
+                    {k, s});
+    };
+
+    struct Fall
+    {
+        const char *was;
+        int schueler;
+        int abschnittID;
+    };
+    for (const Fall &f :
+         {Fall{"the only section of the term", sid, a0}, Fall{"one of two sections", wechsler, alt}}) {
+        SCOPED_TRACE(f.was);
+        abschnitt->Lese_Daten(f.schueler, f.abschnittID);
+        ASSERT_EQ(feldWert(abschnitt->Datenquelle(), "ID").toInt(), f.abschnittID);
+        abschnitt->Datenquelle()->remove();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where ID=?"),
+                       {f.abschnittID}),
+                  0);
+    }
+    EXPECT_EQ(mitglied(k0, sid), 0);
+    EXPECT_EQ(mitglied(k0ohneNote, sid), 0);
+    EXPECT_EQ(mitglied(k1, sid), 1);
+    EXPECT_EQ(mitglied(k0, wechsler), 1);
+    EXPECT_EQ(mitglied(k0ohneNote, wechsler), 1);
+    EXPECT_EQ(mitglied(k0, andere), 1);
+    EXPECT_EQ(mitglied(k0ohneNote, andere), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, AbschnittWahl,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);

@@ -188,4 +188,30 @@ TEST_P(SchuelerGraph, PhoneRowsAreFilledFromTheStudentAndAChangedRowOffersItsNum
         gefragt.contains(QStringLiteral("Die Bearbeitung ist nicht möglich, der Schüler ist gesperrt")));
 }
 
+// Rows a group run removed behind the card (remarks, features, the photo flag): showing the same
+// student again keeps the open queries, the renewed display reads them anew.
+TEST_P(SchuelerGraph, TheRenewedDisplayReadsTheRowsOfTheSameStudentAgain)
+{
+    exec("INSERT INTO SchuelerMerkmale (ID, Schueler_ID, Kurztext) VALUES (11, 1, 'A'), (12, 2, 'B')");
+    exec("INSERT INTO SchuelerVermerke (ID, Schueler_ID, Bemerkung) VALUES (21, 1, 'V')");
+    exec("UPDATE Schueler SET FotoVorhanden='+' WHERE ID=1");
+    listeAuf(1);
+    AktSchueler->setSichtbareDetails({sdIndivIDual2, sdVermerke});
+    db::Query *merkmale = AktSchueler->Merkmale->Datenquelle();
+    db::Query *vermerke = AktSchueler->Vermerk->Datenquelle();
+    ASSERT_EQ(merkmale->recordCount(), 1);
+    ASSERT_EQ(vermerke->recordCount(), 1);
+    exec("DELETE FROM SchuelerMerkmale WHERE Schueler_ID=1");
+    exec("DELETE FROM SchuelerVermerke WHERE Schueler_ID=1");
+    exec("UPDATE Schueler SET FotoVorhanden='-' WHERE ID=1");
+    AktSchueler->WeitereDatenZeigen(1);
+    EXPECT_EQ(vermerke->recordCount(), 1); // still the rows as first read
+    AktSchueler->AnzeigeErneuern();
+    EXPECT_EQ(merkmale->recordCount(), 0);
+    EXPECT_EQ(vermerke->recordCount(), 0);
+    EXPECT_EQ(F("FotoVorhanden")->asString(), u"-");
+    EXPECT_EQ(F("ID")->asInteger(), 1);
+    EXPECT_EQ(AktSchueler->ID, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, SchuelerGraph, testing::Values(Kind::SQLite, Kind::MariaDB), kindName);

@@ -419,6 +419,30 @@ TEST_P(Seitenfenster, PhotoThatCannotBeStoredLeavesNothingBehind)
     }
 }
 
+// A group run deleted the photo of the student on the card: the renewed display shows none, in
+// the main window or a viewer, whether the viewer is wanted or not.
+TEST_P(Seitenfenster, TheRenewedDisplayShowsNoPhotoARunDeleted)
+{
+    for (const bool separat : {false, true}) {
+        SCOPED_TRACE(separat ? "with the viewer" : "main window only");
+        TessilSettings->FFotoOptionen = TFotoOptionen{true, separat};
+        exec("INSERT INTO SchuelerFotos (Schueler_ID, FotoBase64) VALUES (1, ?)",
+             {QString::fromLatin1(pngBild(60, 80).toBase64())});
+        exec("UPDATE Schueler SET FotoVorhanden='+' WHERE ID=1");
+        listeAuf(1);
+        AktSchueler->FotoZeigen();
+        ASSERT_FALSE(host.bilder.isEmpty());
+        EXPECT_EQ(host.bilder.last().size(), QSize(60, 80));
+        EXPECT_EQ(AktSchueler->ViewerForm && AktSchueler->ViewerForm->isVisible(), separat);
+        // what the run "Fotos löschen" writes
+        exec("DELETE FROM SchuelerFotos WHERE Schueler_ID=1");
+        exec("UPDATE Schueler SET FotoVorhanden='-' WHERE ID=1");
+        AktSchueler->AnzeigeErneuern();
+        EXPECT_TRUE(host.bilder.last().isNull());
+        EXPECT_FALSE(AktSchueler->ViewerForm && AktSchueler->ViewerForm->isVisible());
+    }
+}
+
 TEST_P(Seitenfenster, FlagWithoutPhotoRowShowsNoPhotoAndHidesTheViewer)
 {
     exec("INSERT INTO SchuelerFotos (Schueler_ID, FotoBase64) VALUES (1, ?)",

@@ -117,18 +117,36 @@ TEST(FormHelpers, DropDownRowsFromSevenOn)
     }
 }
 
-TEST(FormHelpers, StatisticFieldsAreBoldAndMarkedOnesColoured)
+namespace {
+
+// A plain label, a starred one, a tagged check box and a grid with a starred column title.
+struct MarkierForm
 {
     QWidget form;
-    auto *plain = new QLabel(QStringLiteral("Name"), &form);
-    auto *starred = new QLabel(QStringLiteral("Staatsangehörigkeit *"), &form);
-    auto *tagged = new QCheckBox(QStringLiteral("Aussiedler"), &form);
-    tagged->setProperty("Tag", 1);
-    auto *grid = new QTableView(&form);
-    QStandardItemModel model(1, 2);
-    model.setHorizontalHeaderLabels({QStringLiteral("Klasse"), QStringLiteral("Jahrgang*")});
-    grid->setModel(&model);
-    ui::StatistikFelderMarkieren(&form, QColor(Qt::red));
+    QLabel *plain = new QLabel(QStringLiteral("Name"), &form);
+    QLabel *starred = new QLabel(QStringLiteral("Staatsangehörigkeit *"), &form);
+    QCheckBox *tagged = new QCheckBox(QStringLiteral("Aussiedler"), &form);
+    QTableView *grid = new QTableView(&form);
+    QStandardItemModel model{1, 2};
+    MarkierForm()
+    {
+        tagged->setProperty("Tag", 1);
+        model.setHorizontalHeaderLabels({QStringLiteral("Klasse"), QStringLiteral("Jahrgang*")});
+        grid->setModel(&model);
+    }
+};
+
+} // namespace
+
+TEST(FormHelpers, StatisticFieldsAreBoldAndMarkedOnesColoured)
+{
+    MarkierForm m;
+    auto *plain = m.plain;
+    auto *starred = m.starred;
+    auto *tagged = m.tagged;
+    auto *grid = m.grid;
+    QStandardItemModel &model = m.model;
+    ui::StatistikFelderMarkieren(&m.form, QColor(Qt::red));
     for (QWidget *w : std::initializer_list<QWidget *>{plain, starred, tagged})
         EXPECT_TRUE(w->font().bold());
     EXPECT_TRUE(grid->horizontalHeader()->font().bold());
@@ -137,6 +155,21 @@ TEST(FormHelpers, StatisticFieldsAreBoldAndMarkedOnesColoured)
     EXPECT_TRUE(tagged->styleSheet().contains(QStringLiteral("#ff0000")));
     EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     EXPECT_FALSE(model.headerData(0, Qt::Horizontal, Qt::ForegroundRole).isValid());
+}
+
+// Without every caption in bold only the marked fields change: bold and in the colour.
+TEST(FormHelpers, OnlyTheMarkedFieldsChangeWithoutEveryCaptionBold)
+{
+    MarkierForm m;
+    ui::StatistikFelderMarkieren(&m.form, QColor(Qt::red), false);
+    EXPECT_FALSE(m.plain->font().bold());
+    EXPECT_TRUE(m.plain->styleSheet().isEmpty());
+    for (QWidget *w : std::initializer_list<QWidget *>{m.starred, m.tagged}) {
+        EXPECT_TRUE(w->font().bold());
+        EXPECT_TRUE(w->styleSheet().contains(QStringLiteral("#ff0000")));
+    }
+    EXPECT_FALSE(m.grid->horizontalHeader()->font().bold());
+    EXPECT_EQ(m.model.headerData(1, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
 }
 
 // Rendered with the other windows when TESSIL_UI_SCREENSHOTS names a folder.

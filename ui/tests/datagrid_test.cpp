@@ -21,6 +21,7 @@
 #include "qtprint.h"
 #include "ui/auswahlausliste.h"
 #include "ui/datagrid.h"
+#include "ui/formhelpers.h"
 #include "ui/gridcolwidths.h"
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
@@ -183,6 +184,26 @@ TEST(DataGrid, TitleFontsOfTheirOwnUntilCleared)
     EXPECT_FALSE(font("Name").isValid());
     f.grid->clearColumnTitleFonts();
     EXPECT_FALSE(font("Punkte").isValid());
+}
+
+// The statistics marks colour the starred titles of a data grid (the card's grade grid): those it
+// shows at the marking, those it titles later, and after the next data set.
+TEST(DataGrid, MarkedTitlesKeepTheirColourAcrossDatasets)
+{
+    Fixture f;
+    f.grid->setColumnTitle(QStringLiteral("Punkte"), QStringLiteral("Punkte*"));
+    ui::StatistikFelderMarkieren(&f.window, QColor(Qt::red));
+    const auto farbe = [&f](const char *feld) {
+        return f.grid->model()->headerData(f.col(feld), Qt::Horizontal, Qt::ForegroundRole);
+    };
+    EXPECT_EQ(farbe("Punkte").value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(farbe("Name").isValid());
+    f.grid->setDataset(&f.klassen);
+    f.grid->setDataset(&f.schueler);
+    f.grid->setColumnTitle(QStringLiteral("Klasse"), QStringLiteral("Klasse*"));
+    EXPECT_EQ(farbe("Punkte").value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(farbe("Klasse").value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(farbe("Name").isValid());
 }
 
 // The titles are measured once per text, font and style; the sizes stay those Qt's own header

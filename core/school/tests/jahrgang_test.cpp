@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include "core/db/field.h"
@@ -202,6 +204,66 @@ TEST_P(GradeLevels, NewLearningPlatformOffersTheConsentsOnce)
         EXPECT_EQ(consents, QList<int>{id});
     }
     SchoolHooks().lernplattformEinwilligungen = {};
+    util::SetMessageDialogHandler({});
+}
+
+// A deleted platform takes the students' and teachers' accounts on it and their access data along;
+// those of the other platform stay. A refused delete of the row leaves the accounts as they were.
+TEST_P(GradeLevels, DeletedLearningPlatformTakesItsAccountsAlong)
+{
+    for (const char *t :
+         {"SchuelerLernplattform", "LehrerLernplattform", "CredentialsLernplattformen", "Lernplattformen"})
+        exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+    QStringList meldungen;
+    util::SetMessageDialogHandler([&meldungen](const QString &text, int, int, int) {
+        meldungen << text;
+        return util::mrYes;
+    });
+    QList<int> plattformen;
+    for (const char *name : {"Weg", "Bleibt"}) {
+        const int p = insert(QStringLiteral("Lernplattformen"), {"Bezeichnung"}, {name});
+        plattformen << p;
+        for (int person : {1, 2}) {
+            const int zugang =
+                insert(QStringLiteral("CredentialsLernplattformen"), {"LernplattformID", "Benutzername"},
+                       {p, QStringLiteral("%1%2").arg(QLatin1String(name)).arg(person)});
+            insert(QStringLiteral("SchuelerLernplattform"), {"SchuelerID", "LernplattformID", "CredentialID"},
+                   {person, p, zugang});
+            insert(QStringLiteral("LehrerLernplattform"), {"LehrerID", "LernplattformID"}, {person, p});
+        }
+    }
+    const auto konten = [&](int p) {
+        int n = 0;
+        for (const char *t : {"SchuelerLernplattform", "LehrerLernplattform", "CredentialsLernplattformen"})
+            n += count(
+                QStringLiteral("select count(*) from %1 where LernplattformID=?").arg(QLatin1String(t)), {p});
+        return n;
+    };
+    db::Query q(&conn());
+    TLernplattform platform(&q);
+    platform.setTabellenname(QStringLiteral("Lernplattformen"));
+    platform.SortierFelder() = QStringList{QStringLiteral("Bezeichnung;Bezeichnung")};
+    for (const bool verweigert : {true, false}) {
+        SCOPED_TRACE(verweigert ? "refused" : "deleted");
+        if (verweigert)
+            exec(isMariaDb()
+                     ? QStringLiteral("create trigger plattform_sperre before delete on Lernplattformen for "
+                                      "each row signal sqlstate '45000' set message_text='gesperrt'")
+                     : QStringLiteral("create trigger plattform_sperre before delete on Lernplattformen "
+                                      "begin select raise(abort, 'gesperrt'); end"));
+        ASSERT_TRUE(platform.Lese_Alle_Daten());
+        ASSERT_TRUE(q.locate(QStringLiteral("ID"), plattformen.first()));
+        q.remove();
+        QCoreApplication::processEvents();
+        if (verweigert)
+            exec(QStringLiteral("drop trigger plattform_sperre"));
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from Lernplattformen where ID=?"), {plattformen.first()}),
+            verweigert ? 1 : 0);
+        EXPECT_EQ(konten(plattformen.first()), verweigert ? 6 : 0);
+        EXPECT_EQ(konten(plattformen.last()), 6);
+        EXPECT_FALSE(conn().inTransaction());
+    }
     util::SetMessageDialogHandler({});
 }
 
