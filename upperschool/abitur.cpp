@@ -383,6 +383,8 @@ bool TAbitur::abiFaecherLesen()
             if (qint64 n = 0; st.integer(i, n))
                 return n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max() ? int(n) : 0;
             const QVariant v = st.value(i);
+            if (!v.isValid()) // NULL: as its (null) text would give
+                return 0;
             const int typ = v.typeId();
             if (typ == QMetaType::LongLong || typ == QMetaType::Int) {
                 const qlonglong n = v.toLongLong();

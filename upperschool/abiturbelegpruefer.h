@@ -611,6 +611,8 @@ private:
     };
     TKuerzelZeilen ZeilenDerKuerzel() const;
     bool InhaltsgleicheFaecherEinmalig(int halbjahr, const TKuerzelZeilen &kuerzelZeilen) const;
+    // True when it holds in every half-year from von to bis (at most eight).
+    bool InhaltsgleicheFaecherEinmalig(int von, int bis, const TKuerzelZeilen &kuerzelZeilen) const;
     int WochenstundenErmitteln(const TFachZeile &z, int n, const TFachDaten &d) const;
     bool geladenenSchuelerPasst(const TGeladenerSchueler &s, const std::vector<TFachMarken> &marken);
     void geladenenSchuelerUebernehmen(TGeladenerSchueler &&s, const std::vector<TFachMarken> &marken);

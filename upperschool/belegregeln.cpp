@@ -396,11 +396,8 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
             FehlerAusgeben(QStringLiteral("ABI_16"));
             break;
         }
-    for (int h = 1; h <= 4; ++h)
-        if (!InhaltsgleicheFaecherEinmalig(h, kuerzelZeilen)) {
-            FehlerAusgeben(QStringLiteral("IGF_10"));
-            break;
-        }
+    if (!InhaltsgleicheFaecherEinmalig(1, 4, kuerzelZeilen))
+        FehlerAusgeben(QStringLiteral("IGF_10"));
     {
         double summe = 0;
         for (int h = 3; h <= 6; ++h)
@@ -527,22 +524,33 @@ TAbiturBelegPruefer::TKuerzelZeilen TAbiturBelegPruefer::ZeilenDerKuerzel() cons
 
 bool TAbiturBelegPruefer::InhaltsgleicheFaecherEinmalig(int halbjahr, const TKuerzelZeilen &kuerzelZeilen) const
 {
-    // Per row whether a row of its Basisfach counted already.
-    QVarLengthArray<bool, 64> gesehen(qsizetype(fC0().size()), false);
+    return InhaltsgleicheFaecherEinmalig(halbjahr, halbjahr, kuerzelZeilen);
+}
+
+bool TAbiturBelegPruefer::InhaltsgleicheFaecherEinmalig(int von, int bis, const TKuerzelZeilen &kuerzelZeilen) const
+{
+    // Per row the half-years (as bits) in which a row of its Basisfach counted already: one pass
+    // answers for all half-years from von to bis.
+    QVarLengthArray<unsigned char, 64> gesehen(qsizetype(fC0().size()), 0);
     for (size_t i = 0; i < fC0().size(); ++i) {
         const TFachZeile &z = fC0()[i];
         if (gleichOhneGross(z.Basisfach, QLatin1StringView("VX")))
             continue;
-        // BelegtMitPunkten of the row its abbreviation finds, for the one half-year (outside the six,
-        // no half-year to fail).
+        // BelegtMitPunkten of the row its abbreviation finds, per half-year (outside the six, no
+        // half-year to fail).
         const TFachZeile *r = kuerzelZeilen.zeilen[i];
-        const bool imBereich = halbjahr >= 1 && halbjahr <= 6;
-        if (!r || (imBereich && !(hatKurs(*r, halbjahr) && (!FFuerAbitur || halbjahr < 3 || hatPunkte(*r, halbjahr)))))
+        if (!r)
             continue;
-        bool &schon = gesehen[kuerzelZeilen.ersteGleicheBasis[i]];
-        if (schon)
+        unsigned char zaehlt = 0;
+        for (int h = von; h <= bis; ++h) {
+            const bool imBereich = h >= 1 && h <= 6;
+            if (!imBereich || (hatKurs(*r, h) && (!FFuerAbitur || h < 3 || hatPunkte(*r, h))))
+                zaehlt |= static_cast<unsigned char>(1u << (h - von));
+        }
+        unsigned char &schon = gesehen[kuerzelZeilen.ersteGleicheBasis[i]];
+        if (schon & zaehlt)
             return false;
-        schon = true;
+        schon |= zaehlt;
     }
     return true;
 }

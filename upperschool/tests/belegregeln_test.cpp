@@ -353,6 +353,20 @@ TEST(BelegregelnGYGE, JedeRegel)
          },
          {},
          {"IGF_10"}},
+        // Each half-year counts on its own: rows of one subject in different half-years are no pair.
+        {"inhaltsgleiche Fächer in verschiedenen Halbjahren",
+         [](Schueler &s) {
+             s.faecher.push_back(fach("IF", "IF", "WN", "- - GKM - - -"));
+             s.faecher.push_back(fach("IF2", "IF", "WN", "- - - GKM - -"));
+         },
+         {},
+         {"IGF_10"}},
+        {"inhaltsgleiche Fächer in Q1.2",
+         [](Schueler &s) {
+             s.faecher.push_back(fach("IF", "IF", "WN", "- - GKM GKM - -"));
+             s.faecher.push_back(fach("IF2", "IF", "WN", "- - - GKM - -"));
+         },
+         {"IGF_10"}},
         {"zu wenige Wochenstunden in der Qualifikationsphase",
          [](Schueler &s) { s.entferne(QStringLiteral("PL")); },
          {"WST_21"}},
