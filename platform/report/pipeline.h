@@ -80,7 +80,8 @@ protected:
     virtual bool sourceNext() = 0;
     virtual bool sourceEof() const = 0;
     virtual QVariant sourceValue(const QString &field) const = 0;
-    virtual int sourceRecordCount() const { return -1; }
+    // How many records the source holds; -1 where it cannot say without reading them all.
+    virtual int sourceRecordCount() const = 0;
 
 private:
     void moved();
