@@ -21,10 +21,13 @@ endif()
 
 # Unity builds: each library and test executable compiles its sources in batches of this many
 # files, which parses Qt, the standard library and GoogleTest once per batch instead of once per
-# file. Small batches keep error messages readable and leave work for both cores.
+# file. The test programs' batches are larger: unoptimised, a test file costs little beside the
+# headers and templates its batch parses and instantiates once (two batches of eight test files took
+# 33 s, one of sixteen 18 s), while an optimised library file costs more of its own.
 # -DTESSIL_UNITY_BUILD=OFF builds file by file (e.g. to check a file's own includes).
 option(TESSIL_UNITY_BUILD "Compile sources in batches" ON)
-set(TESSIL_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+set(TESSIL_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch of a library")
+set(TESSIL_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch of a test program")
 
 # Precompiled headers of every library: the Qt and standard headers most sources include, built once
 # (on tessil_pch) and reused by every library, instead of once per library. A folder's PCH argument
@@ -45,11 +48,11 @@ if(NOT TARGET tessil_pch)
   target_precompile_headers(tessil_pch PRIVATE ${TESSIL_PCH})
 endif()
 
-function(tessil_unity target)
+function(tessil_unity target batch)
   if(TESSIL_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES
       UNITY_BUILD ON
-      UNITY_BUILD_BATCH_SIZE ${TESSIL_UNITY_BATCH_SIZE})
+      UNITY_BUILD_BATCH_SIZE ${batch})
     # In a batch every member is an included file, so GCC takes each class of a member that
     # uses an anonymous-namespace type (every test fixture) for a header class and warns.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
@@ -120,7 +123,7 @@ function(tessil_module)
   else()
     target_precompile_headers(${M_NAME} REUSE_FROM tessil_pch)
   endif()
-  tessil_unity(${M_NAME})
+  tessil_unity(${M_NAME} ${TESSIL_UNITY_BATCH_SIZE})
   if(NOT M_NOT_IN_PROGRAM)
     set_property(GLOBAL APPEND PROPERTY TESSIL_PROGRAM_LIBRARIES ${M_NAME})
   endif()
@@ -136,7 +139,7 @@ function(tessil_module)
     endif()
     target_compile_options(${M_NAME}_tests PRIVATE ${TESSIL_TEST_COMPILE_OPTIONS})
     target_precompile_headers(${M_NAME}_tests REUSE_FROM tessil_test_main)
-    tessil_unity(${M_NAME}_tests)
+    tessil_unity(${M_NAME}_tests ${TESSIL_TEST_UNITY_BATCH_SIZE})
     target_compile_definitions(${M_NAME}_tests PRIVATE
       TESSIL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TESSIL_BINARY_DIR="${PROJECT_BINARY_DIR}")
     tessil_test_shards(${M_NAME}_tests "${M_SHARDS}" "${M_COST}")

@@ -19,7 +19,7 @@ std::optional<bool> aktiv(const TLayoutZustand &z, const char *name)
     return it == z.end() ? std::nullopt : it->second.enabled;
 }
 
-std::optional<bool> sichtbar(const TLayoutZustand &z, const char *name)
+std::optional<bool> sichtbarIn(const TLayoutZustand &z, const char *name)
 {
     const auto it = z.find(QString::fromUtf8(name));
     return it == z.end() ? std::nullopt : it->second.visible;
@@ -61,7 +61,7 @@ TEST(Bearbeitbarkeit, TermPageFollowsRightsTermAndLock)
         EXPECT_EQ(r.Bearbeitbar, f.bearbeitbar);
         EXPECT_EQ(r.FaecherBearbeitbar, f.faecher);
         EXPECT_EQ(aktiv(r.controls, "gbAllgAngaben1"), f.bearbeitbar);
-        EXPECT_EQ(sichtbar(r.controls, "navAbschnitt.Einfuegen"), f.bearbeitbar);
+        EXPECT_EQ(sichtbarIn(r.controls, "navAbschnitt.Einfuegen"), f.bearbeitbar);
         EXPECT_EQ(aktiv(r.controls, "pnlGesamtnoten"), f.gesamtnoten);
         EXPECT_EQ(aktiv(r.controls, "btnFaecherKopieren"), f.kopieren);
         EXPECT_EQ(aktiv(r.controls, "btnAlleFaecherLoeschen"), f.faecher);
@@ -195,7 +195,7 @@ TEST(Bearbeitbarkeit, VocationalFinalExamPage)
         EXPECT_EQ(r.Erlaubt, f.erlaubt);
         EXPECT_EQ(aktiv(r.controls, "btnBKAbschlussBerechnen"), f.erlaubt);
         EXPECT_EQ(aktiv(r.controls, "btnBKLeistungenHolen"), f.leistungenHolen);
-        EXPECT_EQ(sichtbar(r.controls, "btnBKZulassung"), f.erlaubt);
+        EXPECT_EQ(sichtbarIn(r.controls, "btnBKZulassung"), f.erlaubt);
         EXPECT_EQ(r.controls.at("gbBKFaecher").caption, QString::fromUtf8(f.titel));
     }
 }
@@ -237,7 +237,7 @@ TEST(Bearbeitbarkeit, PageSwitches)
         EXPECT_EQ(s.Datenquelle, QString::fromUtf8(f.datenquelle));
         EXPECT_EQ(s.AutoEdit, f.autoEdit);
         EXPECT_EQ(aktiv(s.controls, f.name), f.aktivErwartet);
-        EXPECT_EQ(sichtbar(s.controls, f.loeschen), f.loeschenSichtbar);
+        EXPECT_EQ(sichtbarIn(s.controls, f.loeschen), f.loeschenSichtbar);
     }
     EXPECT_EQ(LeistungenBearbeitbarSetzen(false, {}).DarfAnzahlAendern, false);
 }

@@ -29,13 +29,13 @@
 
 namespace {
 
-struct Schule
+struct KursSchule
 {
     ovrak::demo::SchoolForm demo;
     const char *name;
 };
 
-void kurseBilder(const Schule &s)
+void kurseBilder(const KursSchule &s)
 {
     QTemporaryDir dir;
     db::Connection c;
@@ -112,8 +112,8 @@ TEST(Screenshots, KurseEditor)
     if (uitest::screenshotDir().isEmpty())
         GTEST_SKIP() << "set TESSIL_UI_SCREENSHOTS to a folder to render the windows";
     QDir().mkpath(uitest::screenshotDir());
-    for (const Schule &s :
-         {Schule{ovrak::demo::SchoolForm::GY, "gy"}, Schule{ovrak::demo::SchoolForm::BK, "bk"}})
+    for (const KursSchule &s :
+         {KursSchule{ovrak::demo::SchoolForm::GY, "gy"}, KursSchule{ovrak::demo::SchoolForm::BK, "bk"}})
         kurseBilder(s);
 }
 

@@ -18,7 +18,7 @@ using namespace upperschool::test;
 
 namespace {
 
-QString programm()
+QString tessilUpperschool()
 {
     return QStringLiteral(TESSIL_BINARY_DIR "/upperschool/tessil-upperschool");
 }
@@ -44,7 +44,7 @@ TEST(TessilUpperschool, BelegungDerOberstufe)
     ASSERT_TRUE(katalogeSchreiben(kataloge.path()));
 
     QProcess p;
-    p.start(programm(), {QStringLiteral("belegung"), QStringLiteral("--db"), db.datei(),
+    p.start(tessilUpperschool(), {QStringLiteral("belegung"), QStringLiteral("--db"), db.datei(),
                          QStringLiteral("--kataloge"), kataloge.path()});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
@@ -64,11 +64,11 @@ TEST(TessilUpperschool, BelegungDerOberstufe)
     EXPECT_TRUE(teile[1].contains(QStringLiteral("Ergebnis: nicht zulässig")));
 
     // Given IDs only; a wrong argument is refused with a German message.
-    p.start(programm(), {QStringLiteral("belegung"), QStringLiteral("--db"), db.datei(),
+    p.start(tessilUpperschool(), {QStringLiteral("belegung"), QStringLiteral("--db"), db.datei(),
                          QStringLiteral("--kataloge"), kataloge.path(), QStringLiteral("11")});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).count(QStringLiteral("(ID ")), 1);
-    p.start(programm(), {QStringLiteral("belegung"), QStringLiteral("--db"), db.datei(),
+    p.start(tessilUpperschool(), {QStringLiteral("belegung"), QStringLiteral("--db"), db.datei(),
                          QStringLiteral("--kataloge"), kataloge.path(), QStringLiteral("elf")});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
@@ -219,7 +219,7 @@ TEST(TessilUpperschool, BelegungAmWeiterbildungskolleg)
     QTemporaryDir kataloge;
     ASSERT_TRUE(katalogeSchreiben(kataloge.path()));
     QProcess p;
-    p.start(programm(), {QStringLiteral("belegung"), QStringLiteral("--db"), db.datei(),
+    p.start(tessilUpperschool(), {QStringLiteral("belegung"), QStringLiteral("--db"), db.datei(),
                          QStringLiteral("--kataloge"), kataloge.path()});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());

@@ -18,13 +18,13 @@ namespace {
 // A test value of our own, never the installation's password.
 const QString kKennwort = QStringLiteral("Prüfung-ä1");
 
-QByteArray lesen(const QString &name)
+QByteArray inhaltLesen(const QString &name)
 {
     QFile f(name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void schreiben(const QString &name, const QByteArray &inhalt)
+void inhaltSchreiben(const QString &name, const QByteArray &inhalt)
 {
     QFile f(name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -66,27 +66,27 @@ TEST_F(CryptUtils, SizesAndRoundTrip)
         QByteArray plain;
         for (int i = 0; i < f.klartext; ++i)
             plain.append(char(i * 7));
-        schreiben(pfad("plain"), plain);
+        inhaltSchreiben(pfad("plain"), plain);
         ASSERT_TRUE(TMyCryptUtils::EncryptFileAES256(pfad("plain"), pfad("enc"), kKennwort))
             << TMyCryptUtils::ErrorMsg().toStdString();
         EXPECT_TRUE(TMyCryptUtils::ErrorMsg().isEmpty());
-        EXPECT_EQ(lesen(pfad("enc")).size(), f.verschluesselt);
+        EXPECT_EQ(inhaltLesen(pfad("enc")).size(), f.verschluesselt);
         ASSERT_TRUE(TMyCryptUtils::DecryptFileAES256(pfad("enc"), pfad("back"), kKennwort))
             << TMyCryptUtils::ErrorMsg().toStdString();
-        EXPECT_EQ(lesen(pfad("back")), plain);
+        EXPECT_EQ(inhaltLesen(pfad("back")), plain);
     }
 }
 
 TEST_F(CryptUtils, EveryEncryptionTakesAFreshVector)
 {
-    schreiben(pfad("plain"), QByteArrayLiteral("{\"Lehrer\":\"MEI\"}"));
+    inhaltSchreiben(pfad("plain"), QByteArrayLiteral("{\"Lehrer\":\"MEI\"}"));
     ASSERT_TRUE(TMyCryptUtils::EncryptFileAES256(pfad("plain"), pfad("a"), kKennwort));
     ASSERT_TRUE(TMyCryptUtils::EncryptFileAES256(pfad("plain"), pfad("b"), kKennwort));
-    EXPECT_NE(lesen(pfad("a")), lesen(pfad("b")));
-    EXPECT_NE(lesen(pfad("a")).left(16), lesen(pfad("b")).left(16));
+    EXPECT_NE(inhaltLesen(pfad("a")), inhaltLesen(pfad("b")));
+    EXPECT_NE(inhaltLesen(pfad("a")).left(16), inhaltLesen(pfad("b")).left(16));
     for (const char *name : {"a", "b"}) {
         ASSERT_TRUE(TMyCryptUtils::DecryptFileAES256(pfad(name), pfad("back"), kKennwort));
-        EXPECT_EQ(lesen(pfad("back")), QByteArrayLiteral("{\"Lehrer\":\"MEI\"}"));
+        EXPECT_EQ(inhaltLesen(pfad("back")), QByteArrayLiteral("{\"Lehrer\":\"MEI\"}"));
     }
 }
 
@@ -136,10 +136,10 @@ TEST_F(CryptUtils, TheOpensslCommandLineReadsAndWritesTheFormat)
     const QByteArray key = TMyCryptUtils::DeriveKey(kKennwort).toHex();
     const QByteArray text = QByteArrayLiteral("Fach;Note\nD;2-\nM;1+\n");
     // ours -> openssl: plain text and the padding
-    schreiben(pfad("plain"), text);
+    inhaltSchreiben(pfad("plain"), text);
     ASSERT_TRUE(TMyCryptUtils::EncryptFileAES256(pfad("plain"), pfad("enc"), kKennwort));
-    const QByteArray datei = lesen(pfad("enc"));
-    schreiben(pfad("body"), datei.mid(16));
+    const QByteArray datei = inhaltLesen(pfad("enc"));
+    inhaltSchreiben(pfad("body"), datei.mid(16));
     QProcess p;
     p.start(openssl,
             {QStringLiteral("enc"), QStringLiteral("-d"), QStringLiteral("-aes-256-cfb"),
@@ -150,17 +150,17 @@ TEST_F(CryptUtils, TheOpensslCommandLineReadsAndWritesTheFormat)
     EXPECT_EQ(p.readAllStandardOutput(), text + QByteArray(pad, char(pad)));
     // openssl -> ours: padding added by the test, the vector put in front
     const QByteArray iv = QByteArray::fromHex("f0e1d2c3b4a5968778695a4b3c2d1e0f");
-    schreiben(pfad("padded"), text + QByteArray(pad, char(pad)));
+    inhaltSchreiben(pfad("padded"), text + QByteArray(pad, char(pad)));
     QProcess e;
     e.start(openssl,
             {QStringLiteral("enc"), QStringLiteral("-e"), QStringLiteral("-aes-256-cfb"),
              QStringLiteral("-nopad"), QStringLiteral("-K"), QString::fromLatin1(key), QStringLiteral("-iv"),
              QString::fromLatin1(iv.toHex()), QStringLiteral("-in"), pfad("padded")});
     ASSERT_TRUE(e.waitForFinished(10000));
-    schreiben(pfad("fremd"), iv + e.readAllStandardOutput());
+    inhaltSchreiben(pfad("fremd"), iv + e.readAllStandardOutput());
     ASSERT_TRUE(TMyCryptUtils::DecryptFileAES256(pfad("fremd"), pfad("back"), kKennwort))
         << TMyCryptUtils::ErrorMsg().toStdString();
-    EXPECT_EQ(lesen(pfad("back")), text);
+    EXPECT_EQ(inhaltLesen(pfad("back")), text);
 }
 
 TEST_F(CryptUtils, RefusedFiles)
@@ -189,13 +189,13 @@ TEST_F(CryptUtils, RefusedFiles)
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.was);
-        schreiben(pfad("enc"), f.datei);
+        inhaltSchreiben(pfad("enc"), f.datei);
         QFile::remove(pfad("back"));
         const bool ok = TMyCryptUtils::DecryptFileAES256(pfad("enc"), pfad("back"), f.kennwort);
         if (ok) {
             // a wrong password may pass the padding by chance: then the bytes differ
             EXPECT_EQ(QByteArray(f.was), QByteArray("wrong password"));
-            EXPECT_NE(lesen(pfad("back")), block + block);
+            EXPECT_NE(inhaltLesen(pfad("back")), block + block);
             continue;
         }
         EXPECT_FALSE(QFile::exists(pfad("back")));
@@ -203,9 +203,9 @@ TEST_F(CryptUtils, RefusedFiles)
         EXPECT_FALSE(TMyCryptUtils::ErrorMsg().contains(f.kennwort));
     }
     // the same file with the right password
-    schreiben(pfad("enc"), richtig);
+    inhaltSchreiben(pfad("enc"), richtig);
     ASSERT_TRUE(TMyCryptUtils::DecryptFileAES256(pfad("enc"), pfad("back"), kKennwort));
-    EXPECT_EQ(lesen(pfad("back")), block + block);
+    EXPECT_EQ(inhaltLesen(pfad("back")), block + block);
     EXPECT_TRUE(TMyCryptUtils::ErrorMsg().isEmpty());
 
     // An unreadable plain file is a failure, and nothing is written.
@@ -214,7 +214,7 @@ TEST_F(CryptUtils, RefusedFiles)
     EXPECT_TRUE(TMyCryptUtils::ErrorMsg().contains(QStringLiteral("kann nicht gelesen werden")));
     EXPECT_FALSE(TMyCryptUtils::ErrorMsg().contains(kKennwort));
     // A target that cannot be written: false without a message.
-    schreiben(pfad("plain"), block);
+    inhaltSchreiben(pfad("plain"), block);
     EXPECT_FALSE(TMyCryptUtils::EncryptFileAES256(pfad("plain"), pfad("kein/ordner/datei"), kKennwort));
     EXPECT_TRUE(TMyCryptUtils::ErrorMsg().isEmpty());
 }
