@@ -226,7 +226,13 @@ TEST_F(SignInChecksTest, OnlyThePasswordItselfSignsIn)
 // them as for one patient guesser: 4 free, the 5th, then one after each wait of 1, 2 and 4 s.
 TEST_F(SignInChecksTest, ParallelGuessesGetNoMoreChecksThanTheSchedule)
 {
-    server.server().loginThrottle().setClock({});
+    // A real clock, five times as fast: ten seconds of the schedule's time go by in two.
+    constexpr int kRaffung = 5;
+    const auto start = std::chrono::steady_clock::now();
+    server.server().loginThrottle().setClock([start] {
+        const auto real = std::chrono::steady_clock::now() - start;
+        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(real).count()) * kRaffung;
+    });
     std::atomic<int> checked{0}, held{0}, other{0};
     std::atomic<bool> stop{false};
     std::vector<std::thread> guessers;
@@ -237,7 +243,8 @@ TEST_F(SignInChecksTest, ParallelGuessesGetNoMoreChecksThanTheSchedule)
                 (status == 401 ? checked : status == 429 ? held : other)++;
             }
         });
-    std::this_thread::sleep_for(std::chrono::seconds(10)); // the guessing time is what is tested
+    // the guessing time is what is tested
+    std::this_thread::sleep_for(std::chrono::milliseconds(10'000 / kRaffung));
     stop = true;
     for (std::thread &t : guessers)
         t.join();

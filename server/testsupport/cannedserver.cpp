@@ -46,6 +46,9 @@ bool CannedServer::start(QString *error)
     m_server->Put(".*", handler);
     m_server->Patch(".*", handler);
     m_server->Delete(".*", handler);
+    // Each answer closes its connection: a stop would otherwise wait out the keep-alive time of
+    // every connection a client still holds (five seconds).
+    m_server->set_keep_alive_max_count(1);
     m_port = m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0) {
         if (error)
