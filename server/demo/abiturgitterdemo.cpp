@@ -3,18 +3,9 @@
 #include <stdexcept>
 
 #include "core/db/connection.h"
+#include "server/demo/demosql.h"
 
 namespace ovrak::demo {
-
-namespace {
-
-void exec(db::Connection &c, const QString &sql, const QVariantList &params = {})
-{
-    if (!c.execute(sql, params))
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(sql, c.lastErrorText()).toStdString());
-}
-
-} // namespace
 
 void writeAbiturGridRows(db::Connection &c, SchoolForm form, int currentTermId)
 {
@@ -27,14 +18,15 @@ void writeAbiturGridRows(db::Connection &c, SchoolForm form, int currentTermId)
         throw std::runtime_error(c.lastErrorText().toStdString());
     if (zugelassen.toInt() > 0)
         return;
-    exec(c,
-         QStringLiteral(
-             "UPDATE SchuelerAbitur SET Zugelassen = ? WHERE Schueler_ID IN (SELECT A.Schueler_ID FROM "
-             "SchuelerLernabschnittsdaten A WHERE A.Schuljahresabschnitts_ID = ? AND A.WechselNr = 0 "
-             "AND A.ASDJahrgang = ?) AND (SELECT COUNT(*) FROM SchuelerAbiFaecher F WHERE "
-             "F.Schueler_ID = SchuelerAbitur.Schueler_ID AND F.AbiFach IN (?, ?, ?, ?)) = 4"),
-         {QStringLiteral("+"), currentTermId, QStringLiteral("Q2"), QStringLiteral("1"), QStringLiteral("2"),
-          QStringLiteral("3"), QStringLiteral("4")});
+    demoAusfuehren(
+        c,
+        QStringLiteral(
+            "UPDATE SchuelerAbitur SET Zugelassen = ? WHERE Schueler_ID IN (SELECT A.Schueler_ID FROM "
+            "SchuelerLernabschnittsdaten A WHERE A.Schuljahresabschnitts_ID = ? AND A.WechselNr = 0 "
+            "AND A.ASDJahrgang = ?) AND (SELECT COUNT(*) FROM SchuelerAbiFaecher F WHERE "
+            "F.Schueler_ID = SchuelerAbitur.Schueler_ID AND F.AbiFach IN (?, ?, ?, ?)) = 4"),
+        {QStringLiteral("+"), currentTermId, QStringLiteral("Q2"), QStringLiteral("1"), QStringLiteral("2"),
+         QStringLiteral("3"), QStringLiteral("4")});
 }
 
 } // namespace ovrak::demo

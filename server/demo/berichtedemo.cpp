@@ -6,17 +6,12 @@
 #include <stdexcept>
 
 #include "core/db/connection.h"
+#include "server/demo/demosql.h"
 #include "server/privatefiles.h"
 
 namespace ovrak::demo {
 
 namespace {
-
-void exec(db::Connection &c, const QString &sql, const QVariantList &params = {})
-{
-    if (!c.execute(sql, params))
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(sql, c.lastErrorText()).toStdString());
-}
 
 // The client's settings are read by this application name.
 const QString kApp = QStringLiteral("Tessil3000");
@@ -27,16 +22,18 @@ void writeReportData(db::Connection &c)
 {
     // The certificate by name: the program looks for it in the standard report folder.
     if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Tessil_Verwaltung")).toInt() == 0)
-        exec(c, QStringLiteral("INSERT INTO Tessil_Verwaltung (DatenGeprueft) VALUES ('-')"));
-    exec(c, QStringLiteral("UPDATE Tessil_Verwaltung SET Bescheinigung=?"),
-         {QStringLiteral("Schulbescheinigung.rtm")});
+        demoAusfuehren(c, QStringLiteral("INSERT INTO Tessil_Verwaltung (DatenGeprueft) VALUES ('-')"));
+    demoAusfuehren(c, QStringLiteral("UPDATE Tessil_Verwaltung SET Bescheinigung=?"),
+                   {QStringLiteral("Schulbescheinigung.rtm")});
 
-    exec(c, QStringLiteral("DELETE FROM Client_Konfiguration_Global WHERE AppName=? AND Schluessel=?"),
-         {kApp, QStringLiteral("ReportSchnellzugriffAktiv")});
-    exec(c,
-         QStringLiteral(
-             "INSERT INTO Client_Konfiguration_Global (AppName, Schluessel, Wert) VALUES (?, ?, ?)"),
-         {kApp, QStringLiteral("ReportSchnellzugriffAktiv"), QStringLiteral("1")});
+    demoAusfuehren(c,
+                   QStringLiteral("DELETE FROM Client_Konfiguration_Global WHERE AppName=? AND Schluessel=?"),
+                   {kApp, QStringLiteral("ReportSchnellzugriffAktiv")});
+    demoAusfuehren(
+        c,
+        QStringLiteral(
+            "INSERT INTO Client_Konfiguration_Global (AppName, Schluessel, Wert) VALUES (?, ?, ?)"),
+        {kApp, QStringLiteral("ReportSchnellzugriffAktiv"), QStringLiteral("1")});
 
     db::ResultSet users;
     if (!c.select(QStringLiteral("SELECT ID FROM Benutzer ORDER BY ID"), users))
@@ -51,16 +48,18 @@ void writeReportData(db::Connection &c)
             const QString file = QStringLiteral("ReportSchnellzugriff_Vorlage%1").arg(i + 1);
             for (const auto &[key, value] : {QPair<QString, QString>{caption, buttons[i].first},
                                              QPair<QString, QString>{file, buttons[i].second}}) {
-                exec(c,
-                     QStringLiteral(
-                         "DELETE FROM Client_Konfiguration_Benutzer WHERE Benutzer_ID=? AND AppName=? "
-                         "AND Schluessel=?"),
-                     {id, kApp, key});
-                exec(c,
-                     QStringLiteral(
-                         "INSERT INTO Client_Konfiguration_Benutzer (Benutzer_ID, AppName, Schluessel, "
-                         "Wert) VALUES (?, ?, ?, ?)"),
-                     {id, kApp, key, value});
+                demoAusfuehren(
+                    c,
+                    QStringLiteral(
+                        "DELETE FROM Client_Konfiguration_Benutzer WHERE Benutzer_ID=? AND AppName=? "
+                        "AND Schluessel=?"),
+                    {id, kApp, key});
+                demoAusfuehren(
+                    c,
+                    QStringLiteral(
+                        "INSERT INTO Client_Konfiguration_Benutzer (Benutzer_ID, AppName, Schluessel, "
+                        "Wert) VALUES (?, ?, ?, ?)"),
+                    {id, kApp, key, value});
             }
         }
     }

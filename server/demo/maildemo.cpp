@@ -4,17 +4,12 @@
 
 #include "core/db/connection.h"
 #include "core/rest/passwordcipher.h"
+#include "server/demo/demosql.h"
 #include "server/demoschool.h"
 
 namespace ovrak::demo {
 
 namespace {
-
-void exec(db::Connection &c, const QString &sql, const QVariantList &params = {})
-{
-    if (!c.execute(sql, params))
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(sql, c.lastErrorText()).toStdString());
-}
 
 QVariantList firstRow(db::Connection &c, const QString &sql, const QVariantList &params)
 {
@@ -29,18 +24,21 @@ QVariantList firstRow(db::Connection &c, const QString &sql, const QVariantList 
 void writeMailData(db::Connection &c, const QList<DemoAccount> &accounts)
 {
     // Host and TLS as the sink runs; the port changes with every start of the demo.
-    exec(c, QStringLiteral("DELETE FROM EMail_SMTP_Konfiguration WHERE ID = 1"));
-    exec(c,
-         QStringLiteral("INSERT INTO EMail_SMTP_Konfiguration (ID, Host, Port, UseStartTLS, UseTLS) "
-                        "VALUES (1, ?, ?, 0, 1)"),
-         {QStringLiteral("127.0.0.1"), 465});
+    demoAusfuehren(c, QStringLiteral("DELETE FROM EMail_SMTP_Konfiguration WHERE ID = 1"));
+    demoAusfuehren(
+        c,
+        QStringLiteral("INSERT INTO EMail_SMTP_Konfiguration (ID, Host, Port, UseStartTLS, UseTLS) "
+                       "VALUES (1, ?, ?, 0, 1)"),
+        {QStringLiteral("127.0.0.1"), 465});
     const QString app = QStringLiteral("Tessil3000");
-    exec(c, QStringLiteral("DELETE FROM Client_Konfiguration_Global WHERE AppName = ? AND Schluessel = ?"),
-         {app, QStringLiteral("SMTPMail")});
-    exec(c,
-         QStringLiteral(
-             "INSERT INTO Client_Konfiguration_Global (AppName, Schluessel, Wert) VALUES (?, ?, ?)"),
-         {app, QStringLiteral("SMTPMail"), QStringLiteral("1")});
+    demoAusfuehren(
+        c, QStringLiteral("DELETE FROM Client_Konfiguration_Global WHERE AppName = ? AND Schluessel = ?"),
+        {app, QStringLiteral("SMTPMail")});
+    demoAusfuehren(
+        c,
+        QStringLiteral(
+            "INSERT INTO Client_Konfiguration_Global (AppName, Schluessel, Wert) VALUES (?, ?, ?)"),
+        {app, QStringLiteral("SMTPMail"), QStringLiteral("1")});
 
     const QString schule = firstRow(c, QStringLiteral("SELECT Bezeichnung1 FROM EigeneSchule"), {})
                                .value(0)
@@ -69,11 +67,13 @@ void writeMailData(db::Connection &c, const QList<DemoAccount> &accounts)
         const QString adresse = a.login.toLower() + QStringLiteral("@tessil-demo.example");
         const QString signatur =
             QStringLiteral("Mit freundlichen Grüßen\n%1\n%2").arg(name, schule).trimmed();
-        exec(c, QStringLiteral("DELETE FROM Benutzer_Email WHERE Benutzer_ID = ?"), {user.value(0)});
-        exec(c,
-             QStringLiteral("INSERT INTO Benutzer_Email (Benutzer_ID, Adresse, Name, Signatur, SMTPUsername, "
-                            "SMTPPassword) VALUES (?, ?, ?, ?, ?, ?)"),
-             {user.value(0), adresse, name, signatur, a.login, smtpPassword});
+        demoAusfuehren(c, QStringLiteral("DELETE FROM Benutzer_Email WHERE Benutzer_ID = ?"),
+                       {user.value(0)});
+        demoAusfuehren(
+            c,
+            QStringLiteral("INSERT INTO Benutzer_Email (Benutzer_ID, Adresse, Name, Signatur, SMTPUsername, "
+                           "SMTPPassword) VALUES (?, ?, ?, ?, ?, ?)"),
+            {user.value(0), adresse, name, signatur, a.login, smtpPassword});
     }
 }
 

@@ -3,16 +3,11 @@
 #include <stdexcept>
 
 #include "core/db/connection.h"
+#include "server/demo/demosql.h"
 
 namespace ovrak::demo {
 
 namespace {
-
-void notenmodulExec(db::Connection &c, const QString &sql, const QVariantList &params = {})
-{
-    if (!c.execute(sql, params))
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(sql, c.lastErrorText()).toStdString());
-}
 
 qint64 naechsteId(db::Connection &c, const char *tabelle)
 {
@@ -31,7 +26,7 @@ void writeGradeModuleFileData(db::Connection &c, int term)
 {
     // One grade level per school year: the second section exports only subjects not completed before,
     // so the term's grades say so (a few stay marked as completed).
-    notenmodulExec(
+    demoAusfuehren(
         c,
         QStringLiteral("UPDATE SchuelerLeistungsdaten SET VorherAbgeschl = CASE WHEN ID % 40 = 0 "
                        "THEN '+' ELSE '-' END WHERE VorherAbgeschl IS NULL AND Abschnitt_ID IN (SELECT "
@@ -39,7 +34,7 @@ void writeGradeModuleFileData(db::Connection &c, int term)
         {term});
     if (anzahl(c, "K_Einzelleistungen") == 0) {
         const qint64 id = naechsteId(c, "K_Einzelleistungen");
-        notenmodulExec(
+        demoAusfuehren(
             c,
             QStringLiteral("INSERT INTO K_Einzelleistungen (ID, Bezeichnung, Sortierung) VALUES "
                            "(?, 'Klassenarbeit', 1), (?, 'Sonstige Mitarbeit', 2), (?, 'Test', 3)"),
@@ -48,12 +43,12 @@ void writeGradeModuleFileData(db::Connection &c, int term)
     db::ResultSet arten;
     c.select(QStringLiteral("SELECT ID FROM K_Einzelleistungen ORDER BY Sortierung, ID"), arten);
     if (anzahl(c, "Floskelgruppen") == 0)
-        notenmodulExec(c,
+        demoAusfuehren(c,
                        QStringLiteral("INSERT INTO Floskelgruppen (Kuerzel, Bezeichnung, Hauptgruppe, Farbe) "
                                       "VALUES ('ALLG', 'Allgemeine Bemerkungen', 'ALLG', 16777215), "
                                       "('ASV', 'Arbeits- und Sozialverhalten', 'ASV', 13434828)"));
     if (anzahl(c, "Floskeln") == 0)
-        notenmodulExec(
+        demoAusfuehren(
             c, QStringLiteral(
                    "INSERT INTO Floskeln (Kuerzel, Floskeltext, FloskelGruppe, Floskelfach, Floskelniveau, "
                    "Floskeljahrgang) VALUES "
@@ -75,7 +70,7 @@ void writeGradeModuleFileData(db::Connection &c, int term)
     for (int i = 0; i < noten.rows.size() && !arten.rows.isEmpty(); i += 3) {
         const QVariantList &r = noten.rows[i];
         for (int k = 0; k < 2; ++k)
-            notenmodulExec(
+            demoAusfuehren(
                 c,
                 QStringLiteral("INSERT INTO SchuelerEinzelleistungen (ID, Leistung_ID, Art_ID, NotenKrz) "
                                "VALUES (?, ?, ?, ?)"),
@@ -83,7 +78,7 @@ void writeGradeModuleFileData(db::Connection &c, int term)
                  QString::fromLatin1(teilnoten[(i + k) % 6])});
         // Now and then one without kind, which the grade module does not take.
         if (i % 30 == 0)
-            notenmodulExec(
+            demoAusfuehren(
                 c,
                 QStringLiteral("INSERT INTO SchuelerEinzelleistungen (ID, Leistung_ID, Art_ID, NotenKrz) "
                                "VALUES (?, ?, NULL, '3')"),
@@ -110,7 +105,7 @@ void writeGradeModuleFileData(db::Connection &c, int term)
             c.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerLD_PSFachBem WHERE Abschnitt_ID = ?"),
                      {a.value(0)})
                     .toLongLong() == 0)
-            notenmodulExec(
+            demoAusfuehren(
                 c,
                 QStringLiteral("INSERT INTO SchuelerLD_PSFachBem (ID, Abschnitt_ID, ASV, LELS, AUE, ESF) "
                                "VALUES (?, ?, ?, ?, NULL, NULL)"),
@@ -118,7 +113,7 @@ void writeGradeModuleFileData(db::Connection &c, int term)
                  QStringLiteral("Die Lernentwicklung ist erfreulich.")});
         if (i % 9 == 1 && foerder < 9) {
             // Two of three open, one closed.
-            notenmodulExec(
+            demoAusfuehren(
                 c,
                 QStringLiteral(
                     "INSERT INTO SchuelerFoerderempfehlungen (GU_ID, Abschnitt_ID, Lehrer_ID, Abgeschlossen, "
@@ -129,8 +124,8 @@ void writeGradeModuleFileData(db::Connection &c, int term)
                     "MIN(ID) FROM K_Lehrer), ?, '2024-09-16 00:00:00', 'Leseverständnis', 'Arbeitsplanung', "
                     "'Konzentration', 'Lesetraining zweimal wöchentlich', 'Tägliches Vorlesen', "
                     "'Lesetagebuch führen', '2024-09-16 00:00:00', NULL, '-', 'D')"),
-                {QStringLiteral("{B0A0F0E0-0000-4000-8000-%1}").arg(foerder + 1, 12, 10, QLatin1Char('0')), a.value(0),
-                 foerder % 3 == 2 ? QStringLiteral("+") : QStringLiteral("-")});
+                {QStringLiteral("{B0A0F0E0-0000-4000-8000-%1}").arg(foerder + 1, 12, 10, QLatin1Char('0')),
+                 a.value(0), foerder % 3 == 2 ? QStringLiteral("+") : QStringLiteral("-")});
             ++foerder;
         }
         if (a.value(2).toString() == QLatin1String("10") && pruefung < 12) {
@@ -146,7 +141,7 @@ void writeGradeModuleFileData(db::Connection &c, int term)
                 continue;
             for (const QVariantList &f : std::as_const(faecher.rows)) {
                 const bool ohneAbschnitt = pruefung == 0 && f.value(1).toString() == QLatin1String("E");
-                notenmodulExec(
+                demoAusfuehren(
                     c,
                     QStringLiteral(
                         "INSERT INTO SchuelerBKFaecher (ID, Schueler_ID, Fach_ID, FachKrz, Fachlehrer_ID, "
@@ -170,21 +165,21 @@ void writeGradeModuleData(db::Connection &c)
     for (int i = 0; i < rs.rows.size(); ++i) {
         const QVariantList &r = rs.rows[i];
         if (i + 1 == rs.rows.size()) {
-            notenmodulExec(
+            demoAusfuehren(
                 c, QStringLiteral("UPDATE K_Lehrer SET Email = NULL, EMailDienstlich = NULL WHERE ID = ?"),
                 {r.value(0)});
         } else if (i % 5 != 4) {
-            notenmodulExec(c, QStringLiteral("UPDATE K_Lehrer SET Email = ? WHERE ID = ?"),
+            demoAusfuehren(c, QStringLiteral("UPDATE K_Lehrer SET Email = ? WHERE ID = ?"),
                            {r.value(1).toString().toLower() + QStringLiteral("@privat.tessil-demo.example"),
                             r.value(0)});
         }
     }
     const QString app = QStringLiteral("Tessil3000");
     const QString key = QString::fromLatin1(kNotenmodulDownloadSchluessel);
-    notenmodulExec(
+    demoAusfuehren(
         c, QStringLiteral("DELETE FROM Client_Konfiguration_Global WHERE AppName = ? AND Schluessel = ?"),
         {app, key});
-    notenmodulExec(
+    demoAusfuehren(
         c,
         QStringLiteral(
             "INSERT INTO Client_Konfiguration_Global (AppName, Schluessel, Wert) VALUES (?, ?, ?)"),

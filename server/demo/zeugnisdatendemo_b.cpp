@@ -5,16 +5,11 @@
 #include <stdexcept>
 
 #include "core/db/connection.h"
+#include "server/demo/demosql.h"
 
 namespace ovrak::demo {
 
 namespace {
-
-void ausfuehren(db::Connection &c, const QString &sql, const QVariantList &params = {})
-{
-    if (!c.execute(sql, params))
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(sql, c.lastErrorText()).toStdString());
-}
 
 QList<QVariantList> lesen(db::Connection &c, const QString &sql, const QVariantList &params)
 {
@@ -40,8 +35,9 @@ void writeCertificateGroupData(db::Connection &c, int currentTermId)
         c.scalar(QStringLiteral("SELECT Kuerzel FROM K_Zertifikate ORDER BY Kuerzel DESC")).toString();
     if (!ersteKuerzel.isEmpty()) {
         for (const QVariantList &t : terme)
-            ausfuehren(c, QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET Zertifikate=? WHERE ID=?"),
-                       {ersteKuerzel + QStringLiteral(";XYZ;") + letzteKuerzel, t.value(0)});
+            demoAusfuehren(c,
+                           QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET Zertifikate=? WHERE ID=?"),
+                           {ersteKuerzel + QStringLiteral(";XYZ;") + letzteKuerzel, t.value(0)});
     }
 
     // prognosis marks and one re-examination subject on the last of these terms
@@ -52,13 +48,14 @@ void writeCertificateGroupData(db::Connection &c, int currentTermId)
                                  "NotenKrz IS NOT NULL ORDER BY ID LIMIT 2"),
                   {t.value(0)});
         for (const QVariantList &n : noten)
-            ausfuehren(c, QStringLiteral("UPDATE SchuelerLeistungsdaten SET Prognose=? WHERE ID=?"),
-                       {QStringLiteral("2"), n.value(0)});
+            demoAusfuehren(c, QStringLiteral("UPDATE SchuelerLeistungsdaten SET Prognose=? WHERE ID=?"),
+                           {QStringLiteral("2"), n.value(0)});
         if (&t == &terme.last() && !noten.isEmpty())
-            ausfuehren(c,
-                       QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET NPV_Fach_ID=? WHERE ID=? AND "
-                                      "NPV_Fach_ID IS NULL"),
-                       {noten.first().value(1), t.value(0)});
+            demoAusfuehren(
+                c,
+                QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET NPV_Fach_ID=? WHERE ID=? AND "
+                               "NPV_Fach_ID IS NULL"),
+                {noten.first().value(1), t.value(0)});
     }
 }
 
