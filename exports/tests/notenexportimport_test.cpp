@@ -608,14 +608,23 @@ TEST(ZvqDemo, SchulformBA)
     int teil = 0, ohneAbschnitt = 0, foerder = 0, sprachen = 0, bemerkungen = 0;
     for (const QString &f : std::as_const(lauf.Dateien)) {
         EXPECT_TRUE(f.endsWith(QLatin1String("_2024_2.zvq"))) << f.toStdString();
-        teil += lesen(f, QStringLiteral("select count(*) from Teilleistungen")).value(0).toInt();
-        ohneAbschnitt += lesen(f, QStringLiteral("select count(*) from SchuelerBKFaecher where Jahr is null"))
-                             .value(0)
-                             .toInt();
-        foerder += lesen(f, QStringLiteral("select count(*) from Foerdermassnahmen")).value(0).toInt();
-        sprachen += lesen(f, QStringLiteral("select count(*) from SchuelerSprachenfolge")).value(0).toInt();
-        bemerkungen += lesen(f, QStringLiteral("select count(*) from SchuelerLD_PSFachBem")).value(0).toInt();
-        EXPECT_GT(lesen(f, QStringLiteral("select count(*) from Floskeln")).value(0).toInt(), 0);
+        // One reader per file: each opening derives the file's key anew.
+        const QStringList zeile =
+            lesen(f, QStringLiteral("select (select count(*) from Teilleistungen),"
+                                    " (select count(*) from SchuelerBKFaecher where Jahr is null),"
+                                    " (select count(*) from Foerdermassnahmen),"
+                                    " (select count(*) from SchuelerSprachenfolge),"
+                                    " (select count(*) from SchuelerLD_PSFachBem),"
+                                    " (select count(*) from Floskeln)"))
+                .value(0)
+                .split(QLatin1Char('|'));
+        ASSERT_EQ(zeile.size(), 6) << f.toStdString() << ": " << zeile.join(QLatin1Char('|')).toStdString();
+        teil += zeile[0].toInt();
+        ohneAbschnitt += zeile[1].toInt();
+        foerder += zeile[2].toInt();
+        sprachen += zeile[3].toInt();
+        bemerkungen += zeile[4].toInt();
+        EXPECT_GT(zeile[5].toInt(), 0) << f.toStdString();
     }
     EXPECT_GT(teil, 0);
     EXPECT_GT(ohneAbschnitt, 0);
