@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "core/datamodule/dm1.h"
+#include "core/db/provider.h"
 #include "core/tableobjects/basisobjekt.h"
 #include "mainwindow/aktionstabelle.h"
 #include "masterdata/jahrgaengebearbeiten.h"
@@ -59,6 +60,10 @@ public:
     db::Dataset *NavigatorQuelle() override { return m_editor->NavigatorQuelle(); }
     bool Schliessen(QString *grund) override
     {
+        // Without the school's connection (program end) there is nothing left to save or read:
+        // the own school's close would reopen the branch list on a connection that is gone.
+        if (!dmProvider || !dmProvider->conTessil.isOpen())
+            return true;
         if (!m_editor->FormCloseQuery()) {
             if (grund)
                 *grund = QStringLiteral("Der Datensatz konnte nicht gespeichert werden.");
