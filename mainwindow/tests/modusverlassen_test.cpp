@@ -4,6 +4,7 @@
 // form accepts, the mode changes and what was typed is stored.
 
 #include <QApplication>
+#include <QDir>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,17 @@ using namespace sessiontest;
 namespace {
 
 const QString kAnzJgsFrage = QStringLiteral("Anz. Jahrgangsstufen pro Jahr=2");
+
+// The window as the refusal left it, for review (TESSIL_UI_SCREENSHOTS).
+void bildSpeichern(Tfrm_Hauptformular &f, const char *name)
+{
+    const QString aus = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS");
+    if (aus.isEmpty())
+        return;
+    QDir().mkpath(aus);
+    QApplication::processEvents();
+    f.grab().save(QDir(aus).filePath(QLatin1String(name) + QStringLiteral(".png")));
+}
 
 TRibbonPage *ribbonSeite(Tfrm_Hauptformular &f, const QString &titel)
 {
@@ -125,6 +137,7 @@ TEST(ModusVerlassen, TheOwnSchoolsEditViewStaysOnADeclinedQuestionAndStoresOnYes
         EXPECT_EQ(schule->fieldByName(QStringLiteral("AnzJGS_Jahr"))->asInteger(), 2);
         EXPECT_EQ(c.scalar(QStringLiteral("select AnzJGS_Jahr from EigeneSchule")), gespeichert);
     }
+    bildSpeichern(f, "hauptfenster-schule-bleibt");
 
     // "Ja" on the way to the overview: asked once, stored, the overview shows the same form.
     ja = true;
@@ -188,6 +201,7 @@ TEST(ModusVerlassen, TheTeachersPageStaysWhileARowOfItsPagesCannotBeStored)
         EXPECT_EQ(entlastung->state(), db::DatasetState::Insert);
         EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from LehrerEntlastung")).toInt(), vorher);
     }
+    bildSpeichern(f, "hauptfenster-lehrer-bleibt");
 
     // With its reason the row is stored on the way out, and the mode changes.
     entlastung->fieldByName(QStringLiteral("EntlastungsgrundKrz"))->setValue(QStringLiteral("200"));
