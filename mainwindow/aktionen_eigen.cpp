@@ -113,11 +113,14 @@ void TAktionsTabelle::eigeneLogik(const TAktionsZeile &z, QAction *a)
     } else if (name == QLatin1String("Act_Extras_UsersManager") ||
                name == QLatin1String("Act_Extras_SQL_Enter")) {
         // Both change the database beyond any right: the administrator confirms the password first.
+        const TMainFormMode ziel =
+            name == QLatin1String("Act_Extras_SQL_Enter") ? MODE_SQL_EXECUTE : MODE_EDIT_USERS;
+        if (!m_host.ModusVerlassen(ziel))
+            return;
         m_host.HideRightSide();
         switch (m_host.KennwortBestaetigen()) {
         case 0:
-            m_host.setMode(name == QLatin1String("Act_Extras_SQL_Enter") ? MODE_SQL_EXECUTE
-                                                                         : MODE_EDIT_USERS);
+            m_host.setMode(ziel);
             break;
         case 1:
             m_host.Nachricht(QStringLiteral("Falsches Kennwort"), ui::mtError, ui::mbOK);
@@ -126,8 +129,11 @@ void TAktionsTabelle::eigeneLogik(const TAktionsZeile &z, QAction *a)
             break;
         }
     } else if (name == QLatin1String("Act_Extras_Password_Change")) {
+        if (!m_host.ModusVerlassen(MODE_UNDEFINED))
+            return;
         m_host.HideRightSide();
-        m_host.setMode(MODE_UNDEFINED);
+        if (!m_host.setMode(MODE_UNDEFINED))
+            return;
         m_host.KennwortAendern();
     } else if (name == QLatin1String("Act_Extras_Unterrichts_Compare")) {
         // The comparison with the partner school has no work of its own: the entry stays
@@ -235,11 +241,13 @@ void TAktionsTabelle::recordAktion(const QString &name)
         if (knopf == TNavKnopf::Uebernehmen && mode == MODE_Schueler && m_host.SchuelerIstBK())
             m_host.SchuelerNameZeigen();
     } else if (name == QLatin1String("Act_SchuelerEd_IndData")) {
-        m_host.setMode(MODE_Schueler);
+        if (!m_host.setMode(MODE_Schueler))
+            return;
         if (!m_host.KarteZeigtIndividualdaten())
             m_host.ResetStandardPage();
     } else if (name == QLatin1String("Act_SchuelerEd_Filter")) {
-        m_host.setMode(MODE_FILTER_1);
+        if (!m_host.setMode(MODE_FILTER_1))
+            return;
         m_host.RibbonSeiteAktivieren(QStringLiteral("tbpgAuswahl"));
     } else if (name == QLatin1String("Act_SchuelerEd_Refresh")) {
         m_host.SchuelerListeNeuLaden();
@@ -307,6 +315,8 @@ void TAktionsTabelle::reportsHaupt()
 void TAktionsTabelle::standardFormulare()
 {
     if (!m_host.IstAdmin() && !m_host.Darf(32))
+        return;
+    if (!m_host.ModusVerlassen(MODE_REPORT_EXT))
         return;
     m_host.ZustandPruefen();
     m_host.ReportVerwaltungSetzen(QLatin1Char('S'));

@@ -64,15 +64,21 @@ TMainFormMode THauptformularAktionsHost::Mode() const
     return ModeSwitcher() ? ModeSwitcher()->Mode() : MODE_UNDEFINED;
 }
 
-void THauptformularAktionsHost::setMode(TMainFormMode mode)
+bool THauptformularAktionsHost::setMode(TMainFormMode mode)
+{
+    if (!ModusVerlassen(mode))
+        return false;
+    return !ModeSwitcher() || ModeSwitcher()->setMode(mode);
+}
+
+bool THauptformularAktionsHost::ModusVerlassen(TMainFormMode mode)
 {
     // The page is hidden without the teacher rights; the mode refuses as well.
     if (mode == MODE_Lehrer && !LehrkraefteErlaubt([this](int r) { return Darf(r); })) {
         Nachricht(KeineBerechtigung(), ui::mtError, ui::mbOK);
-        return;
+        return false;
     }
-    if (ModeSwitcher())
-        ModeSwitcher()->setMode(mode);
+    return !ModeSwitcher() || ModeSwitcher()->ModusVerlassen(mode);
 }
 
 void THauptformularAktionsHost::HideRightSide()
@@ -92,9 +98,11 @@ TSchulForm THauptformularAktionsHost::Schulform() const
 
 void THauptformularAktionsHost::GruppenprozessStarten(int aktionsKlasse, const QString &knopfSatz)
 {
-    if (!gruppen::GruppenprozessOeffnen(aktionsKlasse, m_fenster))
+    if (!ModusVerlassen(MODE_GRUPPENPROZESSE_AUFRUFEN) ||
+        !gruppen::GruppenprozessOeffnen(aktionsKlasse, m_fenster))
         return;
-    setMode(MODE_GRUPPENPROZESSE_AUFRUFEN);
+    if (!setMode(MODE_GRUPPENPROZESSE_AUFRUFEN))
+        return;
     gruppen::KnopfSatzZeigen(knopfSatz);
 }
 

@@ -17,7 +17,8 @@ public:
 
     // --- TAktionsHost
     TMainFormMode Mode() const override;
-    void setMode(TMainFormMode mode) override;
+    bool setMode(TMainFormMode mode) override;
+    bool ModusVerlassen(TMainFormMode mode) override;
     void HideRightSide() override;
     void ResetStandardPage() override;
     bool Darf(int recht) const override { return TAktionsHost::Darf(recht); }

@@ -626,6 +626,9 @@ void TAktionsTabelle::Ausfuehren(QAction *a)
     }
     switch (z->art) {
     case TAktionsArt::Modus:
+        // A form that refuses to close keeps the window as it is.
+        if (!m_host.ModusVerlassen(z->mode))
+            break;
         if (z->resetStandardPage)
             m_host.ResetStandardPage();
         if (z->hideRightSide)
@@ -659,11 +662,15 @@ void TAktionsTabelle::Ausfuehren(QAction *a)
 void TAktionsTabelle::dialogAusfuehren(const TAktionsZeile &z)
 {
     if (z.vorlauf == TDialogVorlauf::ModusZuerst) {
-        m_host.setMode(MODE_UNDEFINED);
+        if (!m_host.setMode(MODE_UNDEFINED))
+            return;
         m_host.HideRightSide();
     } else {
+        if (!m_host.ModusVerlassen(MODE_UNDEFINED))
+            return;
         m_host.HideRightSide();
-        m_host.setMode(MODE_UNDEFINED);
+        if (!m_host.setMode(MODE_UNDEFINED))
+            return;
     }
     m_host.DialogAufrufen(atLatin(z.dialog), m_host.DialogArgumente(atLatin(z.name)));
 }

@@ -125,7 +125,11 @@ class TAktionsHost
 public:
     virtual ~TAktionsHost();
     virtual TMainFormMode Mode() const = 0;
-    virtual void setMode(TMainFormMode mode) = 0;
+    // The mode change; false when the form shown refuses to close (the window stays as it was).
+    virtual bool setMode(TMainFormMode mode) = 0;
+    // The close step of a change to `mode` alone, before the window is prepared for it; false:
+    // refused, nothing may change.
+    virtual bool ModusVerlassen(TMainFormMode mode) = 0;
     virtual void HideRightSide() = 0;
     virtual void ResetStandardPage() = 0;
     virtual bool Darf(int recht) const;

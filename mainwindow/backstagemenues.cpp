@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -160,12 +161,12 @@ bool TBackstageMenues::darf(int recht) const
     return m_umgebung.admin || (m_umgebung.darf && m_umgebung.darf(recht));
 }
 
-void TBackstageMenues::modus(TMainFormMode mode)
+bool TBackstageMenues::modus(TMainFormMode mode)
 {
     if (m_umgebung.modusSetzen)
-        m_umgebung.modusSetzen(mode);
-    else if (TModeSwitcher *s = ModeSwitcher())
-        s->setMode(mode);
+        return m_umgebung.modusSetzen(mode);
+    TModeSwitcher *s = ModeSwitcher();
+    return !s || s->setMode(mode);
 }
 
 TBackStageMenuItem *TBackstageMenues::mitAktion(TBackstageMenu *menu, const char *name, bool aktiv)
@@ -354,13 +355,25 @@ void TBackstageMenues::BackstageSubMenuItemClick(TBackStageMenuItem *item)
     const QString haupt = m_haupt->ItemCurrent()->Text();
     const QString text = item->Text();
     if (haupt == QLatin1String("Schule")) {
-        if (text == QLatin1String("Vorschau"))
-            modus(MODE_Schule_VIEW);
-        else if (text == QLatin1String("Allgemeine Angaben"))
-            modus(MODE_Schule_EDIT_BASISDATEN);
-        else if (text == QLatin1String("Weitere Angaben"))
-            modus(MODE_Schule_EDIT_ZUSATZDATEN);
-        else if (!m_abschnittWechselText.isEmpty() && text == m_abschnittWechselText)
+        static const std::pair<const char *, TMainFormMode> ansichten[] = {
+            {"Vorschau", MODE_Schule_VIEW},
+            {"Allgemeine Angaben", MODE_Schule_EDIT_BASISDATEN},
+            {"Weitere Angaben", MODE_Schule_EDIT_ZUSATZDATEN}};
+        for (const auto &[eintrag, mode] : ansichten) {
+            if (text != QLatin1String(eintrag))
+                continue;
+            const TMainFormMode vorher = ModeSwitcher() ? ModeSwitcher()->Mode() : MODE_UNDEFINED;
+            if (modus(mode) || !m_unter)
+                return;
+            // The form refused to close: the entry of the view still shown is current again.
+            const auto *alt = std::find_if(std::begin(ansichten), std::end(ansichten),
+                                           [vorher](const auto &a) { return a.second == vorher; });
+            for (int i = 0; alt != std::end(ansichten) && i < m_unter->Items().Count(); ++i)
+                if (TBackStageMenuItem *it = m_unter->Items()[i]; it && it->Text() == QLatin1String(alt->first))
+                    m_unter->setItemCurrent(it);
+            return;
+        }
+        if (!m_abschnittWechselText.isEmpty() && text == m_abschnittWechselText)
             if (QAction *a = aktion(kAbschnittWechseln); a && a->isEnabled())
                 a->trigger();
     } else if (haupt == QLatin1String("Benutzer")) {

@@ -39,7 +39,8 @@ struct TBackstageUmgebung
     bool aufnahmeArtGespeichert = false;            // an admission kind is stored for new students
     bool zentral = false;                           // central installation
     QStringList externeModule;                      // menu captions of the external modules
-    std::function<void(TMainFormMode)> modusSetzen; // default: the mode switcher's
+    // Default: the mode switcher's; false when the form shown refuses to close.
+    std::function<bool(TMainFormMode)> modusSetzen;
     std::function<void()> hideRightSide;
     std::function<void()> programmBeenden;              // tag -1, then the window closes
     std::function<void(int seite)> optionenSeiteZeigen; // when the options form is open
@@ -85,7 +86,7 @@ public:
 private:
     QAction *aktion(const char *name) const;
     bool darf(int recht) const;
-    void modus(TMainFormMode mode);
+    bool modus(TMainFormMode mode);
     TBackStageMenuItem *mitAktion(TBackstageMenu *menu, const char *name, bool aktiv = true);
 
     QPointer<QWidget> m_fenster;

@@ -196,8 +196,8 @@ void Tfrm_Hauptformular::WerkzeugSeiteZeigen(QAction *aktion)
                                         AktSchueler ? int(AktSchueler->NeuaufnahmeDaten.Aufnahmeart) : 0);
     if (texte.StartText.isEmpty())
         return;
-    if (ModeSwitcher())
-        ModeSwitcher()->setMode(MODE_UNDEFINED);
+    if (ModeSwitcher() && !ModeSwitcher()->setMode(MODE_UNDEFINED))
+        return;
     HideRightSide();
     auto *seite = findChild<QWidget *>(QStringLiteral("layTools"));
     if (!seite)

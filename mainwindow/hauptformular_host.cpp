@@ -201,8 +201,9 @@ void Tfrm_Hauptformular::ZeigeSchuelerSeite(bool neuLaden)
         DM1->qrySchueler->close();
         DM1->qrySchueler->open();
     }
-    if (ModeSwitcher())
-        ModeSwitcher()->setMode(MODE_Schueler);
+    // A form that refuses to close keeps its mode and what the window shows of it.
+    if (ModeSwitcher() && !ModeSwitcher()->setMode(MODE_Schueler))
+        return;
     HideBackstage();
     HideCatalogs();
     ShowRibbon();

@@ -237,11 +237,15 @@ void Tfrm_Hauptformular::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
-        // What the mode shows closes first, so that its pending edits are saved or refused.
-        if (ModeSwitcher() && !ModeSwitcher()->ModusBeenden()) {
-            event->ignore();
-            return;
-        }
+    }
+    // What the mode shows closes first, so that its pending edits are saved or refused; also for
+    // "Programm beenden", which skips only the question and the settings.
+    if (m_sitzungAktiv && ModeSwitcher() && !ModeSwitcher()->ModusBeenden()) {
+        m_closeWithoutSaving = false;
+        event->ignore();
+        return;
+    }
+    if (m_sitzungAktiv && !m_closeWithoutSaving && TessilSettings) {
         ui::ShowWaitWindow(QStringLiteral("Einstellungen werden gespeichert..."));
         TessilSettings->Save();
         ui::CloseWaitWindow();

@@ -276,21 +276,22 @@ TModusFormular *TModeSwitcher::Formular(const QString &formArt) const
     return it == m_formulare.end() ? nullptr : it->second.get();
 }
 
-void TModeSwitcher::setMode(TMainFormMode value)
+bool TModeSwitcher::setMode(TMainFormMode value)
 {
     // The consent rows are completed whenever the mode is written while the consents are shown.
     if (FFormMode == MODE_KAT_DATENSCHUTZ && EinwilligungenVervollstaendigen)
         EinwilligungenVervollstaendigen();
-    if (value == MODE_CREATING || value == FFormMode)
-        return;
-    // A form in the middle of a run (an export) is freed when its mode is left: stay.
-    if (const char *art = ModusZeile(FFormMode).formArt)
-        if (const TModusFormular *f = Formular(QString::fromLatin1(art)); f && f->Beschaeftigt())
-            return;
+    if (value == MODE_CREATING)
+        return false;
+    if (value == FFormMode)
+        return true;
+    if (!ModusVerlassen(value))
+        return false;
     FPrevMode = FFormMode;
     FFormMode = value;
 
     ProcessPreviousMode();
+    m_geschlossen.clear();
     SeitenContainerVorbereiten();
     ModusFormularErzeugen();
     ModusTitelSetzen();
@@ -307,32 +308,51 @@ void TModeSwitcher::setMode(TMainFormMode value)
             m_host->HideBackstage();
         breiteWiederherstellen(value);
     }
+    return true;
+}
+
+bool TModeSwitcher::ModusVerlassen(TMainFormMode neu)
+{
+    if (neu == MODE_CREATING)
+        return false;
+    if (neu == FFormMode)
+        return true;
+    if (m_geschlossenIn != FFormMode) {
+        m_geschlossen.clear();
+        m_geschlossenIn = FFormMode;
+    }
+    // A form in the middle of a run (an export) is freed when its mode is left: stay.
+    if (const char *art = ModusZeile(FFormMode).formArt)
+        if (const TModusFormular *f = Formular(QString::fromLatin1(art)); f && f->Beschaeftigt())
+            return false;
+    // The own-school form outlives its three views, but an editing view stores (and asks) when
+    // it is left, as the form's close does.
+    const bool schuleBleibt = modeSwitcherIn(neu, MODE_Schule_VIEW, MODE_Schule_EDIT_ZUSATZDATEN);
+    const bool schuleBearbeitet =
+        modeSwitcherIn(FFormMode, MODE_Schule_EDIT_BASISDATEN, MODE_Schule_EDIT_ZUSATZDATEN);
+    for (const char *art : kModeSwitcherFreigabe) {
+        const QString name = QString::fromLatin1(art);
+        TModusFormular *form = Formular(name);
+        if (!form || std::find(m_geschlossen.begin(), m_geschlossen.end(), form) != m_geschlossen.end())
+            continue;
+        if (schuleBleibt && !schuleBearbeitet && name == u"TFrm_EigeneSchule")
+            continue;
+        if (form->Beschaeftigt())
+            return false;
+        // The form says itself what it could not save; its refusal keeps the mode.
+        QString grund;
+        if (!form->Schliessen(&grund))
+            return false;
+        m_geschlossen.push_back(form);
+    }
+    return true;
 }
 
 bool TModeSwitcher::ModusBeenden()
 {
     if (FFormMode == MODE_CREATING || FFormMode == MODE_UNDEFINED)
         return true;
-    TModusFormular *form = nullptr;
-    if (const char *art = ModusZeile(FFormMode).formArt) {
-        form = Formular(QString::fromLatin1(art));
-        // Only a form that leaving frees is asked now; the others stay until the program's end.
-        const auto wirdFrei = [art](const char *name) { return qstrcmp(name, art) == 0; };
-        if (form && !std::any_of(std::begin(kModeSwitcherFreigabe), std::end(kModeSwitcherFreigabe), wirdFrei))
-            form = nullptr;
-    }
-    if (form) {
-        if (form->Beschaeftigt())
-            return false;
-        // The form says itself what it could not save.
-        QString grund;
-        if (!form->Schliessen(&grund))
-            return false;
-    }
-    m_schonGeschlossen = form;
-    setMode(MODE_UNDEFINED);
-    m_schonGeschlossen = nullptr;
-    return FFormMode == MODE_UNDEFINED;
+    return setMode(MODE_UNDEFINED);
 }
 
 void TModeSwitcher::breiteWiederherstellen(TMainFormMode mode)
@@ -426,10 +446,16 @@ void TModeSwitcher::formularFreigeben(const QString &formArt)
     for (Andockung *seite : {&m_links, &m_rechts})
         if (seite->control && modeSwitcherIstTeilVon(seite->herkunft, top))
             abdocken(*seite);
-    // A form that cannot close is freed all the same (the teacher form's failure is ignored).
+    // A mode change asked the form before (ModusVerlassen). What goes without that (program
+    // end) is closed all the same and a failure ignored, so that one form that cannot close
+    // (the teacher form without its session) does not keep the others.
+    const auto geschlossen = std::find(m_geschlossen.begin(), m_geschlossen.end(), form.get());
+    if (geschlossen != m_geschlossen.end()) {
+        m_geschlossen.erase(geschlossen);
+        return;
+    }
     QString grund;
-    if (form.get() != m_schonGeschlossen)
-        form->Schliessen(&grund);
+    form->Schliessen(&grund);
 }
 
 void TModeSwitcher::SeitenContainerVorbereiten()

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "core/util/schooltypes.h"
 
@@ -262,9 +263,15 @@ public:
     void setHost(TModusFensterHost *host);
 
     TMainFormMode Mode() const { return FFormMode; }
-    void setMode(TMainFormMode value);
+    // The mode change. False when the form it would close is busy or refuses to close (a
+    // declined question, a row it cannot save): mode, panes and form stay as they were.
+    bool setMode(TMainFormMode value);
+    // The first step of a change to `neu` on its own, for callers that prepare the window before
+    // the change: the forms the change closes are asked and closed (once, until the mode
+    // changes). False when one refuses; then nothing else may change.
+    bool ModusVerlassen(TMainFormMode neu);
     // The window's close: leaves the current mode for MODE_UNDEFINED, its form closed first.
-    // False when that form is busy or refuses to close (a row it cannot save): mode and form stay.
+    // False when that form is busy or refuses to close: mode and form stay.
     bool ModusBeenden();
     TMainFormMode PrevMode() const { return FPrevMode; }
     TMainFormMode LeftSideMode() const { return FLeftSideMode; }
@@ -327,7 +334,9 @@ private:
     Andockung m_links;
     Andockung m_rechts;
     std::map<QString, std::unique_ptr<TModusFormular>> m_formulare; // one slot per form kind
-    TModusFormular *m_schonGeschlossen = nullptr;                    // closed by ModusBeenden
+    // Forms that ModusVerlassen closed for the change away from m_geschlossenIn.
+    std::vector<TModusFormular *> m_geschlossen;
+    TMainFormMode m_geschlossenIn = MODE_CREATING;
 };
 
 // The one switcher of the program run, made and freed as the start module "Unit_ModeSwitcher"

@@ -52,6 +52,8 @@ void TRibbonSeiten::Verbinden(TRibbon *ribbon)
     m_ribbon = ribbon;
     if (!ribbon)
         return;
+    if (TRibbonPage *p = ribbon->activePage())
+        m_seite = p->caption();
     QObject::connect(ribbon, &TRibbon::activePageChanged, ribbon, [this](TRibbonPage *p) {
         if (p)
             tbpgrMainTabChanged(p->caption());
@@ -66,8 +68,20 @@ void TRibbonSeiten::Verbinden(TRibbon *ribbon)
 
 void TRibbonSeiten::tbpgrMainTabChanged(const QString &seite)
 {
+    if (m_zurueck)
+        return;
     const TSeitenWechsel w =
         SeitenWechselFuer(seite, m_host.Verbunden(), m_host.FilterTyp(), m_host.Darf(31));
+    // A form that refuses to close keeps its mode and the page it was reached by.
+    if (w.wechseln && w.modusSetzen && !m_host.ModusVerlassen(w.mode)) {
+        if (m_ribbon && !m_seite.isEmpty() && m_seite != seite) {
+            m_zurueck = true;
+            m_ribbon->setActivePage(m_seite);
+            m_zurueck = false;
+        }
+        return;
+    }
+    m_seite = seite;
     if (!w.wechseln)
         return;
     if (w.backstageZeigen)

@@ -46,7 +46,9 @@ public:
     virtual bool Verbunden() const = 0;
     virtual TListenFilter FilterTyp() const = 0;
     virtual bool Darf(int recht) const = 0;
-    virtual void setMode(TMainFormMode mode) = 0;
+    // As the action host's: false when the form shown refuses to close.
+    virtual bool setMode(TMainFormMode mode) = 0;
+    virtual bool ModusVerlassen(TMainFormMode mode) = 0;
     virtual void ShowBackstage() = 0;
     virtual void HideBackstage() = 0;
     virtual void ShowCatalogs() = 0;
@@ -79,6 +81,8 @@ private:
     TRibbonSeitenHost &m_host;
     TRibbon *m_ribbon = nullptr;
     bool FRibbonCollapsed = false;
+    QString m_seite;         // the page shown, where a refused change goes back to
+    bool m_zurueck = false; // going back: not a change of its own
 };
 
 // --- group processing

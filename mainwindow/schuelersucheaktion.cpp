@@ -38,7 +38,8 @@ Tfrm_Hauptformular *suchFenster(QObject *von)
             return;
         mainwindow::THauptformularAktionsHost *host = fenster ? fenster->AktionsHost() : nullptr;
         if (host && host->Mode() != MODE_Schueler) {
-            host->setMode(MODE_Schueler);
+            if (!host->setMode(MODE_Schueler))
+                return;
             host->RibbonSeiteAktivieren(QStringLiteral("tbpgSchueler"));
             host->ResetStandardPage();
         }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "core/datamodule/dm1.h"
+#include "core/db/provider.h"
 #include "core/tableobjects/basisobjekt.h"
 #include "mainwindow/aktionstabelle.h"
 #include "masterdata/jahrgaengebearbeiten.h"
@@ -25,7 +26,7 @@ class TStammdatenModusFormular : public TModusFormular, public TAktionsEmpfaenge
 {
 public:
     TStammdatenModusFormular(const TModusKontext &k, TStammdatenEditorFabrik fabrik)
-        : m_editor(fabrik(k)), m_fenster(k.fenster)
+        : m_editor(fabrik(k)), m_fenster(k.fenster), m_inSitzung(sitzungOffen())
     {
     }
     ~TStammdatenModusFormular() override
@@ -59,6 +60,10 @@ public:
     db::Dataset *NavigatorQuelle() override { return m_editor->NavigatorQuelle(); }
     bool Schliessen(QString *grund) override
     {
+        // Made in a session that has ended since (program end): nothing left to save or read, and
+        // the own school's close would reopen the branch list on a connection that is gone.
+        if (m_inSitzung && !sitzungOffen())
+            return true;
         if (!m_editor->FormCloseQuery()) {
             if (grund)
                 *grund = QStringLiteral("Der Datensatz konnte nicht gespeichert werden.");
@@ -76,8 +81,11 @@ public:
     TStammdatenEditor *editor() const { return m_editor.get(); }
 
 private:
+    static bool sitzungOffen() { return dmProvider && dmProvider->conTessil.isOpen(); }
+
     std::unique_ptr<TStammdatenEditor> m_editor;
     QPointer<QWidget> m_fenster;
+    bool m_inSitzung;
 };
 
 // The editors of the school's master data, one line each.

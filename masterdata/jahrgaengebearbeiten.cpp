@@ -379,7 +379,11 @@ bool TFrm_JahrgaengeBearbeiten::NavigatorBeforeAction(TEditorNavAktion aktion)
 
 bool TFrm_JahrgaengeBearbeiten::FormCloseQuery()
 {
-    if (!NavigatorBeforeAction(TEditorNavAktion::Uebernehmen))
+    // Only a row being typed is checked before it is stored: a read-only catalogue refuses every
+    // store and would never close.
+    const db::Dataset *q = grdJG->dataset();
+    if (q && q->isActive() && q->state() != db::DatasetState::Browse &&
+        !NavigatorBeforeAction(TEditorNavAktion::Uebernehmen))
         return false;
     return TStammdatenEditor::FormCloseQuery();
 }

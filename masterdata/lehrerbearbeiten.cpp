@@ -910,6 +910,9 @@ bool TFrm_LehrerBearbeiten::eventFilter(QObject *watched, QEvent *event)
 
 bool TFrm_LehrerBearbeiten::CanClose()
 {
+    // A page row being typed is stored now or keeps the editor open: the close would drop it.
+    if (!detailZeilenBehalten())
+        return false;
     bool ok = false;
     try {
         ok = !m_liste || m_liste->ZustandPruefen();

@@ -45,7 +45,8 @@ public:
 
     // Showing: term rows, rights, statistics marking, sort choice, filter, first teacher.
     void FormShow();
-    // The close query: false keeps the editor open.
+    // The close query: false (the reason shown) keeps the editor open, also for a page row
+    // being typed that cannot be stored.
     bool CanClose();
     void FormClose();
     // The session's objects are gone already: the editor goes without touching them.

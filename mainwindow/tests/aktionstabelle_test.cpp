@@ -40,11 +40,16 @@ class StandInHost : public TAktionsHost
 {
 public:
     TMainFormMode Mode() const override { return mode; }
-    void setMode(TMainFormMode m) override
+    bool setMode(TMainFormMode m) override
     {
+        if (verweigert)
+            return false;
         mode = m;
         log << QStringLiteral("mode:%1").arg(int(m));
+        return true;
     }
+    // The form shown refuses to close.
+    bool ModusVerlassen(TMainFormMode) override { return !verweigert; }
     void HideRightSide() override { log << QStringLiteral("hide"); }
     void ResetStandardPage() override { log << QStringLiteral("reset"); }
     bool Darf(int r) const override { return rechte.count(r) > 0; }
@@ -123,6 +128,7 @@ public:
     bool ReportQuickAccess() const override { return false; }
 
     TMainFormMode mode = MODE_Schueler;
+    bool verweigert = false;
     QStringList log;
     QStringList meldungen;
     QVariantMap dialogArgs;
@@ -545,6 +551,33 @@ TEST(AktionsTabelle, NothingStartsWhileAGroupRunGoesOn)
             }
             EXPECT_EQ(host.log.isEmpty() && handlerLog.isEmpty(), lauf);
             EXPECT_EQ(host.meldungen.contains(GruppenprozessLaeuft()), lauf);
+        }
+    }
+}
+
+// A form that refuses to close: an action that changes the mode leaves the window alone (no
+// pane hidden, no dialog, no page), one that works in the mode shown still runs.
+TEST(AktionsTabelle, ARefusedModeChangeLeavesTheWindowAsItIs)
+{
+    JedeAktionBereit bereit;
+    StandInHost &host = bereit.host;
+    TAktionsTabelle &t = bereit.t;
+    t.Aktualisieren();
+    host.admin = true;
+    host.mode = MODE_KAT_ORT;
+    for (const char *aktion : {"Act_Schulverwaltung_SchuleView", "Act_Schulverwaltung_Kurse", "Act_SchuelerEd_Filter",
+                               "Act_Extras_Password_Change", "Act_SchuelerEd_IndData"}) {
+        SCOPED_TRACE(aktion);
+        QAction *a = t.Aktion(QString::fromLatin1(aktion));
+        ASSERT_TRUE(a);
+        for (const bool verweigert : {true, false}) {
+            host.verweigert = verweigert;
+            host.mode = MODE_KAT_ORT;
+            host.log.clear();
+            host.meldungen.clear();
+            a->trigger();
+            EXPECT_EQ(host.log.isEmpty(), verweigert) << host.log.join(u',').toStdString();
+            EXPECT_EQ(host.mode == MODE_KAT_ORT, verweigert);
         }
     }
 }

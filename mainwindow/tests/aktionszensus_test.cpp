@@ -279,8 +279,10 @@ protected:
             DM1->qrySchueler->first();
         if (m_fenster->Ribbon())
             m_fenster->Ribbon()->setActivePage(QStringLiteral("Schüler"));
+        // a form left refusing to close would run the next action in the wrong mode
         if (ModeSwitcher())
-            ModeSwitcher()->setMode(modus);
+            EXPECT_TRUE(ModeSwitcher()->setMode(modus))
+                << "the form of mode " << int(ModeSwitcher()->Mode()) << " refused to close";
         // the panes answer their posted messages, which may post again
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();

@@ -48,7 +48,10 @@ struct Fenster
         haupt->resize(190, 600);
         unter->resize(300, 900);
         kataloge->resize(200, 1400);
-        menues.Umgebung().modusSetzen = [this](TMainFormMode m) { modi.append(m); };
+        menues.Umgebung().modusSetzen = [this](TMainFormMode m) {
+            modi.append(m);
+            return true;
+        };
         menues.HauptMenueFuellen();
     }
     QAction *aktion(const QString &name) { return w.findChild<QAction *>(name); }

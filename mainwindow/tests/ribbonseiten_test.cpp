@@ -21,7 +21,14 @@ public:
     bool Verbunden() const override { return verbunden; }
     TListenFilter FilterTyp() const override { return filter; }
     bool Darf(int r) const override { return r == 31 && darf31; }
-    void setMode(TMainFormMode m) override { log << QStringLiteral("mode:%1").arg(int(m)); }
+    bool setMode(TMainFormMode m) override
+    {
+        if (verweigert)
+            return false;
+        log << QStringLiteral("mode:%1").arg(int(m));
+        return true;
+    }
+    bool ModusVerlassen(TMainFormMode) override { return !verweigert; }
     void ShowBackstage() override { log << QStringLiteral("backstage"); }
     void ShowCatalogs() override { log << QStringLiteral("kataloge"); }
     void LehrerBearbeiten() override { log << QStringLiteral("lehrer"); }
@@ -35,6 +42,7 @@ public:
     void HideCatalogs() override {}
 
     bool verbunden = true;
+    bool verweigert = false; // the form shown refuses to close
     TListenFilter filter = TListenFilter::Standard;
     bool darf31 = true;
     QStringList log;
@@ -90,6 +98,35 @@ TEST(RibbonSeiten, PageChangeSetsTheMode)
     TRibbonSeiten seiten(host);
     seiten.tbpgrMainTabChanged(QStringLiteral("Schüler"));
     EXPECT_TRUE(host.log.isEmpty());
+}
+
+// A form that refuses to close: nothing of the page's work runs, and the ribbon shows the page
+// it was on again; the backstage page changes no mode and is not held.
+TEST(RibbonSeiten, ARefusedModeChangeGoesBackToThePageBefore)
+{
+    QWidget fenster;
+    TRibbon ribbon(&fenster);
+    ribbon.addPage(QStringLiteral("Lehrkräfte"), QStringLiteral("tbpgLehrer"));
+    ribbon.addPage(QStringLiteral("Kataloge"), QStringLiteral("tbpgKataloge"));
+    ribbon.addPage(QStringLiteral("Verwaltung"), QStringLiteral("tbpgVerwaltung"));
+    ribbon.setActivePage(QStringLiteral("Lehrkräfte"));
+    StandInSeitenHost host;
+    TRibbonSeiten seiten(host);
+    seiten.Verbinden(&ribbon);
+    host.verweigert = true;
+    ASSERT_TRUE(ribbon.setActivePage(QStringLiteral("Kataloge")));
+    EXPECT_TRUE(host.log.isEmpty()) << host.log.join(u',').toStdString();
+    ASSERT_TRUE(ribbon.activePage());
+    EXPECT_EQ(ribbon.activePage()->caption(), QStringLiteral("Lehrkräfte"));
+    ASSERT_TRUE(ribbon.setActivePage(QStringLiteral("Verwaltung")));
+    EXPECT_EQ(ribbon.activePage()->caption(), QStringLiteral("Verwaltung"));
+    EXPECT_TRUE(host.log.contains(QStringLiteral("backstage")));
+    // accepted: the page's work runs as always
+    host.verweigert = false;
+    host.log.clear();
+    ASSERT_TRUE(ribbon.setActivePage(QStringLiteral("Kataloge")));
+    EXPECT_EQ(ribbon.activePage()->caption(), QStringLiteral("Kataloge"));
+    EXPECT_TRUE(host.log.contains(QStringLiteral("mode:%1").arg(int(MODE_KAT_KONFESSIONSART))));
 }
 
 TEST(RibbonSeiten, CollapseFlagFollowsTheRibbonAndIsClearedByAPageChange)

@@ -162,6 +162,7 @@ private:
     QWidget m_w;
 };
 
+// The close and any other mode change ask the form the same way; a refusal keeps mode and form.
 TEST(StartUndSchluss, LeavingTheModeForTheCloseAsksItsFormOnce)
 {
     const QString art = QStringLiteral("TFrm_Pellago_Export");
@@ -178,18 +179,32 @@ TEST(StartUndSchluss, LeavingTheModeForTheCloseAsksItsFormOnce)
         {false, true, false, 1}, // a row it cannot save
         {false, false, true, 1}, // closed once, not again when leaving frees it
     };
-    for (const auto &f : faelle) {
+    for (const auto &f : faelle)
+        for (const TMainFormMode ziel : {MODE_UNDEFINED, MODE_Schueler, MODE_KAT_ORT}) {
+            TModeSwitcher s;
+            s.setMode(MODE_EXPORT_PELLAGO_KELV);
+            TModusFormular *form = s.Formular(art);
+            ASSERT_NE(form, nullptr);
+            TSchliessFormular::beschaeftigt = f.beschaeftigt;
+            TSchliessFormular::verweigert = f.verweigert;
+            TSchliessFormular::geschlossen = 0;
+            EXPECT_EQ(ziel == MODE_UNDEFINED ? s.ModusBeenden() : s.setMode(ziel), f.beendet);
+            EXPECT_EQ(s.Mode(), f.beendet ? ziel : MODE_EXPORT_PELLAGO_KELV);
+            EXPECT_EQ(TSchliessFormular::geschlossen, f.geschlossen) << f.beschaeftigt << f.verweigert;
+            EXPECT_EQ(s.Formular(art), f.beendet ? nullptr : form);
+            TSchliessFormular::beschaeftigt = TSchliessFormular::verweigert = false;
+        }
+    // The first step alone closes the form once; the change after it does not ask again.
+    {
         TModeSwitcher s;
         s.setMode(MODE_EXPORT_PELLAGO_KELV);
-        ASSERT_NE(s.Formular(art), nullptr);
-        TSchliessFormular::beschaeftigt = f.beschaeftigt;
-        TSchliessFormular::verweigert = f.verweigert;
         TSchliessFormular::geschlossen = 0;
-        EXPECT_EQ(s.ModusBeenden(), f.beendet);
-        EXPECT_EQ(s.Mode(), f.beendet ? MODE_UNDEFINED : MODE_EXPORT_PELLAGO_KELV);
-        EXPECT_EQ(TSchliessFormular::geschlossen, f.geschlossen) << f.beschaeftigt << f.verweigert;
-        EXPECT_EQ(s.Formular(art) == nullptr, f.beendet);
-        TSchliessFormular::beschaeftigt = TSchliessFormular::verweigert = false;
+        EXPECT_TRUE(s.ModusVerlassen(MODE_Schueler));
+        EXPECT_TRUE(s.ModusVerlassen(MODE_Schueler));
+        EXPECT_EQ(s.Mode(), MODE_EXPORT_PELLAGO_KELV);
+        EXPECT_TRUE(s.setMode(MODE_Schueler));
+        EXPECT_EQ(TSchliessFormular::geschlossen, 1);
+        EXPECT_EQ(s.Formular(art), nullptr);
     }
     ModusFormularRegistrieren(art, echt);
 }

@@ -161,6 +161,17 @@ TEST_P(JahrgaengeBearbeitenTest, LevelFollowingItselfIsRefusedAndStaysInEdit)
               5);
 }
 
+// A read-only catalogue has nothing to store: its editor closes (the store's check refuses it).
+TEST_P(JahrgaengeBearbeitenTest, ReadOnlyCatalogueCloses)
+{
+    zeigen(QStringLiteral("GY"), sfGY);
+    JahrgangObj->setNURLesen(true);
+    EXPECT_FALSE(editor->NavigatorBeforeAction(TEditorNavAktion::Uebernehmen));
+    EXPECT_TRUE(editor->FormCloseQuery());
+    EXPECT_TRUE(meldungen.empty());
+    JahrgangObj->setNURLesen(false);
+}
+
 TEST_P(JahrgaengeBearbeitenTest, ColumnsAndStagesBySchoolForm)
 {
     struct Case
