@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "core/util/schooltypes.h"
+#include "mainwindow/komponenten.h"
 
 class QAction;
 class QWidget;
@@ -328,6 +329,7 @@ private:
     Andockung m_rechts;
     std::map<QString, std::unique_ptr<TModusFormular>> m_formulare; // one slot per form kind
     TModusFormular *m_schonGeschlossen = nullptr;                    // closed by ModusBeenden
+    mutable TKomponenten m_komponenten;
 };
 
 // The one switcher of the program run, made and freed as the start module "Unit_ModeSwitcher"
