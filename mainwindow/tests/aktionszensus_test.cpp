@@ -219,8 +219,16 @@ protected:
         b.adressen = m_adressen.anzahl;
         b.ablage = QGuiApplication::clipboard()->text();
         b.listeNeu = m_listeNeu;
-        const QWidgetList fenster = QApplication::topLevelWidgets();
-        for (QWidget *w : fenster)
+        // one pass over all widgets for the windows (as topLevelWidgets picks them) and the options
+        const QWidgetList alle = QApplication::allWidgets();
+        QWidgetList fenster;
+        for (QWidget *w : alle) {
+            if (w->isWindow() && w->windowType() != Qt::Desktop)
+                fenster << w;
+            if (auto *o = qobject_cast<optionen::Tfrm_TessilOptionen *>(w))
+                b.optionen = int(o->AktuelleSeite());
+        }
+        for (QWidget *w : std::as_const(fenster))
             if (w->isVisible() && w != m_fenster && !qobject_cast<QMenu *>(w) && !w->inherits("QTipLabel"))
                 ++b.fenster;
         auto *tools = m_fenster->findChild<QWidget *>(QStringLiteral("layTools"));
@@ -245,9 +253,6 @@ protected:
         seitenSammeln(m_fenster, wegeZuFenstern(fenster), tabs, stapel);
         b.seiten = tabs + stapel;
         b.temp = TempSchuelerListe().Count();
-        for (QWidget *w : QApplication::allWidgets())
-            if (auto *o = qobject_cast<optionen::Tfrm_TessilOptionen *>(w))
-                b.optionen = int(o->AktuelleSeite());
 
         b.nachfragen = m_fenster->SchuelerListe()->FSchuljahrNachfragen;
         // A school where the checks find nothing shows nothing: the processes note their run.
