@@ -244,13 +244,13 @@ void TModeSwitcher::setHost(TModusFensterHost *host)
     FRightActiveControl = nullptr;
     FLeftParentControl = nullptr;
     FRightParentControl = nullptr;
+    m_komponenten.vergessen();
     m_host = host;
 }
 
 QWidget *TModeSwitcher::komponente(const char *name) const
 {
-    QWidget *fenster = m_host ? m_host->Fenster() : nullptr;
-    return fenster ? fenster->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
+    return m_komponenten.finden(m_host ? m_host->Fenster() : nullptr, name);
 }
 
 QAction *TModeSwitcher::aktion(const char *name) const

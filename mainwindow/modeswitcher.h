@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/util/schooltypes.h"
+#include "mainwindow/komponenten.h"
 
 class QAction;
 class QWidget;
@@ -337,6 +338,7 @@ private:
     // Forms that ModusVerlassen closed for the change away from m_geschlossenIn.
     std::vector<TModusFormular *> m_geschlossen;
     TMainFormMode m_geschlossenIn = MODE_CREATING;
+    mutable TKomponenten m_komponenten;
 };
 
 // The one switcher of the program run, made and freed as the start module "Unit_ModeSwitcher"

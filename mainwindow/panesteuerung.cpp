@@ -91,10 +91,9 @@ QWidget *TPaneSteuerung::komponente(const char *name) const
 {
     if (!FRoot)
         return nullptr;
-    const QString n = QString::fromLatin1(name);
-    if (FRoot->objectName() == n)
+    if (FRoot->objectName() == QLatin1String(name))
         return FRoot;
-    return FRoot->findChild<QWidget *>(n);
+    return m_komponenten.finden(FRoot, name);
 }
 
 void TPaneSteuerung::verbergen(const char *name) const

@@ -10,6 +10,8 @@
 #include <QString>
 #include <functional>
 
+#include "mainwindow/komponenten.h"
+
 class QWidget;
 class TGridColWidthHandler;
 
@@ -76,6 +78,7 @@ private:
     void katalogeVerborgen();
 
     QPointer<QWidget> FRoot;
+    mutable TKomponenten m_komponenten;
     QPointer<TNachrichtenHub> FHub;
     TGridColWidthHandler *FBreiten = nullptr;
     QString FFensterName;

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -218,7 +219,16 @@ protected:
         b.adressen = m_adressen.anzahl;
         b.ablage = QGuiApplication::clipboard()->text();
         b.listeNeu = m_listeNeu;
-        for (QWidget *w : QApplication::topLevelWidgets())
+        // one pass over all widgets for the windows (as topLevelWidgets picks them) and the options
+        const QWidgetList alle = QApplication::allWidgets();
+        QWidgetList fenster;
+        for (QWidget *w : alle) {
+            if (w->isWindow() && w->windowType() != Qt::Desktop)
+                fenster << w;
+            if (auto *o = qobject_cast<optionen::Tfrm_TessilOptionen *>(w))
+                b.optionen = int(o->AktuelleSeite());
+        }
+        for (QWidget *w : std::as_const(fenster))
             if (w->isVisible() && w != m_fenster && !qobject_cast<QMenu *>(w) && !w->inherits("QTipLabel"))
                 ++b.fenster;
         auto *tools = m_fenster->findChild<QWidget *>(QStringLiteral("layTools"));
@@ -237,17 +247,12 @@ protected:
         for (QAction *a : m_fenster->Aktionen()->Aktionen())
             b.haken += a->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
         b.titel = m_fenster->windowTitle();
-        // The page each visible page control shows (card pages, the docked settings ...).
-        for (auto *tab : m_fenster->findChildren<QTabWidget *>())
-            if (tab->isVisible())
-                b.seiten += QString::number(tab->currentIndex());
-        for (auto *stapel : m_fenster->findChildren<QStackedWidget *>())
-            if (stapel->isVisible())
-                b.seiten += QString::number(stapel->currentIndex());
+        // The page each visible page control shows (card pages, the docked settings ...): the tab
+        // controls, then the stacks, each in the window's tree order.
+        QString tabs, stapel;
+        seitenSammeln(m_fenster, wegeZuFenstern(fenster), tabs, stapel);
+        b.seiten = tabs + stapel;
         b.temp = TempSchuelerListe().Count();
-        for (QWidget *w : QApplication::allWidgets())
-            if (auto *o = qobject_cast<optionen::Tfrm_TessilOptionen *>(w))
-                b.optionen = int(o->AktuelleSeite());
 
         b.nachfragen = m_fenster->SchuelerListe()->FSchuljahrNachfragen;
         // A school where the checks find nothing shows nothing: the processes note their run.
@@ -258,6 +263,46 @@ protected:
             if (db::Field *f = DM1->qrySchueler->findField(QStringLiteral("Gesperrt")))
                 b.gesperrt = f->asString();
         return b;
+    }
+
+    // The widgets on the way from the main window to each visible window of its own below it.
+    QSet<const QWidget *> wegeZuFenstern(const QWidgetList &fenster) const
+    {
+        QSet<const QWidget *> wege;
+        for (QWidget *w : fenster) {
+            if (w == m_fenster || !w->isVisible())
+                continue;
+            QList<const QWidget *> weg;
+            const QWidget *p = w;
+            for (; p && p != m_fenster; p = p->parentWidget())
+                weg << p;
+            if (p)
+                for (const QWidget *q : std::as_const(weg))
+                    wege.insert(q);
+        }
+        return wege;
+    }
+
+    // Walks the tree as findChildren does, past what nobody sees: below a hidden widget only a
+    // window of its own can be visible, and the way to each of them is in `wege`. Only widgets
+    // hold widgets.
+    static void seitenSammeln(const QWidget *w, const QSet<const QWidget *> &wege, QString &tabs, QString &stapel)
+    {
+        for (QObject *o : w->children()) {
+            if (!o->isWidgetType())
+                continue;
+            const auto *k = static_cast<const QWidget *>(o);
+            const bool sichtbar = k->isVisible();
+            if (!sichtbar && !wege.contains(k))
+                continue;
+            if (sichtbar) {
+                if (const auto *tab = qobject_cast<const QTabWidget *>(k))
+                    tabs += QString::number(tab->currentIndex());
+                if (const auto *s = qobject_cast<const QStackedWidget *>(k))
+                    stapel += QString::number(s->currentIndex());
+            }
+            seitenSammeln(k, wege, tabs, stapel);
+        }
     }
 
     // Back to the student list (or the mode given) with nothing open, before each action.

@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <functional>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
@@ -644,6 +645,43 @@ TEST_F(ModeSwitcherTest, WindowThatGoesGetsItsComponentsBack)
     EXPECT_NE(host.window.findChild<QWidget *>(QStringLiteral("layKartei")), nullptr);
     sw.setMode(MODE_Lehrer); // without a window only the mode is kept
     EXPECT_EQ(sw.Mode(), MODE_Lehrer);
+}
+
+// The switcher remembers the window's components; one replaced, renamed or taken out of the
+// window is not written to any more, its successor is.
+TEST_F(ModeSwitcherTest, ComponentsReplacedRenamedOrMovedOutAreFoundAnew)
+{
+    struct Fall
+    {
+        const char *wie;
+        std::function<void(QLabel *alt)> tun;
+    };
+    QWidget draussen;
+    const Fall faelle[] = {
+        {"ersetzt", [](QLabel *alt) { delete alt; }},
+        {"umbenannt", [](QLabel *alt) { alt->setObjectName(QStringLiteral("lblKatalogAlt")); }},
+        {"herausgenommen", [&draussen](QLabel *alt) { alt->setParent(&draussen); }},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.wie);
+        sw.setMode(MODE_Lehrer);
+        const QString lehrer = host.titel();
+        sw.setMode(MODE_UNDEFINED); // the title label is remembered now
+        const QString ohne = host.titel();
+        ASSERT_NE(lehrer, ohne);
+        QPointer<QLabel> alt = host.window.findChild<QLabel *>(QStringLiteral("lblKatalog"));
+        ASSERT_NE(alt, nullptr);
+        f.tun(alt);
+        auto *neu = new QLabel(&host.window);
+        neu->setObjectName(QStringLiteral("lblKatalog"));
+        sw.setMode(MODE_Lehrer);
+        EXPECT_EQ(neu->text(), lehrer);
+        if (alt) {
+            EXPECT_EQ(alt->text(), ohne);
+            delete alt;
+        }
+        sw.setMode(MODE_UNDEFINED);
+    }
 }
 
 TEST(ModeSwitcherStart, ModesWithoutRegisteredFormAreNotAvailable)
