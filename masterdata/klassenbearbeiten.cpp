@@ -861,6 +861,8 @@ bool TFrm_KlassenBearbeiten::DatenAufSchuelerUebetragen()
     QApplication::restoreOverrideCursor();
     if (!ok)
         Fehler(u.Fehler());
+    else if (u.Geaendert() > 0 && MasterdataHooks().schuelerListeNeuLesen)
+        MasterdataHooks().schuelerListeNeuLesen(); // the list and card show the sections' new values
     return ok;
 }
 

@@ -1238,8 +1238,10 @@ TEST_P(DataGridTyping, CellsTakeGermanDatesNumbersAndTextsUpToTheirLength)
     vermerke.addField(QStringLiteral("Tag"), FieldType::Date);
     vermerke.addField(QStringLiteral("Stunden"), FieldType::Float);
     vermerke.addField(QStringLiteral("Raum"), FieldType::String, 5);
-    vermerke.loadRows(
-        {{1, QDateTime(QDate(2020, 5, 5), QTime(0, 0)), QDate(2020, 5, 5), 1.5, QStringLiteral("A1")}});
+    vermerke.addField(QStringLiteral("Anzahl"), FieldType::Integer);
+    vermerke.addField(QStringLiteral("Nummer"), FieldType::LargeInt);
+    vermerke.loadRows({{1, QDateTime(QDate(2020, 5, 5), QTime(0, 0)), QDate(2020, 5, 5), 1.5,
+                        QStringLiteral("A1"), 3, QVariant()}});
     QWidget window;
     window.resize(600, 300);
     auto *grid = new DataGrid(&window);
@@ -1262,6 +1264,11 @@ TEST_P(DataGridTyping, CellsTakeGermanDatesNumbersAndTextsUpToTheirLength)
         {"Stunden", "2,5", 2.5, "2,5"},
         {"Stunden", "2,5,1", QVariant(), "1,5"},
         {"Raum", "B-Trakt", QStringLiteral("B-Tra"), "B-Tra"},
+        {"Anzahl", "12", 12, "12"},
+        {"Anzahl", "zwölf", QVariant(), "3"},
+        {"Anzahl", "", QVariant(QMetaType(QMetaType::Int)), ""},
+        {"Nummer", "4711", 4711, "4711"},
+        {"Nummer", "abc", QVariant(), ""},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(std::string(f.spalte) + " <- " + f.getippt);
@@ -1273,6 +1280,8 @@ TEST_P(DataGridTyping, CellsTakeGermanDatesNumbersAndTextsUpToTheirLength)
         vermerke.fieldByName(QStringLiteral("Tag"))->setValue(QDate(2020, 5, 5));
         vermerke.fieldByName(QStringLiteral("Stunden"))->setValue(1.5);
         vermerke.fieldByName(QStringLiteral("Raum"))->setValue(QStringLiteral("A1"));
+        vermerke.fieldByName(QStringLiteral("Anzahl"))->setValue(3);
+        vermerke.fieldByName(QStringLiteral("Nummer"))->clear();
         ASSERT_TRUE(vermerke.post());
         meldungen.clear();
         const QModelIndex idx =
