@@ -893,9 +893,9 @@ void TFrm_KlassenBearbeiten::FormClose()
             k->MainGrID = nullptr;
         k->KlassenleitungenErmitteln();
         k->Filtern(EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0, 0, true);
-        // the main window's class lists name a renamed or new class
-        if (MasterdataHooks().fuelleCombos)
-            MasterdataHooks().fuelleCombos();
+        // the lookups, the main window's class lists and the student list name a renamed or new
+        // class, as after every catalogue editor
+        k->OnAfterEdit();
     }
     m_quelle->setDataset(nullptr);
     grdList->setDataset(nullptr);

@@ -1265,7 +1265,8 @@ TEST_P(DataGridTyping, CellsTakeGermanDatesNumbersAndTextsUpToTheirLength)
         {"Stunden", "2,5,1", QVariant(), "1,5"},
         {"Raum", "B-Trakt", QStringLiteral("B-Tra"), "B-Tra"},
         {"Anzahl", "12", 12, "12"},
-        {"Anzahl", "zwölf", QVariant(), "3"},
+        {"Anzahl", "drei", QVariant(), "3"},
+        {"Anzahl", "2,5", QVariant(), "3"},
         {"Anzahl", "", QVariant(QMetaType(QMetaType::Int)), ""},
         {"Nummer", "4711", 4711, "4711"},
         {"Nummer", "abc", QVariant(), ""},
@@ -1292,16 +1293,19 @@ TEST_P(DataGridTyping, CellsTakeGermanDatesNumbersAndTextsUpToTheirLength)
         ASSERT_TRUE(editor);
         editor->selectAll();
         QTest::keyClick(editor, Qt::Key_Delete);
-        QTest::keyClicks(editor, QString::fromLatin1(f.getippt));
+        QTest::keyClicks(editor, QString::fromUtf8(f.getippt));
         QTest::keyClick(editor, Qt::Key_Return);
         // Return commits through a queued call, and a refusal's message is queued after it
         QApplication::processEvents();
         QApplication::processEvents();
         db::Field *feld = vermerke.fieldByName(QString::fromLatin1(f.spalte));
         if (!f.gespeichert.isValid()) {
+            // the message names the field and the text typed
             ASSERT_EQ(meldungen.size(), 1);
-            EXPECT_TRUE(meldungen[0].startsWith(QString::fromLatin1(f.spalte) + QStringLiteral(": „")))
+            EXPECT_TRUE(meldungen[0].startsWith(QString::fromLatin1(f.spalte) + QStringLiteral(": „")) ||
+                        meldungen[0].contains(QStringLiteral("für das Feld \"%1\"").arg(QLatin1String(f.spalte))))
                 << meldungen[0].toStdString();
+            EXPECT_TRUE(meldungen[0].contains(QString::fromUtf8(f.getippt))) << meldungen[0].toStdString();
         } else {
             EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(u'|').toStdString();
             if (f.gespeichert.isNull())
