@@ -206,10 +206,9 @@ void TLehrer::DoAfterPost()
     // made invisible is no longer offered where only visible teachers are.
     db::Query *q = Datenquelle();
     if (q && q->isFiltered() && q->filter().startsWith(QLatin1String("Sichtbar='+'"))) {
-        const bool weg =
-            leFeld(q, "Sichtbar").toString() != QLatin1String("+") ||
-            (q->filter().contains(QLatin1String("PersonTyp")) &&
-             leFeld(q, "PersonTyp").toString() != QLatin1String("LEHRKRAFT"));
+        const bool weg = leFeld(q, "Sichtbar").toString() != QLatin1String("+") ||
+                         (q->filter().contains(QLatin1String("PersonTyp")) &&
+                          leFeld(q, "PersonTyp").toString() != QLatin1String("LEHRKRAFT"));
         if (weg)
             q->refilter();
     }

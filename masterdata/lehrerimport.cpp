@@ -411,10 +411,10 @@ struct TLehrerImport::Laeufer
                     return false;
                 ++zaehler("61").geaendert;
             } else {
+                // The statistics file lists teachers: without the kind they would be missing from
+                // every teacher pick list.
                 personen << (geb.isValid() ? QVariant(geb) : QVariant()) << krz << krz << QStringLiteral("+")
                          << QStringLiteral("+") << QStringLiteral("+") << 32000
-                         // the statistics file lists teachers: without the kind they would be
-                         // missing from every teacher pick list
                          << QStringLiteral("LEHRKRAFT");
                 if (!einfuegen("61", s.zeile, lehrerNeu, std::move(personen), lid))
                     return false;

@@ -2,8 +2,8 @@
 
 #include <QDebug>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QRect>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include "core/datamodule/dm1keyindex.h"

@@ -640,7 +640,8 @@ TEST_F(KatalogDemo, KlassendatenUndNeuerKlassennameInListeUndKarte)
     messages.clear();
     uebernehmen->click();
     QApplication::processEvents();
-    ASSERT_TRUE(messages.join(u'|').contains(QStringLiteral("überschrieben"))) << messages.join(u'|').toStdString();
+    ASSERT_TRUE(messages.join(u'|').contains(QStringLiteral("überschrieben")))
+        << messages.join(u'|').toStdString();
     EXPECT_EQ(AktSchueler->ID, sid);
     EXPECT_EQ(schueler->fieldByName(QStringLiteral("PruefOrdnung"))->asString(), QStringLiteral("PO-TEST"));
 

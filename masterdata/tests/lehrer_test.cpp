@@ -216,9 +216,10 @@ TEST_P(LehrerTest, ANewTeacherWithoutKindIsATeacherOfThePickLists)
         if (*f.typ)
             q->fieldByName(QStringLiteral("PersonTyp"))->setValue(QLatin1String(f.typ));
         ASSERT_TRUE(q->post()) << q->lastError().toStdString();
-        EXPECT_EQ(wert(QStringLiteral("select PersonTyp from K_Lehrer where Kuerzel=?"), {QLatin1String(f.krz)})
-                      .toString(),
-                  QLatin1String(f.gespeichert));
+        EXPECT_EQ(
+            wert(QStringLiteral("select PersonTyp from K_Lehrer where Kuerzel=?"), {QLatin1String(f.krz)})
+                .toString(),
+            QLatin1String(f.gespeichert));
         l->Filtern(true, true);
         EXPECT_EQ(q->recordCount(), f.inListe);
     }

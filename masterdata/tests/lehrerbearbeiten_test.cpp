@@ -312,10 +312,8 @@ TEST_P(LehrerBearbeitenTest, TermHoursShowTwoDecimals)
     const struct
     {
         const char *feld, *gezeigt;
-    } faelle[] = {{"PflichtstdSoll", "19,50"},
-                  {"MehrleistungStd", "2,00"},
-                  {"EntlastungStd", "1,26"},
-                  {"RestStd", ""}};
+    } faelle[] = {
+        {"PflichtstdSoll", "19,50"}, {"MehrleistungStd", "2,00"}, {"EntlastungStd", "1,26"}, {"RestStd", ""}};
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.feld);
         auto *e = w->findChild<QLineEdit *>(QStringLiteral("edtSumme") + QLatin1String(f.feld));
@@ -330,8 +328,8 @@ TEST_P(LehrerBearbeitenTest, TermHoursShowTwoDecimals)
     emit soll->editingFinished();
     ASSERT_TRUE(dml->qryAbschnitte->post()) << dml->qryAbschnitte->lastError().toStdString();
     QApplication::processEvents();
-    EXPECT_DOUBLE_EQ(wert(QStringLiteral("select PflichtstdSoll from LehrerAbschnittsdaten where ID=5")).toDouble(),
-                     20.5);
+    EXPECT_DOUBLE_EQ(
+        wert(QStringLiteral("select PflichtstdSoll from LehrerAbschnittsdaten where ID=5")).toDouble(), 20.5);
     EXPECT_EQ(soll->text(), QStringLiteral("20,50"));
 }
 

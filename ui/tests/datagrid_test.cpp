@@ -1302,8 +1302,9 @@ TEST_P(DataGridTyping, CellsTakeGermanDatesNumbersAndTextsUpToTheirLength)
         if (!f.gespeichert.isValid()) {
             // the message names the field and the text typed
             ASSERT_EQ(meldungen.size(), 1);
-            EXPECT_TRUE(meldungen[0].startsWith(QString::fromLatin1(f.spalte) + QStringLiteral(": „")) ||
-                        meldungen[0].contains(QStringLiteral("für das Feld \"%1\"").arg(QLatin1String(f.spalte))))
+            EXPECT_TRUE(
+                meldungen[0].startsWith(QString::fromLatin1(f.spalte) + QStringLiteral(": „")) ||
+                meldungen[0].contains(QStringLiteral("für das Feld \"%1\"").arg(QLatin1String(f.spalte))))
                 << meldungen[0].toStdString();
             EXPECT_TRUE(meldungen[0].contains(QString::fromUtf8(f.getippt))) << meldungen[0].toStdString();
         } else {
