@@ -313,10 +313,10 @@ TEST_P(DM1School, DisplayFormatsOfNumbers)
     {
         const char *feld, *format, *gezeigt;
     } faelle[] = {
-        {"Std", "0.00", "19,50"},    {"Std", "0.0#", "19,5"},   {"Anteil", "0.0#", "1,26"},
-        {"Rest", "0.0#", "2,0"},     {"Rest", "0.##", "2"},     {"Anzahl", "0.00", "7,00"},
-        {"Std", "", "19,5"},         {"Std", "#,##0.00", "19,5"}, {"Text", "0.00", "x"},
-        {"Leer", "0.00", ""},        {"Gross", "0.00", "1234,50"},
+        {"Std", "0.00", "19,50"}, {"Std", "0.0#", "19,5"},      {"Anteil", "0.0#", "1,26"},
+        {"Rest", "0.0#", "2,0"},  {"Rest", "0.##", "2"},        {"Anzahl", "0.00", "7,00"},
+        {"Std", "", "19,5"},      {"Std", "#,##0.00", "19,5"},  {"Text", "0.00", "x"},
+        {"Leer", "0.00", ""},     {"Gross", "0.00", "1234,50"},
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(std::string(f.feld) + " " + f.format);
