@@ -197,6 +197,17 @@ bool Tfrm_Hauptformular::FensterEinrichten()
         if (liste)
             liste->AuswahlListenFuellen();
     };
+    // ... and the student list and card read again when they changed what the list shows (a
+    // renamed class, class data copied onto the students), on the student shown before.
+    MasterdataHooks().schuelerListeNeuLesen = [] {
+        if (!AktSchueler)
+            return;
+        const qint64 aktuell = AktSchueler->ID;
+        if (AktSchueler->Lese_Daten() >= 0 && aktuell > 0 && AktSchueler->Datenquelle())
+            AktSchueler->Datenquelle()->locate(QStringLiteral("ID"), aktuell);
+        // found again, the same student would keep the details the card read before
+        AktSchueler->AnzeigeErneuern();
+    };
     if (TessilSettings && !TessilSettings->FPrivateSettings.SchnellfilterTessil2)
         m_liste->KategorieFilterEinrichten(KategorieQuellenAusSitzung(
             einrichtung.AktAbschnittID, einrichtung.SchulForm, einrichtung.ExterneWieAktive));

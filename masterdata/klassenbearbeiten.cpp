@@ -861,6 +861,8 @@ bool TFrm_KlassenBearbeiten::DatenAufSchuelerUebetragen()
     QApplication::restoreOverrideCursor();
     if (!ok)
         Fehler(u.Fehler());
+    else if (u.Geaendert() > 0 && MasterdataHooks().schuelerListeNeuLesen)
+        MasterdataHooks().schuelerListeNeuLesen(); // the list and card show the sections' new values
     return ok;
 }
 
@@ -891,9 +893,9 @@ void TFrm_KlassenBearbeiten::FormClose()
             k->MainGrID = nullptr;
         k->KlassenleitungenErmitteln();
         k->Filtern(EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0, 0, true);
-        // the main window's class lists name a renamed or new class
-        if (MasterdataHooks().fuelleCombos)
-            MasterdataHooks().fuelleCombos();
+        // the lookups, the main window's class lists and the student list name a renamed or new
+        // class, as after every catalogue editor
+        k->OnAfterEdit();
     }
     m_quelle->setDataset(nullptr);
     grdList->setDataset(nullptr);

@@ -192,11 +192,30 @@ void TLehrer::DoBeforePost()
         !geschlecht->asString().isEmpty())
         ident->setValue(geburt->value().toDate().toString(QStringLiteral("ddMMyy")) + geschlecht->asString());
     FNeu = FStateBeforePost == db::DatasetState::Insert;
+    // Without a kind the new row would be missing from every teacher pick list, which shows
+    // "LEHRKRAFT" only; a row without kind counts as a teacher, as the exchange import makes it.
+    if (Field *typ = q->findField(QStringLiteral("PersonTyp")); FNeu && typ && typ->asString().isEmpty())
+        typ->setValue(QStringLiteral("LEHRKRAFT"));
 }
 
 void TLehrer::DoAfterPost()
 {
     TBasisObjekt::DoAfterPost();
+    NeuenLehrerErgaenzen();
+    // A row filtered away by its new values leaves the list now, not at the next read: a teacher
+    // made invisible is no longer offered where only visible teachers are.
+    db::Query *q = Datenquelle();
+    if (q && q->isFiltered() && q->filter().startsWith(QLatin1String("Sichtbar='+'"))) {
+        const bool weg = leFeld(q, "Sichtbar").toString() != QLatin1String("+") ||
+                         (q->filter().contains(QLatin1String("PersonTyp")) &&
+                          leFeld(q, "PersonTyp").toString() != QLatin1String("LEHRKRAFT"));
+        if (weg)
+            q->refilter();
+    }
+}
+
+void TLehrer::NeuenLehrerErgaenzen()
+{
     if (!FNeu)
         return;
     FNeu = false;

@@ -75,6 +75,9 @@ public:
     QString StatistikFehlerIgnorieren;
 
 private:
+    // The consent and term rows of a teacher just inserted.
+    void NeuenLehrerErgaenzen();
+
     bool FNeu = false;
     std::shared_ptr<masterdata::TLoeschTransaktion> m_loeschTransaktion;
     std::unique_ptr<db::Query> FStundenZeilen; // the grade rows of the hours, kept for the next teacher

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <utility>
 
+#include "core/datamodule/dm1.h"
 #include "core/datamodule/wechselarbeit.h"
 #include "core/db/datasource.h"
 #include "core/db/field.h"
@@ -217,7 +218,8 @@ QLineEdit *TFeldBinder::binden(QLineEdit *e, const QString &name)
         db::Field *f = feld(name);
         // at most what the column takes
         const int laenge = f && f->dataType() == db::FieldType::String && f->size() > 0 ? f->size() : 32767;
-        const QString text = f ? f->displayText() : QString();
+        // numbers in the query's display format ("19,50" for "0.00")
+        const QString text = f ? TDMQuery::displayText(*f) : QString();
         // the same text stands as it is, unless typing or the cursor would be reset by setting it
         if (e->text() != text || e->isModified() || e->hasFocus() || e->maxLength() != laenge) {
             e->setText(text);

@@ -215,7 +215,7 @@ struct TLehrerImport::Laeufer
     const Einfuegen lehrerNeu{"K_Lehrer",
                               QStringLiteral("Nachname, Vorname, Geschlecht, SerNr, StaatKrz, "
                                              "Geburtsdatum, Kuerzel, LIDKrz, Statistik, Sichtbar, "
-                                             "Aenderbar, Sortierung")};
+                                             "Aenderbar, Sortierung, PersonTyp")};
     const Einfuegen termNeu{
         "LehrerAbschnittsdaten",
         QStringLiteral("Lehrer_ID, Schuljahresabschnitts_ID, Jahr, Abschnitt, StammschulNr")};
@@ -411,8 +411,11 @@ struct TLehrerImport::Laeufer
                     return false;
                 ++zaehler("61").geaendert;
             } else {
+                // The statistics file lists teachers: without the kind they would be missing from
+                // every teacher pick list.
                 personen << (geb.isValid() ? QVariant(geb) : QVariant()) << krz << krz << QStringLiteral("+")
-                         << QStringLiteral("+") << QStringLiteral("+") << 32000;
+                         << QStringLiteral("+") << QStringLiteral("+") << 32000
+                         << QStringLiteral("LEHRKRAFT");
                 if (!einfuegen("61", s.zeile, lehrerNeu, std::move(personen), lid))
                     return false;
                 lehrer.insert(krz.toUpper(), lid);

@@ -493,9 +493,21 @@ private:
     // locale-bound editors.
     static bool typedAsText(const db::Field &f)
     {
-        return f.dataType() == db::FieldType::Date || f.dataType() == db::FieldType::DateTime ||
-               f.dataType() == db::FieldType::Float ||
-               (f.dataType() == db::FieldType::String && f.size() > 0);
+        // Whole numbers too: Qt's editor for a 64-bit or empty value is a bare line edit whose
+        // letters the field refuses without a word.
+        switch (f.dataType()) {
+        case db::FieldType::Date:
+        case db::FieldType::DateTime:
+        case db::FieldType::Float:
+        case db::FieldType::SmallInt:
+        case db::FieldType::Integer:
+        case db::FieldType::LargeInt:
+            return true;
+        case db::FieldType::String:
+            return f.size() > 0;
+        default:
+            return false;
+        }
     }
     // The style's item drawing without its text layout: background and selection by the style,
     // the text from the cache. False for a cell it does not cover (the caller lets the style draw).

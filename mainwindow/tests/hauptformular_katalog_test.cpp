@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -28,6 +29,7 @@
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/serverclient.h"
 #include "mainwindow/tests/sessiontestsupport.h"
+#include "masterdata/klassendatenuebertragen.h"
 #include "signin/loginwindow.h"
 #include "signin/printbuttons.h"
 #include "signin/settings.h"
@@ -592,6 +594,69 @@ TEST_F(KatalogDemo, GetipptesFeldDesFormularsGehtMitDemSpeichern)
             id = ds->fieldByName(QStringLiteral("ID"))->value();
         EXPECT_EQ(gespeichert(id), f.text);
     }
+}
+
+// What the class editor changes shows in the student list and card of the signed-in window: the
+// class data copied onto the students at once, a renamed class once the editor is left.
+TEST_F(KatalogDemo, KlassendatenUndNeuerKlassennameInListeUndKarte)
+{
+    QStringList &messages = meldungen();
+    db::Dataset *schueler = AktSchueler->Datenquelle();
+    ASSERT_NE(schueler, nullptr);
+    // an active student with a class in the current term
+    const auto passt = [schueler] {
+        return schueler->fieldByName(QStringLiteral("Status"))->asInteger() == 2 &&
+               !schueler->fieldByName(QStringLiteral("Klassen_ID"))->isNull();
+    };
+    for (schueler->first(); !schueler->eof() && !passt();)
+        schueler->next();
+    ASSERT_TRUE(passt());
+    const qint64 sid = schueler->fieldByName(QStringLiteral("ID"))->asLargeInt();
+    const QVariant klassenId = schueler->fieldByName(QStringLiteral("Klassen_ID"))->value();
+    ASSERT_EQ(AktSchueler->ID, sid);
+
+    ModeSwitcher()->setMode(MODE_KLASSE_EDIT);
+    QApplication::processEvents();
+    db::Dataset *klassen = fenster().KatalogNavigatorQuelle();
+    ASSERT_NE(klassen, nullptr);
+    ASSERT_TRUE(klassen->locate(QStringLiteral("ID"), klassenId));
+    ASSERT_TRUE(klassen->edit());
+    klassen->fieldByName(QStringLiteral("PruefOrdnung"))->setValue(QStringLiteral("PO-TEST"));
+    ASSERT_TRUE(klassen->post()) << klassen->lastError().toStdString();
+
+    // "Aktuelle Angaben in Schülerdaten übernehmen" with its preset options, confirmed
+    anmeldung->meldungAntwort = [](const QString &text) {
+        return int(text.contains(QStringLiteral("überschrieben")) ? ui::mrYes : ui::mrNo);
+    };
+    anmeldung->weitere = [](const ui::ModalRequest &r) -> std::optional<QVariant> {
+        if (auto *auswahl = qobject_cast<TFrm_KlassenDatenAuswahl *>(r.dialog)) {
+            auswahl->done(QDialog::Accepted);
+            return QVariant();
+        }
+        return std::nullopt;
+    };
+    auto *uebernehmen = fenster().findChild<QPushButton *>(QStringLiteral("btnUpdateSchuelerdaten"));
+    ASSERT_NE(uebernehmen, nullptr);
+    messages.clear();
+    uebernehmen->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(messages.join(u'|').contains(QStringLiteral("überschrieben")))
+        << messages.join(u'|').toStdString();
+    EXPECT_EQ(AktSchueler->ID, sid);
+    EXPECT_EQ(schueler->fieldByName(QStringLiteral("PruefOrdnung"))->asString(), QStringLiteral("PO-TEST"));
+
+    // the class renamed: the list names it once the class editor is left
+    ASSERT_TRUE(klassen->locate(QStringLiteral("ID"), klassenId));
+    ASSERT_TRUE(klassen->edit());
+    klassen->fieldByName(QStringLiteral("Klasse"))->setValue(QStringLiteral("Q9x"));
+    ASSERT_TRUE(klassen->post()) << klassen->lastError().toStdString();
+    ModeSwitcher()->setMode(MODE_Schueler);
+    QApplication::processEvents();
+    schueler = AktSchueler->Datenquelle();
+    EXPECT_EQ(AktSchueler->ID, sid);
+    EXPECT_EQ(schueler->fieldByName(QStringLiteral("ID"))->asLargeInt(), sid);
+    EXPECT_EQ(schueler->fieldByName(QStringLiteral("Klasse"))->asString(), QStringLiteral("Q9x"));
+    EXPECT_EQ(schueler->fieldByName(QStringLiteral("PruefOrdnung"))->asString(), QStringLiteral("PO-TEST"));
 }
 
 } // namespace

@@ -277,11 +277,16 @@ TEST_P(KlassenBearbeitenTest, WindowCopyOffersOptionsAsksAndWrites)
     ASSERT_TRUE(aufKlasse(1));
     EXPECT_TRUE(w->btnUpdateSchuelerdaten->isVisibleTo(w));
     abwaehlen = {QStringLiteral("chbx40")};
+    // the student list and card are read again once sections changed, not on a refusal
+    int gelesen = 0;
+    MasterdataHooks().schuelerListeNeuLesen = [&] { ++gelesen; };
     antworten = {util::mrNo};
     EXPECT_FALSE(w->DatenAufSchuelerUebetragen());
     EXPECT_EQ(abschnitt(11), QStringLiteral("ALT||||"));
+    EXPECT_EQ(gelesen, 0);
     antworten = {util::mrYes};
     ASSERT_TRUE(w->DatenAufSchuelerUebetragen());
+    EXPECT_EQ(gelesen, 1);
     EXPECT_EQ(auswahlTitel, QStringLiteral("Angaben von Klassen \"5a\" auf Schüler übertragen"));
     EXPECT_TRUE(angeboten.contains(QStringLiteral("chbx30")));
     EXPECT_FALSE(angeboten.contains(QStringLiteral("chbx70")));

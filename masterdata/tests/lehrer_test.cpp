@@ -196,6 +196,69 @@ TEST_P(LehrerTest, NewTeacherGetsIdentConsentAndTermRows)
     }
 }
 
+TEST_P(LehrerTest, ANewTeacherWithoutKindIsATeacherOfThePickLists)
+{
+    eigeneSchule(QStringLiteral("GY"));
+    TLehrer *l = lehrerObjekt();
+    db::Query *q = l->Datenquelle();
+    struct Fall
+    {
+        const char *krz, *typ, *gespeichert;
+        int inListe; // rows of the list of visible teachers of the kind LEHRKRAFT afterwards
+    };
+    const Fall faelle[] = {{"OA", "", "LEHRKRAFT", 1}, {"SE", "SEKRETARIAT", "SEKRETARIAT", 1}};
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.krz);
+        l->Filtern(false, false);
+        ASSERT_TRUE(q->append());
+        q->fieldByName(QStringLiteral("Kuerzel"))->setValue(QLatin1String(f.krz));
+        q->fieldByName(QStringLiteral("Nachname"))->setValue(QStringLiteral("Neu"));
+        if (*f.typ)
+            q->fieldByName(QStringLiteral("PersonTyp"))->setValue(QLatin1String(f.typ));
+        ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+        EXPECT_EQ(
+            wert(QStringLiteral("select PersonTyp from K_Lehrer where Kuerzel=?"), {QLatin1String(f.krz)})
+                .toString(),
+            QLatin1String(f.gespeichert));
+        l->Filtern(true, true);
+        EXPECT_EQ(q->recordCount(), f.inListe);
+    }
+}
+
+TEST_P(LehrerTest, ATeacherMadeInvisibleLeavesTheListOfVisibleTeachersAtOnce)
+{
+    eigeneSchule(QStringLiteral("GY"));
+    lehrer(1, QStringLiteral("AB"));
+    lehrer(2, QStringLiteral("CD"));
+    lehrer(3, QStringLiteral("EF"));
+    TLehrer *l = lehrerObjekt();
+    db::Query *q = l->Datenquelle();
+    struct Fall
+    {
+        bool nurLehrkraefte;
+        const char *spalte, *wert;
+        int zeilen; // rows of the list after the post
+    };
+    const Fall faelle[] = {{false, "Sichtbar", "-", 2},
+                           {true, "Sichtbar", "-", 2},
+                           {true, "PersonTyp", "EXTERN", 2},
+                           {false, "PersonTyp", "EXTERN", 3},
+                           {true, "Nachname", "Anders", 3}};
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(std::string(f.spalte) + "=" + f.wert);
+        exec(QStringLiteral("update K_Lehrer set Sichtbar='+', PersonTyp='LEHRKRAFT'"));
+        q->close();
+        l->Filtern(true, f.nurLehrkraefte);
+        ASSERT_EQ(q->recordCount(), 3);
+        ASSERT_TRUE(q->locate(QStringLiteral("ID"), 2));
+        ASSERT_TRUE(q->edit());
+        q->fieldByName(QLatin1String(f.spalte))->setValue(QLatin1String(f.wert));
+        ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+        EXPECT_EQ(q->recordCount(), f.zeilen);
+        EXPECT_EQ(q->locate(QStringLiteral("ID"), 2), f.zeilen == 3);
+    }
+}
+
 TEST_P(LehrerTest, DeleteCleansUpInOneTransaction)
 {
     eigeneSchule(QStringLiteral("GY"));

@@ -297,6 +297,42 @@ TEST_P(LehrerBearbeitenTest, FieldsAreNamedByTheirCaptions)
     }
 }
 
+// The hours of the term row show two decimals, as their display format "0.00" says.
+TEST_P(LehrerBearbeitenTest, TermHoursShowTwoDecimals)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    exec(QStringLiteral("insert into LehrerAbschnittsdaten (ID, Lehrer_ID, Schuljahresabschnitts_ID, "
+                        "PflichtstdSoll, MehrleistungStd, EntlastungStd, RestStd) values (5, 1, ?, 19.5, "
+                        "2, 1.256, null)"),
+         {sja});
+    TFrm_LehrerBearbeiten *w = editor();
+    ASSERT_TRUE(aufLehrer(1));
+    w->pcDetails->setCurrentWidget(w->tsZeitabhaengig);
+    QApplication::processEvents();
+    const struct
+    {
+        const char *feld, *gezeigt;
+    } faelle[] = {
+        {"PflichtstdSoll", "19,50"}, {"MehrleistungStd", "2,00"}, {"EntlastungStd", "1,26"}, {"RestStd", ""}};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.feld);
+        auto *e = w->findChild<QLineEdit *>(QStringLiteral("edtSumme") + QLatin1String(f.feld));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->text(), QLatin1String(f.gezeigt));
+    }
+    // What is typed is read the German way and shown in the format again.
+    auto *soll = w->tsZeitabhaengig->findChild<QLineEdit *>(QStringLiteral("edtPflichtstdSoll"));
+    ASSERT_NE(soll, nullptr);
+    soll->setText(QStringLiteral("20,5"));
+    soll->setModified(true);
+    emit soll->editingFinished();
+    ASSERT_TRUE(dml->qryAbschnitte->post()) << dml->qryAbschnitte->lastError().toStdString();
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(
+        wert(QStringLiteral("select PflichtstdSoll from LehrerAbschnittsdaten where ID=5")).toDouble(), 20.5);
+    EXPECT_EQ(soll->text(), QStringLiteral("20,50"));
+}
+
 TEST_P(LehrerBearbeitenTest, DeleteRefusedForSeveralMarkedTeachers)
 {
     lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));

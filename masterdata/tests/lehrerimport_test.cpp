@@ -222,8 +222,9 @@ TEST_P(LehrerImportTest, ReplacesWhatTheFileNamesInEveryEncoding)
         EXPECT_EQ(wert("select Geburtsdatum from K_Lehrer where ID=3").toDate(), QDate(1988, 2, 29));
         // "12" is 1912: a teacher born 2012 would be 14
         EXPECT_EQ(wert("select Geburtsdatum from K_Lehrer where ID=4").toDate(), QDate(1912, 1, 1));
-        EXPECT_EQ(zeilen("select Statistik, Sichtbar, Aenderbar from K_Lehrer where ID=4"),
-                  QStringList{"+|+|+"});
+        // a teacher of the statistics file is a teacher: the pick lists offer only those
+        EXPECT_EQ(zeilen("select Statistik, Sichtbar, Aenderbar, PersonTyp from K_Lehrer where ID=4"),
+                  QStringList{"+|+|+|LEHRKRAFT"});
         // term rows: the existing one updated, the last term's untouched, a new one for the new teacher
         EXPECT_EQ(
             zeilen("select ID, Lehrer_ID, Schuljahresabschnitts_ID, Rechtsverhaeltnis, Beschaeftigungsart, "

@@ -1238,8 +1238,10 @@ TEST_P(DataGridTyping, CellsTakeGermanDatesNumbersAndTextsUpToTheirLength)
     vermerke.addField(QStringLiteral("Tag"), FieldType::Date);
     vermerke.addField(QStringLiteral("Stunden"), FieldType::Float);
     vermerke.addField(QStringLiteral("Raum"), FieldType::String, 5);
-    vermerke.loadRows(
-        {{1, QDateTime(QDate(2020, 5, 5), QTime(0, 0)), QDate(2020, 5, 5), 1.5, QStringLiteral("A1")}});
+    vermerke.addField(QStringLiteral("Anzahl"), FieldType::Integer);
+    vermerke.addField(QStringLiteral("Nummer"), FieldType::LargeInt);
+    vermerke.loadRows({{1, QDateTime(QDate(2020, 5, 5), QTime(0, 0)), QDate(2020, 5, 5), 1.5,
+                        QStringLiteral("A1"), 3, QVariant()}});
     QWidget window;
     window.resize(600, 300);
     auto *grid = new DataGrid(&window);
@@ -1262,6 +1264,12 @@ TEST_P(DataGridTyping, CellsTakeGermanDatesNumbersAndTextsUpToTheirLength)
         {"Stunden", "2,5", 2.5, "2,5"},
         {"Stunden", "2,5,1", QVariant(), "1,5"},
         {"Raum", "B-Trakt", QStringLiteral("B-Tra"), "B-Tra"},
+        {"Anzahl", "12", 12, "12"},
+        {"Anzahl", "drei", QVariant(), "3"},
+        {"Anzahl", "2,5", QVariant(), "3"},
+        {"Anzahl", "", QVariant(QMetaType(QMetaType::Int)), ""},
+        {"Nummer", "4711", 4711, "4711"},
+        {"Nummer", "abc", QVariant(), ""},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(std::string(f.spalte) + " <- " + f.getippt);
@@ -1273,6 +1281,8 @@ TEST_P(DataGridTyping, CellsTakeGermanDatesNumbersAndTextsUpToTheirLength)
         vermerke.fieldByName(QStringLiteral("Tag"))->setValue(QDate(2020, 5, 5));
         vermerke.fieldByName(QStringLiteral("Stunden"))->setValue(1.5);
         vermerke.fieldByName(QStringLiteral("Raum"))->setValue(QStringLiteral("A1"));
+        vermerke.fieldByName(QStringLiteral("Anzahl"))->setValue(3);
+        vermerke.fieldByName(QStringLiteral("Nummer"))->clear();
         ASSERT_TRUE(vermerke.post());
         meldungen.clear();
         const QModelIndex idx =
@@ -1283,16 +1293,20 @@ TEST_P(DataGridTyping, CellsTakeGermanDatesNumbersAndTextsUpToTheirLength)
         ASSERT_TRUE(editor);
         editor->selectAll();
         QTest::keyClick(editor, Qt::Key_Delete);
-        QTest::keyClicks(editor, QString::fromLatin1(f.getippt));
+        QTest::keyClicks(editor, QString::fromUtf8(f.getippt));
         QTest::keyClick(editor, Qt::Key_Return);
         // Return commits through a queued call, and a refusal's message is queued after it
         QApplication::processEvents();
         QApplication::processEvents();
         db::Field *feld = vermerke.fieldByName(QString::fromLatin1(f.spalte));
         if (!f.gespeichert.isValid()) {
+            // the message names the field and the text typed
             ASSERT_EQ(meldungen.size(), 1);
-            EXPECT_TRUE(meldungen[0].startsWith(QString::fromLatin1(f.spalte) + QStringLiteral(": „")))
+            EXPECT_TRUE(
+                meldungen[0].startsWith(QString::fromLatin1(f.spalte) + QStringLiteral(": „")) ||
+                meldungen[0].contains(QStringLiteral("für das Feld \"%1\"").arg(QLatin1String(f.spalte))))
                 << meldungen[0].toStdString();
+            EXPECT_TRUE(meldungen[0].contains(QString::fromUtf8(f.getippt))) << meldungen[0].toStdString();
         } else {
             EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(u'|').toStdString();
             if (f.gespeichert.isNull())

@@ -301,4 +301,30 @@ TEST_P(DM1School, InitialPasswordsStayInTheTableWithoutTheRight)
     EXPECT_EQ(dm->qrySchuelerCredentials->findField(QStringLiteral("Initialkennwort")), nullptr);
 }
 
+// Numbers show in the display format of their query, the German way; other fields and formats
+// as the field shows them.
+TEST_P(DM1School, DisplayFormatsOfNumbers)
+{
+    TDMQuery q(&conn());
+    q.setSql(QStringLiteral("select 19.5 as Std, 1.256 as Anteil, 2.0 as Rest, 7 as Anzahl, 'x' as Text, "
+                            "null as Leer, 1234.5 as Gross"));
+    ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+    const struct
+    {
+        const char *feld, *format, *gezeigt;
+    } faelle[] = {
+        {"Std", "0.00", "19,50"}, {"Std", "0.0#", "19,5"},      {"Anteil", "0.0#", "1,26"},
+        {"Rest", "0.0#", "2,0"},  {"Rest", "0.##", "2"},        {"Anzahl", "0.00", "7,00"},
+        {"Std", "", "19,5"},      {"Std", "#,##0.00", "19,5"},  {"Text", "0.00", "x"},
+        {"Leer", "0.00", ""},     {"Gross", "0.00", "1234,50"},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(std::string(f.feld) + " " + f.format);
+        q.displayFormats.insert(QString::fromLatin1(f.feld).toLower(), QLatin1String(f.format));
+        db::Field *feld = q.findField(QLatin1String(f.feld));
+        ASSERT_NE(feld, nullptr);
+        EXPECT_EQ(TDMQuery::displayText(*feld), QLatin1String(f.gezeigt));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, DM1School, testing::Values(Kind::SQLite, Kind::MariaDB), kindName);
