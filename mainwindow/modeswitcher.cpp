@@ -12,6 +12,7 @@
 
 #include "core/tableobjects/basisobjekt.h"
 #include "core/util/startmodules.h"
+#include "mainwindow/aktionstabelle.h"
 #include "masterdata/datenschutz.h"
 #include "masterdata/schule.h"
 #include "ui/gridcolwidths.h"
@@ -330,6 +331,7 @@ bool TModeSwitcher::ModusVerlassen(TMainFormMode neu)
     const bool schuleBleibt = modeSwitcherIn(neu, MODE_Schule_VIEW, MODE_Schule_EDIT_ZUSATZDATEN);
     const bool schuleBearbeitet =
         modeSwitcherIn(FFormMode, MODE_Schule_EDIT_BASISDATEN, MODE_Schule_EDIT_ZUSATZDATEN);
+    bool eingabeUebernommen = false;
     for (const char *art : kModeSwitcherFreigabe) {
         const QString name = QString::fromLatin1(art);
         TModusFormular *form = Formular(name);
@@ -339,6 +341,12 @@ bool TModeSwitcher::ModusVerlassen(TMainFormMode neu)
             continue;
         if (form->Beschaeftigt())
             return false;
+        // What is typed in the focused field counts, as leaving the field would take it over: a
+        // backstage entry takes no focus from it.
+        if (!eingabeUebernommen) {
+            mainwindow::EingabeAbschliessen();
+            eingabeUebernommen = true;
+        }
         // The form says itself what it could not save; its refusal keeps the mode.
         QString grund;
         if (!form->Schliessen(&grund))

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QTest>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
+#include "mainwindow/backstagemenues.h"
 #include "mainwindow/lehrermodus.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/modeswitcher.h"
@@ -20,6 +23,7 @@
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "masterdata/dml.h"
 #include "masterdata/lehrerbearbeiten.h"
+#include "signin/backstagemenu.h"
 #include "ui/msgdialog.h"
 #include "ui/ribbon.h"
 
@@ -155,6 +159,65 @@ TEST(ModusVerlassen, TheOwnSchoolsEditViewStaysOnADeclinedQuestionAndStoresOnYes
     EXPECT_TRUE(ModeSwitcher()->setMode(MODE_Schule_EDIT_ZUSATZDATEN));
     EXPECT_EQ(mainwindow::StammdatenEditor(echt.art), form);
     EXPECT_TRUE(anmeldung.meldungen.filter(kAnzJgsFrage).isEmpty());
+}
+
+// A value still in its field counts as typed when the backstage's view entry, which takes no
+// focus from the field, leaves the editing view: asked, and "Nein" keeps view and value.
+TEST(ModusVerlassen, AValueStillInItsFieldIsAskedForOnTheBackstagesViewEntry)
+{
+    EchteSchule echt;
+    DemoSitzung demo;
+    ovrak::DemoOptions options;
+    options.students = 10;
+    DEMO_AUFBAUEN(demo, options);
+    db::Connection c;
+    QString error;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    const QVariant gespeichert = c.scalar(QStringLiteral("select AnzJGS_Jahr from EigeneSchule"));
+    ASSERT_NE(gespeichert.toInt(), 2);
+
+    DemoAnmeldung anmeldung(demo);
+    anmeldung.meldungAntwort = [](const QString &text) {
+        if (text.contains(kAnzJgsFrage))
+            return int(ui::mrNo);
+        return int(text.endsWith(u'?') ? ui::mrYes : ui::mrOk);
+    };
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &f = anmeldung.fenster();
+    TBackstageMenues *menues = f.BackstageMenues();
+    ASSERT_TRUE(menues);
+    const auto eintrag = [](TBackstageMenu *m, const QString &text) -> TBackStageMenuItem * {
+        for (int i = 0; m && i < m->Items().Count(); ++i)
+            if (m->Items()[i]->Text() == text)
+                return m->Items()[i];
+        return nullptr;
+    };
+    TBackStageMenuItem *schule = eintrag(menues->HauptMenu(), QStringLiteral("Schule"));
+    ASSERT_TRUE(schule);
+    menues->HauptMenu()->setItemCurrent(schule);
+    menues->HauptMenu()->OnItemClick(schule);
+    TBackStageMenuItem *bearbeiten = eintrag(menues->UnterMenu(), QStringLiteral("Allgemeine Angaben"));
+    ASSERT_TRUE(bearbeiten);
+    menues->BackstageSubMenuItemClick(bearbeiten);
+    QApplication::processEvents();
+    ASSERT_EQ(ModeSwitcher()->Mode(), MODE_Schule_EDIT_BASISDATEN);
+
+    auto *feld = f.findChild<QLineEdit *>(QStringLiteral("edAnzJGS_Jahr"));
+    ASSERT_TRUE(feld && feld->isVisible());
+    f.activateWindow();
+    feld->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), feld);
+    feld->selectAll();
+    QTest::keyClicks(feld, QStringLiteral("2"));
+
+    anmeldung.meldungen.clear();
+    menues->BackstageSubMenuItemClick(eintrag(menues->UnterMenu(), QStringLiteral("Vorschau")));
+    QApplication::processEvents();
+    EXPECT_EQ(anmeldung.meldungen.filter(kAnzJgsFrage).size(), 1) << anmeldung.meldungen.join(u'|').toStdString();
+    EXPECT_EQ(ModeSwitcher()->Mode(), MODE_Schule_EDIT_BASISDATEN);
+    EXPECT_EQ(feld->text(), QStringLiteral("2"));
+    EXPECT_EQ(c.scalar(QStringLiteral("select AnzJGS_Jahr from EigeneSchule")), gespeichert);
 }
 
 TEST(ModusVerlassen, TheTeachersPageStaysWhileARowOfItsPagesCannotBeStored)
