@@ -18,6 +18,6 @@ if [ -z "${TESSIL_MARIADB_USER:-}" ]; then
   trap 'scripts/mariadb-test-server.sh stop "$TESSIL_MARIADB_DIR"' EXIT
 fi
 export TESSIL_UI_SCREENSHOTS="$(cd "$out" && pwd)" QT_QPA_PLATFORM=offscreen
-"$build/mainwindow/mainwindow_tests" --gtest_filter='Hauptformular.*:BackstageSitzung.*:Berichtsmodul.*:FensterGroesse.*:ModusVerlassen.*:*Screenshot*'
+"$build/mainwindow/mainwindow_tests" --gtest_filter='Hauptformular.*:BackstageSitzung.*:Berichtsmodul.*:FensterGroesse.*:ModusVerlassen.*:EigeneSchuleVerlassen.*:*Screenshot*'
 "$build/ui/ui_tests" --gtest_filter='*Ribbon*Screenshot*:*FelderWaehlen*'
 echo "Screenshots in $out"

@@ -87,19 +87,30 @@ struct EchteSchule
     }
 };
 
-TEST(ModusVerlassen, TheOwnSchoolsEditViewStaysOnADeclinedQuestionAndStoresOnYes)
+// The own school's form on a demo school that keeps one grade level a year, with a connection of
+// its own that sees what was stored.
+class EigeneSchuleVerlassen : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ovrak::DemoOptions options;
+        options.students = 10;
+        DEMO_AUFBAUEN(demo, options);
+        QString error;
+        ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+        gespeichert = c.scalar(QStringLiteral("select AnzJGS_Jahr from EigeneSchule"));
+        ASSERT_NE(gespeichert.toInt(), 2);
+    }
+
     EchteSchule echt;
     DemoSitzung demo;
-    ovrak::DemoOptions options;
-    options.students = 10;
-    DEMO_AUFBAUEN(demo, options);
     db::Connection c;
-    QString error;
-    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
-    const QVariant gespeichert = c.scalar(QStringLiteral("select AnzJGS_Jahr from EigeneSchule"));
-    ASSERT_NE(gespeichert.toInt(), 2);
+    QVariant gespeichert;
+};
 
+TEST_F(EigeneSchuleVerlassen, TheEditViewStaysOnADeclinedQuestionAndStoresOnYes)
+{
     DemoAnmeldung anmeldung(demo);
     bool ja = false;
     anmeldung.meldungAntwort = [&ja](const QString &text) {
@@ -163,19 +174,8 @@ TEST(ModusVerlassen, TheOwnSchoolsEditViewStaysOnADeclinedQuestionAndStoresOnYes
 
 // A value still in its field counts as typed when the backstage's view entry, which takes no
 // focus from the field, leaves the editing view: asked, and "Nein" keeps view and value.
-TEST(ModusVerlassen, AValueStillInItsFieldIsAskedForOnTheBackstagesViewEntry)
+TEST_F(EigeneSchuleVerlassen, AValueStillInItsFieldIsAskedForOnTheBackstagesViewEntry)
 {
-    EchteSchule echt;
-    DemoSitzung demo;
-    ovrak::DemoOptions options;
-    options.students = 10;
-    DEMO_AUFBAUEN(demo, options);
-    db::Connection c;
-    QString error;
-    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
-    const QVariant gespeichert = c.scalar(QStringLiteral("select AnzJGS_Jahr from EigeneSchule"));
-    ASSERT_NE(gespeichert.toInt(), 2);
-
     DemoAnmeldung anmeldung(demo);
     anmeldung.meldungAntwort = [](const QString &text) {
         if (text.contains(kAnzJgsFrage))
