@@ -216,10 +216,40 @@ void TBackstageMenues::ErstenHauptEintragKlicken()
     }
 }
 
+std::optional<TMainFormMode> TBackstageMenues::HauptEintragModus(const QString &text)
+{
+    if (text.isEmpty() || text == QLatin1String("Schule"))
+        return MODE_Schule_VIEW;
+    if (text == QLatin1String("Einstellungen"))
+        return MODE_SETTINGS;
+    if (text == QLatin1String("Externe Module") || text == QLatin1String("Programm beenden"))
+        return std::nullopt;
+    return MODE_UNDEFINED;
+}
+
+bool TBackstageMenues::HauptEintragMoeglich(const QString &text)
+{
+    const std::optional<TMainFormMode> ziel = HauptEintragModus(text);
+    // A stand-in for the mode change decides when it is asked.
+    if (!ziel || m_umgebung.modusSetzen)
+        return true;
+    TModeSwitcher *s = ModeSwitcher();
+    return !s || s->ModusVerlassen(*ziel);
+}
+
 void TBackstageMenues::BackstageMainMenuItemClick(TBackStageMenuItem *item)
 {
     if (!item || !m_unter || gruppenlaufSperrt())
         return;
+    // A form that refuses to close keeps its mode and the window as it stands: the right side
+    // and the sub-menu change only once the forms have let go.
+    if (!HauptEintragMoeglich(item->Text())) {
+        if (m_haupt)
+            if (const int i = m_haupt->IndexOf(m_hauptEintrag); i >= 0)
+                m_haupt->setItemCurrent(m_haupt->Items()[i]);
+        return;
+    }
+    m_hauptEintrag = item->Text();
     if (m_umgebung.hideRightSide)
         m_umgebung.hideRightSide();
     const QString text = item->Text();

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "core/util/schooltypes.h"
 #include "mainwindow/modeswitcher.h"
@@ -78,6 +79,12 @@ public:
 
     // Whether grade-module ZP10 imports are possible for the school.
     bool ZP10ImportMoeglich() const;
+    // The mode a main entry changes to, none when it keeps the mode; the first entry's when
+    // text is empty.
+    static std::optional<TMainFormMode> HauptEintragModus(const QString &text);
+    // Asks the forms whether the mode can change to the entry's (true for an entry that keeps
+    // it); false when one refuses, and then nothing may change.
+    bool HauptEintragMoeglich(const QString &text);
 
     TBackstageMenu *HauptMenu() const { return m_haupt; }
     TBackstageMenu *UnterMenu() const { return m_unter; }
@@ -95,6 +102,7 @@ private:
     TBackStageMenuItem *m_defaultKatalog = nullptr;
     QHash<TBackStageMenuItem *, QPointer<QAction>> m_werkzeugSeiten;
     QString m_abschnittWechselText;
+    QString m_hauptEintrag; // the main entry whose sub-menu is shown
 };
 
 // Replaces the window's placeholders BackstageMainMenu, BackstageSubMenu and bsmCatalogs by

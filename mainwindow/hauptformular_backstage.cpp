@@ -150,6 +150,10 @@ mainwindow::TBackstageMenues *Tfrm_Hauptformular::BackstageMenues() const
 
 void Tfrm_Hauptformular::BackstageOeffnen(const QString &hauptEintrag)
 {
+    // The backstage covers the catalogues and the catalogue bar as it opens: a form that refuses
+    // the entry's mode keeps all of it.
+    if (m_backstage && !m_backstage->HauptEintragMoeglich(hauptEintrag))
+        return;
     m_backstageEintrag = hauptEintrag;
     if (m_ribbon && m_ribbon->activePage() &&
         m_ribbon->activePage()->caption() == QLatin1String("Verwaltung"))

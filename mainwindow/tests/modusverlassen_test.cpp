@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/datamodule/dm1.h"
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
@@ -184,7 +185,7 @@ TEST_F(EigeneSchuleVerlassen, AValueStillInItsFieldIsAskedForOnTheBackstagesView
     };
     ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
     Tfrm_Hauptformular &f = anmeldung.fenster();
-    TBackstageMenues *menues = f.BackstageMenues();
+    mainwindow::TBackstageMenues *menues = f.BackstageMenues();
     ASSERT_TRUE(menues);
     const auto eintrag = [](TBackstageMenu *m, const QString &text) -> TBackStageMenuItem * {
         for (int i = 0; m && i < m->Items().Count(); ++i)
