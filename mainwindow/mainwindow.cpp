@@ -33,6 +33,7 @@
 #include "core/util/registry.h"
 #include "groups/gruppenlauf.h"
 #include "mainwindow/backstagemenues.h"
+#include "mainwindow/statusfeld.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/absturzprotokoll.h"
 #include "mainwindow/auswahlen.h"
@@ -94,20 +95,22 @@ Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
     FensterAufbauen();
     RibbonFuellen();
 
-    m_statusInfo = new QLabel(this);
+    // Each panel as wide as its text; the long ones (the condition, the school) give up room
+    // first, cut with the whole text as tip.
+    m_statusInfo = new mainwindow::TStatusFeld(this, 300);
     m_statusInfo->setObjectName(QStringLiteral("lblStatusInfo"));
-    m_statusSortierung = new QLabel(this);
+    m_statusSortierung = new mainwindow::TStatusFeld(this);
     m_statusSortierung->setObjectName(QStringLiteral("lblStatusSortierung"));
-    m_statusBedingung = new QLabel(this);
+    m_statusBedingung = new mainwindow::TStatusFeld(this, 360);
     m_statusBedingung->setObjectName(QStringLiteral("lblStatusBedingung"));
-    m_statusUser = new QLabel(this);
-    m_statusDb = new QLabel(this);
-    m_statusSchule = new QLabel(this);
+    m_statusUser = new mainwindow::TStatusFeld(this);
+    m_statusUser->setObjectName(QStringLiteral("lblStatusBenutzer"));
+    m_statusDb = new mainwindow::TStatusFeld(this);
+    m_statusDb->setObjectName(QStringLiteral("lblStatusDatenbank"));
+    m_statusSchule = new mainwindow::TStatusFeld(this);
     m_statusSchule->setObjectName(QStringLiteral("lblStatusSchule"));
-    // Long texts are cut rather than widening the window; the tip shows them whole.
-    for (QLabel *l :
-         {m_statusInfo, m_statusSortierung, m_statusBedingung, m_statusSchule, m_statusUser, m_statusDb})
-        l->setMinimumWidth(20);
+    // the school takes what the others leave
+    m_statusSchule->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     for (QLabel *l : {m_statusInfo, m_statusSortierung, m_statusBedingung})
         statusBar()->addWidget(l);
     statusBar()->addWidget(m_statusSchule, 1);

@@ -254,6 +254,8 @@ void TDML::createMemTables()
         t->setObjectName(QString::fromLatin1(name));
         t->addField(QStringLiteral("Klasse_ID"), db::FieldType::Integer)->setRequired(true);
         t->addField(QStringLiteral("WStd"), db::FieldType::Float)->setRequired(true);
+        // weekly hours in 45-minute units, two decimals
+        t->displayFormats.insert(QStringLiteral("wstd"), QStringLiteral("0.00"));
         t->addField(QStringLiteral("Fach_ID"), db::FieldType::Integer);
         t->addField(QStringLiteral("Modified"), db::FieldType::String, 1);
         t->addField(QStringLiteral("FSortierung"), db::FieldType::Integer);

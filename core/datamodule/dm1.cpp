@@ -35,39 +35,6 @@ TDMQuery::TDMQuery(db::Connection *connection, QObject *parent)
 {
 }
 
-QString TDMQuery::displayFormat(const QString &fieldName) const
-{
-    return displayFormats.value(fieldName.toLower());
-}
-
-QString TDMQuery::displayText(const db::Field &field)
-{
-    const auto *q = qobject_cast<const TDMQuery *>(field.dataset());
-    const QString format = q ? q->displayFormat(field.fieldName()) : QString();
-    const QVariant v = field.value();
-    static const QRegularExpression zahlFormat(QStringLiteral("^[0#]+(?:\\.(0*)(#*))?$"));
-    const QRegularExpressionMatch m = zahlFormat.match(format);
-    bool zahl = false;
-    const double d = v.toDouble(&zahl);
-    const db::FieldType typ = field.dataType();
-    const bool zahlFeld = typ == db::FieldType::Float || typ == db::FieldType::Integer ||
-                          typ == db::FieldType::SmallInt || typ == db::FieldType::LargeInt;
-    if (format.isEmpty() || !m.hasMatch() || field.isNull() || !zahl || !zahlFeld)
-        return field.displayText();
-    const int mindestens = int(m.capturedLength(1));
-    QString text = QLocale(QLocale::German).toString(d, 'f', mindestens + int(m.capturedLength(2)));
-    text.remove(QLocale(QLocale::German).groupSeparator());
-    // optional digits go when they are zeros, and the comma with them when nothing follows it
-    if (m.capturedLength(2) > 0) {
-        const qsizetype komma = text.indexOf(QLatin1Char(','));
-        while (text.size() > komma + 1 + mindestens && text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char(',')))
-            text.chop(1);
-    }
-    return text;
-}
-
 bool TDMQuery::internalOpen()
 {
     if (sql() != m_probedSql && !addMissingFields())

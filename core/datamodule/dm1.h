@@ -37,12 +37,9 @@ public:
     QStringList requiredFields;
     QStringList readOnlyFields;
     QStringList excludedColumns;            // result columns the query never exposes
-    QHash<QString, QString> displayFormats; // lower-case field name -> format ("0.00")
     int fetchRows = 6000;                   // kept as a setting; all rows are read on open
-    QString displayFormat(const QString &fieldName) const;
-    // The field's value as shown: a number with a display format of the form "0.00" (digits "0"
-    // always shown, "#" only when needed) in the German way, anything else as the field shows it.
-    static QString displayText(const db::Field &field);
+    // The field's value as shown (Field::shownText; displayFormats are the data set's).
+    static QString displayText(const db::Field &field) { return field.shownText(); }
     // The last student shown (the query's tag).
     QVariant tag;
     // Changes with the field list and differs between queries (handlers keep resolved fields per version).

@@ -5,6 +5,7 @@
 // Rows live in memory; subclasses say where they come from and where posts go
 // (Query: SQL, MemTable: nowhere).
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -98,6 +99,12 @@ public:
     // address), so that a cache of Field pointers can tell whether they still hold.
     quint64 fieldsStamp() const { return m_fieldsStamp; }
     Field *findField(const QString &name) const; // case-insensitive, nullptr when absent
+    // Display formats of number fields ("0.00"), by lower-case field name (Field::shownText).
+    QHash<QString, QString> displayFormats;
+    QString displayFormat(const QString &fieldName) const
+    {
+        return displayFormats.isEmpty() ? QString() : displayFormats.value(fieldName.toLower());
+    }
     // As findField, but never null: an absent name is logged and answered by a stand-in field
     // that reads as NULL and refuses values, so that a wrong name cannot crash the program.
     Field *fieldByName(const QString &name) const;

@@ -146,7 +146,7 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     const bool check = f->dataType() == FieldType::Boolean;
     switch (role) {
     case Qt::DisplayRole:
-        return check ? QVariant() : QVariant(f->displayText(v));
+        return check ? QVariant() : QVariant(f->shownText(v));
     case Qt::EditRole:
         if (v.typeId() == QMetaType::QDateTime) {
             // editors show local time: hand them the same clock time in local time

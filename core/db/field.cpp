@@ -1,6 +1,7 @@
 #include "core/db/field.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include "core/db/dataset.h"
 #include "core/db/drivers/typemap.h"
@@ -464,6 +465,34 @@ QString Field::displayText(const QVariant &v) const
             return util::GermanNumberText(v.toDouble());
         return v.toString();
     }
+}
+
+QString Field::shownText(const QVariant &v) const
+{
+    const QString format = m_dataset ? m_dataset->displayFormat(m_name) : QString();
+    const bool zahlFeld = m_type == FieldType::Float || m_type == FieldType::Integer ||
+                          m_type == FieldType::SmallInt || m_type == FieldType::LargeInt;
+    if (format.isEmpty() || !zahlFeld || isNullValue(v))
+        return displayText(v);
+    static const QRegularExpression zahlFormat(QStringLiteral("^[0#]+(?:\\.(0*)(#*))?$"));
+    const QRegularExpressionMatch m = zahlFormat.match(format);
+    bool zahl = false;
+    const double d = v.toDouble(&zahl);
+    if (!m.hasMatch() || !zahl)
+        return displayText(v);
+    const int mindestens = int(m.capturedLength(1));
+    const QLocale deutsch(QLocale::German);
+    QString text = deutsch.toString(d, 'f', mindestens + int(m.capturedLength(2)));
+    text.remove(deutsch.groupSeparator());
+    // optional digits go when they are zeros, and the comma with them when nothing follows it
+    if (m.capturedLength(2) > 0) {
+        const qsizetype komma = text.indexOf(QLatin1Char(','));
+        while (text.size() > komma + 1 + mindestens && text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char(',')))
+            text.chop(1);
+    }
+    return text;
 }
 
 qint64 Field::asLargeInt() const

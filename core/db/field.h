@@ -94,6 +94,10 @@ public:
     QDate asDate() const;
     QString displayText() const { return displayText(value()); }
     QString displayText(const QVariant &v) const; // German formats
+    // As shown in grids and bound edits: a number in its data set's display format ("0.00": the
+    // "0" digits always shown, "#" ones only when needed), anything else as displayText.
+    QString shownText() const { return shownText(value()); }
+    QString shownText(const QVariant &v) const;
 
     // Sets the value of the active record; the data set must edit or insert (or calculate
     // for calculated fields). False with the data set's error when refused.

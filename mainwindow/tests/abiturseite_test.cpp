@@ -701,6 +701,36 @@ TEST_P(AbiturSeiteTest, EnterGehtWieTabZurNaechstenZelle)
     EXPECT_EQ(g->currentIndex().row(), 1);
 }
 
+// The averages in their display format "0.00", German, in the grid as on the page; the points
+// of the grid as whole numbers ("0#").
+TEST_P(AbiturSeiteTest, DurchschnitteMitZweiNachkommastellen)
+{
+    exec("UPDATE SchuelerAbitur SET Durchschnitt_I=7.5 WHERE ID=1");
+    exec("UPDATE SchuelerAbiFaecher SET Durchschnitt=12.5, Zulassung=120 WHERE ID=100");
+    exec("UPDATE SchuelerAbiFaecher SET Durchschnitt=9 WHERE ID=101");
+    exec("UPDATE SchuelerAbiFaecher SET Durchschnitt=10.25 WHERE ID=102");
+    annaZeigen();
+    auto *schnitt = seite->findChild<QLineEdit *>(QStringLiteral("edDurchschnitt_I"));
+    ASSERT_TRUE(schnitt);
+    EXPECT_EQ(schnitt->text(), QStringLiteral("7,50"));
+    auto *m = seite->grdAbitur->datasetModel();
+    const struct
+    {
+        qint64 id;
+        const char *feld;
+        const char *gezeigt;
+    } faelle[] = {{100, "Durchschnitt", "12,50"}, {101, "Durchschnitt", "9,00"}, {102, "Durchschnitt", "10,25"},
+                  {103, "Durchschnitt", ""},      {100, "Zulassung", "120"},    {100, "AbiErgebnis", "40"}};
+    for (const auto &fall : faelle) {
+        SCOPED_TRACE(std::to_string(fall.id) + " " + fall.feld);
+        ASSERT_TRUE(DM2->qrySchuelerAbiFaecher->locate(QStringLiteral("ID"), fall.id));
+        const int c = m->columnForField(QString::fromLatin1(fall.feld));
+        ASSERT_GE(c, 0);
+        EXPECT_EQ(m->index(DM2->qrySchuelerAbiFaecher->currentRow(), c).data(Qt::DisplayRole).toString(),
+                  QString::fromLatin1(fall.gezeigt));
+    }
+}
+
 // The list closes the Abitur row before it moves to the next student: the page's fields stand as
 // they are until that student's row is shown, then show his values, never a cleared form in
 // between. A row closed for good is cleared once the event loop runs.

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include "core/datamodule/dm1.h"
+#include "core/db/datasetmodel.h"
 #include "core/db/datasource.h"
 #include "core/db/field.h"
 #include "core/db/memtable.h"
@@ -321,6 +322,41 @@ TEST_P(DmlTest, ClassTeachingRules)
     exec(QStringLiteral("delete from SchuelerLeistungsdaten where ID=7"));
     dml->KlassenUnterrichtHolen(sja, false);
     EXPECT_EQ(dml->mdKZU->recordCount(), 1);
+}
+
+// The class-teaching hours in their display format "0.00", German, and typed back as shown.
+TEST_P(DmlTest, ClassTeachingHoursShowTwoDecimals)
+{
+    faecher({{1, 1}});
+    const int a = schueler(1, 11, QStringLiteral("5a"));
+    leistung(1, a, 1, 3);
+    dml->KlassenUnterrichtHolen(sja, false);
+    // the extra teachers' rows are shown alike
+    EXPECT_EQ(dml->mdKZU->displayFormat(QStringLiteral("WStd")), QStringLiteral("0.00"));
+    {
+        db::MemTable *t = dml->mdKU;
+        ASSERT_FALSE(t->isEmpty());
+        ASSERT_TRUE(t->first());
+        db::DatasetModel m(t);
+        const int c = m.columnForField(QStringLiteral("WStd"));
+        ASSERT_GE(c, 0);
+        const QModelIndex i = m.index(t->currentRow(), c);
+        const struct
+        {
+            const char *getippt;
+            double gespeichert;
+            const char *gezeigt;
+        } faelle[] = {{"20,5", 20.5, "20,50"}, {"3", 3.0, "3,00"}, {"0,25", 0.25, "0,25"}};
+        for (const auto &fall : faelle) {
+            SCOPED_TRACE(fall.getippt);
+            ASSERT_TRUE(m.setData(i, QString::fromLatin1(fall.getippt), Qt::EditRole));
+            if (t->state() != db::DatasetState::Browse)
+                ASSERT_TRUE(t->post()) << t->lastError().toStdString();
+            EXPECT_DOUBLE_EQ(t->fieldByName(QStringLiteral("WStd"))->asFloat(), fall.gespeichert);
+            EXPECT_EQ(m.index(t->currentRow(), c).data(Qt::DisplayRole).toString(),
+                      QString::fromLatin1(fall.gezeigt));
+        }
+    }
 }
 
 TEST_P(DmlTest, EditRulesAndMarks)
