@@ -398,8 +398,10 @@ protected:
         return {};
     }
 
+    // `zurueckgesetzt`: the caller has just reset to `modus` and only looked since, so a second
+    // reset (a third of an action's time) would find nothing to do.
     void pruefen(const QString &wo, const QString &name, bool sichtbar, bool aktiv, const TAktionsZeile *z,
-                 const std::function<void()> &tun, TMainFormMode modus = MODE_Schueler)
+                 const std::function<void()> &tun, TMainFormMode modus = MODE_Schueler, bool zurueckgesetzt = false)
     {
         ++m_gesehen;
         if (!sichtbar || !aktiv) {
@@ -407,7 +409,8 @@ protected:
                 m_fehler << QStringLiteral("%1 %2: %3 ohne Grund").arg(wo, name, sichtbar ? "gesperrt" : "verborgen");
             return;
         }
-        zuruecksetzen(modus);
+        if (!zurueckgesetzt)
+            zuruecksetzen(modus);
         vorbereiten(name);
         if (m_vor)
             std::exchange(m_vor, {})();
@@ -567,7 +570,7 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
                             if (m_fenster->AktionsHost()->FormularAktion(f, name))
                                 m_erreicht = true;
                     },
-                    modus);
+                    modus, true);
             if (a->isVisible() && a->isEnabled() && !m_erreicht)
                 m_fehler << QStringLiteral("Aktion %1: kein Formular kennt sie").arg(name);
             m_erreicht = false;
@@ -575,7 +578,7 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
         }
         pruefen(QStringLiteral("Aktion"), name, a->isVisible(), a->isEnabled(), &z, [a] {
             a->trigger();
-        }, modus);
+        }, modus, true);
     }
 
     // The ribbon pages.
@@ -653,7 +656,7 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
         }
         zuruecksetzen();
         pruefen(QStringLiteral("Kataloge"), QStringLiteral("Kataloge/") + k->Text(), k->Visible(), k->Enabled(),
-                nullptr, [kataloge, k] { kataloge->OnItemClick(k); });
+                nullptr, [kataloge, k] { kataloge->OnItemClick(k); }, MODE_Schueler, true);
     }
 
     // The pop-ups of the list and the card.
@@ -671,7 +674,7 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
         const QString name = a->objectName().isEmpty() ? a->text() : a->objectName();
         pruefen(QStringLiteral("Popup"), name, a->isVisible(), a->isEnabled(), AktionsZeile(name), [a] {
             a->trigger();
-        });
+        }, MODE_Schueler, true);
     }
 
     // "Editor aufrufen" of each remark memo, on its page.
@@ -683,7 +686,7 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
         zuruecksetzen();
         vorbereiten(name);
         pruefen(QStringLiteral("Popup"), name, memo->isVisible(), e->isEnabled(), nullptr,
-                [e] { e->trigger(); });
+                [e] { e->trigger(); }, MODE_Schueler, true);
     }
 
     // The file menu: its backstage entries, the printer, the info.
@@ -707,7 +710,7 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
             if (b->text() == a->text())
                 jetzt = b;
         pruefen(QStringLiteral("Datei"), name, jetzt && jetzt->isVisible(), jetzt && jetzt->isEnabled(), nullptr,
-                [jetzt] { jetzt->trigger(); });
+                [jetzt] { jetzt->trigger(); }, MODE_Schueler, true);
     }
 
     QStringList unerklaert;
