@@ -398,10 +398,8 @@ protected:
         return {};
     }
 
-    // `zurueckgesetzt`: the caller has just reset to `modus` and only looked since, so a second
-    // reset (a third of an action's time) would find nothing to do.
     void pruefen(const QString &wo, const QString &name, bool sichtbar, bool aktiv, const TAktionsZeile *z,
-                 const std::function<void()> &tun, TMainFormMode modus = MODE_Schueler, bool zurueckgesetzt = false)
+                 const std::function<void()> &tun, TMainFormMode modus = MODE_Schueler)
     {
         ++m_gesehen;
         if (!sichtbar || !aktiv) {
@@ -409,8 +407,7 @@ protected:
                 m_fehler << QStringLiteral("%1 %2: %3 ohne Grund").arg(wo, name, sichtbar ? "gesperrt" : "verborgen");
             return;
         }
-        if (!zurueckgesetzt)
-            zuruecksetzen(modus);
+        zuruecksetzen(modus);
         vorbereiten(name);
         if (m_vor)
             std::exchange(m_vor, {})();
@@ -570,7 +567,7 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
                             if (m_fenster->AktionsHost()->FormularAktion(f, name))
                                 m_erreicht = true;
                     },
-                    modus, true);
+                    modus);
             if (a->isVisible() && a->isEnabled() && !m_erreicht)
                 m_fehler << QStringLiteral("Aktion %1: kein Formular kennt sie").arg(name);
             m_erreicht = false;
@@ -578,7 +575,7 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
         }
         pruefen(QStringLiteral("Aktion"), name, a->isVisible(), a->isEnabled(), &z, [a] {
             a->trigger();
-        }, modus, true);
+        }, modus);
     }
 
     // The ribbon pages.
@@ -656,7 +653,7 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
         }
         zuruecksetzen();
         pruefen(QStringLiteral("Kataloge"), QStringLiteral("Kataloge/") + k->Text(), k->Visible(), k->Enabled(),
-                nullptr, [kataloge, k] { kataloge->OnItemClick(k); }, MODE_Schueler, true);
+                nullptr, [kataloge, k] { kataloge->OnItemClick(k); });
     }
 
     // The pop-ups of the list and the card.
@@ -674,7 +671,7 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
         const QString name = a->objectName().isEmpty() ? a->text() : a->objectName();
         pruefen(QStringLiteral("Popup"), name, a->isVisible(), a->isEnabled(), AktionsZeile(name), [a] {
             a->trigger();
-        }, MODE_Schueler, true);
+        });
     }
 
     // "Editor aufrufen" of each remark memo, on its page.
@@ -686,7 +683,7 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
         zuruecksetzen();
         vorbereiten(name);
         pruefen(QStringLiteral("Popup"), name, memo->isVisible(), e->isEnabled(), nullptr,
-                [e] { e->trigger(); }, MODE_Schueler, true);
+                [e] { e->trigger(); });
     }
 
     // The file menu: its backstage entries, the printer, the info.
@@ -710,7 +707,7 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
             if (b->text() == a->text())
                 jetzt = b;
         pruefen(QStringLiteral("Datei"), name, jetzt && jetzt->isVisible(), jetzt && jetzt->isEnabled(), nullptr,
-                [jetzt] { jetzt->trigger(); }, MODE_Schueler, true);
+                [jetzt] { jetzt->trigger(); });
     }
 
     QStringList unerklaert;
