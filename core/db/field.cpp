@@ -469,10 +469,13 @@ QString Field::displayText(const QVariant &v) const
 
 QString Field::shownText(const QVariant &v) const
 {
-    const QString format = m_dataset ? m_dataset->displayFormat(m_name) : QString();
+    // Grids ask this for every cell: texts and NULLs go before the format is looked up.
     const bool zahlFeld = m_type == FieldType::Float || m_type == FieldType::Integer ||
                           m_type == FieldType::SmallInt || m_type == FieldType::LargeInt;
-    if (format.isEmpty() || !zahlFeld || isNullValue(v))
+    if (!zahlFeld || !m_dataset || isNullValue(v))
+        return displayText(v);
+    const QString format = m_dataset->displayFormat(m_name);
+    if (format.isEmpty())
         return displayText(v);
     static const QRegularExpression zahlFormat(QStringLiteral("^[0#]+(?:\\.(0*)(#*))?$"));
     const QRegularExpressionMatch m = zahlFormat.match(format);
