@@ -13,14 +13,6 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false" \
   "$build/masterdata/masterdata_tests" --gtest_filter='SQLite/LehrerScreenshotTest.*'
-# The sign-in needs a MariaDB server: a throwaway one when none is set.
-if [ -z "${TESSIL_MARIADB_USER:-}" ]; then
-  eval "$(scripts/mariadb-test-server.sh start)"
-  trap 'scripts/mariadb-test-server.sh stop "$TESSIL_MARIADB_DIR"' EXIT
-fi
 . scripts/screenshot-screen.sh
-screenshot_screen "$out"
-TESSIL_UI_SCREENSHOTS="$out" QT_LOGGING_RULES="tessil.*.debug=false" \
-  "$build/mainwindow/mainwindow_tests" --gtest_filter='LehrerModus.SecretariatEditsTheTeachersInTheWindowsPanes'
-rm -f "$out/offscreen-screen.json"
+signed_in_screenshots "$build" "$out" 'LehrerModus.SecretariatEditsTheTeachersInTheWindowsPanes'
 echo "Screenshots in $out"
