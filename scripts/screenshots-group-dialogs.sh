@@ -10,11 +10,6 @@ out=${1:-$build/group-dialog-screenshots}
 ./scripts/build.sh -j2 mainwindow_tests
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
-# The sign-in needs a MariaDB server: a throwaway one when none is set.
-if [ -z "${TESSIL_MARIADB_USER:-}" ]; then
-  eval "$(scripts/mariadb-test-server.sh start)"
-  trap 'scripts/mariadb-test-server.sh stop "$TESSIL_MARIADB_DIR"' EXIT
-fi
-TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false" \
-  "$build/mainwindow/mainwindow_tests" --gtest_filter='Screenshots.GroupDialogs*'
+. scripts/screenshot-screen.sh
+signed_in_screenshots "$build" "$out" 'Screenshots.GroupDialogs*'
 echo "Screenshots in $out"
