@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QHash>
 #include <QLabel>
 #include <QLayout>
@@ -17,6 +19,36 @@
 #include "masterdata/schule.h"
 #include "ui/gridcolwidths.h"
 #include "ui/msgdialog.h"
+
+// While forms stand closed for a change that has not come yet, notes whether the user typed or
+// clicked in the window again: a form may hold new edits then and is asked anew. Dialogs of the
+// change itself (a password, a chooser) are windows of their own and do not count.
+class TEingabeWaechter : public QObject
+{
+public:
+    explicit TEingabeWaechter(QWidget *fenster) : m_fenster(fenster) { qApp->installEventFilter(this); }
+    bool eingabe = false;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (auto *w = qobject_cast<QWidget *>(o); w && m_fenster && w->window() == m_fenster->window())
+                eingabe = true;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_fenster;
+};
 
 namespace {
 
@@ -246,6 +278,7 @@ void TModeSwitcher::setHost(TModusFensterHost *host)
     FLeftParentControl = nullptr;
     FRightParentControl = nullptr;
     m_komponenten.vergessen();
+    geschlossenVergessen();
     m_host = host;
 }
 
@@ -292,7 +325,7 @@ bool TModeSwitcher::setMode(TMainFormMode value)
     FFormMode = value;
 
     ProcessPreviousMode();
-    m_geschlossen.clear();
+    geschlossenVergessen();
     SeitenContainerVorbereiten();
     ModusFormularErzeugen();
     ModusTitelSetzen();
@@ -318,8 +351,8 @@ bool TModeSwitcher::ModusVerlassen(TMainFormMode neu)
         return false;
     if (neu == FFormMode)
         return true;
-    if (m_geschlossenIn != FFormMode) {
-        m_geschlossen.clear();
+    if (m_geschlossenIn != FFormMode || (m_waechter && m_waechter->eingabe)) {
+        geschlossenVergessen();
         m_geschlossenIn = FFormMode;
     }
     // A form in the middle of a run (an export) is freed when its mode is left: stay.
@@ -352,8 +385,16 @@ bool TModeSwitcher::ModusVerlassen(TMainFormMode neu)
         if (!form->Schliessen(&grund))
             return false;
         m_geschlossen.push_back(form);
+        if (!m_waechter)
+            m_waechter = std::make_unique<TEingabeWaechter>(m_host ? m_host->Fenster() : nullptr);
     }
     return true;
+}
+
+void TModeSwitcher::geschlossenVergessen()
+{
+    m_geschlossen.clear();
+    m_waechter.reset();
 }
 
 bool TModeSwitcher::ModusBeenden()

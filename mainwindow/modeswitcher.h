@@ -25,6 +25,7 @@
 
 class QAction;
 class QWidget;
+class TEingabeWaechter;
 class TBasisObjekt;
 class TGridColWidthHandler;
 
@@ -338,6 +339,8 @@ private:
     // Forms that ModusVerlassen closed for the change away from m_geschlossenIn.
     std::vector<TModusFormular *> m_geschlossen;
     TMainFormMode m_geschlossenIn = MODE_CREATING;
+    std::unique_ptr<TEingabeWaechter> m_waechter; // stands while m_geschlossen does
+    void geschlossenVergessen();
     mutable TKomponenten m_komponenten;
 };
 

@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "core/datamodule/dm1.h"
+#include "core/db/dataset.h"
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
+#include "core/tableobjects/basisobjekt.h"
 #include "mainwindow/backstagemenues.h"
 #include "mainwindow/lehrermodus.h"
 #include "mainwindow/mainwindow.h"
@@ -219,6 +221,42 @@ TEST_F(EigeneSchuleVerlassen, AValueStillInItsFieldIsAskedForOnTheBackstagesView
     EXPECT_EQ(ModeSwitcher()->Mode(), MODE_Schule_EDIT_BASISDATEN);
     EXPECT_EQ(feld->text(), QStringLiteral("2"));
     EXPECT_EQ(c.scalar(QStringLiteral("select AnzJGS_Jahr from EigeneSchule")), gespeichert);
+}
+
+// A change whose forms were asked but which did not come (a wrong password, a dialog cancelled):
+// what the user types into the form afterwards is stored by the next change, not dropped with
+// the form.
+TEST(ModusVerlassen, WhatIsTypedAfterAChangeThatDidNotComeIsStoredByTheNext)
+{
+    DemoSitzung demo;
+    ovrak::DemoOptions options;
+    options.students = 5;
+    DEMO_AUFBAUEN(demo, options);
+    DemoAnmeldung anmeldung(demo);
+    anmeldung.meldungAntwort = [](const QString &text) { return int(text.endsWith(u'?') ? ui::mrYes : ui::mrOk); };
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &f = anmeldung.fenster();
+    // the catalogue list's first catalogue, whose form stays usable after it was asked
+    f.KatalogeOeffnen();
+    QApplication::processEvents();
+    ASSERT_EQ(ModeSwitcher()->Mode(), MODE_KAT_KONFESSIONSART);
+    QWidget *rechts = ModeSwitcher()->RightActiveControl();
+    ASSERT_TRUE(rechts && rechts->isVisible());
+
+    ASSERT_TRUE(ModeSwitcher()->ModusVerlassen(MODE_Schueler));
+    // The user comes back to the catalogue and types a new entry.
+    f.activateWindow();
+    QTest::mouseClick(rechts, Qt::LeftButton);
+    db::Dataset *eintraege = ObjektFuerModus(MODE_KAT_KONFESSIONSART)->Datenquelle();
+    ASSERT_TRUE(eintraege->append());
+    ASSERT_TRUE(eintraege->fieldByName(QStringLiteral("Bezeichnung"))->setValue(QStringLiteral("Testbekenntnis")));
+    ASSERT_TRUE(eintraege->fieldByName(QStringLiteral("StatistikKrz"))->setValue(QStringLiteral("ZZ")));
+
+    ASSERT_TRUE(ModeSwitcher()->setMode(MODE_Schueler)) << anmeldung.meldungen.join(u'|').toStdString();
+    db::Connection c;
+    QString error;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from K_Religion where Bezeichnung='Testbekenntnis'")).toInt(), 1);
 }
 
 TEST(ModusVerlassen, TheTeachersPageStaysWhileARowOfItsPagesCannotBeStored)
